@@ -1,0 +1,25 @@
+#include "platform/clock.h"
+
+#include <thread>
+
+namespace platform {
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  uint64_t now_unix_ms() override {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return ms < 0 ? 0 : static_cast<uint64_t>(ms);
+  }
+  void sleep_for(std::chrono::nanoseconds d) override { std::this_thread::sleep_for(d); }
+};
+
+}  // namespace
+
+Clock& system_clock() {
+  static SystemClock clock;
+  return clock;
+}
+
+}  // namespace platform
