@@ -12,7 +12,17 @@ class SystemClock final : public Clock {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     return ms < 0 ? 0 : static_cast<uint64_t>(ms);
   }
+  uint64_t monotonic_ms() override {
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  }
   void sleep_for(std::chrono::nanoseconds d) override { std::this_thread::sleep_for(d); }
+  bool sleep_for(std::chrono::nanoseconds d, Wakeup& wakeup) override {
+    std::unique_lock<std::mutex> lock(wakeup.mutex);
+    bool woken = wakeup.cv.wait_for(lock, d, [&] { return wakeup.woken; });
+    wakeup.woken = false;
+    return woken;
+  }
 };
 
 }  // namespace
