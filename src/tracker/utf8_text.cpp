@@ -1,0 +1,108 @@
+#include "tracker/utf8_text.h"
+
+#include <cstdint>
+
+namespace tracker {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of the sequence that starts with `lead`, or 0 when `lead` cannot start one.
+size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<char32_t> utf8_decode(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t len = sequence_length(lead);
+    if (len == 1) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    if (len == 0 || i + len > text.size()) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t c = lead & (0xFF >> (len + 1));
+    bool valid = true;
+    for (size_t k = 1; k < len; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values above U+10FFFF are not scalar values.
+    const bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+    if (!valid || overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+std::string utf8_encode(const std::vector<char32_t>& chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (char32_t c : chars) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool is_unicode_space(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string trim_unicode_space(std::string_view text) {
+  std::vector<char32_t> chars = utf8_decode(text);
+  size_t begin = 0;
+  size_t end = chars.size();
+  while (begin < end && is_unicode_space(chars[begin])) ++begin;
+  while (end > begin && is_unicode_space(chars[end - 1])) --end;
+  // Decoding is only needed to find the ends; the kept bytes are the original ones, so invalid bytes
+  // inside survive as they were.
+  size_t lead_bytes = utf8_encode({chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(begin)}).size();
+  size_t tail_bytes = utf8_encode({chars.begin() + static_cast<std::ptrdiff_t>(end), chars.end()}).size();
+  return std::string(text.substr(lead_bytes, text.size() - lead_bytes - tail_bytes));
+}
+
+}  // namespace tracker
