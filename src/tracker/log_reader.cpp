@@ -1,0 +1,91 @@
+#include "tracker/log_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace tracker {
+namespace {
+
+// Owns one open file descriptor.
+class File {
+ public:
+  explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Reads from `from` until `to` (or the end of the file when `to` is none).
+ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::optional<uint64_t> to,
+                      const ChunkFn& sink) {
+  ReadResult result;
+  File file(path);
+  if (file.fd() < 0) {
+    result.error = errno_text("open");
+    return result;
+  }
+  std::vector<char> buffer(kReadChunkBytes);
+  uint64_t pos = from;
+  while (!to || pos < *to) {
+    size_t want = kReadChunkBytes;
+    if (to) want = static_cast<size_t>(std::min<uint64_t>(want, *to - pos));
+    if (pos > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+      result.error = "read: position out of range";
+      return result;
+    }
+    // Fill the buffer as far as the file allows, so every chunk but the last is full.
+    size_t got = 0;
+    int read_errno = 0;
+    while (got < want) {
+      ssize_t n = ::pread(file.fd(), buffer.data() + got, want - got, static_cast<off_t>(pos + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        read_errno = errno;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got > 0) {
+      sink(std::string_view(buffer.data(), got));
+      pos += got;
+      result.bytes += got;
+    }
+    if (got < want) {
+      if (read_errno != 0) {
+        result.error = std::string("read: ") + std::strerror(read_errno);
+      } else if (to) {
+        result.error = "read: file ended early";
+      }
+      return result;  // without an error: the end of the file, everything was read
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink) {
+  if (from >= to) return {};
+  return read_range(path, from, to, sink);
+}
+
+ReadResult read_whole(const std::filesystem::path& path, const ChunkFn& sink) {
+  return read_range(path, 0, std::nullopt, sink);
+}
+
+}  // namespace tracker
