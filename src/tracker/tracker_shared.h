@@ -3,13 +3,16 @@
 // with the application before the event loop starts; commands, the tracker thread and the clear timers
 // take the lock. No event is emitted and no window is touched while it is held.
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tracker/records.h"
 
 namespace tracker {
@@ -23,9 +26,25 @@ struct TrackerData {
   std::set<std::string> known_ids;                    // recorded, loaded or deleted before start-up
 };
 
+// The clear timers of ended live matches, all served by one thread.
+struct ClearTimers {
+  std::mutex mutex;  // never held while the tracker lock or a publish lock is taken
+  std::multimap<uint64_t, std::string> due;  // monotonic deadline (ms) -> match id, in start order
+  bool thread_started = false;               // the timer thread runs (it never ends before the app)
+  platform::Wakeup wakeup;                   // cuts the timer thread's sleep when a timer is added
+};
+
 struct TrackerShared {
   std::mutex lock;  // the tracker lock
   TrackerData data;
+  // Held from storing a live match until it was emitted and handed to the overlay, so "tracker:live"
+  // events leave in the order the live match changed. Taken before the tracker lock, never while it is
+  // held, and never on the event-loop thread (the overlay step may wait for the loop).
+  std::mutex live_publish;
+  // Held from copying the status until it was emitted, so status events leave in the order the status
+  // changed. Taken before the tracker lock, never while it is held.
+  std::mutex status_publish;
+  ClearTimers clear_timers;
 };
 
 }  // namespace tracker

@@ -1,0 +1,96 @@
+#pragma once
+// The match history: `TrackerData::matches` behind the tracker lock, mirrored in "tracker-matches.jsonl"
+// (one compact TrackedMatch per line, appended per new match, rewritten whole when it must change), and
+// the ids of matches deleted by the user in "tracker-deleted.json" (a compact JSON array of ids,
+// ascending). A match id seen once is never recorded again. Write failures never stop the tracker: they
+// are counted, printed and kept for the diagnostic export.
+//
+// Lines of the history file that the reader rejects are never lost: before a rewrite drops them they
+// are appended to "tracker-matches.rejected.jsonl" beside it, and a history file that exists but cannot
+// be read is renamed to "tracker-matches.jsonl.unreadable-<unix ms>" instead of being replaced.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/result.h"
+#include "tracker/records.h"
+#include "tracker/tracker_shared.h"
+
+namespace tracker {
+
+// History write failures since start-up.
+extern std::atomic<uint64_t> WRITE_ERRORS;
+// Successful repair rewrites (the file held fewer records than memory).
+extern std::atomic<uint64_t> PERSIST_REPAIRS;
+
+// The latest write failure as "{label}: {error}", behind its own mutex. Lock order: the tracker lock
+// first, then this mutex.
+struct LastWriteError {
+  std::mutex mutex;
+  std::optional<std::string> text;
+};
+extern LastWriteError LAST_WRITE_ERROR;
+
+// A copy of LAST_WRITE_ERROR's text, taken under its mutex.
+std::optional<std::string> last_write_error();
+// Zeroes both counters and forgets the last error (tests).
+void reset_write_errors();
+
+// Books one write failure: counts it, prints "[tracker] MATCH NOT SAVED — {label}: {error}" and keeps
+// the text in LAST_WRITE_ERROR. Called with the tracker lock held or not.
+void note_write_error(std::string_view label, std::string_view error);
+
+// The records of a history file's text, in file order: the text is cut at line feeds (a carriage return
+// before one is dropped) and each line read with read_tracked_match. `rejected`, when given, receives
+// every non-blank line that the reader refused, unchanged.
+std::vector<TrackedMatch> load_matches(std::string_view text, std::vector<std::string>* rejected = nullptr);
+
+// Loads the history into `data` at start-up; the caller holds the tracker lock and has stored
+// `matches_path` and `deleted_path`. Deleted ids join `known_ids`; each record of the history file whose
+// id is not yet known is appended to `matches` (a second line with the same id, or a deleted id, is
+// dropped); `matchesRecorded` is set. A missing or unreadable file gives no records. Emits nothing.
+void load_history(TrackerData& data);
+
+// Records the matches the log finished (in completion order) and announces each new one: the ended live
+// match, its clear timer, "tracker:match", the match-end alert, then "tracker:status". A known id only
+// merges more opponent cards into the stored copy. An empty list does nothing at all. Must not be called
+// with the tracker lock held. `rank_now` is the parser's current rank text.
+void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
+                    std::optional<std::string> rank_now);
+
+// Replaces the file at `path` with `matches` (compact line each, through "<path>.tmp" renamed over it;
+// the folder is created when missing). Lines of the old file that the reader rejects are first appended
+// to the rejected-lines file beside it; an old file that cannot be read is first renamed aside. When
+// either of those cannot be done the old file stays as it is and the error is returned. Callers hold
+// the tracker lock.
+platform::Result<void> rewrite_matches(const std::filesystem::path& path,
+                                       const std::vector<TrackedMatch>& matches);
+
+// Rewrites the history file when it holds fewer non-blank lines than memory holds matches (a lost
+// append). Takes the tracker lock. With no data folder it books "no data file".
+void reconcile_persistence(platform::App& app);
+
+// The ids in a deleted-ids file; a missing or unreadable file, or one that is not a JSON array of
+// strings, gives the empty set.
+std::set<std::string> load_deleted(const std::filesystem::path& path);
+
+// Adds `ids` to the deleted-ids file at `path`, written atomically as a compact array ascending by bytes
+// (the folder is created when missing). A missing file starts empty; a file that exists but cannot be
+// read, or does not hold a JSON array of strings, is refused and left untouched (the error says why),
+// so ids the user deleted earlier are never thrown away.
+platform::Result<void> add_deleted_ids(const std::filesystem::path& path, const std::set<std::string>& ids);
+
+// The body of the match-end alert for `match`, given the history with `match` already in it:
+// "{Win|Loss|Draw|Match ended} vs {opponent}", then " · {p}% this season" (wins of the month with the
+// same deck) and " · {rank}" when those are known.
+std::string match_end_alert_body(const TrackedMatch& match, const std::vector<TrackedMatch>& matches);
+
+}  // namespace tracker
