@@ -1,0 +1,98 @@
+#pragma once
+// The game client's log, one line at a time, turned into tracker state: identity, rank, courses, the
+// match in play and its per-game facts, the local library. Owned and driven by the tracker thread alone;
+// the publishers read the public fields between two lines.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tracker/deck_tracker.h"
+#include "tracker/match_assembly.h"
+#include "tracker/rank_and_courses.h"
+#include "tracker/records.h"
+
+namespace simdjson::dom {
+class element;
+}
+
+namespace tracker {
+
+class PayloadReader;
+
+class LogParser {
+ public:
+  // An empty parser. `clock` gives the time of room states that carry no timestamp; it must outlive the
+  // parser.
+  explicit LogParser(platform::Clock& clock = platform::system_clock());
+  ~LogParser();
+  LogParser(const LogParser&) = delete;
+  LogParser& operator=(const LogParser&) = delete;
+
+  // Reads one line of the log (line feed and carriage returns at its end are allowed). Answers the
+  // matches this line finished: usually none, never more than one. Never throws; an unusable line is
+  // counted in `parse_errors` where that applies and otherwise ignored.
+  std::vector<TrackedMatch> feed_line(std::string_view line);
+
+  // Reads one payload (the text from its opening brace on) and runs the branch its markers select.
+  std::vector<TrackedMatch> feed_json_payload(std::string_view payload);
+
+  // Forgets the per-match state: pending matches, the current match, the deck tracker and the sideboard.
+  // Identity, rank, season, courses, deck identities, counters and the detailed-logs flag stay.
+  void reset_session();
+
+  // Creates or refreshes the pending match of `match_id` from the room's reserved players; may learn the
+  // local player's name.
+  void upsert_pending(const std::string& match_id, uint64_t ts,
+                      const std::vector<ReservedPlayer>& players);
+
+  // Stores the rank text; a text different from the stored one marks the live view changed.
+  void set_current_rank(const std::string& rank);
+
+  // Takes `id` as the local player's client id. When it is new, every pending match settles its local
+  // player and opponent from the reserved players it kept.
+  void set_client_id(const std::string& id);
+
+  std::optional<uint64_t> last_event_ms;  // Unix ms of the last room state or authentication payload
+  std::optional<bool> detailed_logs;      // absent until the game reports its detailed-logs setting
+  uint64_t parse_errors = 0;              // payloads that could not be used
+  std::optional<std::string> client_id;   // the local player's client id
+  std::optional<std::string> local_player;  // the local player's screen name
+  std::optional<std::string> current_rank;  // display text of the constructed rank
+  std::optional<uint32_t> season_ordinal;   // the constructed season number
+  std::map<std::string, CourseInfo> courses;  // event name -> registered deck
+  // deck fingerprint -> (deck id, deck name)
+  std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>> decks_by_hash;
+  std::optional<std::string> current_match_id;  // the match in play
+  std::map<std::string, PendingMatch> pending;   // matches open or seen playing
+  DeckTracker deck_tracker;                      // the local library of the current game
+  std::vector<uint32_t> sideboard;               // sideboard of the last deck message, one per copy
+  bool live_dirty = false;  // the live view changed since the tracker thread last looked
+
+ private:
+  std::vector<TrackedMatch> room_state(const simdjson::dom::element& payload);
+  void authentication(const simdjson::dom::element& payload);
+  void rules_engine(std::string_view text);
+  void course_summary(const simdjson::dom::element& payload);
+  void settle_local_player(PendingMatch& match);
+  uint64_t payload_time(const simdjson::dom::element& payload);
+
+  platform::Clock* clock_;
+  std::unique_ptr<PayloadReader> reader_;  // reused parser and padded buffer
+};
+
+// The payload's top-level `timestamp` as Unix ms: an integer or a text of digits (one leading "+"
+// allowed); values of 10^15 and above are .NET ticks. None for anything else.
+std::optional<uint64_t> payload_timestamp_ms(const simdjson::dom::element& payload);
+
+// The decimal number written directly after the first `marker` in `text`; none without the marker, a
+// digit, or when it does not fit in 32 bits.
+std::optional<uint32_t> extract_u32_after(std::string_view text, std::string_view marker);
+
+}  // namespace tracker

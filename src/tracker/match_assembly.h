@@ -1,0 +1,99 @@
+#pragma once
+// A match while it is open (one PendingMatch per match id, fed by room states, deck messages and game
+// states) and its assembly into the finished TrackedMatch when the room reports it completed.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tracker/records.h"
+
+namespace simdjson::dom {
+class element;
+}
+
+namespace tracker {
+
+// One entry of a room's reserved players; absent values as the room left them out or mistyped them.
+struct ReservedPlayer {
+  std::string user_id;  // empty when absent
+  std::optional<std::string> player_name;
+  std::optional<uint32_t> team_id;
+  std::optional<uint32_t> seat_id;
+  std::optional<std::string> platform_id;
+  std::optional<std::string> event_id;
+  bool operator==(const ReservedPlayer&) const = default;
+};
+
+// One entry of a room's final result list.
+struct ResultEntry {
+  std::string scope;  // empty when absent
+  std::optional<uint32_t> winning_team_id;
+  std::optional<std::string> reason;
+  std::optional<std::string> result;
+  bool operator==(const ResultEntry&) const = default;
+};
+
+struct PendingMatch {
+  std::string event_id;  // empty until a reserved player names the event
+  // One entry per game opened so far; the three lists always have the same length.
+  std::vector<std::optional<bool>> on_play;
+  std::vector<std::optional<uint32_t>> mulligans;
+  std::vector<std::optional<uint32_t>> first_land_turn;
+  std::optional<std::string> opponent_name;
+  std::optional<std::string> opponent_platform;
+  std::optional<std::string> my_name;
+  std::optional<std::string> deck_name;
+  std::optional<std::string> deck_id;
+  std::optional<std::string> deck_hash;              // fingerprint of the first game's deck list
+  std::optional<std::vector<uint32_t>> deck_main;    // first game's deck list
+  std::optional<std::vector<uint32_t>> deck_side;    // first game's sideboard
+  std::optional<std::string> rank_at_start;
+  std::optional<uint32_t> my_team_id;
+  std::optional<uint32_t> my_seat_id;  // the seat whose zones and cards are the local player's
+  std::optional<uint32_t> season_ordinal;
+  std::optional<uint32_t> turn;                            // latest turn of the current game
+  std::unordered_map<uint32_t, uint32_t> game_instances;  // opponent instance -> grpId, current game
+  std::map<uint32_t, uint32_t> opponent_seen;              // grpId -> most copies seen at once
+  std::set<std::string> opponent_basics;                   // basic land types the opponent showed
+  uint64_t started_at = 0;
+  bool awaiting_play_draw = false;  // turn 1's active player not yet applied in the current game
+  bool mulligan_phase = false;      // mulligans still counted in the current game
+
+  // The latest reserved players the room listed, so the local player and the opponent can be settled
+  // when the local client id is learnt after the match started.
+  std::vector<ReservedPlayer> reserved_players;
+  // User id of the player taken as the opponent (empty when that player had none).
+  std::optional<std::string> opponent_user_id;
+  // Largest local library seen in the current game: the library is back at this size after a hand
+  // went back for a mulligan, and short of it after a kept hand put cards on the bottom.
+  std::optional<uint32_t> library_peak;
+};
+
+// Reads a room's reserved player list; a value that is not a list gives none, mistyped keys are absent.
+std::vector<ReservedPlayer> read_reserved_players(const simdjson::dom::element& list);
+
+// Reads a room's final result list the same way.
+std::vector<ResultEntry> read_result_list(const simdjson::dom::element& list);
+
+// Opens the next game of `match` from its deck message. The first game also settles the deck identity:
+// the fingerprint of `deck`, looked up in `decks_by_hash`, and both lists.
+void open_new_game(
+    PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
+    const std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>&
+        decks_by_hash);
+
+// The finished record of `match_id` from its pending match, the completion time `ts` (Unix ms) and the
+// room's final results.
+TrackedMatch finalize_match(const std::string& match_id, const PendingMatch& match, uint64_t ts,
+                            const std::vector<ResultEntry>& results);
+
+// 3 for events played best of three (by the event id's wording), else 1.
+uint8_t best_of_for_event(std::string_view event_id);
+
+}  // namespace tracker
