@@ -1,0 +1,32 @@
+#pragma once
+// Reading the embedded file table: which file a request names, its bytes, and the policy a page is
+// served with. Nothing here touches the file system.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/assets/asset_table.h"
+#include "platform/result.h"
+
+namespace platform::assets {
+
+// The table key that the path part of a request names: query and fragment cut off, percent escapes
+// decoded, a leading "/" ensured, and "/" alone meaning "/index.html". None when the path holds a
+// malformed escape or decodes to a NUL byte (such a request is answered as not found).
+std::optional<std::string> request_path(std::string_view path);
+
+// The entry of `table` (with `count` entries) whose path is exactly `path`, or null.
+const EmbeddedAsset* find_asset(const EmbeddedAsset* table, size_t count, std::string_view path);
+
+// The uncompressed bytes of `asset`; an error when the stored stream is damaged or its length differs
+// from the recorded one.
+Result<std::string> decompress(const EmbeddedAsset& asset);
+
+// `policy` with every hash of `hashes` (`count` entries) appended to its `script-src` directive. A policy
+// without that directive gets "script-src 'self'" plus the hashes as a new last directive; an empty
+// policy stays empty (no policy is sent).
+std::string policy_with_hashes(std::string_view policy, const char* const* hashes, size_t count);
+
+}  // namespace platform::assets
