@@ -39,13 +39,16 @@ std::string matches_csv(const std::vector<TrackedMatch>& matches);
 // device names get "-deck" appended, and an empty result becomes "deck".
 std::string safe_file_stem(std::string_view name);
 
-// What identifies the user in a text: their home folder and user name (either may be empty).
+// What identifies the user in a text: their home folder, user name (either may be empty) and other
+// folders of theirs (the application data directory).
 struct PrivateNames {
   std::string home;
   std::string user;
+  std::vector<std::string> folders;
 };
 
-// The user's home and name as this process sees them (HOME, USER/LOGNAME).
+// The user's home, name and data directory as this process sees them (HOME, USER, else LOGNAME, else
+// the home folder's name).
 PrivateNames private_names(platform::App& app);
 
 // `text` with every absolute file path replaced by "<path>", the home folder by "<home>" and the user

@@ -1,0 +1,163 @@
+#include "tracker/tracker_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "tracker/history_store.h"
+#include "tracker/live_publisher.h"
+#include "tracker/notify_switch.h"
+#include "tracker/tracker_shared.h"
+
+namespace tracker {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TrackerShared& shared_state(platform::App& app) { return platform::state<TrackerShared>(app); }
+
+// The deleted-ids file's text as it stands; none when there is no such file (or it cannot be read, in
+// which case adding to it fails before anything changes).
+std::optional<std::string> deleted_file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// Puts the deleted-ids file back as it was before a change that could not be completed.
+void restore_deleted(const fs::path& path, const std::optional<std::string>& before) {
+  if (before) {
+    (void)platform::write_file_atomic(path, *before);
+  } else {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+}
+
+}  // namespace
+
+std::vector<TrackedMatch> newest_first(std::vector<TrackedMatch> matches) {
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const TrackedMatch& a, const TrackedMatch& b) { return a.started_at > b.started_at; });
+  return matches;
+}
+
+TrackerStatus tracker_status(platform::App& app) {
+  auto& shared = shared_state(app);
+  std::lock_guard<std::mutex> lock(shared.lock);
+  return shared.data.status;
+}
+
+std::optional<LiveMatch> tracker_live(platform::App& app) {
+  auto& shared = shared_state(app);
+  std::lock_guard<std::mutex> lock(shared.lock);
+  return shared.data.live;
+}
+
+std::vector<TrackedMatch> tracker_matches(platform::App& app) {
+  std::vector<TrackedMatch> copy;
+  {
+    auto& shared = shared_state(app);
+    std::lock_guard<std::mutex> lock(shared.lock);
+    copy = shared.data.matches;
+  }
+  return newest_first(std::move(copy));
+}
+
+std::vector<std::string> tracker_deleted_ids(platform::App& app) {
+  std::optional<fs::path> path;
+  {
+    auto& shared = shared_state(app);
+    std::lock_guard<std::mutex> lock(shared.lock);
+    path = shared.data.deleted_path;
+  }
+  if (!path) return {};
+  const std::set<std::string> ids = load_deleted(*path);
+  return {ids.begin(), ids.end()};
+}
+
+platform::Result<void> tracker_clear(platform::App& app) {
+  {
+    auto& shared = shared_state(app);
+    std::lock_guard<std::mutex> lock(shared.lock);
+    TrackerData& data = shared.data;
+    // The file goes first: when it cannot be removed, the history must still show what is on disk.
+    if (data.matches_path) {
+      std::error_code ec;
+      if (fs::exists(fs::status(*data.matches_path, ec))) {
+        fs::remove(*data.matches_path, ec);
+        if (ec) return platform::make_error(ec.message());
+      }
+    }
+    if (data.deleted_path) {
+      std::error_code ec;
+      if (fs::exists(fs::status(*data.deleted_path, ec))) fs::remove(*data.deleted_path, ec);
+    }
+    data.matches.clear();
+    data.known_ids.clear();
+    data.status.matches_recorded = 0;
+  }
+  emit_status(app);
+  return platform::ok();
+}
+
+platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std::vector<std::string>& match_ids) {
+  const std::set<std::string> ids(match_ids.begin(), match_ids.end());
+  uint64_t removed = 0;
+  {
+    auto& shared = shared_state(app);
+    std::lock_guard<std::mutex> lock(shared.lock);
+    TrackerData& data = shared.data;
+    std::vector<TrackedMatch> kept;
+    kept.reserve(data.matches.size());
+    for (const TrackedMatch& m : data.matches) {
+      if (ids.count(m.match_id) > 0) {
+        ++removed;
+      } else {
+        kept.push_back(m);
+      }
+    }
+    if (removed == 0) return uint64_t{0};
+
+    // The ids are on disk before the history loses the matches: should the program stop in between, the
+    // next start-up still keeps them out instead of reading them back from the game's log.
+    std::optional<std::string> before;
+    if (data.deleted_path) {
+      before = deleted_file_text(*data.deleted_path);
+      auto added = add_deleted_ids(*data.deleted_path, ids);
+      if (!added) return platform::make_error(added.error());
+    }
+    if (data.matches_path) {
+      auto rewritten = rewrite_matches(*data.matches_path, kept);
+      if (!rewritten) {
+        // The matches stay, so they must not be listed as deleted either.
+        if (data.deleted_path) restore_deleted(*data.deleted_path, before);
+        return platform::make_error(rewritten.error());
+      }
+    }
+    data.matches = std::move(kept);
+    data.status.matches_recorded = data.matches.size();
+  }
+  emit_status(app);
+  return removed;
+}
+
+void notify_set_match_end(platform::App& app, bool enabled) {
+  NOTIFY_MATCH_END.store(enabled);
+  auto path = notify_match_end_path(app);
+  if (!path) return;
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  (void)platform::write_file_atomic(*path, enabled ? "1" : "0");
+}
+
+}  // namespace tracker
