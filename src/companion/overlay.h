@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "platform/app.h"
@@ -21,13 +22,24 @@ extern std::atomic<uint32_t> SHOW_REQUESTS;
 extern std::atomic<uint32_t> SHOWS_COMPLETED;
 extern std::atomic<uint32_t> BUILD_ERRORS;
 
-// Start-up loaders (setup step, event-loop thread); never fail.
+// The setting files in the application data directory ("overlay-enabled", "overlay-post-match",
+// "overlay-window-mode"); none when that directory cannot be resolved. The geometry file is in
+// companion/geometry.h.
+std::optional<std::filesystem::path> enabled_path(platform::App& app);
+std::optional<std::filesystem::path> post_match_path(platform::App& app);
+std::optional<std::filesystem::path> mode_path(platform::App& app);
+
+// Start-up loaders (setup step, event-loop thread): each reads its file into its switch (a missing or
+// unreadable file gives the default); never fail.
 void load_enabled(platform::App& app);
 void load_post_match(platform::App& app);
 void load_window_mode(platform::App& app);
 
-// Switches the overlay on or off and stores the switch.
+// Switches the overlay on or off and stores the switch (a failed write is ignored).
 void set_enabled(platform::App& app, bool on);
+
+// Puts every switch and counter back to its initial value (tests).
+void reset_state();
 
 // The tracker published a new live match (or null), after releasing the tracker lock.
 void follow_live_match(platform::App& app, const std::optional<tracker::LiveMatch>& live);

@@ -1,0 +1,67 @@
+#include "companion/settings_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "tracker/utf8_lossy.h"
+#include "tracker/utf8_text.h"
+
+namespace companion {
+namespace {
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> data_file(platform::App& app, std::string_view name) {
+  auto dir = app.app_data_dir();
+  if (!dir.ok()) return std::nullopt;
+  return dir.value() / std::string(name);
+}
+
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  if (!tracker::is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+bool switch_text_is_on(std::string_view text) {
+  std::string t = tracker::trim_unicode_space(text);
+  return !(t == "0" || equals_ignoring_case(t, "false"));
+}
+
+bool mode_text_is_companion(std::string_view text) {
+  std::string t = tracker::trim_unicode_space(text);
+  return t == "1" || equals_ignoring_case(t, "true") || equals_ignoring_case(t, "companion");
+}
+
+bool read_switch(const std::optional<std::filesystem::path>& path) {
+  if (!path) return true;
+  auto text = read_text_file(*path);
+  return text ? switch_text_is_on(*text) : true;
+}
+
+void write_setting(const std::optional<std::filesystem::path>& path, std::string_view text) {
+  if (!path) return;
+  std::error_code ec;
+  std::filesystem::create_directories(path->parent_path(), ec);
+  if (ec) return;
+  (void)platform::write_file_atomic(*path, text);
+}
+
+void write_switch(const std::optional<std::filesystem::path>& path, bool on) { write_setting(path, on ? "1" : "0"); }
+
+}  // namespace companion
