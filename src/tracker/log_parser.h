@@ -76,10 +76,10 @@ class LogParser {
   bool live_dirty = false;  // the live view changed since the tracker thread last looked
 
  private:
+  std::vector<TrackedMatch> frame_line(std::string_view line);
+  std::vector<TrackedMatch> dispatch(std::string_view payload);
   std::vector<TrackedMatch> room_state(const simdjson::dom::element& payload);
-  void authentication(const simdjson::dom::element& payload);
   void rules_engine(std::string_view text);
-  void course_summary(const simdjson::dom::element& payload);
   void settle_local_player(PendingMatch& match);
   uint64_t payload_time(const simdjson::dom::element& payload);
 

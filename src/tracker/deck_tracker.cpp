@@ -1,0 +1,194 @@
+#include "tracker/deck_tracker.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "tracker/payload_json.h"
+
+namespace tracker {
+
+namespace {
+
+constexpr int kMaxAliasSteps = 64;
+
+bool is_library_zone(std::string_view type) {
+  return type == "ZoneType_Library" || type == "ZoneType_Top";
+}
+
+// Zones where a card of the local player has left the library.
+bool is_seen_zone(std::string_view type) {
+  return type == "ZoneType_Hand" || type == "ZoneType_Exile" || type == "ZoneType_Stack" ||
+         type == "ZoneType_Command" || type == "ZoneType_Revealed" || type == "ZoneType_Graveyard" ||
+         type == "ZoneType_Sideboard" || type == "ZoneType_Battlefield";
+}
+
+std::vector<LiveCardCount> sorted_rows(std::vector<LiveCardCount> rows) {
+  std::sort(rows.begin(), rows.end(), [](const LiveCardCount& a, const LiveCardCount& b) {
+    if (a.remaining != b.remaining) return a.remaining > b.remaining;
+    return a.grp_id < b.grp_id;
+  });
+  return rows;
+}
+
+void read_aliases(const payload::element& message, std::unordered_map<uint32_t, uint32_t>& aliases) {
+  auto annotations = payload::as_list(payload::member(message, "annotations"));
+  if (!annotations) return;
+  for (payload::element annotation : *annotations) {
+    if (!payload::list_holds_text(payload::member(annotation, "type"), "AnnotationType_ObjectIdChanged")) {
+      continue;
+    }
+    auto details = payload::as_list(payload::member(annotation, "details"));
+    if (!details) continue;
+    std::optional<uint32_t> old_id;
+    std::optional<uint32_t> new_id;
+    for (payload::element detail : *details) {
+      auto key = payload::as_text(payload::member(detail, "key"));
+      if (!key) continue;
+      std::optional<uint32_t> value;
+      if (auto values = payload::as_list(payload::member(detail, "valueInt32"))) {
+        for (payload::element first : *values) {
+          value = payload::as_u32(first);
+          break;
+        }
+      }
+      if (*key == "orig_id") old_id = value;
+      if (*key == "new_id") new_id = value;
+    }
+    if (old_id && new_id && *old_id != *new_id) aliases[*new_id] = *old_id;
+  }
+}
+
+}  // namespace
+
+void DeckTracker::clear() {
+  library_size.reset();
+  remaining.clear();
+  deck_counts.clear();
+  zone_types.clear();
+  zone_instances.clear();
+  aliases.clear();
+  instance_grp.clear();
+}
+
+void DeckTracker::load_deck(const std::vector<uint32_t>& deck) {
+  clear();
+  for (uint32_t grp : deck) {
+    ++deck_counts[grp];
+    ++remaining[grp];
+  }
+}
+
+bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32_t local_seat) {
+  read_aliases(message, aliases);
+
+  if (auto zones = payload::as_list(payload::member(message, "zones"))) {
+    std::optional<uint32_t> noted;
+    for (payload::element zone : *zones) {
+      auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
+      if (!zone_id) continue;
+      auto type = payload::as_text(payload::member(zone, "type"));
+      if (type) zone_types[*zone_id] = std::string(*type);
+      auto ids = payload::as_list(payload::member(zone, "objectInstanceIds"));
+      if (ids) {
+        std::vector<uint32_t>& stored = zone_instances[*zone_id];
+        stored.clear();
+        for (payload::element id : *ids) {
+          if (auto usable = payload::as_u32(id)) stored.push_back(*usable);
+        }
+        std::sort(stored.begin(), stored.end());
+        stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+      }
+      if (type && *type == "ZoneType_Library" &&
+          payload::as_u32(payload::member(zone, "ownerSeatId")) == local_seat) {
+        noted = ids ? static_cast<uint32_t>(ids->size()) : 0;
+      }
+    }
+    if (noted) library_size = noted;
+  }
+
+  if (auto objects = payload::as_list(payload::member(message, "gameObjects"))) {
+    for (payload::element object : *objects) {
+      auto type = payload::as_text(payload::member(object, "type"));
+      if (!type || *type != "GameObjectType_Card") continue;
+      if (payload::as_u32(payload::member(object, "ownerSeatId")) != local_seat) continue;
+      auto instance = payload::as_u32(payload::member(object, "instanceId"));
+      auto grp = payload::as_u32(payload::member(object, "grpId"));
+      if (!instance || !grp) continue;
+      instance_grp.try_emplace(root(*instance), *grp);
+      instance_grp.try_emplace(*instance, *grp);
+    }
+  }
+
+  if (deck_counts.empty()) return false;
+  return recompute();
+}
+
+uint32_t DeckTracker::root(uint32_t instance_id) const {
+  uint32_t current = instance_id;
+  for (int step = 0; step < kMaxAliasSteps; ++step) {
+    auto it = aliases.find(current);
+    if (it == aliases.end() || it->second == current) break;
+    current = it->second;
+  }
+  return current;
+}
+
+bool DeckTracker::recompute() {
+  std::unordered_set<uint32_t> library_roots;
+  for (const auto& [zone_id, ids] : zone_instances) {
+    auto type = zone_types.find(zone_id);
+    if (type == zone_types.end() || !is_library_zone(type->second)) continue;
+    for (uint32_t id : ids) library_roots.insert(root(id));
+  }
+
+  std::unordered_set<uint32_t> counted;
+  std::unordered_map<uint32_t, uint32_t> seen;
+  for (const auto& [zone_id, ids] : zone_instances) {
+    auto type = zone_types.find(zone_id);
+    if (type == zone_types.end() || !is_seen_zone(type->second)) continue;
+    for (uint32_t id : ids) {
+      uint32_t r = root(id);
+      if (library_roots.contains(r) || !counted.insert(r).second) continue;
+      auto grp = instance_grp.find(r);
+      if (grp == instance_grp.end()) grp = instance_grp.find(id);
+      if (grp != instance_grp.end()) ++seen[grp->second];
+    }
+  }
+
+  std::unordered_map<uint32_t, uint32_t> fresh;
+  fresh.reserve(deck_counts.size());
+  for (const auto& [grp, count] : deck_counts) {
+    auto s = seen.find(grp);
+    uint32_t copies_seen = s == seen.end() ? 0 : s->second;
+    fresh.emplace(grp, copies_seen >= count ? 0 : count - copies_seen);
+  }
+  bool changed = fresh != remaining;
+  remaining = std::move(fresh);
+  return changed;
+}
+
+std::pair<std::vector<LiveCardCount>, std::optional<uint32_t>> DeckTracker::snapshot() const {
+  if (deck_counts.empty()) return {{}, std::nullopt};
+  std::vector<LiveCardCount> rows;
+  uint32_t total = 0;
+  for (const auto& [grp, count] : deck_counts) {
+    auto left = remaining.find(grp);
+    if (left == remaining.end()) continue;
+    total += left->second;
+    if (left->second > 0) rows.push_back({grp, left->second, count});
+  }
+  return {sorted_rows(std::move(rows)), total};
+}
+
+std::pair<std::vector<LiveCardCount>, std::optional<uint32_t>> sideboard_snapshot(
+    const std::vector<uint32_t>& list) {
+  if (list.empty()) return {{}, std::nullopt};
+  std::unordered_map<uint32_t, uint32_t> copies;
+  for (uint32_t grp : list) ++copies[grp];
+  std::vector<LiveCardCount> rows;
+  rows.reserve(copies.size());
+  for (const auto& [grp, count] : copies) rows.push_back({grp, count, count});
+  return {sorted_rows(std::move(rows)), static_cast<uint32_t>(list.size())};
+}
+
+}  // namespace tracker

@@ -1,0 +1,203 @@
+#include "tracker/game_facts.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "tracker/log_parser.h"
+#include "tracker/payload_json.h"
+
+namespace tracker {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kBasicLandTypes = {"Swamp", "Mountain", "Plains", "Island",
+                                                             "Forest"};
+
+bool is_card(const payload::element& object) {
+  auto type = payload::as_text(payload::member(object, "type"));
+  return type && *type == "GameObjectType_Card";
+}
+
+}  // namespace
+
+bool note_turn_number(PendingMatch& match, const simdjson::dom::element& message) {
+  auto turn = payload::as_u32(payload::path(message, {"turnInfo", "turnNumber"}));
+  if (!turn || match.turn == turn) return false;
+  match.turn = turn;
+  return true;
+}
+
+bool zone_reveals_card(std::string_view zone_type) {
+  return zone_type == "ZoneType_Hand" || zone_type == "ZoneType_Exile" || zone_type == "ZoneType_Stack" ||
+         zone_type == "ZoneType_FaceUp" || zone_type == "ZoneType_Command" ||
+         zone_type == "ZoneType_Revealed" || zone_type == "ZoneType_Graveyard" ||
+         zone_type == "ZoneType_Transient" || zone_type == "ZoneType_Battlefield";
+}
+
+std::vector<std::string> basic_land_types(const simdjson::dom::element& card) {
+  std::vector<std::string> names;
+  if (!payload::list_holds_text(payload::member(card, "superTypes"), "SuperType_Basic") ||
+      !payload::list_holds_text(payload::member(card, "cardTypes"), "CardType_Land")) {
+    return names;
+  }
+  auto subtypes = payload::as_list(payload::member(card, "subtypes"));
+  if (!subtypes) return names;
+  constexpr std::string_view kPrefix = "SubType_";
+  for (payload::element item : *subtypes) {
+    auto text = payload::as_text(item);
+    if (!text || !text->starts_with(kPrefix)) continue;
+    std::string_view name = text->substr(kPrefix.size());
+    if (std::find(kBasicLandTypes.begin(), kBasicLandTypes.end(), name) != kBasicLandTypes.end()) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match,
+                         const simdjson::dom::element& message, uint32_t local_seat) {
+  bool changed = false;
+  if (auto objects = payload::as_list(payload::member(message, "gameObjects"))) {
+    for (payload::element object : *objects) {
+      if (!is_card(object)) continue;
+      auto owner = payload::as_u32(payload::member(object, "ownerSeatId"));
+      if (!owner || *owner == local_seat) continue;
+
+      std::string_view zone_type;
+      if (auto zone_id = payload::as_u32(payload::member(object, "zoneId"))) {
+        auto stored = deck.zone_types.find(*zone_id);
+        if (stored != deck.zone_types.end()) zone_type = stored->second;
+      }
+      if (zone_reveals_card(zone_type)) {
+        for (std::string& name : basic_land_types(object)) {
+          changed |= match.opponent_basics.insert(std::move(name)).second;
+        }
+      }
+
+      auto grp = payload::as_u32(payload::member(object, "grpId"));
+      auto instance = payload::as_u32(payload::member(object, "instanceId"));
+      if (!grp || *grp == 0 || !instance) continue;
+      auto [slot, added] = match.game_instances.insert_or_assign(*instance, *grp);
+      (void)slot;
+      changed |= added;
+      uint32_t r = deck.root(*instance);
+      if (r != *instance) match.game_instances.try_emplace(r, *grp);
+    }
+  }
+  changed |= recount_opponent_seen(deck, match);
+  return changed;
+}
+
+bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match) {
+  if (match.game_instances.empty()) return false;
+  std::unordered_set<uint32_t> counted;
+  std::unordered_map<uint32_t, uint32_t> counts;
+  for (const auto& [zone_id, ids] : deck.zone_instances) {
+    auto type = deck.zone_types.find(zone_id);
+    if (type == deck.zone_types.end() || !zone_reveals_card(type->second)) continue;
+    for (uint32_t id : ids) {
+      uint32_t r = deck.root(id);
+      if (!counted.insert(r).second) continue;
+      auto grp = match.game_instances.find(r);
+      if (grp == match.game_instances.end()) grp = match.game_instances.find(id);
+      if (grp != match.game_instances.end()) ++counts[grp->second];
+    }
+  }
+  bool changed = false;
+  for (const auto& [grp, count] : counts) {
+    uint32_t& most = match.opponent_seen[grp];
+    if (most < count) {
+      most = count;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
+                     const simdjson::dom::element& message, uint32_t local_seat) {
+  if (!match.first_land_turn.empty() && match.first_land_turn.back()) return false;
+  if (auto zones = payload::as_list(payload::member(message, "zones"))) {
+    for (payload::element zone : *zones) {
+      auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
+      auto type = payload::as_text(payload::member(zone, "type"));
+      if (zone_id && type) zone_types[*zone_id] = std::string(*type);
+    }
+  }
+  auto objects = payload::as_list(payload::member(message, "gameObjects"));
+  if (!objects || match.first_land_turn.empty()) return false;
+  for (payload::element object : *objects) {
+    if (!is_card(object)) continue;
+    if (payload::as_u32(payload::member(object, "ownerSeatId")) != local_seat) continue;
+    bool land = payload::list_holds_text(payload::member(object, "cardTypes"), "CardType_Land");
+    if (!land) {
+      auto types = payload::member(object, "types");
+      land = payload::list_holds_text(types, "Land") || payload::list_holds_text(types, "CardType_Land");
+    }
+    if (!land) continue;
+    auto zone_id = payload::as_u32(payload::member(object, "zoneId"));
+    if (!zone_id) continue;
+    auto type = zone_types.find(*zone_id);
+    if (type == zone_types.end() || type->second != "ZoneType_Battlefield") continue;
+    match.first_land_turn.back() = match.turn.value_or(1);
+    return true;
+  }
+  return false;
+}
+
+std::optional<uint32_t> find_turn1_active_player(std::string_view text) {
+  constexpr std::string_view kTurnInfo = "\"turnInfo\"";
+  std::string compact;
+  size_t from = 0;
+  while (true) {
+    size_t at = payload::find_text(text, kTurnInfo, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    size_t open = text.find('{', at + kTurnInfo.size());
+    if (open == std::string_view::npos) return std::nullopt;
+    size_t close = text.find('}', open + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    compact.clear();
+    for (char c : text.substr(open, close - open + 1)) {
+      if (c != ' ') compact.push_back(c);
+    }
+    auto turn = extract_u32_after(compact, "\"turnNumber\":");
+    auto active = extract_u32_after(compact, "\"activePlayer\":");
+    if (turn == 1u && active) return active;
+    from = close + 1;
+  }
+}
+
+bool apply_play_or_draw(PendingMatch& match, uint32_t active_seat) {
+  if (!match.awaiting_play_draw) return false;
+  match.awaiting_play_draw = false;
+  match.mulligan_phase = false;
+  if (match.my_seat_id && !match.on_play.empty()) match.on_play.back() = active_seat == *match.my_seat_id;
+  if (!match.mulligans.empty() && !match.mulligans.back()) match.mulligans.back() = 0;
+  return true;
+}
+
+bool apply_mulligan_rule(PendingMatch& match, std::optional<uint32_t> before, std::optional<uint32_t> after) {
+  bool counted = false;
+  if (match.mulligan_phase && before && after && *after > *before && !match.mulligans.empty() &&
+      match.library_peak && *after >= *match.library_peak) {
+    match.mulligans.back() = match.mulligans.back().value_or(0) + 1;
+    counted = true;
+  }
+  if (after && (!match.library_peak || *after > *match.library_peak)) match.library_peak = after;
+  return counted;
+}
+
+std::map<uint32_t, uint32_t> count_grp_ids(const std::vector<uint32_t>& grp_ids) {
+  std::map<uint32_t, uint32_t> counts;
+  for (uint32_t grp : grp_ids) ++counts[grp];
+  return counts;
+}
+
+std::vector<uint32_t> expanded_grp_ids(const std::map<uint32_t, uint32_t>& counts) {
+  std::vector<uint32_t> ids;
+  for (const auto& [grp, count] : counts) ids.insert(ids.end(), std::max<uint32_t>(count, 1), grp);
+  return ids;
+}
+
+}  // namespace tracker

@@ -1,0 +1,416 @@
+#include "tracker/log_parser.h"
+
+#include <cstring>
+#include <memory>
+
+#include "tracker/game_facts.h"
+#include "tracker/payload_json.h"
+
+namespace tracker {
+
+namespace {
+
+// A payload larger than this is not parsed: the tailer drops unfinished lines of this size anyway, and
+// parser memory grows with the largest payload it has read.
+constexpr size_t kMaxPayloadBytes = 8 * 1024 * 1024;
+constexpr size_t kInitialParserCapacity = 64 * 1024;
+
+constexpr uint64_t kTicksAtUnixEpoch = 621'355'968'000'000'000ULL;
+constexpr uint64_t kTicksPerMs = 10'000;
+constexpr uint64_t kSmallestTickValue = 1'000'000'000'000'000ULL;  // 10^15: below it, Unix ms
+
+constexpr std::string_view kDetailedLogs = "DETAILED LOGS: ";
+constexpr std::string_view kLoggerTag = "[UnityCrossThreadLogger]";
+constexpr std::string_view kMatchTo = "Match to ";
+
+constexpr std::string_view kRoomStateMarker = "\"matchGameRoomStateChangedEvent\"";
+constexpr std::string_view kAuthMarker = "\"authenticateResponse\"";
+constexpr std::string_view kRulesEngineMarker = "\"greToClientEvent\"";
+constexpr std::string_view kCourseMarker = "\"CourseDeckSummary\"";
+constexpr std::string_view kRankMarker = "\"constructedClass\"";
+constexpr std::string_view kDeckMessageMarker = "\"deckMessage\"";
+constexpr std::string_view kGameStateMarker = "\"gameStateMessage\"";
+constexpr std::string_view kGameObjectsMarker = "\"gameObjects\"";
+constexpr std::string_view kTurnInfoMarker = "\"turnInfo\"";
+constexpr std::string_view kLibraryText = "ZoneType_Library";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view skip_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+  text = skip_blanks(text);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool is_ascii_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+// One reusable DOM parser and one padded input buffer: the log hot path parses without allocating once
+// both have grown to the largest payload seen.
+class PayloadReader {
+ public:
+  PayloadReader() : parser_(kMaxPayloadBytes) {
+    auto error = parser_.allocate(kInitialParserCapacity, kMaxJsonDepth);
+    (void)error;  // a failed allocation shows up as a failed parse later
+  }
+
+  // `text` as one JSON value, or none when it is not exactly one (white space around it allowed), is
+  // nested too deeply or is too large. The value lives until the next call.
+  std::optional<simdjson::dom::element> parse(std::string_view text) {
+    if (text.size() > kMaxPayloadBytes) return std::nullopt;
+    size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+    if (capacity_ < needed) {
+      buffer_ = std::make_unique<char[]>(needed);
+      capacity_ = needed;
+    }
+    std::memcpy(buffer_.get(), text.data(), text.size());
+    std::memset(buffer_.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    simdjson::dom::element value;
+    if (parser_.parse(buffer_.get(), text.size(), false).get(value) != simdjson::SUCCESS) {
+      return std::nullopt;
+    }
+    return value;
+  }
+
+ private:
+  simdjson::dom::parser parser_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+};
+
+LogParser::LogParser(platform::Clock& clock) : clock_(&clock), reader_(std::make_unique<PayloadReader>()) {}
+
+LogParser::~LogParser() = default;
+
+std::vector<TrackedMatch> LogParser::feed_line(std::string_view line) {
+  // No line of the log may stop the tracker: whatever escapes a line (memory exhausted by an absurd
+  // payload included) is dropped with that line.
+  try {
+    return frame_line(line);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::vector<TrackedMatch> LogParser::feed_json_payload(std::string_view payload) {
+  try {
+    return dispatch(payload);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (line.empty()) return {};
+
+  size_t notice = payload::find_text(line, kDetailedLogs);
+  if (notice != std::string_view::npos) {
+    detailed_logs = skip_blanks(line.substr(notice + kDetailedLogs.size())).starts_with("ENABLED");
+    return {};
+  }
+
+  if (payload::contains(line, kLoggerTag)) {
+    size_t match_to = payload::find_text(line, kMatchTo);
+    if (match_to != std::string_view::npos) {
+      std::string_view rest = line.substr(match_to + kMatchTo.size());
+      size_t colon = rest.find(':');
+      if (colon != std::string_view::npos) {
+        std::string_view id = trimmed(rest.substr(0, colon));
+        bool usable = !id.empty();
+        for (char c : id) usable = usable && is_ascii_alnum(c);
+        if (usable) set_client_id(std::string(id));
+      }
+    }
+    size_t brace = line.find('{');
+    if (brace == std::string_view::npos) return {};
+    return dispatch(line.substr(brace));
+  }
+
+  std::string_view text = skip_blanks(line);
+  if (text.starts_with('{')) return dispatch(text);
+  return {};
+}
+
+std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
+  if (payload::contains(text, kRoomStateMarker)) {
+    auto value = reader_->parse(text);
+    if (!value) {
+      ++parse_errors;
+      return {};
+    }
+    return room_state(*value);
+  }
+
+  if (payload::contains(text, kAuthMarker)) {
+    auto value = reader_->parse(text);
+    if (!value) {
+      ++parse_errors;
+      return {};
+    }
+    last_event_ms = payload_time(*value);
+    if (auto id = payload::as_text(payload::path(*value, {"authenticateResponse", "clientId"}))) {
+      set_client_id(std::string(*id));
+    }
+    return {};
+  }
+
+  if (payload::contains(text, kRulesEngineMarker)) {
+    rules_engine(text);
+    return {};
+  }
+
+  if (payload::contains(text, kCourseMarker)) {
+    auto value = reader_->parse(text);
+    if (!value) {
+      ++parse_errors;
+      return {};
+    }
+    std::vector<std::pair<std::string, CourseInfo>> found;
+    collect_courses(*value, found);
+    for (auto& [event_name, info] : found) {
+      if (info.deck_hash) decks_by_hash[*info.deck_hash] = {info.deck_id, info.deck_name};
+      courses[event_name] = std::move(info);
+    }
+    return {};
+  }
+
+  if (payload::contains(text, kRankMarker)) {
+    auto value = reader_->parse(text);
+    if (!value) return {};
+    if (auto rank = read_rank(*value, season_ordinal)) set_current_rank(*rank);
+    return {};
+  }
+
+  return {};
+}
+
+std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& payload) {
+  uint64_t ts = payload_time(payload);
+  last_event_ms = ts;
+
+  auto room = payload::path(payload, {"matchGameRoomStateChangedEvent", "gameRoomInfo"});
+  auto config = room ? payload::member(*room, "gameRoomConfig") : std::nullopt;
+  auto match_id = payload::as_text(config ? payload::member(*config, "matchId") : std::nullopt);
+  if (!match_id) {
+    ++parse_errors;
+    return {};
+  }
+  std::string id(*match_id);
+  std::string_view state = payload::as_text(payload::member(*room, "stateType")).value_or("");
+  std::vector<ReservedPlayer> players;
+  if (auto list = payload::member(*config, "reservedPlayers")) players = read_reserved_players(*list);
+
+  if (state == "MatchGameRoomStateType_Playing") {
+    upsert_pending(id, ts, players);
+    current_match_id = id;
+    live_dirty = true;
+    return {};
+  }
+  if (state != "MatchGameRoomStateType_MatchCompleted") return {};
+
+  upsert_pending(id, ts, players);
+  if (current_match_id == id) current_match_id.reset();
+  deck_tracker.clear();
+  sideboard.clear();
+  live_dirty = true;
+  auto entry = pending.extract(id);
+  std::vector<ResultEntry> results;
+  if (auto list = payload::path(*room, {"finalMatchResult", "resultList"})) results = read_result_list(*list);
+  std::vector<TrackedMatch> finished;
+  finished.push_back(finalize_match(id, entry.mapped(), ts, results));
+  return finished;
+}
+
+void LogParser::rules_engine(std::string_view text) {
+  bool has_deck_message = payload::contains(text, kDeckMessageMarker);
+  std::optional<uint32_t> turn1_active = find_turn1_active_player(text);
+  bool has_game_state = payload::contains(text, kGameStateMarker);
+  if (!turn1_active && !has_deck_message && !has_game_state) return;
+  if (!current_match_id) return;
+
+  auto entry = pending.find(*current_match_id);
+  PendingMatch* match = entry == pending.end() ? nullptr : &entry->second;
+  const bool seat_known = match != nullptr && match->my_seat_id.has_value();
+  const uint32_t seat = seat_known ? *match->my_seat_id : 0;
+
+  std::optional<simdjson::dom::element> value;
+  bool parsed = false;
+  auto parse_once = [&]() {
+    if (!parsed) {
+      value = reader_->parse(text);
+      parsed = true;
+    }
+    return value.has_value();
+  };
+
+  if (has_deck_message) {
+    if (!parse_once()) {
+      ++parse_errors;
+    } else if (auto deck = find_deck_message(*value)) {
+      deck_tracker.load_deck(deck->deck);
+      sideboard = deck->sideboard;
+      live_dirty = true;
+      if (match) open_new_game(*match, deck->deck, deck->sideboard, decks_by_hash);
+    }
+  }
+
+  if (seat_known && has_game_state &&
+      (payload::contains(text, kGameObjectsMarker) || payload::contains(text, kTurnInfoMarker) ||
+       payload::contains(text, kLibraryText)) &&
+      parse_once()) {
+    std::optional<uint32_t> library_before = deck_tracker.library_size;
+    bool changed = false;
+    auto process = [&](const simdjson::dom::element& game_state) {
+      changed |= deck_tracker.apply_game_state(game_state, seat);
+      if (!match) return;
+      changed |= note_turn_number(*match, game_state);
+      changed |= note_opponent_cards(deck_tracker, *match, game_state, seat);
+      changed |= note_first_land(deck_tracker.zone_types, *match, game_state, seat);
+    };
+    if (auto messages = payload::as_list(payload::path(*value, {"greToClientEvent", "greToClientMessages"}))) {
+      for (payload::element message : *messages) {
+        if (auto game_state = payload::member(message, "gameStateMessage")) process(*game_state);
+      }
+    } else if (auto game_state = payload::member(*value, "gameStateMessage")) {
+      process(*game_state);
+    }
+    bool mulligan = match && apply_mulligan_rule(*match, library_before, deck_tracker.library_size);
+    if (mulligan || changed) live_dirty = true;
+  }
+
+  if (turn1_active && match && apply_play_or_draw(*match, *turn1_active)) live_dirty = true;
+}
+
+void LogParser::reset_session() {
+  current_match_id.reset();
+  pending.clear();
+  deck_tracker.clear();
+  sideboard.clear();
+  live_dirty = true;
+}
+
+void LogParser::upsert_pending(const std::string& match_id, uint64_t ts,
+                               const std::vector<ReservedPlayer>& players) {
+  auto [entry, created] = pending.try_emplace(match_id);
+  PendingMatch& match = entry->second;
+  if (created) {
+    match.rank_at_start = current_rank;
+    match.season_ordinal = season_ordinal;
+    match.started_at = ts;
+  }
+  if (!players.empty()) match.reserved_players = players;
+
+  for (const ReservedPlayer& player : players) {
+    if (player.event_id && match.event_id.empty()) match.event_id = *player.event_id;
+    if (client_id && player.user_id == *client_id) {
+      match.my_team_id = player.team_id;
+      match.my_seat_id = player.seat_id;
+      match.my_name = player.player_name;
+      if (player.player_name) local_player = player.player_name;
+    } else if (!match.opponent_name) {
+      match.opponent_name = player.player_name;
+      match.opponent_platform = player.platform_id;
+      match.opponent_user_id = player.user_id;
+    }
+  }
+  settle_local_player(match);
+
+  if (!match.deck_name && !match.event_id.empty()) {
+    auto course = courses.find(match.event_id);
+    if (course != courses.end()) {
+      match.deck_name = course->second.deck_name;
+      match.deck_id = course->second.deck_id;
+    }
+  }
+}
+
+void LogParser::settle_local_player(PendingMatch& match) {
+  if (!client_id) return;
+  const std::string& me = *client_id;
+  for (const ReservedPlayer& player : match.reserved_players) {
+    if (player.user_id != me) continue;
+    match.my_team_id = player.team_id;
+    match.my_seat_id = player.seat_id;
+    match.my_name = player.player_name;
+    if (player.player_name) local_player = player.player_name;
+    break;
+  }
+  // Before the local id was known the first named player was taken as the opponent; when that was the
+  // local player, the opponent is the first other named player.
+  if (match.opponent_user_id != me) return;
+  match.opponent_name.reset();
+  match.opponent_platform.reset();
+  match.opponent_user_id.reset();
+  for (const ReservedPlayer& player : match.reserved_players) {
+    if (player.user_id == me || !player.player_name) continue;
+    match.opponent_name = player.player_name;
+    match.opponent_platform = player.platform_id;
+    match.opponent_user_id = player.user_id;
+    break;
+  }
+}
+
+void LogParser::set_current_rank(const std::string& rank) {
+  if (current_rank == rank) return;
+  current_rank = rank;
+  live_dirty = true;
+}
+
+void LogParser::set_client_id(const std::string& id) {
+  if (client_id == id) return;
+  client_id = id;
+  for (auto& [match_id, match] : pending) settle_local_player(match);
+}
+
+uint64_t LogParser::payload_time(const simdjson::dom::element& payload) {
+  if (auto ts = payload_timestamp_ms(payload)) return *ts;
+  return clock_->now_unix_ms();
+}
+
+std::optional<uint64_t> payload_timestamp_ms(const simdjson::dom::element& payload) {
+  auto stamp = payload::member(payload, "timestamp");
+  if (!stamp) return std::nullopt;
+  std::optional<uint64_t> value = payload::as_u64(*stamp);
+  if (!value) {
+    auto text = payload::as_text(*stamp);
+    if (!text) return std::nullopt;
+    std::string_view digits = *text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      uint64_t d = static_cast<uint64_t>(c - '0');
+      if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+      v = v * 10 + d;
+    }
+    value = v;
+  }
+  if (*value < kSmallestTickValue) return value;
+  if (*value < kTicksAtUnixEpoch) return 0;
+  return (*value - kTicksAtUnixEpoch) / kTicksPerMs;
+}
+
+std::optional<uint32_t> extract_u32_after(std::string_view text, std::string_view marker) {
+  size_t at = payload::find_text(text, marker);
+  if (at == std::string_view::npos) return std::nullopt;
+  uint64_t v = 0;
+  size_t digits = 0;
+  for (size_t i = at + marker.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (v > UINT32_MAX) return std::nullopt;
+  }
+  if (digits == 0) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace tracker

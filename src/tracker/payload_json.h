@@ -1,0 +1,110 @@
+#pragma once
+// Reading parsed log payloads: missing keys and wrong types are absent, ids are used only when they are
+// non-negative integers. Only the parser's own sources include this (it pulls in simdjson).
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+namespace tracker::payload {
+
+using simdjson::dom::element;
+
+// The member `key` of `value` when `value` is an object holding it.
+inline std::optional<element> member(const element& value, std::string_view key) {
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+  element found;
+  if (object.at_key(key).get(found) != simdjson::SUCCESS) return std::nullopt;
+  return found;
+}
+
+// Follows `keys` from `value`.
+inline std::optional<element> path(const element& value, std::initializer_list<std::string_view> keys) {
+  std::optional<element> at = value;
+  for (std::string_view key : keys) {
+    at = member(*at, key);
+    if (!at) return std::nullopt;
+  }
+  return at;
+}
+
+inline std::optional<std::string_view> as_text(const element& value) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+  return text;
+}
+
+inline std::optional<std::string_view> as_text(const std::optional<element>& value) {
+  return value ? as_text(*value) : std::nullopt;
+}
+
+// A JSON number that is a non-negative integer.
+inline std::optional<uint64_t> as_u64(const element& value) {
+  switch (value.type()) {
+    case simdjson::dom::element_type::INT64: {
+      int64_t v = 0;
+      if (value.get_int64().get(v) != simdjson::SUCCESS || v < 0) return std::nullopt;
+      return static_cast<uint64_t>(v);
+    }
+    case simdjson::dom::element_type::UINT64: {
+      uint64_t v = 0;
+      if (value.get_uint64().get(v) != simdjson::SUCCESS) return std::nullopt;
+      return v;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+inline std::optional<uint64_t> as_u64(const std::optional<element>& value) {
+  return value ? as_u64(*value) : std::nullopt;
+}
+
+// A usable id: the lowest 32 bits of a non-negative integer.
+inline std::optional<uint32_t> as_u32(const element& value) {
+  auto v = as_u64(value);
+  if (!v) return std::nullopt;
+  return static_cast<uint32_t>(*v);
+}
+
+inline std::optional<uint32_t> as_u32(const std::optional<element>& value) {
+  return value ? as_u32(*value) : std::nullopt;
+}
+
+inline std::optional<simdjson::dom::array> as_list(const std::optional<element>& value) {
+  if (!value) return std::nullopt;
+  simdjson::dom::array list;
+  if (value->get_array().get(list) != simdjson::SUCCESS) return std::nullopt;
+  return list;
+}
+
+// Whether `value` is a list holding the text `wanted`.
+inline bool list_holds_text(const std::optional<element>& value, std::string_view wanted) {
+  auto list = as_list(value);
+  if (!list) return false;
+  for (element item : *list) {
+    auto text = as_text(item);
+    if (text && *text == wanted) return true;
+  }
+  return false;
+}
+
+// Plain substring search over raw payload text (memmem is far quicker than a first-character scan on
+// JSON, where the quote that starts every marker is everywhere).
+inline size_t find_text(std::string_view text, std::string_view needle, size_t from = 0) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+  if (hit == nullptr) return std::string_view::npos;
+  return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+inline bool contains(std::string_view text, std::string_view needle) {
+  return find_text(text, needle) != std::string_view::npos;
+}
+
+}  // namespace tracker::payload
