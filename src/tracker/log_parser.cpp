@@ -58,7 +58,7 @@ bool is_ascii_alnum(char c) {
 class PayloadReader {
  public:
   PayloadReader() : parser_(kMaxPayloadBytes) {
-    auto error = parser_.allocate(kInitialParserCapacity, kMaxJsonDepth);
+    auto error = parser_.allocate(kInitialParserCapacity, kMaxPayloadDepth);
     (void)error;  // a failed allocation shows up as a failed parse later
   }
 

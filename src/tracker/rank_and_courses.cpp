@@ -59,7 +59,7 @@ std::optional<std::vector<uint32_t>> expand_main_deck(const simdjson::dom::array
 
 void collect_courses_at(const payload::element& value, size_t depth,
                         std::vector<std::pair<std::string, CourseInfo>>& out) {
-  if (depth > kMaxJsonDepth) return;
+  if (depth > kMaxPayloadDepth) return;
   simdjson::dom::array list;
   if (value.get_array().get(list) == simdjson::SUCCESS) {
     for (payload::element item : list) collect_courses_at(item, depth + 1, out);
@@ -86,7 +86,7 @@ void collect_courses_at(const payload::element& value, size_t depth,
 }
 
 std::optional<DeckMessage> find_deck_message_at(const payload::element& value, size_t depth) {
-  if (depth > kMaxJsonDepth) return std::nullopt;
+  if (depth > kMaxPayloadDepth) return std::nullopt;
   simdjson::dom::array list;
   if (value.get_array().get(list) == simdjson::SUCCESS) {
     for (payload::element item : list) {

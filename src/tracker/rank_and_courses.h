@@ -36,7 +36,7 @@ std::optional<std::string> read_rank(const simdjson::dom::element& payload,
                                      std::optional<uint32_t>& season_ordinal);
 
 // Appends every (event name, course) found anywhere in `value`, depth first, list elements in order and
-// object members in ascending key order. The walk stops descending below `kMaxJsonDepth` levels.
+// object members in ascending key order. The walk stops descending below `kMaxPayloadDepth` levels.
 void collect_courses(const simdjson::dom::element& value,
                      std::vector<std::pair<std::string, CourseInfo>>& out);
 
@@ -52,6 +52,6 @@ std::vector<uint32_t> deck_message_ids(const simdjson::dom::element& list);
 std::string fingerprint(const std::vector<uint32_t>& grp_ids);
 
 // Nesting deeper than this is refused by the payload parser; walks of our own stop there too.
-inline constexpr size_t kMaxJsonDepth = 128;
+inline constexpr size_t kMaxPayloadDepth = 128;
 
 }  // namespace tracker
