@@ -1,0 +1,200 @@
+// Following the growing game log: one poll reads what was appended, parses complete lines only, and
+// hands its results on; a shrunken log starts over in the same poll.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tracker/line_framer.h"
+#include "tracker/log_parser.h"
+#include "tracker/log_tailer.h"
+
+namespace tracker {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+std::string room_state(const std::string& match_id, const std::string& state) {
+  return R"({"timestamp": "1772395200000", "matchGameRoomStateChangedEvent": {"gameRoomInfo": {"gameRoomConfig": )"
+         R"({"matchId": ")" + match_id + R"(", "reservedPlayers": [{"userId": "ME42", "playerName": "Zo\u00eb#1", )"
+         R"("systemSeatId": 1, "teamId": 1, "eventId": "Ladder"}, {"userId": "OPP7", "playerName": "Rival#2", )"
+         R"("systemSeatId": 2, "teamId": 2, "eventId": "Ladder"}]}, "stateType": ")" + state +
+         R"(", "finalMatchResult": {"resultList": [{"scope": "MatchScope_Match", "winningTeamId": 1, )"
+         R"("result": "ResultType_WinLoss"}]}}}})";
+}
+const std::string kPlaying = room_state("m-1", "MatchGameRoomStateType_Playing");
+const std::string kCompleted = room_state("m-1", "MatchGameRoomStateType_MatchCompleted");
+const std::string kClientId = "[UnityCrossThreadLogger]1/1/2026 8:00:00 PM: Match to ME42: AuthenticateResponse";
+
+// What the tailer handed on, poll by poll.
+struct Recorder {
+  std::vector<std::vector<std::string>> recorded;  // match ids of each record_matches call
+  std::vector<std::optional<std::string>> ranks;
+  int live_syncs = 0;
+  std::vector<bool> statuses;
+  int clears = 0;
+
+  TailSinks sinks() {
+    TailSinks s;
+    s.record_matches = [this](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now) {
+      std::vector<std::string> ids;
+      for (const auto& m : finished) ids.push_back(m.match_id);
+      recorded.push_back(ids);
+      ranks.push_back(rank_now);
+    };
+    s.sync_live = [this](const LogParser&) { ++live_syncs; };
+    s.sync_status = [this](const LogParser&, bool found) { statuses.push_back(found); };
+    s.clear_live = [this] { ++clears; };
+    return s;
+  }
+};
+
+class LogTailerTest : public ::testing::Test {
+ protected:
+  LogTailerTest() {
+    const char* base = std::getenv("MLG_TEST_TMP");
+    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(root);
+    std::string templ = (root / "tailer-XXXXXX").string();
+    dir_ = mkdtemp(templ.data());
+    log_ = dir_ / "Player.log";
+    tailer_.emplace(log_, parser_, rec_.sinks());
+  }
+  ~LogTailerTest() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void append(const std::string& bytes) { std::ofstream(log_, std::ios::binary | std::ios::app) << bytes; }
+  void replace(const std::string& bytes) { std::ofstream(log_, std::ios::binary | std::ios::trunc) << bytes; }
+
+  fs::path dir_;
+  fs::path log_;
+  LogParser parser_;
+  Recorder rec_;
+  std::optional<LogTailer> tailer_;
+};
+
+TEST_F(LogTailerTest, LineWrittenInTwoPartsIsParsedOnceWhenItsLineFeedArrives) {
+  // Split inside the JSON payload, and inside the two bytes of "ë" (written raw here).
+  std::string line = kClientId + "\n" + kPlaying;
+  std::string raw_name = "\"Zo\xC3\xAB#1\"";
+  line.replace(line.find("\"Zo\\u00eb#1\""), 12, raw_name);
+  size_t cut = line.find("\xC3\xAB") + 1;
+  append(line.substr(0, cut));
+  tailer_->poll();
+  EXPECT_EQ(parser_.current_match_id, std::nullopt);
+  EXPECT_EQ(parser_.parse_errors, 0u);  // the first part was not parsed on its own
+  EXPECT_EQ(rec_.live_syncs, 0);
+
+  append(line.substr(cut) + "\nDETAILED LOGS: EN");
+  tailer_->poll();
+  EXPECT_EQ(parser_.current_match_id, std::optional<std::string>("m-1"));
+  EXPECT_EQ(parser_.parse_errors, 0u);
+  EXPECT_EQ(parser_.local_player, std::optional<std::string>("Zo\xC3\xAB#1"));  // the split character is whole
+  EXPECT_EQ(parser_.detailed_logs, std::nullopt);  // "EN" alone would have read as not enabled
+  EXPECT_EQ(rec_.live_syncs, 1);
+  EXPECT_FALSE(parser_.live_dirty);  // the tailer took the mark
+
+  append("ABLED\n");
+  tailer_->poll();
+  EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(true));
+  EXPECT_THAT(rec_.statuses, ElementsAre(true, true, true));
+}
+
+TEST_F(LogTailerTest, LogShorterThanTheReadPositionStartsOverInTheSamePoll) {
+  append(kPlaying + "\nDETAILED LOGS: ENABLED\n{\"unfinished");
+  tailer_->poll();
+  ASSERT_EQ(parser_.current_match_id, std::optional<std::string>("m-1"));
+  EXPECT_EQ(rec_.clears, 0);
+
+  const std::string shorter = "DETAILED LOGS: DISABLED\n";
+  replace(shorter);
+  tailer_->poll();
+  EXPECT_EQ(rec_.clears, 1);
+  EXPECT_EQ(parser_.current_match_id, std::nullopt);  // the match in play was forgotten
+  EXPECT_TRUE(parser_.pending.empty());
+  EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(false));  // read from byte 0 in this poll
+  EXPECT_EQ(tailer_->offset(), shorter.size());
+  EXPECT_EQ(rec_.live_syncs, 2);  // the reset marks the live view changed
+  EXPECT_EQ(parser_.parse_errors, 0u);  // the old unfinished text did not join the new file
+}
+
+TEST_F(LogTailerTest, LogThatDidNotGrowIsNotReadButTheStatusIsSynced) {
+  append(kPlaying + "\n");
+  tailer_->poll();
+  ASSERT_EQ(rec_.recorded.size(), 1u);
+  ASSERT_EQ(rec_.live_syncs, 1);
+
+  tailer_->poll();
+  tailer_->poll();
+  EXPECT_EQ(rec_.recorded.size(), 1u);
+  EXPECT_EQ(rec_.live_syncs, 1);
+  EXPECT_THAT(rec_.statuses, ElementsAre(true, true, true));
+}
+
+TEST_F(LogTailerTest, MissingLogIsReportedAndAReturningShorterLogIsARotation) {
+  tailer_->poll();
+  EXPECT_THAT(rec_.statuses, ElementsAre(false));
+  EXPECT_TRUE(rec_.recorded.empty());
+
+  append(kPlaying + "\n");
+  tailer_->poll();
+  uint64_t read = tailer_->offset();
+  EXPECT_EQ(read, kPlaying.size() + 1);
+
+  fs::remove(log_);
+  tailer_->poll();
+  EXPECT_EQ(tailer_->offset(), read);  // kept while the log is gone
+  EXPECT_EQ(rec_.clears, 0);
+
+  append("DETAILED LOGS: ENABLED\n");
+  tailer_->poll();
+  EXPECT_EQ(rec_.clears, 1);
+  EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(true));
+  EXPECT_THAT(rec_.statuses, ElementsAre(false, true, false, true));
+}
+
+TEST_F(LogTailerTest, FinishedMatchIsRecordedWithTheRankAndSyncsTheLiveMatch) {
+  for (const std::string ending : {"\n", "\r\n"}) {
+    LogParser parser;
+    Recorder rec;
+    fs::path log = dir_ / ("crlf" + std::to_string(ending.size()) + ".log");
+    std::ofstream(log, std::ios::binary) << kClientId << ending << kPlaying << ending << kCompleted << ending;
+    LogTailer tailer(log, parser, rec.sinks());
+    tailer.poll();
+    ASSERT_EQ(rec.recorded.size(), 1u);
+    EXPECT_THAT(rec.recorded[0], ElementsAre("m-1")) << "ending " << ending.size();
+    EXPECT_EQ(rec.ranks[0], parser.current_rank);
+    EXPECT_EQ(rec.live_syncs, 1);
+    EXPECT_EQ(parser.parse_errors, 0u);
+    EXPECT_EQ(parser.local_player, std::optional<std::string>("Zo\xC3\xAB#1"));
+  }
+}
+
+TEST_F(LogTailerTest, OverLongUnfinishedLineIsDroppedAndWhatFollowsIsItsOwnLine) {
+  // The same bytes in one poll or in two give the same result: the first 8 MiB + 1 bytes go, the
+  // payload after them is parsed as a line of its own.
+  std::string garbage(kMaxLineBytes + 1, 'x');
+  append(garbage);
+  tailer_->poll();
+  append(kPlaying + "\n");
+  tailer_->poll();
+  EXPECT_EQ(parser_.current_match_id, std::optional<std::string>("m-1"));
+
+  LogParser parser;
+  Recorder rec;
+  fs::path log = dir_ / "one-read.log";
+  std::ofstream(log, std::ios::binary) << garbage << kPlaying << "\n";
+  LogTailer tailer(log, parser, rec.sinks());
+  tailer.poll();
+  EXPECT_EQ(parser.current_match_id, std::optional<std::string>("m-1"));
+}
+
+}  // namespace
+}  // namespace tracker
