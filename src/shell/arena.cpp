@@ -1,0 +1,87 @@
+#include "shell/arena.h"
+
+#include <mutex>
+
+#include "companion/overlay.h"
+#include "companion/presence.h"
+#include "platform/diagnostics.h"
+#include "shell/text.h"
+#include "shell/window_helpers.h"
+
+namespace arena {
+
+std::atomic<bool> RUNNING{false};
+
+namespace {
+
+std::mutex& source_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<platform::ProcessSource>& source_slot() {
+  static std::shared_ptr<platform::ProcessSource> s;
+  return s;
+}
+
+// The game stopped: its companion windows go, on the event loop, in this order.
+void post_teardown(platform::App& app) {
+  (void)app.post([&app] {
+    presence::destroy_menu(app);
+    if (auto badge = app.get_window("presence")) shell::drop_secondary_webview(app, badge);
+    overlay::teardown(app);
+  });
+}
+
+void watch(platform::App& app, std::shared_ptr<platform::ProcessSource> source) {
+  platform::ProcessSnapshot snapshot(std::move(source));
+  for (;;) {
+    const bool running = scan(snapshot);
+    if (RUNNING.exchange(running) != running) {
+      (void)app.emit(kRunningEvent, running ? "true" : "false");
+      if (running) {
+        presence::show(app);
+        overlay::prewarm(app);
+      } else {
+        post_teardown(app);
+      }
+    }
+    app.clock().sleep_for(kScanInterval);
+  }
+}
+
+}  // namespace
+
+bool is_game_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return shell::ascii_lower(name) == "mtga";
+}
+
+bool scan(platform::ProcessSnapshot& snapshot) {
+  snapshot.refresh();
+  for (const auto& p : snapshot.processes()) {
+    // Names are compared as bytes: bytes that are not UTF-8 can never be part of "MTGA".
+    if (is_game_name(p.name)) return true;
+    if (p.exe && p.exe->has_filename() && is_game_name(p.exe->filename().string())) return true;
+  }
+  return false;
+}
+
+void set_process_source(std::shared_ptr<platform::ProcessSource> source) {
+  std::lock_guard<std::mutex> lock(source_mutex());
+  source_slot() = std::move(source);
+}
+
+void start(platform::App& app) {
+  std::shared_ptr<platform::ProcessSource> source;
+  {
+    std::lock_guard<std::mutex> lock(source_mutex());
+    source = source_slot();
+  }
+  if (!source) source = platform::proc_process_source();
+  auto started = app.spawn([&app, source] { watch(app, source); });
+  if (!started.ok()) platform::panic("failed to spawn thread");
+}
+
+}  // namespace arena

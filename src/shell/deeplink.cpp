@@ -1,0 +1,37 @@
+#include "shell/deeplink.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/diagnostics.h"
+#include "shell/main_window.h"
+#include "shell/text.h"
+
+namespace deeplink {
+namespace {
+
+bool has_prefix(std::string_view text) {
+  const std::string lower = shell::ascii_lower(text.substr(0, 6));
+  return lower.size() >= 6 && lower == kPrefix;
+}
+
+}  // namespace
+
+void handle_url(platform::App& app, const std::string& url) {
+  if (url.empty() || !has_prefix(url)) return;
+  shell::show_main_window(app);
+  const std::string payload =
+      nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto sent = app.emit(kEvent, payload);
+  if (!sent.ok()) platform::diag("[deeplink] emit failed: " + sent.error());
+}
+
+void handle_argv(platform::App& app, const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    if (has_prefix(shell::trim_start(arg))) {
+      handle_url(app, std::string(shell::trim(arg)));
+      return;
+    }
+  }
+}
+
+}  // namespace deeplink

@@ -1,0 +1,38 @@
+#include "shell/window_helpers.h"
+
+#include "platform/diagnostics.h"
+#include "shell/config.h"
+#include "shell/switches.h"
+
+namespace shell {
+
+bool refuse_if_main_thread(const std::string& what) {
+  auto main = MAIN_THREAD.get();
+  if (!main || *main != std::this_thread::get_id()) return false;
+  platform::diag("[mlg] REFUSED: " + what +
+                 " tried to build a webview on the main thread — that deadlocks the Windows event loop. Do "
+                 "the create on a worker thread (the web-view layer hops threads internally, so a build "
+                 "from the loop waits on itself); keep only show/destroy on main.");
+  return true;
+}
+
+void drop_secondary_webview(platform::App& app, const platform::WindowPtr& window) {
+  if (!window) return;
+  (void)app.post([window] { (void)window->destroy(); });
+}
+
+platform::WindowConfig with_main_browser_args(platform::App& app, platform::WindowConfig config) {
+  for (const auto& w : app.context().windows) {
+    if (w.label == kMainLabel) {
+      if (w.browser_args) config.browser_args = w.browser_args;
+      break;
+    }
+  }
+  return config;
+}
+
+void set_ignore_cursor_events_safe(platform::Window& window, bool ignore) {
+  (void)window.set_ignore_cursor_events(ignore);
+}
+
+}  // namespace shell
