@@ -7,12 +7,22 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "tracker/records.h"
+
+namespace tracker {
+inline void PrintTo(const LiveCardCount& c, std::ostream* os) {
+  *os << "{grp " << c.grp_id << ", " << c.remaining << "/" << c.total << "}";
+}
+}  // namespace tracker
 
 namespace tracker::testing {
 
@@ -79,6 +89,113 @@ inline std::string ids(const std::vector<uint32_t>& values) {
   return "[" + join(parts) + "]";
 }
 
-inline std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+inline std::string json_text(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace tracker::testing
+
+namespace tracker::testing {
+
+// Pieces of rules-engine payloads, written as the game writes them.
+inline std::string zone(uint32_t zone_id, std::string_view type, std::optional<uint32_t> owner,
+                        const std::vector<uint32_t>& instances) {
+  std::string out = "{\"zoneId\": " + std::to_string(zone_id) + ", \"type\": " + json_text(type);
+  if (owner) out += ", \"ownerSeatId\": " + std::to_string(*owner);
+  out += ", \"objectInstanceIds\": " + ids(instances) + "}";
+  return out;
+}
+
+inline std::string card(uint32_t instance, uint32_t grp, uint32_t owner, uint32_t zone_id,
+                        std::string_view extra = "") {
+  std::string out = "{\"instanceId\": " + std::to_string(instance) + ", \"grpId\": " + std::to_string(grp) +
+                    ", \"type\": \"GameObjectType_Card\", \"zoneId\": " + std::to_string(zone_id) +
+                    ", \"ownerSeatId\": " + std::to_string(owner);
+  if (!extra.empty()) out += ", " + std::string(extra);
+  return out + "}";
+}
+
+inline std::string basic_land(uint32_t instance, uint32_t grp, uint32_t owner, uint32_t zone_id,
+                              std::string_view subtype) {
+  return card(instance, grp, owner, zone_id,
+              "\"cardTypes\": [\"CardType_Land\"], \"superTypes\": [\"SuperType_Basic\"], \"subtypes\": [\"SubType_" +
+                  std::string(subtype) + "\"]");
+}
+
+inline std::string id_changed(uint32_t orig, uint32_t fresh) {
+  return "{\"id\": 1, \"type\": [\"AnnotationType_ObjectIdChanged\"], \"details\": [{\"key\": \"orig_id\", "
+         "\"valueInt32\": [" + std::to_string(orig) + "]}, {\"key\": \"new_id\", \"valueInt32\": [" +
+         std::to_string(fresh) + "]}]}";
+}
+
+struct Turn {
+  uint32_t number;
+  uint32_t active;
+};
+
+inline std::string game_state(const std::vector<std::string>& zones, const std::vector<std::string>& objects = {},
+                              const std::vector<std::string>& annotations = {}, std::optional<Turn> turn = {}) {
+  std::string out = "{\"type\": \"GameStateType_Diff\", \"gameStateId\": 7";
+  if (turn) {
+    out += ", \"turnInfo\": {\"phase\": \"Phase_Main1\", \"turnNumber\": " + std::to_string(turn->number) +
+           ", \"activePlayer\": " + std::to_string(turn->active) + "}";
+  }
+  if (!zones.empty()) out += ", \"zones\": [" + join(zones) + "]";
+  if (!objects.empty()) out += ", \"gameObjects\": [" + join(objects) + "]";
+  if (!annotations.empty()) out += ", \"annotations\": [" + join(annotations) + "]";
+  return out + "}";
+}
+
+inline std::string deck_message(const std::vector<uint32_t>& deck, const std::vector<uint32_t>& side) {
+  return "{\"type\": \"GREMessageType_ConnectResp\", \"systemSeatIds\": [1], \"connectResp\": {\"deckMessage\": "
+         "{\"deckCards\": " + ids(deck) + ", \"sideboardCards\": " + ids(side) + "}}}";
+}
+
+// A logger line carrying rules-engine messages: each element is either a game state (wrapped here) or a
+// whole message (starting with {"type": "GREMessageType_).
+inline std::string gre_line(const std::vector<std::string>& messages) {
+  std::vector<std::string> wrapped;
+  for (const std::string& m : messages) {
+    if (m.starts_with("{\"type\": \"GREMessageType_")) {
+      wrapped.push_back(m);
+    } else {
+      wrapped.push_back("{\"type\": \"GREMessageType_GameStateMessage\", \"systemSeatIds\": [1], \"gameStateMessage\": " + m + "}");
+    }
+  }
+  return "[UnityCrossThreadLogger]3/1/2026 8:00:00 PM: Match to ME1: GreToClientEvent {\"transactionId\": \"t\", "
+         "\"greToClientEvent\": {\"greToClientMessages\": [" + join(wrapped) + "]}}";
+}
+
+struct Player {
+  std::string user;
+  std::string name;
+  uint32_t seat;
+  uint32_t team;
+};
+
+// A room state line of `match_id` with the players in the order given.
+inline std::string room_line(std::string_view match_id, std::string_view state, const std::vector<Player>& players,
+                             std::string_view event_id = "Ladder", std::string_view timestamp = "\"1772395200000\"",
+                             std::string_view results = "") {
+  std::vector<std::string> reserved;
+  for (const Player& p : players) {
+    reserved.push_back("{\"userId\": " + json_text(p.user) + ", \"playerName\": " + json_text(p.name) +
+                       ", \"systemSeatId\": " + std::to_string(p.seat) + ", \"teamId\": " + std::to_string(p.team) +
+                       ", \"platformId\": \"Windows\", \"eventId\": " + json_text(event_id) + "}");
+  }
+  std::string out = "{\"transactionId\": \"r\", \"timestamp\": " + std::string(timestamp) +
+                    ", \"matchGameRoomStateChangedEvent\": {\"gameRoomInfo\": {\"gameRoomConfig\": {\"reservedPlayers\": [" +
+                    join(reserved) + "], \"matchId\": " + json_text(match_id) + "}, \"stateType\": " + json_text(state);
+  if (!results.empty()) out += ", \"finalMatchResult\": {\"resultList\": [" + std::string(results) + "]}";
+  return out + "}}}";
+}
+
+inline std::string game_result(uint32_t winner) {
+  return "{\"scope\": \"MatchScope_Game\", \"result\": \"ResultType_WinLoss\", \"winningTeamId\": " +
+         std::to_string(winner) + ", \"reason\": \"ResultReason_Game\"}";
+}
+
+inline std::string match_result(uint32_t winner) {
+  return "{\"scope\": \"MatchScope_Match\", \"result\": \"ResultType_WinLoss\", \"winningTeamId\": " +
+         std::to_string(winner) + ", \"reason\": \"ResultReason_Game\"}";
+}
 
 }  // namespace tracker::testing
