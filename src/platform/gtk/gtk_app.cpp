@@ -1,0 +1,453 @@
+#include "platform/gtk/gtk_app.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/desktop_open.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/monitors.h"
+#include "platform/gtk/single_instance.h"
+#include "platform/gtk/tray_indicator.h"
+#include "platform/gtk/window_state.h"
+
+namespace platform::gtk {
+namespace {
+
+constexpr size_t kTasksPerDrain = 64;  // then GTK's own events get a turn
+constexpr size_t kMaxThreadNameBytes = 15;
+
+std::optional<std::filesystem::path> env_dir(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::filesystem::path(value);
+}
+
+// $XDG_<kind>_HOME, else $HOME/<fallback>.
+Result<std::filesystem::path> xdg_home(const char* variable, const char* fallback) {
+  if (auto dir = env_dir(variable)) return *dir;
+  if (auto home = env_dir("HOME")) return *home / fallback;
+  return make_error(std::string("no home directory for ") + variable);
+}
+
+bool valid_json(const std::string& text) { return nlohmann::json::accept(text); }
+
+}  // namespace
+
+GtkApp::GtkApp(std::vector<std::string> args) : args_(std::move(args)) {}
+
+GtkApp::~GtkApp() {
+  tray_.reset();
+  single_instance_.reset();
+  if (web_context_ != nullptr) g_object_unref(web_context_);
+  if (loop_ != nullptr) g_main_loop_unref(loop_);
+}
+
+// --- Event loop ---
+
+bool GtkApp::is_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
+
+Result<void> GtkApp::post(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  if (loop_ended_) return make_error(kLoopEnded);
+  queue_.push_back(std::move(task));
+  if (!drain_scheduled_) {
+    drain_scheduled_ = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, &GtkApp::drain_queue, this, nullptr);
+  }
+  return ok();
+}
+
+gboolean GtkApp::drain_queue(gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  for (size_t i = 0; i < kTasksPerDrain; ++i) {
+    std::function<void()> task;
+    {
+      std::lock_guard<std::mutex> lock(app->queue_mutex_);
+      if (app->queue_.empty() || app->loop_ended_) {
+        app->drain_scheduled_ = false;
+        return G_SOURCE_REMOVE;
+      }
+      task = std::move(app->queue_.front());
+      app->queue_.pop_front();
+    }
+    app->guarded(task);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkApp::guarded(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const Panic&) {
+    fail_loop(std::current_exception());
+  } catch (const std::exception& e) {
+    fail_loop(std::make_exception_ptr(Panic(e.what())));
+  } catch (...) {
+    fail_loop(std::make_exception_ptr(Panic("unknown exception on the event loop")));
+  }
+}
+
+void GtkApp::fail_loop(std::exception_ptr error) {
+  if (!loop_error_) loop_error_ = std::move(error);
+  if (loop_ != nullptr) g_main_loop_quit(loop_);
+}
+
+void GtkApp::exit(int code) {
+  exit_code_ = code;
+  if (loop_ != nullptr) g_main_loop_quit(loop_);
+}
+
+// --- Start and end ---
+
+Result<int> GtkApp::run(Builder builder, Context context) {
+  loop_thread_ = std::this_thread::get_id();
+  context_ = std::move(context);
+  builder_ = std::move(builder);
+
+  // A later launch hands over to the running one before it opens anything of its own.
+  for (const PluginSpec& spec : builder_.plugins) {
+    if (!std::holds_alternative<SingleInstancePlugin>(spec)) continue;
+    Result<std::filesystem::path> data = app_data_dir();
+    std::filesystem::path socket =
+        instance_socket_path(context_.identifier, data ? data.value() : std::filesystem::temp_directory_path());
+    char* cwd = g_get_current_dir();
+    bool handed_over = false;
+    auto claimed = SingleInstanceServer::claim(socket, args_, cwd != nullptr ? cwd : "", handed_over);
+    g_free(cwd);
+    if (handed_over) return 0;
+    if (!claimed) {
+      diag("[single-instance] " + claimed.error());
+    } else {
+      single_instance_ = std::move(claimed.value());
+    }
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  loop_ = g_main_loop_new(nullptr, FALSE);
+
+  for (auto& [key, value] : builder_.managed) set_state_slot(key.c_str(), value);
+  if (single_instance_) {
+    for (const PluginSpec& spec : builder_.plugins) {
+      if (const auto* si = std::get_if<SingleInstancePlugin>(&spec)) single_instance_->serve(*this, si->on_second_launch);
+    }
+  }
+  for (const PluginSpec& spec : builder_.plugins) {
+    Result<void> added = add_plugin(spec);
+    if (!added) diag(std::string("[plugin] ") + added.error());
+  }
+
+  // One web context for every window: shared local storage, and "storage" events between windows.
+  Result<std::filesystem::path> data_home = xdg_home("XDG_DATA_HOME", ".local/share");
+  Result<std::filesystem::path> cache_home = xdg_home("XDG_CACHE_HOME", ".cache");
+  std::filesystem::path data_dir =
+      (data_home ? data_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
+  std::filesystem::path cache_dir =
+      (cache_home ? cache_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  register_asset_scheme(web_context_, context_);
+
+  Result<void> started = post([this] { start_setup(); });
+  if (!started) return make_error(started.error());
+  g_main_loop_run(loop_);
+
+  {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    loop_ended_ = true;
+  }
+  // Unrun tasks go now: threads waiting on them get kLoopEnded.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    dropped.swap(queue_);
+  }
+  dropped.clear();
+  shut_down_windows();
+  tray_.reset();
+  single_instance_.reset();
+  if (loop_error_) std::rethrow_exception(loop_error_);
+  return exit_code_.load();
+}
+
+void GtkApp::start_setup() {
+  for (const WindowConfig& config : context_.windows) {
+    Result<WindowPtr> created = create_window(config);
+    if (!created) panic("Failed to setup app: " + created.error());
+  }
+  if (builder_.setup) {
+    Result<void> setup = builder_.setup(*this);
+    if (!setup) panic("Failed to setup app: " + setup.error());
+  }
+}
+
+void GtkApp::shut_down_windows() {
+  if (window_state_) window_state_->save();
+  shutting_down_ = true;
+  std::vector<std::shared_ptr<GtkWindowHandle>> all;
+  {
+    std::lock_guard<std::mutex> lock(windows_mutex_);
+    for (auto& [label, w] : windows_) all.push_back(w);
+  }
+  for (auto& w : all) {
+    if (GtkWindow* gw = w->gtk_window()) gtk_widget_destroy(GTK_WIDGET(gw));
+  }
+  // Let WebKit finish tearing the views down.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// --- Windows ---
+
+Result<WindowPtr> GtkApp::create_window(const WindowConfig& config) {
+  return call<WindowPtr>([this, config] { return create_window_on_loop(config); });
+}
+
+Result<WindowPtr> GtkApp::create_window_on_loop(const WindowConfig& config) {
+  auto handle = std::make_shared<GtkWindowHandle>(*this, config);
+  {
+    std::lock_guard<std::mutex> lock(windows_mutex_);
+    if (windows_.count(config.label) != 0) return make_error("a window labelled " + config.label + " already exists");
+    windows_[config.label] = handle;
+  }
+  handle->build();
+  if (window_state_ && window_state_->keeps(config.label)) window_state_->adopt(*handle);
+  return WindowPtr(handle);
+}
+
+WindowPtr GtkApp::get_window(const std::string& label) {
+  std::lock_guard<std::mutex> lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::vector<WindowPtr> GtkApp::windows() {
+  std::lock_guard<std::mutex> lock(windows_mutex_);
+  std::vector<WindowPtr> out;
+  for (auto& [label, w] : windows_) out.push_back(w);
+  return out;
+}
+
+void GtkApp::forget_window(const std::string& label) {
+  std::lock_guard<std::mutex> lock(windows_mutex_);
+  windows_.erase(label);
+}
+
+void GtkApp::window_going(GtkWindowHandle& window) {
+  if (window_state_) window_state_->release(window);
+}
+
+void GtkApp::deliver_window_event(GtkWindowHandle& window, WindowEvent& event) {
+  if (shutting_down_ || !builder_.window_event_handler) return;
+  builder_.window_event_handler(*this, window, event);
+}
+
+// --- Monitors ---
+
+Result<std::vector<Monitor>> GtkApp::available_monitors() {
+  return call<std::vector<Monitor>>([]() -> Result<std::vector<Monitor>> { return all_monitors(gdk_display_get_default()); });
+}
+
+Result<std::optional<Monitor>> GtkApp::primary_monitor() {
+  return call<std::optional<Monitor>>(
+      []() -> Result<std::optional<Monitor>> { return primary(gdk_display_get_default()); });
+}
+
+// --- Events and commands ---
+
+Result<void> GtkApp::emit(const std::string& event, const std::string& payload_json) {
+  if (!valid_json(payload_json)) return make_error("event payload is not JSON");
+  if (is_loop_thread()) {
+    dispatch_to_pages(nullptr, event, payload_json);
+    return ok();
+  }
+  return post([this, event, payload_json] { dispatch_to_pages(nullptr, event, payload_json); });
+}
+
+Result<void> GtkApp::emit_to(const std::string& label, const std::string& event, const std::string& payload_json) {
+  if (!valid_json(payload_json)) return make_error("event payload is not JSON");
+  if (is_loop_thread()) {
+    dispatch_to_pages(&label, event, payload_json);
+    return ok();
+  }
+  return post([this, label, event, payload_json] { dispatch_to_pages(&label, event, payload_json); });
+}
+
+void GtkApp::dispatch_to_pages(const std::string* label, const std::string& event, const std::string& payload) {
+  for (const WindowPtr& w : windows()) {
+    if (label != nullptr && w->label() != *label) continue;
+    static_cast<GtkWindowHandle&>(*w).dispatch_event(event, payload);
+  }
+}
+
+void GtkApp::handle_command(const std::string& label, const std::string& name, nlohmann::json args,
+                            std::function<void(Result<std::string>)> reply) {
+  // Queued behind everything before it, so calls run one at a time in arrival order, outside WebKit's
+  // message dispatch.
+  Result<void> posted = post([this, label, name, args = std::move(args), reply] {
+    CommandCall call_info{label, name, args};
+    std::optional<Result<std::string>> answer;
+    if (builder_.command_handler) answer = builder_.command_handler(*this, call_info);
+    if (!answer) {
+      reply(make_error(command_not_found(name)));
+      return;
+    }
+    reply(std::move(*answer));
+  });
+  if (!posted) reply(make_error(posted.error()));
+}
+
+// --- Tray ---
+
+Result<void> GtkApp::create_tray(TrayConfig config) {
+  auto shared = std::make_shared<TrayConfig>(std::move(config));
+  return call<void>([this, shared]() -> Result<void> {
+    if (tray_) return make_error("the tray icon already exists");
+    std::filesystem::path icon_dir;
+    if (auto runtime = env_dir("XDG_RUNTIME_DIR")) {
+      icon_dir = *runtime / context_.identifier;
+    } else if (Result<std::filesystem::path> data = app_data_dir()) {
+      icon_dir = data.value() / "tray";
+    } else {
+      icon_dir = std::filesystem::temp_directory_path() / context_.identifier;
+    }
+    tray_ = std::make_unique<TrayIndicator>(*this, std::move(*shared), icon_dir);
+    return ok();
+  });
+}
+
+// --- Plugins ---
+
+Result<void> GtkApp::add_plugin(PluginSpec spec) {
+  auto shared = std::make_shared<PluginSpec>(std::move(spec));
+  return call<void>([this, shared] { return add_plugin_on_loop(std::move(*shared)); });
+}
+
+Result<void> GtkApp::add_plugin_on_loop(PluginSpec spec) {
+  plugins_.push_back(plugin_name(spec));
+  if (auto* state = std::get_if<WindowStatePlugin>(&spec)) {
+    if (window_state_) return make_error("the window-state plugin was already added");
+    Result<std::filesystem::path> data = app_data_dir();
+    if (!data) return make_error(data.error());
+    window_state_ = std::make_unique<WindowStateKeeper>(data.value() / kWindowStateFile, *state);
+    for (const std::string& label : state->adopt) {
+      std::shared_ptr<GtkWindowHandle> w;
+      {
+        std::lock_guard<std::mutex> lock(windows_mutex_);
+        auto it = windows_.find(label);
+        if (it != windows_.end()) w = it->second;
+      }
+      if (w) window_state_->adopt(*w);
+    }
+    return ok();
+  }
+  if (auto* links = std::get_if<DeepLinkPlugin>(&spec)) {
+    // Links that started this launch ("<scheme>:..." arguments) are opened once the setup has returned.
+    std::vector<std::string> urls;
+    for (size_t i = 1; i < args_.size(); ++i) {
+      for (const std::string& scheme : links->schemes) {
+        if (args_[i].rfind(scheme + ":", 0) == 0) urls.push_back(args_[i]);
+      }
+    }
+    if (!urls.empty() && links->on_open_urls) {
+      auto listener = links->on_open_urls;
+      return post([this, listener, urls] { listener(*this, urls); });
+    }
+    return ok();
+  }
+  // Single instance is claimed in run; the opener works through open_url and reveal_path; the updater,
+  // HTTP client, store, process and autostart plugins serve pages through commands of their own.
+  return ok();
+}
+
+Result<void> GtkApp::open_url(const std::string& url) { return open_external_url(url); }
+
+Result<void> GtkApp::reveal_path(const std::filesystem::path& path) { return reveal_in_file_manager(path); }
+
+// --- Environment ---
+
+Result<std::filesystem::path> GtkApp::app_data_dir() {
+  Result<std::filesystem::path> base = xdg_home("XDG_DATA_HOME", ".local/share");
+  if (!base) return base;
+  return base.value() / context_.identifier;
+}
+
+Result<std::filesystem::path> GtkApp::download_dir() {
+  const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (dir != nullptr && dir[0] == '/') return std::filesystem::path(dir);
+  if (auto home = env_dir("HOME")) return *home / "Downloads";
+  return make_error("no Downloads folder");
+}
+
+std::optional<std::string> GtkApp::env(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// --- Program threads ---
+
+namespace {
+
+struct ThreadStart {
+  std::function<void()> body;
+  std::string name;
+};
+
+void* thread_main(void* arg) {
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
+  if (!start->name.empty()) {
+    pthread_setname_np(pthread_self(), start->name.substr(0, kMaxThreadNameBytes).c_str());
+  }
+  try {
+    start->body();
+  } catch (const ThreadCancelled&) {
+  } catch (const Panic& p) {
+    diag(std::string("thread '") + start->name + "' panicked: " + p.what());
+  } catch (const std::exception& e) {
+    diag(std::string("thread '") + start->name + "' failed: " + e.what());
+  } catch (...) {
+    diag(std::string("thread '") + start->name + "' failed");
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<void> GtkApp::spawn(std::function<void()> body, ThreadOptions options) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  if (options.stack_size > 0 && pthread_attr_setstacksize(&attr, options.stack_size) != 0) {
+    pthread_attr_destroy(&attr);
+    return make_error("invalid thread stack size");
+  }
+  auto* start = new ThreadStart{std::move(body), options.name};
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, &thread_main, start);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete start;
+    return make_error("cannot start thread");
+  }
+  return ok();
+}
+
+std::shared_ptr<void> GtkApp::state_slot(const char* type_key) {
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  auto it = state_.find(type_key);
+  return it == state_.end() ? nullptr : it->second;
+}
+
+void GtkApp::set_state_slot(const char* type_key, std::shared_ptr<void> value) {
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  state_[type_key] = std::move(value);
+}
+
+}  // namespace platform::gtk

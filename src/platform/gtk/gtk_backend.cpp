@@ -1,0 +1,63 @@
+#include "platform/gtk/gtk_backend.h"
+
+#include <cstdlib>
+
+#include "platform/gtk/gtk_app.h"
+#include "platform/gtk/tray_indicator.h"
+
+namespace platform::gtk {
+namespace {
+
+class GtkBackend final : public Backend {
+ public:
+  explicit GtkBackend(std::vector<std::string> args) : app_(std::move(args)) {}
+  Result<int> run(Builder builder, Context context) override { return app_.run(std::move(builder), std::move(context)); }
+
+ private:
+  GtkApp app_;
+};
+
+GtkApp* desktop_app(App& app) { return dynamic_cast<GtkApp*>(&app); }
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend(int argc, char** argv) {
+  // Input shapes and window placement behave the same everywhere only on X11 (XWayland included).
+  setenv("GDK_BACKEND", "x11", 1);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return std::make_unique<GtkBackend>(std::move(args));
+}
+
+namespace testing {
+
+Result<void> activate_tray_item(App& app, const std::string& id) {
+  GtkApp* desktop = desktop_app(app);
+  if (desktop == nullptr) return make_error("not a desktop application");
+  return desktop->call<void>([desktop, id]() -> Result<void> {
+    if (desktop->tray() == nullptr) return make_error("no tray icon");
+    return desktop->tray()->activate(id);
+  });
+}
+
+Result<bool> tray_item_checked(App& app, const std::string& id) {
+  GtkApp* desktop = desktop_app(app);
+  if (desktop == nullptr) return make_error("not a desktop application");
+  return desktop->call<bool>([desktop, id]() -> Result<bool> {
+    if (desktop->tray() == nullptr) return make_error("no tray icon");
+    return desktop->tray()->checked(id);
+  });
+}
+
+Result<void> secondary_activate_tray(App& app) {
+  GtkApp* desktop = desktop_app(app);
+  if (desktop == nullptr) return make_error("not a desktop application");
+  return desktop->call<void>([desktop]() -> Result<void> {
+    if (desktop->tray() == nullptr) return make_error("no tray icon");
+    desktop->tray()->secondary_activate();
+    return ok();
+  });
+}
+
+}  // namespace testing
+}  // namespace platform::gtk

@@ -1,0 +1,35 @@
+#pragma once
+// The Linux desktop backend: GTK 3 and WebKitGTK on X11, the tray through AppIndicator.
+//
+// The executable links exactly one embedded file table (platform/assets/asset_table.h): its script
+// hashes are added to the policy of every page served. Pages are served from "mlg-app://localhost/"; the
+// page interface is `window.__MLG__` (see page_bridge.h).
+
+#include <memory>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/result.h"
+#include "platform/runtime.h"
+
+namespace platform::gtk {
+
+// A backend for this process's desktop session. Forces the X11 display backend (GDK_BACKEND=x11) so that
+// click-through and window placement work the same under every desktop. The display is opened by `run`,
+// which fails when there is none.
+std::unique_ptr<Backend> make_backend(int argc, char** argv);
+
+// Drivers for the tests: no tray host runs under a virtual display, so they reach the tray menu
+// directly. Each may be called from any thread and is carried to the event loop; each fails when `app`
+// is not a desktop application, the loop has ended or there is no such item.
+namespace testing {
+
+// Activates tray menu item `id` as a click does (a check item flips its mark first).
+Result<void> activate_tray_item(App& app, const std::string& id);
+// Whether check item `id` is marked.
+Result<bool> tray_item_checked(App& app, const std::string& id);
+// Delivers the tray icon's middle click.
+Result<void> secondary_activate_tray(App& app);
+
+}  // namespace testing
+}  // namespace platform::gtk

@@ -1,0 +1,541 @@
+#include "platform/gtk/gtk_window.h"
+
+#include <cmath>
+
+#include "platform/gtk/gtk_app.h"
+#include "platform/gtk/monitors.h"
+#include "platform/gtk/page_bridge.h"
+
+namespace platform::gtk {
+namespace {
+
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+constexpr const char* kDestroyed = "window destroyed";
+
+int to_int(double v) { return static_cast<int>(std::lround(v)); }
+
+uint32_t to_physical(int logical, double scale) {
+  return logical <= 0 ? 0 : static_cast<uint32_t>(std::lround(logical * scale));
+}
+
+std::string page_uri(const std::string& url) {
+  std::string path = url;
+  while (!path.empty() && path.front() == '/') path.erase(path.begin());
+  return std::string(kAppOrigin) + "/" + path;
+}
+
+GdkPixbuf* pixbuf_from(const RgbaImage& image) {
+  if (image.width == 0 || image.height == 0 || image.pixels.size() < size_t{image.width} * image.height * 4) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                                static_cast<int>(image.height), static_cast<int>(image.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+GtkWindowHandle::GtkWindowHandle(GtkApp& app, const WindowConfig& config)
+    : app_(app), label_(config.label), config_(config) {}
+
+GtkWindowHandle::~GtkWindowHandle() = default;
+
+template <class T>
+Result<T> GtkWindowHandle::on_loop(std::function<Result<T>(GtkWindowHandle&)> fn) {
+  std::shared_ptr<GtkWindowHandle> self = shared_from_this();
+  return app_.call<T>([self, fn = std::move(fn)]() -> Result<T> {
+    if (self->window_ == nullptr) return make_error(kDestroyed);
+    return fn(*self);
+  });
+}
+
+void GtkWindowHandle::build() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window_);
+  gtk_window_set_title(w, config_.title.c_str());
+  LogicalSize size = config_.inner_size.value_or(LogicalSize{kDefaultWidth, kDefaultHeight});
+  gtk_window_set_default_size(w, to_int(size.width), to_int(size.height));
+  gtk_window_set_resizable(w, config_.resizable);
+  gtk_window_set_decorated(w, config_.decorations);
+  gtk_window_set_keep_above(w, config_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(w, config_.skip_taskbar);
+  gtk_window_set_skip_pager_hint(w, config_.skip_taskbar);
+  gtk_window_set_focus_on_map(w, config_.focused);
+  gtk_window_set_accept_focus(w, true);
+  if (config_.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+    if (visual != nullptr) gtk_widget_set_visual(window_, visual);
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+  apply_size_limits();
+  if (config_.position) {
+    gtk_window_move(w, to_int(config_.position->x), to_int(config_.position->y));
+  } else if (config_.center) {
+    gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  }
+  if (GdkPixbuf* icon = pixbuf_from(app_.context().default_window_icon)) {
+    gtk_window_set_icon(w, icon);
+    g_object_unref(icon);
+  }
+
+  bridge_ = std::make_unique<PageBridge>(app_, *this);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
+                                       "user-content-manager", bridge_->content_manager(), nullptr));
+  if (config_.transparent) {
+    GdkRGBA clear = {0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWindowHandle::on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowHandle::on_destroy), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkWindowHandle::on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWindowHandle::on_window_state), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkWindowHandle::on_focus_change), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWindowHandle::on_focus_change), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWindowHandle::on_key_press), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(&GtkWindowHandle::on_realize), this);
+
+  webkit_web_view_load_uri(view_, page_uri(config_.url).c_str());
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (config_.visible) {
+    gtk_widget_show(window_);
+    if (config_.webview_focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+}
+
+double GtkWindowHandle::scale() const {
+  return window_ != nullptr ? static_cast<double>(gtk_widget_get_scale_factor(window_)) : 1.0;
+}
+
+void GtkWindowHandle::apply_size_limits() {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config_.min_inner_size) {
+    geometry.min_width = to_int(config_.min_inner_size->width);
+    geometry.min_height = to_int(config_.min_inner_size->height);
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config_.max_inner_size) {
+    geometry.max_width = to_int(config_.max_inner_size->width);
+    geometry.max_height = to_int(config_.max_inner_size->height);
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+void GtkWindowHandle::apply_input_shape() {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr) return;  // applied on realize
+  if (ignore_cursor_) {
+    cairo_region_t* empty = cairo_region_create();
+    gdk_window_input_shape_combine_region(gdk, empty, 0, 0);
+    cairo_region_destroy(empty);
+  } else {
+    gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+  }
+}
+
+void GtkWindowHandle::run_script(const std::string& script) {
+  if (view_ == nullptr) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void GtkWindowHandle::dispatch_event(const std::string& event, const std::string& payload_json) {
+  if (bridge_ != nullptr) run_script(bridge_->dispatch_script(event, payload_json));
+}
+
+// --- Requests ---
+
+Result<void> GtkWindowHandle::show() {
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    gtk_widget_show(w.window_);
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::hide() {
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    gtk_widget_hide(w.window_);
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::unminimize() {
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_deiconify(GTK_WINDOW(w.window_));
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::minimize() {
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_iconify(GTK_WINDOW(w.window_));
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_focus() {
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_present(GTK_WINDOW(w.window_));
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::destroy() {
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    gtk_widget_destroy(w.window_);
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::close() {
+  // Goes through delete-event, so the window-event handler sees a close request and may cancel it.
+  return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    GdkWindow* gdk = gtk_widget_get_window(w.window_);
+    if (gdk != nullptr && gtk_widget_get_realized(w.window_)) {
+      gtk_window_close(GTK_WINDOW(w.window_));
+      return ok();
+    }
+    // An unrealised window gets no delete event from the window system: ask the handler directly.
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::CloseRequested;
+    w.app_.deliver_window_event(w, event);
+    if (!event.close_prevented && w.window_ != nullptr) gtk_widget_destroy(w.window_);
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_title(const std::string& title) {
+  return on_loop<void>([title](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_set_title(GTK_WINDOW(w.window_), title.c_str());
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_always_on_top(bool on) {
+  return on_loop<void>([on](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_set_keep_above(GTK_WINDOW(w.window_), on);
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_skip_taskbar(bool skip) {
+  return on_loop<void>([skip](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w.window_), skip);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(w.window_), skip);
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_ignore_cursor_events(bool ignore) {
+  return on_loop<void>([ignore](GtkWindowHandle& w) -> Result<void> {
+    w.ignore_cursor_ = ignore;
+    w.apply_input_shape();
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_inner_size(LogicalSize size) {
+  return on_loop<void>([size](GtkWindowHandle& w) -> Result<void> {
+    if (size.width <= 0 || size.height <= 0) return make_error("invalid window size");
+    gtk_window_resize(GTK_WINDOW(w.window_), to_int(size.width), to_int(size.height));
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_min_inner_size(std::optional<LogicalSize> size) {
+  return on_loop<void>([size](GtkWindowHandle& w) -> Result<void> {
+    w.config_.min_inner_size = size;
+    w.apply_size_limits();
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_max_inner_size(std::optional<LogicalSize> size) {
+  return on_loop<void>([size](GtkWindowHandle& w) -> Result<void> {
+    w.config_.max_inner_size = size;
+    w.apply_size_limits();
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_position(LogicalPosition position) {
+  return on_loop<void>([position](GtkWindowHandle& w) -> Result<void> {
+    gtk_window_move(GTK_WINDOW(w.window_), to_int(position.x), to_int(position.y));
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_fullscreen(bool on) {
+  return on_loop<void>([on](GtkWindowHandle& w) -> Result<void> {
+    if (on) {
+      gtk_window_fullscreen(GTK_WINDOW(w.window_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(w.window_));
+    }
+    return ok();
+  });
+}
+
+void GtkWindowHandle::set_decorated(bool on) {
+  if (window_ != nullptr) gtk_window_set_decorated(GTK_WINDOW(window_), on);
+}
+
+bool GtkWindowHandle::decorated() const {
+  return window_ != nullptr && gtk_window_get_decorated(GTK_WINDOW(window_));
+}
+
+void GtkWindowHandle::maximize(bool on) {
+  if (window_ == nullptr) return;
+  if (on) {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  }
+}
+
+Result<void> GtkWindowHandle::begin_move_drag() {
+  if (window_ == nullptr) return make_error(kDestroyed);
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr) return make_error("window not shown");
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return make_error("no pointer");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+  return ok();
+}
+
+Result<void> GtkWindowHandle::begin_resize_drag(const std::string& direction) {
+  static const std::pair<const char*, GdkWindowEdge> kEdges[] = {
+      {"North", GDK_WINDOW_EDGE_NORTH},         {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+      {"East", GDK_WINDOW_EDGE_EAST},           {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
+      {"South", GDK_WINDOW_EDGE_SOUTH},         {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+      {"West", GDK_WINDOW_EDGE_WEST},           {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+  };
+  const GdkWindowEdge* edge = nullptr;
+  for (const auto& [name, value] : kEdges) {
+    if (direction == name) edge = &value;
+  }
+  if (edge == nullptr) return make_error("unknown resize direction " + direction);
+  if (window_ == nullptr) return make_error(kDestroyed);
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr) return make_error("window not shown");
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return make_error("no pointer");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_resize_drag(GTK_WINDOW(window_), *edge, 1, x, y, GDK_CURRENT_TIME);
+  return ok();
+}
+
+// --- Queries ---
+
+Result<bool> GtkWindowHandle::is_visible() {
+  return on_loop<bool>([](GtkWindowHandle& w) -> Result<bool> { return gtk_widget_get_visible(w.window_) != 0; });
+}
+
+Result<bool> GtkWindowHandle::is_minimized() {
+  return on_loop<bool>(
+      [](GtkWindowHandle& w) -> Result<bool> { return (w.state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; });
+}
+
+Result<bool> GtkWindowHandle::is_focused() {
+  return on_loop<bool>(
+      [](GtkWindowHandle& w) -> Result<bool> { return gtk_window_is_active(GTK_WINDOW(w.window_)) != 0; });
+}
+
+Result<bool> GtkWindowHandle::is_fullscreen() {
+  return on_loop<bool>(
+      [](GtkWindowHandle& w) -> Result<bool> { return (w.state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; });
+}
+
+Result<PhysicalPosition> GtkWindowHandle::outer_position() {
+  return on_loop<PhysicalPosition>([](GtkWindowHandle& w) -> Result<PhysicalPosition> {
+    double s = w.scale();
+    GdkWindow* gdk = gtk_widget_get_window(w.window_);
+    int x = 0;
+    int y = 0;
+    if (gdk != nullptr && gtk_widget_get_visible(w.window_)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk, &frame);
+      x = frame.x;
+      y = frame.y;
+    } else {
+      gtk_window_get_position(GTK_WINDOW(w.window_), &x, &y);
+    }
+    return PhysicalPosition{static_cast<int32_t>(std::lround(x * s)), static_cast<int32_t>(std::lround(y * s))};
+  });
+}
+
+Result<PhysicalSize> GtkWindowHandle::outer_size() {
+  return on_loop<PhysicalSize>([](GtkWindowHandle& w) -> Result<PhysicalSize> {
+    double s = w.scale();
+    GdkWindow* gdk = gtk_widget_get_window(w.window_);
+    int width = 0;
+    int height = 0;
+    if (gdk != nullptr && gtk_widget_get_visible(w.window_)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk, &frame);
+      width = frame.width;
+      height = frame.height;
+    } else {
+      gtk_window_get_size(GTK_WINDOW(w.window_), &width, &height);
+    }
+    return PhysicalSize{to_physical(width, s), to_physical(height, s)};
+  });
+}
+
+Result<PhysicalSize> GtkWindowHandle::inner_size() {
+  return on_loop<PhysicalSize>([](GtkWindowHandle& w) -> Result<PhysicalSize> {
+    double s = w.scale();
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(w.window_), &width, &height);
+    return PhysicalSize{to_physical(width, s), to_physical(height, s)};
+  });
+}
+
+Result<double> GtkWindowHandle::scale_factor() {
+  return on_loop<double>([](GtkWindowHandle& w) -> Result<double> { return w.scale(); });
+}
+
+Result<std::optional<Monitor>> GtkWindowHandle::current_monitor() {
+  return on_loop<std::optional<Monitor>>([](GtkWindowHandle& w) -> Result<std::optional<Monitor>> {
+    GdkDisplay* display = gtk_widget_get_display(w.window_);
+    GdkWindow* gdk = gtk_widget_get_window(w.window_);
+    GdkMonitor* monitor = nullptr;
+    if (gdk != nullptr) {
+      monitor = gdk_display_get_monitor_at_window(display, gdk);
+    } else {
+      int x = 0;
+      int y = 0;
+      gtk_window_get_position(GTK_WINDOW(w.window_), &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+    if (monitor == nullptr) return std::optional<Monitor>();
+    return std::optional<Monitor>(describe_monitor(display, monitor));
+  });
+}
+
+// --- Signals ---
+
+gboolean GtkWindowHandle::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  bool prevented = false;
+  w->app_.guarded([&] {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::CloseRequested;
+    w->app_.deliver_window_event(*w, event);
+    prevented = event.close_prevented;
+  });
+  return prevented ? TRUE : FALSE;
+}
+
+void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
+  w->app_.window_going(*w);
+  w->window_ = nullptr;
+  w->view_ = nullptr;
+  w->app_.forget_window(w->label_);
+  w->app_.guarded([&] {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::Destroyed;
+    w->app_.deliver_window_event(*w, event);
+  });
+  // The content manager goes with the bridge once nothing of the view refers to it any more.
+  w->bridge_.reset();
+}
+
+gboolean GtkWindowHandle::on_configure(GtkWidget* widget, GdkEventConfigure* e, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  double s = static_cast<double>(gtk_widget_get_scale_factor(widget));
+  PhysicalPosition position{static_cast<int32_t>(std::lround(e->x * s)), static_cast<int32_t>(std::lround(e->y * s))};
+  PhysicalSize size{to_physical(e->width, s), to_physical(e->height, s)};
+  w->app_.guarded([&] {
+    if (!(size == w->last_size_)) {
+      w->last_size_ = size;
+      WindowEvent event;
+      event.kind = WindowEvent::Kind::Resized;
+      event.size = size;
+      w->app_.deliver_window_event(*w, event);
+      if (w->window_ != nullptr) {
+        w->dispatch_event("mlg://resized", nlohmann::json{{"width", size.width}, {"height", size.height}}.dump());
+      }
+    }
+    if (!(position == w->last_position_)) {
+      w->last_position_ = position;
+      WindowEvent event;
+      event.kind = WindowEvent::Kind::Moved;
+      event.position = position;
+      w->app_.deliver_window_event(*w, event);
+      if (w->window_ != nullptr) {
+        w->dispatch_event("mlg://moved", nlohmann::json{{"x", position.x}, {"y", position.y}}.dump());
+      }
+    }
+  });
+  return FALSE;
+}
+
+gboolean GtkWindowHandle::on_window_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  w->state_ = e->new_window_state;
+  // A minimise is reported as a resize so that the handler can look at the minimised state then.
+  bool iconified = (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED);
+  if (iconified) {
+    w->app_.guarded([&] {
+      WindowEvent event;
+      event.kind = WindowEvent::Kind::Resized;
+      event.size = w->last_size_;
+      w->app_.deliver_window_event(*w, event);
+    });
+  }
+  return FALSE;
+}
+
+gboolean GtkWindowHandle::on_focus_change(GtkWidget*, GdkEventFocus* e, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  bool focused = e->in != 0;
+  w->app_.guarded([&] {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::Focused;
+    event.focused = focused;
+    w->app_.deliver_window_event(*w, event);
+    if (w->window_ != nullptr) w->dispatch_event("mlg://focus", focused ? "true" : "false");
+  });
+  return FALSE;
+}
+
+gboolean GtkWindowHandle::on_key_press(GtkWidget*, GdkEventKey* e, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  // Linux has no application menu: the main window takes its two shortcuts itself.
+  if (w->label_ != "main" || (e->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  guint key = gdk_keyval_to_lower(e->keyval);
+  if (key == GDK_KEY_w) {
+    w->app_.guarded([&] { (void)w->close(); });
+    return TRUE;
+  }
+  if (key == GDK_KEY_q) {
+    w->app_.exit(0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void GtkWindowHandle::on_realize(GtkWidget*, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  if (w->ignore_cursor_) w->apply_input_shape();
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,308 @@
+#include "platform/gtk/page_bridge.h"
+
+#include <sys/random.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/gtk_app.h"
+#include "platform/gtk/gtk_window.h"
+
+namespace platform::gtk {
+namespace {
+
+constexpr const char* kHandlerName = "mlg";
+constexpr size_t kTokenBytes = 16;
+
+// Placeholders: @LABEL@ and @TOKEN@ (JSON string literals).
+constexpr const char* kBridgeScript = R"JS((function () {
+  "use strict";
+  if (window.top !== window || location.protocol !== "mlg-app:") return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.mlg;
+  if (!channel || window.__MLG__) return;
+  var token = @TOKEN@;
+  var label = @LABEL@;
+  var post = function (message) {
+    message.token = token;
+    return channel.postMessage(message).then(function (text) {
+      var answer = JSON.parse(text);
+      if (answer.ok) return answer.value;
+      throw answer.error;
+    });
+  };
+  var listeners = new Map();
+  var dispatch = function (event, payload) {
+    var set = listeners.get(event);
+    if (!set) return;
+    Array.from(set).forEach(function (cb) {
+      try { cb(payload); } catch (e) { console.error(e); }
+    });
+  };
+  Object.defineProperty(window, "__mlg_dispatch_" + token, { value: dispatch });
+  var op = function (name, args) { return post({ kind: "window", op: name, args: args || {} }); };
+  var win = Object.freeze({
+    label: label,
+    scaleFactor: function () { return op("scale_factor"); },
+    outerPosition: function () { return op("outer_position"); },
+    outerSize: function () { return op("outer_size"); },
+    setPosition: function (x, y) { return op("set_position", { x: x, y: y }); },
+    setSize: function (w, h) { return op("set_size", { width: w, height: h }); },
+    setFullscreen: function (on) { return op("set_fullscreen", { on: !!on }); },
+    isFullscreen: function () { return op("is_fullscreen"); },
+    hide: function () { return op("hide"); },
+    close: function () { return op("close"); },
+    startDragging: function () { return op("start_dragging"); },
+    startResizeDragging: function (d) { return op("start_resize_dragging", { direction: String(d) }); },
+    currentMonitor: function () { return op("current_monitor"); },
+    primaryMonitor: function () { return op("primary_monitor"); }
+  });
+  var api = Object.freeze({
+    invoke: function (cmd, args) {
+      return post({ kind: "invoke", cmd: String(cmd), args: args === undefined ? {} : args });
+    },
+    listen: function (event, cb) {
+      var name = String(event);
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      var entry = function (payload) { cb(payload); };
+      listeners.get(name).add(entry);
+      return function () {
+        var set = listeners.get(name);
+        if (set) set.delete(entry);
+      };
+    },
+    emit: function (event, payload) {
+      return post({ kind: "emit", event: String(event), payload: payload === undefined ? null : payload });
+    },
+    emitTo: function (target, event, payload) {
+      return post({ kind: "emit", target: String(target), event: String(event),
+                    payload: payload === undefined ? null : payload });
+    },
+    window: win
+  });
+  Object.defineProperty(window, "__MLG__", { value: api });
+})();
+)JS";
+
+std::string random_token() {
+  unsigned char bytes[kTokenBytes];
+  size_t got = 0;
+  while (got < sizeof(bytes)) {
+    ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < sizeof(bytes)) {
+    for (size_t i = got; i < sizeof(bytes); ++i) bytes[i] = static_cast<unsigned char>(g_random_int());
+  }
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 15]);
+  }
+  return out;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+    text.replace(pos, from.size(), to);
+  }
+}
+
+nlohmann::json monitor_json(const Monitor& m) {
+  return {{"name", m.name},
+          {"position", {{"x", m.position.x}, {"y", m.position.y}}},
+          {"size", {{"width", m.size.width}, {"height", m.size.height}}},
+          {"scaleFactor", m.scale_factor}};
+}
+
+// The reply text the page script reads: {"ok":true,"value":...} or {"ok":false,"error":"..."}.
+std::string answer_text(const Result<nlohmann::json>& r) {
+  if (r.ok()) return nlohmann::json{{"ok", true}, {"value", r.value()}}.dump();
+  return nlohmann::json{{"ok", false}, {"error", r.error()}}.dump();
+}
+
+template <class T>
+Result<nlohmann::json> as_json(const Result<T>& r, const std::function<nlohmann::json(const T&)>& to_json) {
+  if (!r) return make_error(r.error());
+  return to_json(r.value());
+}
+
+Result<nlohmann::json> done(const Result<void>& r) {
+  if (!r) return make_error(r.error());
+  return nlohmann::json(nullptr);
+}
+
+double number_arg(const nlohmann::json& args, const char* key, bool& ok) {
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_number()) {
+    ok = false;
+    return 0;
+  }
+  return it->get<double>();
+}
+
+// The current-window operations that pages may use.
+Result<nlohmann::json> window_operation(GtkApp& app, GtkWindowHandle& w, const std::string& op,
+                                        const nlohmann::json& args) {
+  if (op == "scale_factor") {
+    return as_json<double>(w.scale_factor(), [](const double& s) { return nlohmann::json(s); });
+  }
+  if (op == "outer_position") {
+    return as_json<PhysicalPosition>(w.outer_position(), [](const PhysicalPosition& p) {
+      return nlohmann::json{{"x", p.x}, {"y", p.y}};
+    });
+  }
+  if (op == "outer_size") {
+    return as_json<PhysicalSize>(w.outer_size(), [](const PhysicalSize& s) {
+      return nlohmann::json{{"width", s.width}, {"height", s.height}};
+    });
+  }
+  if (op == "set_position" || op == "set_size") {
+    bool ok = true;
+    bool position = op == "set_position";
+    double a = number_arg(args, position ? "x" : "width", ok);
+    double b = number_arg(args, position ? "y" : "height", ok);
+    if (!ok) return make_error("invalid arguments for " + op);
+    return done(position ? w.set_position(LogicalPosition{a, b}) : w.set_inner_size(LogicalSize{a, b}));
+  }
+  if (op == "set_fullscreen") {
+    auto it = args.find("on");
+    if (it == args.end() || !it->is_boolean()) return make_error("invalid arguments for " + op);
+    return done(w.set_fullscreen(it->get<bool>()));
+  }
+  if (op == "is_fullscreen") {
+    return as_json<bool>(w.is_fullscreen(), [](const bool& b) { return nlohmann::json(b); });
+  }
+  if (op == "hide") return done(w.hide());
+  if (op == "close") return done(w.close());
+  if (op == "start_dragging") return done(w.begin_move_drag());
+  if (op == "start_resize_dragging") {
+    auto it = args.find("direction");
+    if (it == args.end() || !it->is_string()) return make_error("invalid arguments for " + op);
+    return done(w.begin_resize_drag(it->get<std::string>()));
+  }
+  auto monitor = [](const std::optional<Monitor>& m) {
+    return m ? monitor_json(*m) : nlohmann::json(nullptr);
+  };
+  if (op == "current_monitor") return as_json<std::optional<Monitor>>(w.current_monitor(), monitor);
+  if (op == "primary_monitor") return as_json<std::optional<Monitor>>(app.primary_monitor(), monitor);
+  return make_error("unknown window operation " + op);
+}
+
+}  // namespace
+
+std::string bridge_script(const std::string& label, const std::string& token) {
+  std::string script = kBridgeScript;
+  replace_all(script, "@TOKEN@", nlohmann::json(token).dump());
+  replace_all(script, "@LABEL@", nlohmann::json(label).dump());
+  return script;
+}
+
+PageBridge::PageBridge(GtkApp& app, GtkWindowHandle& window)
+    : app_(app), window_(window), token_(random_token()), manager_(webkit_user_content_manager_new()) {
+  std::string script = bridge_script(window.label(), token_);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager_, user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, kHandlerName, nullptr);
+  g_signal_connect(manager_, "script-message-with-reply-received::mlg", G_CALLBACK(&PageBridge::on_message),
+                   this);
+}
+
+PageBridge::~PageBridge() {
+  if (manager_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(manager_, this);
+    webkit_user_content_manager_unregister_script_message_handler(manager_, kHandlerName);
+    g_object_unref(manager_);
+  }
+}
+
+std::string PageBridge::dispatch_script(const std::string& event, const std::string& payload_json) const {
+  return "(function(){var d=window[\"__mlg_dispatch_" + token_ + "\"];if(d)d(" + nlohmann::json(event).dump() +
+         "," + payload_json + ");})();";
+}
+
+gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  char* text = jsc_value_to_json(message, 0);
+  std::string json = text != nullptr ? text : "null";
+  g_free(text);
+  bridge->app_.guarded([&] { bridge->handle(json, jsc_value_get_context(message), reply); });
+  return TRUE;
+}
+
+void PageBridge::handle(const std::string& message_json, JSCContext* context, WebKitScriptMessageReply* reply) {
+  nlohmann::json message = nlohmann::json::parse(message_json, nullptr, false);
+  const char* uri = webkit_web_view_get_uri(window_.web_view());
+  bool from_app = uri != nullptr && g_str_has_prefix(uri, "mlg-app://");
+  if (!from_app || !message.is_object() || !message.contains("token") || message["token"] != token_) {
+    webkit_script_message_reply_return_error_message(reply, "message refused");
+    return;
+  }
+  // The reply outlives this signal: command calls are answered from the loop's queue.
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  auto answer = [reply, context](const Result<nlohmann::json>& r) {
+    std::string text = answer_text(r);
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    g_object_unref(context);
+    webkit_script_message_reply_unref(reply);
+  };
+
+  std::string kind = message.value("kind", "");
+  if (kind == "invoke") {
+    std::string name = message.contains("cmd") && message["cmd"].is_string() ? message["cmd"].get<std::string>() : "";
+    nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
+    if (!args.is_object()) {
+      answer(make_error("invalid arguments for " + name));
+      return;
+    }
+    app_.handle_command(window_.label(), name, std::move(args), [answer](Result<std::string> r) {
+      if (!r) {
+        answer(make_error(r.error()));
+        return;
+      }
+      nlohmann::json value = nlohmann::json::parse(r.value(), nullptr, false);
+      if (value.is_discarded()) {
+        answer(make_error("invalid command answer"));
+        return;
+      }
+      answer(value);
+    });
+    return;
+  }
+  if (kind == "emit") {
+    std::string event = message.value("event", "");
+    std::string payload = message.contains("payload") ? message["payload"].dump() : "null";
+    Result<void> r = message.contains("target") && message["target"].is_string()
+                         ? app_.emit_to(message["target"].get<std::string>(), event, payload)
+                         : app_.emit(event, payload);
+    answer(done(r));
+    return;
+  }
+  if (kind == "window") {
+    std::string op = message.value("op", "");
+    nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
+    // Run after this signal returns: a close or hide must not tear the view down under WebKit's feet.
+    auto self = window_.shared_from_this();
+    GtkApp& app = app_;
+    Result<void> posted = app_.post([&app, self, op, args, answer] {
+      if (self->web_view() == nullptr) {
+        answer(make_error("window destroyed"));
+        return;
+      }
+      answer(window_operation(app, *self, op, args));
+    });
+    if (!posted) answer(make_error(posted.error()));
+    return;
+  }
+  answer(make_error("unknown message"));
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,60 @@
+#pragma once
+// The page interface of one web view. An injected script (top frame only, at document start, in the
+// page's world) gives pages `window.__MLG__`:
+//
+//   invoke(cmd, args?)          -> Promise: the command's JSON answer; rejects with the error text
+//   listen(event, cb)           -> a function that removes the listener
+//   emit(event, payload?)       -> Promise: sends the event to every window
+//   emitTo(label, event, payload?)
+//   window.label, and the current window's operations, each a Promise: scaleFactor(), outerPosition(),
+//     outerSize(), setPosition(x, y), setSize(w, h) (logical pixels), setFullscreen(on), isFullscreen(),
+//     hide(), close() (a close request, as the close button), startDragging(),
+//     startResizeDragging(direction: "North", "NorthEast", ..., "West", "NorthWest"),
+//     currentMonitor(), primaryMonitor()
+//
+// The window's own events reach its page's listeners as "mlg://moved" {x, y}, "mlg://resized"
+// {width, height} (physical pixels) and "mlg://focus" (boolean).
+//
+// Every message carries a random token made for this web view; a message without it (another frame, a
+// foreign script) is refused and not acted on. Messages are answered on the loop thread; command calls
+// run one at a time in the order they arrived.
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace platform::gtk {
+
+class GtkApp;
+class GtkWindowHandle;
+
+inline constexpr const char* kAppScheme = "mlg-app";
+inline constexpr const char* kAppOrigin = "mlg-app://localhost";
+
+class PageBridge {
+ public:
+  PageBridge(GtkApp& app, GtkWindowHandle& window);
+  ~PageBridge();
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+
+  // The content manager to build the web view with (owned by the bridge).
+  WebKitUserContentManager* content_manager() const { return manager_; }
+  // Script that delivers `event` with `payload_json` (valid JSON text) to the page's listeners.
+  std::string dispatch_script(const std::string& event, const std::string& payload_json) const;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  void handle(const std::string& message_json, JSCContext* context, WebKitScriptMessageReply* reply);
+
+  GtkApp& app_;
+  GtkWindowHandle& window_;
+  const std::string token_;  // random, per web view
+  WebKitUserContentManager* manager_ = nullptr;
+};
+
+// The page interface script for a window labelled `label` with message token `token`.
+std::string bridge_script(const std::string& label, const std::string& token);
+
+}  // namespace platform::gtk

@@ -1,0 +1,149 @@
+#include "platform/gtk/single_instance.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/diagnostics.h"
+#include "platform/gtk/gtk_app.h"
+
+namespace platform::gtk {
+namespace {
+
+constexpr size_t kMaxMessageBytes = 1 << 20;
+constexpr const char* kReceipt = "ok\n";
+
+bool fill_address(const std::filesystem::path& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof(address));
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+bool write_all(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string read_all(int fd, size_t limit) {
+  std::string out;
+  char buf[4096];
+  while (out.size() < limit) {
+    ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::filesystem::path instance_socket_path(const std::string& identifier, const std::filesystem::path& data_dir) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / (identifier + ".instance");
+  return data_dir / "instance.sock";
+}
+
+Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::claim(const std::filesystem::path& socket_path,
+                                                                          const std::vector<std::string>& args,
+                                                                          const std::string& cwd,
+                                                                          bool& handed_over) {
+  handed_over = false;
+  sockaddr_un address;
+  if (!fill_address(socket_path, address)) return make_error("instance socket path too long: " + socket_path.string());
+
+  int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (client < 0) return make_error(std::string("cannot create the instance socket: ") + std::strerror(errno));
+  if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    std::string message = nlohmann::json{{"args", args}, {"cwd", cwd}}.dump();
+    bool sent = write_all(client, message);
+    ::shutdown(client, SHUT_WR);
+    std::string receipt = sent ? read_all(client, 16) : "";
+    ::close(client);
+    if (receipt == kReceipt) {
+      handed_over = true;
+      return std::unique_ptr<SingleInstanceServer>();
+    }
+    // The other side vanished mid-way: take over below.
+  } else {
+    ::close(client);
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(socket_path.parent_path(), ec);
+  std::filesystem::remove(socket_path, ec);  // nobody answers on it
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return make_error(std::string("cannot create the instance socket: ") + std::strerror(errno));
+  mode_t old_mask = ::umask(0077);
+  int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  ::umask(old_mask);
+  if (bound != 0 || ::listen(fd, 8) != 0) {
+    std::string why = std::strerror(errno);
+    ::close(fd);
+    return make_error("cannot listen on " + socket_path.string() + ": " + why);
+  }
+  return std::unique_ptr<SingleInstanceServer>(new SingleInstanceServer(fd, socket_path));
+}
+
+SingleInstanceServer::~SingleInstanceServer() {
+  ::shutdown(fd_, SHUT_RDWR);  // wakes the accept loop
+  if (thread_.joinable()) thread_.join();
+  ::close(fd_);
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+void SingleInstanceServer::serve(GtkApp& app, SecondLaunchCallback callback) {
+  thread_ = std::thread([this, &app, callback = std::move(callback)] { accept_loop(app, callback); });
+}
+
+void SingleInstanceServer::accept_loop(GtkApp& app, const SecondLaunchCallback& callback) {
+  for (;;) {
+    int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // shut down
+    }
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+      ::close(peer);
+      continue;
+    }
+    std::string text = read_all(peer, kMaxMessageBytes);
+    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    std::vector<std::string> args;
+    std::string cwd;
+    bool valid = message.is_object() && message.contains("args") && message["args"].is_array();
+    if (valid) {
+      for (const auto& a : message["args"]) {
+        if (a.is_string()) args.push_back(a.get<std::string>());
+      }
+      if (message.contains("cwd") && message["cwd"].is_string()) cwd = message["cwd"].get<std::string>();
+    }
+    if (valid) write_all(peer, kReceipt);
+    ::close(peer);
+    if (!valid || !callback) continue;
+    Result<void> started = app.spawn([&app, callback, args, cwd] { callback(app, args, cwd); },
+                                     ThreadOptions{"second-launch", 0});
+    if (!started) diag("[single-instance] " + started.error());
+  }
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,149 @@
+#include "platform/gtk/window_state.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/diagnostics.h"
+#include "platform/gtk/gtk_window.h"
+
+namespace platform::gtk {
+namespace {
+
+using namespace window_state;
+
+nlohmann::json read_records(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return nlohmann::json::object();
+  std::stringstream ss;
+  ss << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  return j.is_object() ? j : nlohmann::json::object();
+}
+
+bool write_atomically(const std::filesystem::path& file, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!synced) return false;
+  std::filesystem::rename(tmp, file, ec);
+  return !ec;
+}
+
+int int_field(const nlohmann::json& r, const char* key, bool& ok) {
+  auto it = r.find(key);
+  if (it == r.end() || !it->is_number_integer()) {
+    ok = false;
+    return 0;
+  }
+  return it->get<int>();
+}
+
+// True when the point lies on one of the display's monitors, so a restored window cannot land off-screen.
+bool on_some_monitor(GtkWindow* window, int x, int y) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    if (x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WindowStateKeeper::WindowStateKeeper(std::filesystem::path file, WindowStatePlugin settings)
+    : file_(std::move(file)), settings_(std::move(settings)), records_(read_records(file_)) {}
+
+bool WindowStateKeeper::keeps(const std::string& label) const {
+  return std::find(settings_.denylist.begin(), settings_.denylist.end(), label) == settings_.denylist.end();
+}
+
+void WindowStateKeeper::adopt(GtkWindowHandle& window) {
+  if (!keeps(window.label())) return;
+  windows_[window.label()] = &window;
+  GtkWindow* w = window.gtk_window();
+  auto it = records_.find(window.label());
+  if (w == nullptr || it == records_.end() || !it->is_object()) return;
+  const nlohmann::json& r = *it;
+  const uint32_t flags = settings_.flags;
+  bool ok = true;
+  if (flags & kDecorations) {
+    auto d = r.find("decorated");
+    if (d != r.end() && d->is_boolean()) window.set_decorated(d->get<bool>());
+  }
+  if (flags & kSize) {
+    ok = true;
+    int width = int_field(r, "width", ok);
+    int height = int_field(r, "height", ok);
+    if (ok && width > 0 && height > 0) gtk_window_resize(w, width, height);
+  }
+  if (flags & kPosition) {
+    ok = true;
+    int x = int_field(r, "x", ok);
+    int y = int_field(r, "y", ok);
+    if (ok && on_some_monitor(w, x, y)) gtk_window_move(w, x, y);
+  }
+  if (flags & kMaximized) {
+    auto m = r.find("maximized");
+    if (m != r.end() && m->is_boolean() && m->get<bool>()) window.maximize(true);
+  }
+}
+
+void WindowStateKeeper::capture(GtkWindowHandle& window) {
+  auto in_care = windows_.find(window.label());
+  if (in_care == windows_.end() || in_care->second != &window) return;
+  GtkWindow* w = window.gtk_window();
+  if (w == nullptr) return;
+  nlohmann::json& r = records_[window.label()];
+  if (!r.is_object()) r = nlohmann::json::object();
+  bool maximized = window.is_maximized_now();
+  // A maximised window keeps the size and place it had before, so that un-maximising restores them.
+  if (!maximized) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(w, &x, &y);
+    r["width"] = width;
+    r["height"] = height;
+    r["x"] = x;
+    r["y"] = y;
+  }
+  r["maximized"] = maximized;
+  r["decorated"] = window.decorated();
+}
+
+void WindowStateKeeper::release(GtkWindowHandle& window) {
+  capture(window);
+  auto it = windows_.find(window.label());
+  if (it != windows_.end() && it->second == &window) windows_.erase(it);
+}
+
+void WindowStateKeeper::save() {
+  for (auto& [label, window] : windows_) capture(*window);
+  windows_.clear();
+  if (!write_atomically(file_, records_.dump(2) + "\n")) diag("[window-state] cannot write " + file_.string());
+}
+
+}  // namespace platform::gtk
