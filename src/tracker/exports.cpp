@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "build_settings.h"
+#include "companion/overlay_diagnostic.h"
 #include "platform/atomic_file.h"
 #include "tracker/history_store.h"
 #include "tracker/iso_date.h"
@@ -407,7 +408,7 @@ platform::Result<std::string> export_diagnostic(platform::App& app) {
   inputs.write_errors = WRITE_ERRORS.load();
   inputs.persist_repairs = PERSIST_REPAIRS.load();
   if (auto last = last_write_error()) inputs.last_write_error = scrub_private_text(*last, private_names(app));
-  inputs.overlay = nlohmann::json::object();
+  inputs.overlay = overlay::diagnostic_json(app);
   inputs.generated_at_ms = app.clock().now_unix_ms();
 
   std::string text;
