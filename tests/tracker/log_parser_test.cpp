@@ -1,0 +1,354 @@
+// Line framing, payload dispatch, parse-error counting, timestamps and the session state of LogParser.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tracker/log_parser.h"
+#include "tracker/parser_test_support.h"
+
+namespace tracker {
+namespace {
+
+using namespace tracker::testing;
+
+constexpr uint64_t kNow = 1'772'000'000'000;
+
+const Player kMe{"ME1", "Me#1", 1, 1};
+const Player kThem{"OPP", "Them#2", 2, 2};
+
+std::string playing(std::string_view match_id = "m-1", const std::vector<Player>& players = {kThem, kMe}) {
+  return room_line(match_id, "MatchGameRoomStateType_Playing", players);
+}
+
+std::string completed(std::string_view match_id = "m-1", const std::vector<Player>& players = {kThem, kMe}) {
+  return room_line(match_id, "MatchGameRoomStateType_MatchCompleted", players, "Ladder", "\"1772396000000\"",
+                   join({game_result(1), match_result(1)}));
+}
+
+TEST(LogParserFraming, DetailedLogsNotice) {
+  struct Case {
+    const char* line;
+    std::optional<bool> expected;
+  };
+  const Case cases[] = {
+      {"DETAILED LOGS: DISABLED", false},
+      {"DETAILED LOGS:      ENABLED", true},
+      {"[UnityCrossThreadLogger]DETAILED LOGS: ENABLED\r\n", true},
+      {"DETAILED LOGS: enabled", false},
+      {"DETAILED LOGS ENABLED", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line(c.line);
+    EXPECT_EQ(parser.detailed_logs, c.expected);
+  }
+}
+
+TEST(LogParserFraming, DetailedLogsLineIsNotReadFurther) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line("DETAILED LOGS: ENABLED " + playing());
+  EXPECT_TRUE(parser.pending.empty());
+  EXPECT_EQ(parser.detailed_logs, true);
+}
+
+TEST(LogParserFraming, ClientIdFromMatchToLines) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"[UnityCrossThreadLogger]3/1/2026 8:00:00 PM: Match to AB12CD: GreToClientEvent", "AB12CD"},
+      {"[UnityCrossThreadLogger]Match to   AB12CD  : AuthenticateResponse\r", "AB12CD"},
+      {"[UnityCrossThreadLogger]Match to AB-12CD: GreToClientEvent", std::nullopt},
+      {"[UnityCrossThreadLogger]Match to AB12CD GreToClientEvent", std::nullopt},
+      {"[UnityCrossThreadLogger]Match to : GreToClientEvent", std::nullopt},
+      {"Match to AB12CD: GreToClientEvent", std::nullopt},  // not a logger line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line(c.line);
+    EXPECT_EQ(parser.client_id, c.expected);
+  }
+}
+
+TEST(LogParserFraming, WhichLinesCarryAPayload) {
+  struct Case {
+    std::string line;
+    bool read;
+  };
+  const Case cases[] = {
+      {playing(), true},
+      {"   " + playing() + "\r\n", true},
+      {"[UnityCrossThreadLogger]3/1/2026 8:00:00 PM: Match to ME1: MatchGameRoomStateChangedEvent " + playing(), true},
+      {"[UnityCrossThreadLogger]Match to ME1: MatchGameRoomStateChangedEvent", false},
+      {"Unity says " + playing(), false},
+      {"", false},
+      {"\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line(c.line);
+    EXPECT_EQ(parser.pending.contains("m-1"), c.read);
+    EXPECT_EQ(parser.parse_errors, 0u);
+  }
+}
+
+TEST(LogParserFraming, MatchToIdIsTakenBeforeThePayloadOnTheSameLine) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line("[UnityCrossThreadLogger]Match to ME1: MatchGameRoomStateChangedEvent " + playing());
+  const PendingMatch& match = parser.pending.at("m-1");
+  EXPECT_EQ(match.my_seat_id, 1u);
+  EXPECT_EQ(match.opponent_name, "Them#2");
+  EXPECT_EQ(parser.local_player, "Me#1");
+}
+
+TEST(LogParserDispatch, ParseErrorsCountOnlyWhereThePayloadMatters) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    uint64_t errors;
+  };
+  const std::string deck_payload =
+      "{ \"greToClientEvent\": { \"greToClientMessages\": [ { \"deckMessage\": { \"deckCards\": [1, 2] } } ] }";
+  const Case cases[] = {
+      {"room state that is not JSON", {"{ \"matchGameRoomStateChangedEvent\": { "}, 1},
+      {"room state without a match id",
+       {"{ \"timestamp\": \"5\", \"matchGameRoomStateChangedEvent\": { \"gameRoomInfo\": { \"stateType\": "
+        "\"MatchGameRoomStateType_Playing\" } } }"},
+       1},
+      {"room state followed by more text", {playing() + " trailing"}, 1},
+      {"authentication reply that is not JSON", {"{ \"authenticateResponse\": [ }"}, 1},
+      {"course summary that is not JSON", {"{ \"CourseDeckSummary\": "}, 1},
+      {"rank payload that is not JSON", {"{ \"constructedClass\": \"Gold\", "}, 0},
+      {"game state that is not JSON", {playing(), "{ \"greToClientEvent\": { \"gameStateMessage\": { \"gameObjects\": ["}, 0},
+      {"deck message that is not JSON, in a match", {playing(), deck_payload}, 1},
+      {"deck message that is not JSON, outside a match", {deck_payload}, 0},
+      {"rules-engine payload before any match", {gre_line({deck_message({1}, {}), game_state({zone(32, "ZoneType_Library", 1, {1})})})}, 0},
+      {"payload nested far too deeply",
+       {"{ \"matchGameRoomStateChangedEvent\": " + std::string(100000, '[') + std::string(100000, ']') + " }"},
+       1},
+      {"key name without its quotes", {"{ \"note\": \"a matchGameRoomStateChangedEvent came\" "}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    for (const std::string& line : c.lines) parser.feed_line(line);
+    EXPECT_EQ(parser.parse_errors, c.errors);
+  }
+}
+
+TEST(LogParserDispatch, RoomStateWithoutMatchIdStillMovesTheEventTime) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line("{ \"matchGameRoomStateChangedEvent\": { \"gameRoomInfo\": { } } }");
+  EXPECT_EQ(parser.parse_errors, 1u);
+  EXPECT_EQ(parser.last_event_ms, kNow);  // no timestamp: the clock's time
+}
+
+TEST(LogParserDispatch, OnlyTheFirstMarkedBranchRuns) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  // A room state that also names an authentication reply and a rank is read as a room state only.
+  parser.feed_line(
+      "{ \"timestamp\": 1772395200000, \"authenticateResponse\": { \"clientId\": \"ME1\" }, \"constructedClass\": "
+      "\"Gold\", \"matchGameRoomStateChangedEvent\": { \"gameRoomInfo\": { \"gameRoomConfig\": { \"matchId\": "
+      "\"m-9\" }, \"stateType\": \"MatchGameRoomStateType_Playing\" } } }");
+  EXPECT_EQ(parser.current_match_id, "m-9");
+  EXPECT_FALSE(parser.client_id.has_value());
+  EXPECT_FALSE(parser.current_rank.has_value());
+}
+
+TEST(LogParserDispatch, RulesEnginePayloadOutsideAMatchChangesNothing) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line(gre_line({deck_message({1, 1, 2}, {3}),
+                             game_state({zone(32, "ZoneType_Library", 1, {1, 2, 3})}, {}, {}, Turn{1, 1})}));
+  EXPECT_TRUE(parser.deck_tracker.deck_counts.empty());
+  EXPECT_TRUE(parser.sideboard.empty());
+  EXPECT_FALSE(parser.live_dirty);
+  EXPECT_EQ(parser.parse_errors, 0u);
+}
+
+TEST(LogParserDispatch, LiveDirtyOnlyForWhatTheLiveViewShows) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool dirty;
+  };
+  const Case cases[] = {
+      {"authentication", "{ \"authenticateResponse\": { \"clientId\": \"X1\" } }", false},
+      {"course summary", "{ \"Courses\": [ { \"InternalEventName\": \"Ladder\", \"CourseDeckSummary\": { \"DeckId\": \"d\" } } ] }", false},
+      {"season alone", "{ \"constructedSeasonOrdinal\": 88, \"constructedClass\": \"\" }", false},
+      {"new rank", "{ \"constructedSeasonOrdinal\": 88, \"constructedClass\": \"Gold\", \"constructedLevel\": 1 }", true},
+      {"detailed logs notice", "DETAILED LOGS: ENABLED", false},
+      {"playing room state", playing(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line(c.line);
+    EXPECT_EQ(parser.live_dirty, c.dirty);
+  }
+}
+
+TEST(PayloadTimestamp, ReadsMillisecondsAndTicks) {
+  struct Case {
+    const char* payload;
+    std::optional<uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"{ \"timestamp\": \"+1772395200000\" }", 1772395200000},
+      {"{ \"timestamp\": 1772395200000 }", 1772395200000},
+      {"{ \"timestamp\": 638400000000000000 }", 1704403200000},
+      {"{ \"timestamp\": \"638400000000000000\" }", 1704403200000},
+      {"{ \"timestamp\": 999999999999999 }", 999999999999999},
+      {"{ \"timestamp\": 1000000000000000 }", 0},  // ticks before 1970
+      {"{ \"timestamp\": \"\" }", std::nullopt},
+      {"{ \"timestamp\": \"+\" }", std::nullopt},
+      {"{ \"timestamp\": -5 }", std::nullopt},
+      {"{ \"timestamp\": 12.5 }", std::nullopt},
+      {"{ \"timestamp\": \"-5\" }", std::nullopt},
+      {"{ \"timestamp\": \"++5\" }", std::nullopt},
+      {"{ \"timestamp\": \"18446744073709551616\" }", std::nullopt},
+      {"{ \"timestamp\": true }", std::nullopt},
+      {"{ \"other\": 5 }", std::nullopt},
+      {"[ 5 ]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    Json payload(c.payload);
+    EXPECT_EQ(payload_timestamp_ms(*payload), c.expected);
+  }
+}
+
+TEST(ExtractU32After, DigitsRightAfterTheFirstMarker) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"\"turnNumber\":1,\"turnNumber\":2", 1},
+      {"x\"turnNumber\":4294967295}", 4294967295u},
+      {"\"turnNumber\":4294967296", std::nullopt},
+      {"\"turnNumber\":99999999999999999999999", std::nullopt},
+      {"\"turnNumber\": 1", std::nullopt},
+      {"\"turnNumber\":", std::nullopt},
+      {"\"turnNumber\":007", 7},
+      {"nothing here", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(extract_u32_after(c.text, "\"turnNumber\":"), c.expected);
+  }
+}
+
+TEST(LogParserSession, LocalPlayerLearnedAfterThePlayingState) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  // The local player is listed first and nothing has named the local client id yet.
+  parser.feed_line(playing("m-1", {kMe, kThem}));
+  EXPECT_EQ(parser.pending.at("m-1").opponent_name, "Me#1");
+  EXPECT_FALSE(parser.pending.at("m-1").my_seat_id.has_value());
+
+  // The first line naming the id settles the match at once.
+  parser.feed_line("[UnityCrossThreadLogger]3/1/2026 8:00:01 PM: Match to ME1: GreToClientEvent");
+  {
+    const PendingMatch& match = parser.pending.at("m-1");
+    EXPECT_EQ(match.opponent_name, "Them#2");
+    EXPECT_EQ(match.my_seat_id, 1u);
+    EXPECT_EQ(match.my_team_id, 1u);
+    EXPECT_EQ(match.my_name, "Me#1");
+    EXPECT_EQ(parser.local_player, "Me#1");
+  }
+
+  // Its games are followed from then on.
+  parser.feed_line(gre_line({deck_message({5, 5, 6}, {}),
+                             game_state({zone(31, "ZoneType_Hand", 1, {11}), zone(32, "ZoneType_Library", 1, {12, 13})},
+                                        {card(11, 5, 1, 31)}, {}, Turn{1, 1})}));
+  EXPECT_EQ(parser.pending.at("m-1").on_play, (std::vector<std::optional<bool>>{true}));
+  EXPECT_EQ(parser.deck_tracker.remaining.at(5), 1u);
+
+  auto finished = parser.feed_line(completed("m-1", {kMe, kThem}));
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].opponent_name, "Them#2");
+  EXPECT_EQ(finished[0].opponent_platform, "Windows");
+  EXPECT_EQ(finished[0].my_team_id, 1u);
+  EXPECT_EQ(finished[0].result, "win");
+}
+
+TEST(LogParserSession, OpponentNamedBeforeTheIdIsKeptWhenItWasSomeoneElse) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line(playing("m-1", {kThem, kMe}));
+  parser.feed_line("{ \"authenticateResponse\": { \"clientId\": \"ME1\" } }");
+  EXPECT_EQ(parser.pending.at("m-1").opponent_name, "Them#2");
+  EXPECT_EQ(parser.pending.at("m-1").my_seat_id, 1u);
+}
+
+TEST(LogParserSession, CompletionAfterResetStillYieldsARecord) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line("{ \"authenticateResponse\": { \"clientId\": \"ME1\" } }");
+  parser.feed_line(
+      "{ \"Courses\": [ { \"InternalEventName\": \"Ladder\", \"CourseDeckSummary\": { \"DeckId\": \"d-7\", "
+      "\"Name\": \" Burn \" } } ] }");
+  parser.feed_line(playing());
+  parser.feed_line(gre_line({deck_message({5, 5, 6}, {7})}));
+  parser.live_dirty = false;
+
+  parser.reset_session();
+  EXPECT_TRUE(parser.live_dirty);
+  EXPECT_TRUE(parser.pending.empty());
+  EXPECT_FALSE(parser.current_match_id.has_value());
+  EXPECT_TRUE(parser.deck_tracker.deck_counts.empty());
+  EXPECT_TRUE(parser.sideboard.empty());
+  EXPECT_EQ(parser.client_id, "ME1");
+  EXPECT_EQ(parser.courses.size(), 1u);
+
+  auto finished = parser.feed_line(completed());
+  ASSERT_EQ(finished.size(), 1u);
+  const TrackedMatch& record = finished[0];
+  EXPECT_EQ(record.started_at, 1772396000000u);  // created afresh by the completion
+  EXPECT_EQ(record.deck_name, "Burn");
+  EXPECT_EQ(record.deck_id, "d-7");
+  EXPECT_FALSE(record.deck_main.has_value());
+  EXPECT_FALSE(record.deck_hash.has_value());
+  ASSERT_EQ(record.games.size(), 1u);
+  EXPECT_FALSE(record.games[0].on_play.has_value());
+  EXPECT_EQ(record.result, "win");
+}
+
+TEST(LogParserSession, SecondCompletionOfTheSameMatchYieldsAnotherRecord) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line(playing());
+  EXPECT_EQ(parser.feed_line(completed()).size(), 1u);
+  EXPECT_EQ(parser.feed_line(completed()).size(), 1u);
+  EXPECT_TRUE(parser.pending.empty());
+}
+
+TEST(LogParserSession, OversizedCourseDeckIsNotExpanded) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line(
+      "{ \"Courses\": [ { \"InternalEventName\": \"Ladder\", \"CourseDeckSummary\": { \"DeckId\": \"d\" }, "
+      "\"CourseDeck\": { \"MainDeck\": [ { \"cardId\": 1, \"quantity\": 18446744073709551615 } ] } } ] }");
+  ASSERT_TRUE(parser.courses.contains("Ladder"));
+  EXPECT_FALSE(parser.courses.at("Ladder").deck_hash.has_value());
+  EXPECT_TRUE(parser.decks_by_hash.empty());
+}
+
+}  // namespace
+}  // namespace tracker
