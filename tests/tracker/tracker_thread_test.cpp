@@ -1,0 +1,195 @@
+// The tracker thread on the headless backend: start-up with the previous log, then polls of the current
+// log every 1.5 s of the fake clock, with the events and the history file they lead to.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "companion/overlay.h"
+#include "platform/headless/headless_backend.h"
+#include "tracker/history_store.h"
+#include "tracker/notify_switch.h"
+#include "tracker/tracker_shared.h"
+#include "tracker/tracker_thread.h"
+
+namespace tracker {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& text, bool append = false) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << text;
+}
+
+// Waits, in real time but bounded, for something the tracker thread does on its own.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 2000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+std::string room_state(const std::string& state) {
+  return R"([UnityCrossThreadLogger]1/1/2026 8:00:00 PM: Match to ME42: MatchGameRoomStateChangedEvent {"timestamp": "1772395200000", )"
+         R"("matchGameRoomStateChangedEvent": {"gameRoomInfo": {"gameRoomConfig": {"matchId": "m-1", "reservedPlayers": )"
+         R"([{"userId": "ME42", "playerName": "Me#1", "systemSeatId": 1, "teamId": 1, "eventId": "Ladder"}, )"
+         R"({"userId": "OPP7", "playerName": "Rival#2", "systemSeatId": 2, "teamId": 2, "eventId": "Ladder"}]}, )"
+         R"("stateType": ")" + state + R"("}}})";
+}
+
+class TrackerThreadTest : public ::testing::Test {
+ protected:
+  TrackerThreadTest() {
+    NOTIFY_MATCH_END = false;
+    overlay::reset_state();
+    home_ = backend_.temp_root() / "home";
+    log_dir_ = home_ / "Library" / "Logs" / "Wizards Of The Coast" / "MTGA";
+    fs::create_directories(home_);
+  }
+
+  void start(bool with_home = true) {
+    backend_.set_env("HOME", with_home ? std::optional<std::string>(home_.string()) : std::nullopt);
+    platform::Builder builder;
+    builder.manage(shared_);
+    builder.setup = [](platform::App& app) -> platform::Result<void> {
+      tracker::start(app);
+      return platform::ok();
+    };
+    loop_.emplace(backend_, [this, builder]() mutable { (void)backend_.run(std::move(builder), platform::Context{}); });
+    ASSERT_TRUE(backend_.wait_until_ready());
+    if (with_home) {
+      ASSERT_TRUE(wait_for_poll_sleep());
+    }
+  }
+
+  // True once the tracker thread sleeps until its next poll.
+  bool wait_for_poll_sleep() {
+    auto& clock = backend_.clock();
+    return eventually([&] {
+      auto deadlines = clock.sleeper_deadlines();
+      return std::find(deadlines.begin(), deadlines.end(), clock.monotonic_ms() + 1500) != deadlines.end();
+    });
+  }
+
+  // One more poll: 1.5 s of the fake clock.
+  void next_poll() {
+    backend_.clock().advance(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(wait_for_poll_sleep());
+  }
+
+  std::vector<json> events(const std::string& name) {
+    std::vector<json> out;
+    for (const auto& p : backend_.emitted_payloads(name)) out.push_back(json::parse(p));
+    return out;
+  }
+  fs::path history_file() { return *backend_.app().app_data_dir() / "tracker-matches.jsonl"; }
+
+  platform::headless::HeadlessBackend backend_;
+  std::shared_ptr<TrackerShared> shared_ = std::make_shared<TrackerShared>();
+  std::optional<platform::headless::LoopThread> loop_;
+  fs::path home_;
+  fs::path log_dir_;
+};
+
+TEST_F(TrackerThreadTest, PreviousLogIsReadOnceThenTheCurrentLogIsPolled) {
+  // The previous log ends without a line end: its last line (the rank after the match) still counts.
+  std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
+  ASSERT_FALSE(bo3.empty());
+  std::string unterminated = bo3;
+  while (!unterminated.empty() && (unterminated.back() == '\n' || unterminated.back() == '\r')) unterminated.pop_back();
+  write_file(log_dir_ / "Player-prev.log", unterminated);
+  start();
+
+  std::string expected = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl");
+  EXPECT_EQ(read_file(history_file()), expected);
+  ASSERT_EQ(events("tracker:match").size(), 1u);
+  auto live = events("tracker:live");
+  ASSERT_FALSE(live.empty());
+  EXPECT_EQ(live.back()["phase"], "ended");
+  EXPECT_EQ(live.back()["rankNow"], "Gold 1");  // from the unterminated last line
+
+  auto statuses = events("tracker:status");
+  ASSERT_FALSE(statuses.empty());
+  json first_poll = statuses.back();
+  EXPECT_EQ(first_poll["logPath"], (log_dir_ / "Player.log").string());
+  EXPECT_EQ(first_poll["logFound"], false);  // no current log yet
+  EXPECT_EQ(first_poll["backfillDone"], true);
+  EXPECT_EQ(first_poll["matchesRecorded"], 1);
+  EXPECT_EQ(first_poll["detailedLogs"], true);
+
+  // The game starts again and writes the same match into the current log: nothing is recorded twice.
+  write_file(log_dir_ / "Player.log", bo3);
+  next_poll();
+  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(read_file(history_file()), expected);
+  EXPECT_EQ(events("tracker:status").back()["logFound"], true);
+
+  // A poll that finds nothing new sends no status.
+  size_t sent = events("tracker:status").size();
+  next_poll();
+  EXPECT_EQ(events("tracker:status").size(), sent);
+
+  // The log grows by half a line, then by the rest: parsed once, whole, when the line feed arrives.
+  write_file(log_dir_ / "Player.log", "DETAILED LOGS: DIS", true);
+  next_poll();
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
+  write_file(log_dir_ / "Player.log", "ABLED\r\n", true);
+  next_poll();
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], false);
+}
+
+TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll) {
+  start();
+  EXPECT_EQ(events("tracker:status").back()["logFound"], false);
+
+  write_file(log_dir_ / "Player.log", room_state("MatchGameRoomStateType_Playing") + "\n");
+  next_poll();
+  auto live = events("tracker:live");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0]["matchId"], "m-1");
+  EXPECT_EQ(live[0]["phase"], "playing");
+  EXPECT_EQ(live[0]["eventId"], "Ladder");
+  EXPECT_EQ(live[0]["opponentName"], "Rival#2");
+  EXPECT_EQ(live[0]["startedAt"], 1772395200000u);
+
+  // Replaced by a shorter log: the live match is cleared and the new file read in the same poll.
+  write_file(log_dir_ / "Player.log", "DETAILED LOGS: ENABLED\n");
+  next_poll();
+  live = events("tracker:live");
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_TRUE(live[1].is_null());
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
+}
+
+TEST_F(TrackerThreadTest, WithoutAHomeDirectoryTheThreadSendsOneStatusAndEnds) {
+  start(false);
+  ASSERT_TRUE(eventually([&] { return backend_.spawned_threads() >= 1 && backend_.running_threads() == 0; }));
+  auto statuses = events("tracker:status");
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0]["logPath"], "unsupported platform");
+  EXPECT_EQ(statuses[0]["logFound"], false);
+  EXPECT_EQ(statuses[0]["backfillDone"], false);
+}
+
+}  // namespace
+}  // namespace tracker
