@@ -5,14 +5,24 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tracker/commands_fixture.h"
 #include "tracker/exports.h"
+#include "tracker/history_store.h"
 
 namespace tracker {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::make_match;
+using testing::read_file;
+using testing::TrackerApp;
+using testing::write_file;
 
 constexpr uint64_t kOct9 = 1'760'000'000'000;  // 2025-10-09 UTC
 
@@ -230,6 +240,161 @@ TEST(DiagnosticReport, SortedKeysNullsAndNoPrivateValues) {
   EXPECT_EQ(report["tracker"]["lastEventDate"], "2025-10-10");
   EXPECT_EQ(report["tracker"]["matchesOnDisk"], 4);
   EXPECT_EQ(report["tracker"]["lastWriteError"], "write: No space left on device");
+}
+
+// --- The export commands on a running application ---
+
+std::string json_text(const std::string& text) { return nlohmann::json(text).dump(); }
+
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ExportCsv, WritesNewestFirstIntoDownloadsAndRevealsIt) {
+  TrackerApp t;
+  EXPECT_EQ(t.call("tracker_export_csv").error(), "No matches to export yet.");
+
+  TrackedMatch older = make_match("m-old", 1000);
+  TrackedMatch newer = make_match("m-new", 2000);
+  newer.opponent_name = "@evil";
+  t.load({older, newer});
+  fs::create_directories(t.downloads());
+  const fs::path expected = t.downloads() / "marrowlight-matches-2025-10-09.csv";
+  EXPECT_EQ(*t.call("tracker_export_csv"), json_text(expected.string()));
+  EXPECT_EQ(read_file(expected), matches_csv({newer, older}));
+  EXPECT_THAT(t.backend.opener_log(), ElementsAre("reveal_path(" + fs::canonical(expected).string() + ")"));
+
+  // A second export the same day replaces the file; a failed reveal does not fail the export.
+  t.load({older});
+  t.backend.fail_app("reveal_path", "no file manager");
+  EXPECT_EQ(*t.call("tracker_export_csv"), json_text(expected.string()));
+  EXPECT_EQ(read_file(expected), matches_csv({older}));
+  EXPECT_EQ(files_in(t.downloads()), std::vector<std::string>{expected.filename().string()});
+}
+
+TEST(ExportCsv, FallsBackToTheDataFolderAndReportsWhereItCannotWrite) {
+  TrackerApp t([](platform::headless::HeadlessBackend& b) { b.set_download_dir(std::nullopt); });
+  t.load({make_match("m-1", 1)});
+  EXPECT_EQ(*t.call("tracker_export_csv"), json_text((t.data_dir() / "marrowlight-matches-2025-10-09.csv").string()));
+
+  TrackerApp nowhere([](platform::headless::HeadlessBackend& b) {
+    b.set_download_dir(std::nullopt);
+    b.set_app_data_dir(std::nullopt);
+  });
+  nowhere.load({make_match("m-1", 1)}, false);
+  EXPECT_EQ(nowhere.call("tracker_export_csv").error(), "No folder to write to: no application data directory");
+
+  TrackerApp missing;  // the Downloads folder is resolved but does not exist; it is not created
+  missing.load({make_match("m-1", 1)});
+  EXPECT_THAT(missing.call("tracker_export_csv").error(), StartsWith("Could not write CSV: "));
+  EXPECT_TRUE(missing.backend.opener_log().empty());
+}
+
+TEST(ExportDecklists, OneFilePerListWithSafeUniqueNames) {
+  TrackerApp t;
+  const nlohmann::json decks = nlohmann::json::array({
+      {{"name", "My Deck"}, {"format", "Standard"}, {"text", "4 Forest\n"}},
+      {{"name", "My Deck"}, {"format", "Standard"}, {"text", "second"}},
+      {{"name", "my deck"}, {"format", "standard"}, {"text", "third"}},
+      {{"name", "Blank"}, {"format", ""}, {"text", "  \n\t "}},
+      {{"name", "../../escape"}, {"format", ""}, {"text", "z"}},
+      {{"name", "/etc/cron.d/x"}, {"format", ""}, {"text", "abs"}},
+      {{"name", "con"}, {"format", ""}, {"text", "c"}},
+      {{"name", " .. "}, {"format", ""}, {"text", "e"}, {"extra", 1}},
+  });
+  const std::string args = nlohmann::json{{"decks", decks}}.dump();
+  const fs::path folder = t.downloads() / "marrowlight-decks-2025-10-09";
+
+  for (int run = 0; run < 2; ++run) {  // the second export writes into the same folder again
+    EXPECT_EQ(*t.call("tracker_export_decklists", args), json_text(folder.string()));
+  }
+  EXPECT_EQ(files_in(t.downloads()), std::vector<std::string>{folder.filename().string()});
+  EXPECT_THAT(files_in(folder),
+              ElementsAre("-..-escape.txt", "-etc-cron.d-x.txt", "My Deck (Standard) (2).txt",
+                          "My Deck (Standard).txt", "con-deck.txt", "deck.txt", "my deck (standard) (3).txt"));
+  EXPECT_EQ(read_file(folder / "My Deck (Standard).txt"), "4 Forest\n");
+  EXPECT_EQ(read_file(folder / "My Deck (Standard) (2).txt"), "second");
+  EXPECT_EQ(read_file(folder / "my deck (standard) (3).txt"), "third");
+  EXPECT_EQ(t.backend.opener_log().back(), "reveal_path(" + fs::canonical(folder).string() + ")");
+}
+
+TEST(ExportDecklists, FailuresSayWhatWentWrong) {
+  auto deck = [](const std::string& name, const std::string& text) {
+    return nlohmann::json{{"name", name}, {"format", ""}, {"text", text}};
+  };
+  auto args = [](const nlohmann::json& decks) { return nlohmann::json{{"decks", decks}}.dump(); };
+
+  TrackerApp t;
+  const fs::path folder = t.downloads() / "marrowlight-decks-2025-10-09";
+  EXPECT_EQ(t.call("tracker_export_decklists", args(nlohmann::json::array())).error(),
+            "No decklists to export yet — play a match and Arena will register one.");
+  EXPECT_FALSE(fs::exists(folder));
+
+  const nlohmann::json blank = nlohmann::json::array({deck("a", " "), deck("b", "\n")});
+  EXPECT_EQ(t.call("tracker_export_decklists", args(blank)).error(), "None of those decks had a list to write.");
+  EXPECT_TRUE(fs::is_directory(folder));  // the empty folder stays
+
+  // A folder where the second file should go: the first file stays, the export stops there.
+  fs::create_directories(folder / "Second.txt" / "inside");
+  const nlohmann::json three = nlohmann::json::array({deck("First", "1"), deck("Second", "2"), deck("Third", "3")});
+  auto failed = t.call("tracker_export_decklists", args(three));
+  EXPECT_THAT(failed.error(), StartsWith("Could not write " + (folder / "Second.txt").string() + ": "));
+  EXPECT_EQ(read_file(folder / "First.txt"), "1");
+  EXPECT_FALSE(fs::exists(folder / "Third.txt"));
+
+  TrackerApp blocked;
+  write_file(blocked.downloads(), "a file, not a folder");
+  EXPECT_THAT(blocked.call("tracker_export_decklists", args(nlohmann::json::array({deck("a", "1")}))).error(),
+              StartsWith("Could not create the export folder: "));
+  EXPECT_TRUE(blocked.backend.opener_log().empty());
+}
+
+TEST(ExportDiagnostic, CountersAndFlagsWithoutPrivateValues) {
+  TrackerApp t([](platform::headless::HeadlessBackend& b) {
+    b.set_env("HOME", "/home/tester");
+    b.set_env("USER", "tester");
+  });
+  TrackedMatch match = make_match("m-1", 1);
+  match.opponent_name = "Opponent Name";
+  t.load({match, make_match("m-2", 2), make_match("m-3", 3)});
+  write_file(t.history_file(), *to_json(match) + "\n\n  \n" + *to_json(make_match("m-2", 2)) + "\n");
+  {
+    std::lock_guard<std::mutex> lock(t.shared->lock);
+    t.shared->data.status.log_path = "/home/tester/.wine/drive_c/users/tester/Player.log";
+    t.shared->data.status.local_player = "Local Player";
+    t.shared->data.status.last_event_at = 1'760'000'000'000;
+  }
+  note_write_error("write", "write " + t.history_file().string() + ".tmp: No space left on device (tester)");
+  fs::create_directories(t.downloads());
+
+  const fs::path expected = t.downloads() / "marrowlight-diagnostic-2025-10-09.json";
+  EXPECT_EQ(*t.call("tracker_export_diagnostic"), json_text(expected.string()));
+  const std::string text = *read_file(expected);
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_THAT(text, StartsWith("{\n  \"app\": \"marrowlight\",\n  \"generatedAt\": \"2025-10-09\",\n  \"overlay\": {"));
+  for (const std::string& private_value :
+       {std::string("tester"), t.data_dir().string(), std::string("Opponent"), std::string("Local Player"),
+        std::string("Player.log"), std::string("m-1")}) {
+    EXPECT_EQ(text.find(private_value), std::string::npos) << private_value;
+  }
+  const nlohmann::json report = nlohmann::json::parse(text);
+  EXPECT_EQ(report["platform"], "linux");
+  EXPECT_EQ(report["tracker"]["matchesOnDisk"], 2);
+  EXPECT_EQ(report["tracker"]["matchesRecorded"], 3);
+  EXPECT_EQ(report["tracker"]["writeErrors"], 1);
+  EXPECT_EQ(report["tracker"]["lastEventDate"], "2025-10-09");
+  EXPECT_EQ(report["tracker"]["lastWriteError"], "write: write <path>: No space left on device (<user>)");
+  EXPECT_TRUE(report["overlay"].contains("windowExists"));
+  EXPECT_EQ(t.backend.opener_log().back(), "reveal_path(" + fs::canonical(expected).string() + ")");
+
+  // Without a history file the count is unknown, not zero.
+  fs::remove(t.history_file());
+  ASSERT_TRUE(t.call("tracker_export_diagnostic").ok());
+  EXPECT_TRUE(nlohmann::json::parse(*read_file(expected))["tracker"]["matchesOnDisk"].is_null());
+  reset_write_errors();
 }
 
 }  // namespace
