@@ -66,13 +66,6 @@ bool is_device_name(const std::vector<char32_t>& stem) {
          upper[3] <= '9';
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string optional_number(const std::optional<uint32_t>& value) {
   return value ? std::to_string(*value) : std::string();
 }
@@ -376,10 +369,10 @@ platform::Result<std::string> export_decklists(platform::App& app, const std::ve
     if (trim_unicode_space(deck.text).empty()) continue;
     const std::string stem = safe_file_stem(deck.format.empty() ? deck.name : deck.name + " (" + deck.format + ")");
     std::string candidate = stem;
-    for (unsigned n = 2; used.count(lower_ascii(candidate)) > 0; ++n) {
+    for (unsigned n = 2; used.count(fold_case(candidate)) > 0; ++n) {
       candidate = stem + " (" + std::to_string(n) + ")";
     }
-    used.insert(lower_ascii(candidate));
+    used.insert(fold_case(candidate));
     const fs::path file = dir / (candidate + ".txt");
     // The stem holds no separator and cannot be "." or "..", so the file lies directly in `dir`; it is
     // replaced through a rename, which never follows a link left at that name.
@@ -407,7 +400,10 @@ platform::Result<std::string> export_diagnostic(platform::App& app) {
   }
   inputs.write_errors = WRITE_ERRORS.load();
   inputs.persist_repairs = PERSIST_REPAIRS.load();
-  if (auto last = last_write_error()) inputs.last_write_error = scrub_private_text(*last, private_names(app));
+  // System messages are not always valid UTF-8; the report must still be written.
+  if (auto last = last_write_error()) {
+    inputs.last_write_error = decode_utf8_lossy(scrub_private_text(*last, private_names(app)));
+  }
   inputs.overlay = overlay::diagnostic_json(app);
   inputs.generated_at_ms = app.clock().now_unix_ms();
 

@@ -92,6 +92,30 @@ bool is_unicode_space(char32_t c) {
   }
 }
 
+namespace {
+
+char32_t lower(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 0x20;
+  if (c < 0x80) return c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // Latin-1 capitals
+  if (c == 0x178) return 0xFF;                                // Y with diaeresis
+  if (c == 0x130) return U'i';                                // capital I with dot above
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c % 2 == 0) ? c + 1 : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // Greek capitals
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic capitals
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+}  // namespace
+
+std::string fold_case(std::string_view text) {
+  std::vector<char32_t> chars = utf8_decode(text);
+  for (char32_t& c : chars) c = lower(c);
+  return utf8_encode(chars);
+}
+
 std::string trim_unicode_space(std::string_view text) {
   std::vector<char32_t> chars = utf8_decode(text);
   size_t begin = 0;

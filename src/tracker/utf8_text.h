@@ -18,6 +18,10 @@ std::string utf8_encode(const std::vector<char32_t>& chars);
 // Whether `c` has the Unicode White_Space property (ASCII blanks, NEL, NBSP, the U+2000 spaces, ...).
 bool is_unicode_space(char32_t c);
 
+// `text` in lower case, for comparing names the way case-insensitive file systems do: ASCII, Latin-1,
+// Latin Extended-A, Greek and Cyrillic capitals are folded; other characters are kept.
+std::string fold_case(std::string_view text);
+
 // `text` without Unicode white space at either end.
 std::string trim_unicode_space(std::string_view text);
 

@@ -304,6 +304,8 @@ TEST(ExportDecklists, OneFilePerListWithSafeUniqueNames) {
       {{"name", "/etc/cron.d/x"}, {"format", ""}, {"text", "abs"}},
       {{"name", "con"}, {"format", ""}, {"text", "c"}},
       {{"name", " .. "}, {"format", ""}, {"text", "e"}, {"extra", 1}},
+      {{"name", "\u00c4RGER"}, {"format", ""}, {"text", "upper"}},
+      {{"name", "\u00e4rger"}, {"format", ""}, {"text", "lower"}},
   });
   const std::string args = nlohmann::json{{"decks", decks}}.dump();
   const fs::path folder = t.downloads() / "marrowlight-decks-2025-10-09";
@@ -314,7 +316,8 @@ TEST(ExportDecklists, OneFilePerListWithSafeUniqueNames) {
   EXPECT_EQ(files_in(t.downloads()), std::vector<std::string>{folder.filename().string()});
   EXPECT_THAT(files_in(folder),
               ElementsAre("-..-escape.txt", "-etc-cron.d-x.txt", "My Deck (Standard) (2).txt",
-                          "My Deck (Standard).txt", "con-deck.txt", "deck.txt", "my deck (standard) (3).txt"));
+                          "My Deck (Standard).txt", "con-deck.txt", "deck.txt", "my deck (standard) (3).txt",
+                          "\u00c4RGER.txt", "\u00e4rger (2).txt"));
   EXPECT_EQ(read_file(folder / "My Deck (Standard).txt"), "4 Forest\n");
   EXPECT_EQ(read_file(folder / "My Deck (Standard) (2).txt"), "second");
   EXPECT_EQ(read_file(folder / "my deck (standard) (3).txt"), "third");
