@@ -1,0 +1,136 @@
+// Reading the embedded table: request paths, lookups, decompression and the served policy. The table
+// is the one built from tests/gtk/pages, so its contents can be compared with the files themselves.
+
+#include <glib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "html_scripts.h"
+#include "platform/assets/asset_reader.h"
+#include "platform/assets/asset_table.h"
+
+namespace {
+
+namespace assets = platform::assets;
+
+std::string read_page_file(const std::string& name) {
+  std::ifstream in(std::string(MLG_TEST_PAGES_DIR) + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string policy_hash(const std::string& text) {
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(sum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+  guint8 digest[32];
+  gsize length = sizeof(digest);
+  g_checksum_get_digest(sum, digest, &length);
+  g_checksum_free(sum);
+  gchar* b64 = g_base64_encode(digest, length);
+  std::string out = std::string("'sha256-") + b64 + "'";
+  g_free(b64);
+  return out;
+}
+
+TEST(AssetReader, RequestPathsNameTableKeys) {
+  struct Case {
+    const char* request;
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {"/", "/index.html"},
+      {"", "/index.html"},
+      {"/?x=1", "/index.html"},
+      {"/index.html#/overlay", "/index.html"},
+      {"/assets/app.js?v=3#top", "/assets/app.js"},
+      {"/data%20file.json", "/data file.json"},
+      {"/%E2%80%94", "/\xE2\x80\x94"},
+      {"assets/a.css", "/assets/a.css"},
+      {"/a%2", std::nullopt},
+      {"/a%zz", std::nullopt},
+      {"/a%00b", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(assets::request_path(c.request), c.key) << c.request;
+}
+
+TEST(AssetReader, EveryTableEntryDecompressesToItsFile) {
+  ASSERT_GT(platform::kEmbeddedAssetCount, 0u);
+  for (size_t i = 0; i < platform::kEmbeddedAssetCount; ++i) {
+    const platform::EmbeddedAsset& a = platform::kEmbeddedAssets[i];
+    auto bytes = assets::decompress(a);
+    ASSERT_TRUE(bytes.ok()) << a.path;
+    EXPECT_EQ(bytes.value(), read_page_file(std::string(a.path).substr(1))) << a.path;
+  }
+  const platform::EmbeddedAsset* html =
+      assets::find_asset(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, "/bridge.html");
+  ASSERT_NE(html, nullptr);
+  EXPECT_STREQ(html->mime, "text/html");
+  EXPECT_EQ(assets::find_asset(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, "/bridge.htm"), nullptr);
+  EXPECT_EQ(assets::find_asset(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, "bridge.html"), nullptr);
+}
+
+TEST(AssetReader, DamagedStreamIsAnError) {
+  const platform::EmbeddedAsset* js =
+      assets::find_asset(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, "/bridge.js");
+  ASSERT_NE(js, nullptr);
+  platform::EmbeddedAsset truncated = *js;
+  truncated.brotli_size /= 2;
+  EXPECT_FALSE(assets::decompress(truncated).ok());
+  platform::EmbeddedAsset wrong_length = *js;
+  wrong_length.size += 1;
+  EXPECT_FALSE(assets::decompress(wrong_length).ok());
+}
+
+TEST(AssetReader, TableHashesEveryScriptFileAndInlineScript) {
+  std::vector<std::string> hashes(platform::kScriptHashes, platform::kScriptHashes + platform::kScriptHashCount);
+  std::vector<std::string> expected;
+  for (const char* file : {"bridge.js", "frame.js", "life.js", "storage.js"}) {
+    expected.push_back(policy_hash(read_page_file(file)));
+  }
+  std::vector<std::string> inline_scripts = embed::inline_scripts(read_page_file("bridge.html"));
+  ASSERT_EQ(inline_scripts, std::vector<std::string>{"window.hashedInlineRan = true;"});
+  expected.push_back(policy_hash(inline_scripts[0]));
+  std::sort(hashes.begin(), hashes.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(hashes, expected);
+}
+
+TEST(AssetReader, InlineScriptsAreFoundAsWritten) {
+  struct Case {
+    const char* html;
+    std::vector<std::string> scripts;
+  };
+  const Case cases[] = {
+      {"<script>a()</script><SCRIPT type=\"module\">b()</SCRIPT>", {"a()", "b()"}},
+      {"<script src=\"/x.js\"></script><script data-src=1>c()</script>", {"c()"}},
+      {"<script type=module src='/m.js'></script>", {}},
+      {"<!-- <script>hidden()</script> --><script>\n shown()\n</script>", {"\n shown()\n"}},
+      {"<scripts>not()</scripts>", {}},
+      {"<script>unterminated()", {"unterminated()"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(embed::inline_scripts(c.html), c.scripts) << c.html;
+}
+
+TEST(AssetReader, PolicyGetsTheHashesInScriptSrc) {
+  const char* const hashes[] = {"'sha256-AAA='", "'sha256-BBB='"};
+  struct Case {
+    const char* policy;
+    const char* served;
+  };
+  const Case cases[] = {
+      {"default-src 'self'; script-src 'self'; img-src data:",
+       "default-src 'self'; script-src 'self' 'sha256-AAA=' 'sha256-BBB='; img-src data:"},
+      {"script-src 'self'", "script-src 'self' 'sha256-AAA=' 'sha256-BBB='"},
+      {"default-src 'self';  img-src data: ;", "default-src 'self'; img-src data:; script-src 'self' 'sha256-AAA=' 'sha256-BBB='"},
+      {"default-src 'self'; script-src-elem 'self'",
+       "default-src 'self'; script-src-elem 'self'; script-src 'self' 'sha256-AAA=' 'sha256-BBB='"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(assets::policy_with_hashes(c.policy, hashes, 2), c.served) << c.policy;
+}
+
+}  // namespace

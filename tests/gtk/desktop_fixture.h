@@ -1,0 +1,86 @@
+#pragma once
+// What every desktop test needs: a private home with its XDG folders, a configuration that serves the
+// test pages, and a backend run that collects the pages' reports.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/asset_table.h"
+#include "platform/context.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/runtime.h"
+
+namespace gtk_test {
+
+inline constexpr const char* kTestPolicy = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'";
+inline constexpr const char* kIdentifier = "com.marrowlight.desktop";
+
+// A fresh folder standing in for the user's home; HOME and the XDG folders point into it.
+class TempHome {
+ public:
+  TempHome() {
+    const char* base = std::getenv("MLG_TEST_TMP");
+    std::filesystem::path parent = base != nullptr ? base : "/tmp";
+    std::filesystem::create_directories(parent);
+    std::string pattern = (parent / "home-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    set("HOME", root_);
+    set("XDG_DATA_HOME", root_ / "data");
+    set("XDG_CACHE_HOME", root_ / "cache");
+    set("XDG_CONFIG_HOME", root_ / "config");
+    set("XDG_RUNTIME_DIR", root_ / "run");
+    chmod((root_ / "run").c_str(), 0700);
+  }
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path data_dir() const { return root_ / "data" / kIdentifier; }
+
+ private:
+  static void set(const char* name, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    setenv(name, dir.c_str(), 1);
+  }
+  std::filesystem::path root_;
+};
+
+inline platform::WindowConfig page_window(const std::string& label, const std::string& url) {
+  platform::WindowConfig w;
+  w.label = label;
+  w.url = url;
+  w.title = label;
+  w.inner_size = platform::LogicalSize{640, 480};
+  return w;
+}
+
+inline platform::Context test_context(std::vector<platform::WindowConfig> windows) {
+  platform::Context c;
+  c.product_name = "Marrowlight";
+  c.version = "3.9.9";
+  c.identifier = kIdentifier;
+  c.windows = std::move(windows);
+  c.content_security_policy = kTestPolicy;
+  c.assets = platform::kEmbeddedAssets;
+  c.asset_count = platform::kEmbeddedAssetCount;
+  return c;
+}
+
+// Runs the backend with `builder` on this thread until the application exits; the exit status.
+inline int run_app(platform::Builder builder, platform::Context context) {
+  char arg0[] = "marrowlight";
+  char* argv[] = {arg0, nullptr};
+  auto backend = platform::gtk::make_backend(1, argv);
+  platform::Result<int> status = backend->run(std::move(builder), std::move(context));
+  EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error());
+  return status.ok() ? status.value() : -1;
+}
+
+}  // namespace gtk_test

@@ -1,0 +1,60 @@
+// A real window loads a test page from the embedded table and drives the page interface: commands,
+// rejections, events, the served policy, unknown paths and refused messages.
+
+#include <nlohmann/json.hpp>
+
+#include "gtk/desktop_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::App;
+using platform::CommandCall;
+using platform::Result;
+
+TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
+  gtk_test::TempHome home;
+  json results;
+  std::vector<json> reports;
+  json ping;
+
+  platform::Builder builder;
+  builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
+    EXPECT_TRUE(app.is_loop_thread());
+    if (call.name == "echo") return Result<std::string>(call.args.dump());
+    if (call.name == "fail") return Result<std::string>(platform::make_error("no game log at \"/x\""));
+    if (call.name != "report") return std::nullopt;
+    reports.push_back(call.args);
+    if (call.args.contains("results")) {
+      results = call.args["results"];
+      EXPECT_EQ(call.window_label, "main");
+      EXPECT_TRUE(app.emit("ping", R"({"n":5,"text":"</script>"})").ok());
+    } else if (call.args.contains("ping")) {
+      ping = call.args["ping"];
+      app.exit(0);
+    }
+    return Result<std::string>("null");
+  };
+
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "bridge.html")})), 0);
+
+  EXPECT_EQ(results["hashedInlineRan"], true);
+  // WebKit names the effective directive ("script-src-elem"), which falls back to script-src here.
+  EXPECT_EQ(results["unhashedInline"].get<std::string>().rfind("blocked:script-src", 0), 0u) << results["unhashedInline"];
+  EXPECT_EQ(results["echo"], json::parse(R"({"resolved":{"text":"h\u00e9llo \"q\"","n":3,"list":[1,null]}})"));
+  EXPECT_EQ(results["failed"], json::parse(R"({"rejected":"no game log at \"/x\""})"));
+  EXPECT_EQ(results["unknown"], json({{"rejected", platform::command_not_found("no_such_command")}}));
+  EXPECT_EQ(results["label"], "main");
+  EXPECT_GE(results["scale"].get<double>(), 1.0);
+  EXPECT_EQ(results["missing"], 404);
+  EXPECT_EQ(results["data"], json::parse(R"({"status":200,"type":"application/json","body":{"answer":42}})"));
+  EXPECT_EQ(results["root"].get<std::string>().find("test entry") != std::string::npos, true);
+  EXPECT_EQ(results["forged"].value("rejected", ""), "Error: message refused");
+  EXPECT_EQ(results["frame"], json::parse(R"({"hasBridge":false,"direct":"refused"})"));
+  EXPECT_EQ(ping, json::parse(R"({"n":5,"text":"</script>"})"));
+  for (const json& r : reports) {
+    EXPECT_FALSE(r.contains("forged") || r.contains("fromFrame") || r.contains("removedListenerRan")) << r.dump();
+  }
+}
+
+}  // namespace
