@@ -1,0 +1,30 @@
+// Feeds arbitrary bytes to the history line reader. A line must either be rejected or read into a match
+// whose compact form reads back to the same match and writes the same text again; nothing may crash,
+// hang or overflow the stack, however the line is nested.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracker/history_store.h"
+#include "tracker/record_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view line(reinterpret_cast<const char*>(data), size);
+  auto match = tracker::read_tracked_match(line);
+  if (match.ok()) {
+    auto text = tracker::to_json(*match);
+    if (!text.ok()) std::abort();  // the reader only lets valid UTF-8 in
+    auto again = tracker::read_tracked_match(*text);
+    if (!again.ok() || !(*again == *match)) std::abort();
+    auto text_again = tracker::to_json(*again);
+    if (!text_again.ok() || *text_again != *text) std::abort();
+  }
+  // The same bytes as a whole history file: every line is read or rejected on its own.
+  std::vector<std::string> rejected;
+  auto matches = tracker::load_matches(line, &rejected);
+  if (match.ok() && line.find('\n') == std::string_view::npos && matches.size() != 1) std::abort();
+  return 0;
+}
