@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "companion/toast.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/json.h"
+#include "tracker/deck_tracker.h"
+#include "tracker/game_facts.h"
 #include "tracker/iso_date.h"
 #include "tracker/live_publisher.h"
 #include "tracker/notify_switch.h"
@@ -126,41 +128,20 @@ std::string_view trim_space(std::string_view s) {
 
 // --- Cards ---
 
-std::map<uint32_t, uint32_t> copies_per_card(const std::vector<uint32_t>& ids) {
-  std::map<uint32_t, uint32_t> counts;
-  for (uint32_t id : ids) ++counts[id];
-  return counts;
-}
-
-std::vector<uint32_t> expand_copies(const std::map<uint32_t, uint32_t>& counts) {
-  std::vector<uint32_t> out;
-  for (const auto& [id, n] : counts) out.insert(out.end(), n, id);
-  return out;
-}
-
 // Raises the stored copies of each opponent card to what `incoming` saw; answers whether any grew.
 bool merge_opponent_seen(TrackedMatch& stored, const TrackedMatch& incoming) {
   if (!incoming.opponent_seen || incoming.opponent_seen->empty()) return false;
-  auto have = copies_per_card(stored.opponent_seen.value_or(std::vector<uint32_t>{}));
+  auto have = count_grp_ids(stored.opponent_seen.value_or(std::vector<uint32_t>{}));
   bool grew = false;
-  for (const auto& [id, n] : copies_per_card(*incoming.opponent_seen)) {
+  for (const auto& [id, n] : count_grp_ids(*incoming.opponent_seen)) {
     uint32_t& mine = have[id];
     if (n > mine) {
       mine = n;
       grew = true;
     }
   }
-  if (grew) stored.opponent_seen = expand_copies(have);
+  if (grew) stored.opponent_seen = expanded_grp_ids(have);
   return grew;
-}
-
-// The sideboard rows of an ended live match: one per card, both counts its copies, most copies first.
-std::vector<LiveCardCount> sideboard_rows(const std::vector<uint32_t>& side) {
-  std::vector<LiveCardCount> rows;
-  for (const auto& [id, n] : copies_per_card(side)) rows.push_back({id, n, n});
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const LiveCardCount& a, const LiveCardCount& b) { return a.remaining > b.remaining; });
-  return rows;
 }
 
 LiveMatch ended_live_match(const TrackedMatch& m, const std::optional<std::string>& rank_now) {
@@ -179,9 +160,7 @@ LiveMatch ended_live_match(const TrackedMatch& m, const std::optional<std::strin
   l.deck_id = m.deck_id;
   l.deck_hash = m.deck_hash;
   l.result = m.result;
-  const auto side = m.deck_side.value_or(std::vector<uint32_t>{});
-  l.sideboard = sideboard_rows(side);
-  if (!side.empty()) l.sideboard_total = static_cast<uint32_t>(side.size());
+  std::tie(l.sideboard, l.sideboard_total) = sideboard_snapshot(m.deck_side.value_or(std::vector<uint32_t>{}));
   l.opponent_seen = m.opponent_seen.value_or(std::vector<uint32_t>{});
   l.opponent_basics = m.opponent_basics.value_or(std::vector<std::string>{});
   if (!m.games.empty()) {
