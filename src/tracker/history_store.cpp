@@ -201,6 +201,11 @@ platform::Result<void> keep_what_a_rewrite_would_drop(const std::filesystem::pat
   if (old.state == FileText::State::kFailed) {
     std::filesystem::path aside = path;
     aside += kUnreadableSuffix + std::to_string(platform::system_clock().now_unix_ms());
+    // Never over an earlier file kept aside in the same millisecond.
+    std::error_code ec;
+    for (int n = 1; n < 1000 && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
+      aside += "-" + std::to_string(n);
+    }
     if (::rename(path.c_str(), aside.c_str()) != 0) {
       return platform::make_error("cannot read " + path.string() + " (" + old.error +
                                   ") nor move it aside: " + std::strerror(errno));
