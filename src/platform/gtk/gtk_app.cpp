@@ -1,6 +1,8 @@
 #include "platform/gtk/gtk_app.h"
 
+#include <glib-unix.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -154,9 +156,19 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   g_object_unref(data_manager);
   register_asset_scheme(web_context_, context_);
 
+  // A session that ends sends SIGTERM: the run ends as a quit does, so window state is saved.
+  auto quit_on_signal = [](gpointer self) -> gboolean {
+    static_cast<GtkApp*>(self)->exit(0);
+    return G_SOURCE_CONTINUE;
+  };
+  guint term_source = g_unix_signal_add(SIGTERM, quit_on_signal, this);
+  guint int_source = g_unix_signal_add(SIGINT, quit_on_signal, this);
+
   Result<void> started = post([this] { start_setup(); });
   if (!started) return make_error(started.error());
   g_main_loop_run(loop_);
+  g_source_remove(term_source);
+  g_source_remove(int_source);
 
   {
     std::lock_guard<std::mutex> lock(queue_mutex_);

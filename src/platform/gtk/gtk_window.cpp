@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/diagnostics.h"
+#include "platform/gtk/desktop_open.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/monitors.h"
 #include "platform/gtk/page_bridge.h"
@@ -99,6 +101,7 @@ void GtkWindowHandle::build() {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWindowHandle::on_focus_change), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWindowHandle::on_key_press), this);
   g_signal_connect(window_, "realize", G_CALLBACK(&GtkWindowHandle::on_realize), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWindowHandle::on_decide_policy), this);
 
   webkit_web_view_load_uri(view_, page_uri(config_.url).c_str());
   gtk_widget_show(GTK_WIDGET(view_));
@@ -531,6 +534,29 @@ gboolean GtkWindowHandle::on_key_press(GtkWidget*, GdkEventKey* e, gpointer self
     return TRUE;
   }
   return FALSE;
+}
+
+gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri == nullptr || g_str_has_prefix(uri, "mlg-app:")) return FALSE;
+  // Links that leave the application open in the user's own browser: a new-window link (target
+  // "_blank", window.open), or any link clicked with Ctrl or Shift held. Pages never open windows.
+  bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  guint modifiers = webkit_navigation_action_get_modifiers(action);
+  bool modified_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                        (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+  if (!new_window && !modified_click) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  Result<void> opened = open_external_url(uri);
+  if (!opened) diag("[opener] " + opened.error());
+  return TRUE;
 }
 
 void GtkWindowHandle::on_realize(GtkWidget*, gpointer self) {

@@ -81,6 +81,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
 
   GtkApp& app_;
   const std::string label_;
