@@ -91,4 +91,30 @@ TEST(MainWindowLife, CloseHidesTrayShowsAndQuitEnds) {
   EXPECT_EQ(tray_clicks, 1);
 }
 
+TEST(MainWindowLife, CtrlWClosesAndCtrlQQuitsOnlyOnMain) {
+  gtk_test::TempHome home;
+  std::vector<std::string> close_requests;
+
+  platform::Builder builder;
+  builder.setup = [&](App& app) -> Result<void> {
+    return app.post([&app] {
+      EXPECT_TRUE(hooks::press_key(app, "other", 'w', true).ok());
+      EXPECT_TRUE(hooks::press_key(app, "other", 'q', true).ok());
+      EXPECT_TRUE(hooks::press_key(app, "main", 'w', false).ok());
+      EXPECT_TRUE(hooks::press_key(app, "main", 'w', true).ok());
+    });
+  };
+  builder.window_event_handler = [&](App& app, Window& window, WindowEvent& event) {
+    if (event.kind != WindowEvent::Kind::CloseRequested) return;
+    close_requests.push_back(window.label());
+    event.prevent_close();
+    (void)app.post([&app] { EXPECT_TRUE(hooks::press_key(app, "main", 'q', true).ok()); });
+  };
+
+  auto context = gtk_test::test_context(
+      {gtk_test::page_window("main", "index.html"), gtk_test::page_window("other", "index.html")});
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), std::move(context)), 0);
+  EXPECT_EQ(close_requests, std::vector<std::string>{"main"});
+}
+
 }  // namespace

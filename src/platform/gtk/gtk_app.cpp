@@ -329,6 +329,11 @@ Result<void> GtkApp::create_tray(TrayConfig config) {
     } else {
       icon_dir = std::filesystem::temp_directory_path() / context_.identifier;
     }
+    // AppIndicator needs a tray host on the session bus; without one the icon is simply not shown.
+    if (!env("DBUS_SESSION_BUS_ADDRESS") && !(env_dir("XDG_RUNTIME_DIR") &&
+                                              std::filesystem::exists(*env_dir("XDG_RUNTIME_DIR") / "bus"))) {
+      diag("[tray] no session bus: the tray icon will not be visible");
+    }
     tray_ = std::make_unique<TrayIndicator>(*this, std::move(*shared), icon_dir);
     return ok();
   });
@@ -346,7 +351,11 @@ Result<void> GtkApp::add_plugin_on_loop(PluginSpec spec) {
   if (auto* state = std::get_if<WindowStatePlugin>(&spec)) {
     if (window_state_) return make_error("the window-state plugin was already added");
     Result<std::filesystem::path> data = app_data_dir();
-    if (!data) return make_error(data.error());
+    if (!data) {
+      // Without a data folder the windows simply keep their configured state.
+      diag("[window-state] " + data.error() + ": window state is not stored");
+      return ok();
+    }
     window_state_ = std::make_unique<WindowStateKeeper>(data.value() / kWindowStateFile, *state);
     for (const std::string& label : state->adopt) {
       std::shared_ptr<GtkWindowHandle> w;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/gtk_window.h"
 #include "platform/gtk/tray_indicator.h"
 
 namespace platform::gtk {
@@ -55,6 +56,29 @@ Result<void> secondary_activate_tray(App& app) {
   return desktop->call<void>([desktop]() -> Result<void> {
     if (desktop->tray() == nullptr) return make_error("no tray icon");
     desktop->tray()->secondary_activate();
+    return ok();
+  });
+}
+
+Result<void> press_key(App& app, const std::string& label, unsigned keyval, bool control) {
+  GtkApp* desktop = desktop_app(app);
+  if (desktop == nullptr) return make_error("not a desktop application");
+  return desktop->call<void>([desktop, label, keyval, control]() -> Result<void> {
+    WindowPtr window = desktop->get_window(label);
+    GtkWindow* gtk_window = window ? static_cast<GtkWindowHandle&>(*window).gtk_window() : nullptr;
+    if (gtk_window == nullptr) return make_error("no window " + label);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk_window));
+    if (gdk == nullptr) return make_error("window " + label + " is not shown");
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gdk));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = control ? GDK_CONTROL_MASK : 0;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+    if (seat != nullptr) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_widget_event(GTK_WIDGET(gtk_window), event);
+    gdk_event_free(event);
     return ok();
   });
 }

@@ -30,6 +30,9 @@ Result<void> activate_tray_item(App& app, const std::string& id);
 Result<bool> tray_item_checked(App& app, const std::string& id);
 // Delivers the tray icon's middle click.
 Result<void> secondary_activate_tray(App& app);
+// Delivers a key press (a GDK key value, e.g. 'w', with or without Ctrl) to window `label` as the
+// keyboard would.
+Result<void> press_key(App& app, const std::string& label, unsigned keyval, bool control);
 
 }  // namespace testing
 }  // namespace platform::gtk
