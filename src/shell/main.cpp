@@ -15,5 +15,9 @@ int main(int argc, char** argv) {
   } catch (const platform::Panic& p) {
     platform::diag(std::string("thread 'main' panicked: ") + p.what());
     return 101;
+  } catch (const std::exception& e) {
+    // Anything else escaping the loop is as fatal as a broken invariant.
+    platform::diag(std::string("thread 'main' panicked: ") + e.what());
+    return 101;
   }
 }

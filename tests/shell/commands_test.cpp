@@ -242,3 +242,24 @@ TEST(InstallIdFormat, SetsTheVersionAndVariantBits) {
 
 }  // namespace
 }  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(ShellTest, TrackerEntriesAreRoutedWithTheirArguments) {
+  ASSERT_TRUE(start());
+  auto removed = backend.invoke("main", "tracker_delete_matches", R"({"matchIds":[]})");
+  ASSERT_TRUE(removed.ok()) << removed.error();
+  EXPECT_EQ(*removed, "0");
+  auto rejected = backend.invoke("main", "tracker_delete_matches", R"({"matchIds":"m1"})");
+  ASSERT_FALSE(rejected.ok());
+  EXPECT_EQ(rejected.error(),
+            "invalid args `matchIds` for command `tracker_delete_matches`: invalid type: string \"m1\", "
+            "expected a sequence");
+  auto status = backend.invoke("main", "tracker_status");
+  ASSERT_TRUE(status.ok());
+  EXPECT_TRUE(nlohmann::json::parse(*status).is_object());
+}
+
+}  // namespace
+}  // namespace shell_test
