@@ -169,6 +169,60 @@ TEST(HeadlessWindows, FaultsAreReportedAndCallsStillLogged) {
   EXPECT_FALSE(s.backend.window("main").exists);
 }
 
+TEST(HeadlessRecords, EventsTrayOpenerMonitorsAndEnvironment) {
+  Started s;
+  s.backend.set_env("HOME", "/home/tester");
+  s.backend.set_args({"marrowlight", "--hidden"});
+  s.backend.set_monitors({Monitor{"left", {0, 0}, {1920, 1080}, 1.0}, Monitor{"right", {1920, 0}, {2560, 1440}, 2.0}},
+                         1);
+  s.start();
+  ASSERT_TRUE(s.backend.wait_until_ready());
+  App& app = s.backend.app();
+  EXPECT_EQ(app.env("HOME"), std::optional<std::string>("/home/tester"));
+  EXPECT_EQ(app.env("XDG_DATA_HOME"), std::nullopt);
+  EXPECT_EQ(app.args(), (std::vector<std::string>{"marrowlight", "--hidden"}));
+  EXPECT_EQ(*app.app_data_dir(), s.backend.temp_root() / "data");
+  s.backend.set_download_dir(std::nullopt);
+  EXPECT_FALSE(app.download_dir().ok());
+
+  // "main" was centred on the primary monitor, in its logical pixels, and takes its scale.
+  auto main = app.get_window("main");
+  EXPECT_EQ(s.backend.window("main").position, (LogicalPosition{960 + 140, 110}));
+  EXPECT_EQ(*main->scale_factor(), 2.0);
+  EXPECT_EQ(*main->outer_size(), (PhysicalSize{2000, 1000}));
+  EXPECT_EQ((*main->current_monitor())->name, "right");
+  EXPECT_EQ(app.available_monitors()->size(), 2u);
+  EXPECT_EQ((*app.primary_monitor())->name, "right");
+
+  WindowConfig again;
+  again.label = "main";
+  EXPECT_FALSE(app.create_window(again).ok());  // the label is taken
+
+  ASSERT_TRUE(app.emit("a:b", "1").ok());
+  ASSERT_TRUE(app.emit_to("toast", "mlg:toast", R"({"x":1})").ok());
+  s.backend.fail_app("emit", "no bus");
+  EXPECT_EQ(app.emit("a:b", "2").error(), "no bus");
+  auto events = s.backend.emitted();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].target, std::nullopt);
+  EXPECT_EQ(events[1].target, std::optional<std::string>("toast"));
+  EXPECT_EQ(events[1].payload, R"({"x":1})");
+
+  TrayConfig tray;
+  tray.id = "t";
+  tray.menu = {MenuItem{"c", MenuItem::Kind::Check, "C", true, true}};
+  std::vector<std::string> clicks;
+  tray.on_menu_event = [&](App&, const std::string& id) { clicks.push_back(id); };
+  ASSERT_TRUE(app.create_tray(tray).ok());
+  s.backend.click_tray_menu("c");
+  EXPECT_FALSE(s.backend.tray_checked("c"));  // the check item flips its own mark
+  EXPECT_THAT(clicks, ElementsAre("c"));
+
+  ASSERT_TRUE(app.open_url("https://example.org").ok());
+  ASSERT_TRUE(app.reveal_path("/tmp/x.csv").ok());
+  EXPECT_THAT(s.backend.opener_log(), ElementsAre("open_url(https://example.org)", "reveal_path(/tmp/x.csv)"));
+}
+
 TEST(HeadlessInjection, CommandsSecondLaunchAndDeepLinksRunWhereTheDesktopRunsThem) {
   Started s;
   std::thread::id loop_id, launch_id, link_id;
