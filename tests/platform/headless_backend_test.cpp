@@ -315,6 +315,32 @@ TEST(FakeClock, AdvanceWakesEachSleeperAtItsDeadlineInOrder) {
   EXPECT_EQ(clock.sleeper_deadlines(), (std::vector<uint64_t>{40}));
 }
 
+TEST(FakeClock, AdvanceReturnsOnlyAfterTheWokenThreadsWindowWorkIsDone) {
+  Started s;
+  s.start();
+  ASSERT_TRUE(s.backend.wait_until_ready());
+  App& app = s.backend.app();
+  FakeClock& clock = s.backend.clock();
+  ASSERT_TRUE(app.spawn([&app] {
+                   app.clock().sleep_for(std::chrono::milliseconds(10));
+                   auto main = app.get_window("main");
+                   (void)main->hide();
+                   (void)app.post([main] { (void)main->set_title("posted"); });
+                   // A short-lived helper thread, as the program starts for one-shot jobs.
+                   (void)app.spawn([main] { (void)main->set_fullscreen(true); });
+                   app.clock().sleep_for(std::chrono::milliseconds(10));
+                   (void)main->show();
+                 }).ok());
+  ASSERT_TRUE(clock.wait_for_sleepers(1));
+  clock.advance(std::chrono::milliseconds(10));
+  auto main = s.backend.window("main");
+  EXPECT_FALSE(main.visible);
+  EXPECT_EQ(main.title, "posted");
+  EXPECT_TRUE(main.fullscreen);
+  clock.advance(std::chrono::milliseconds(10));
+  EXPECT_TRUE(s.backend.window("main").visible);
+}
+
 TEST(FakeClock, WakeupCutsASleepShortAndShutdownCancels) {
   Started s;
   s.start();

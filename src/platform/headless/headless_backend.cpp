@@ -173,6 +173,8 @@ struct HeadlessBackend::Impl {
     std::set<int> tids;
     {
       std::lock_guard<std::mutex> lock(threads_mutex);
+      // A thread that was started but has not yet run its first line is not settled.
+      if (running_tids.size() != running) return false;
       tids = running_tids;
     }
     for (int tid : tids) {
