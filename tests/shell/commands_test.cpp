@@ -205,6 +205,13 @@ TEST_F(InstallIdTest, NoDataDirectoryAndABrokenRandomSource) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "no app data dir");
 
+  // A data directory that cannot be created answers the file system's text.
+  std::ofstream(backend.temp_root() / "plain-file") << "x";
+  backend.set_app_data_dir(backend.temp_root() / "plain-file" / "data");
+  r = backend.invoke("main", "install_id_ensure");
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error(), ::testing::HasSubstr("(os error "));
+
   backend.set_app_data_dir(backend.temp_root() / "data");
   install_id::set_random_source([](uint8_t*, size_t) { return false; });
   r = backend.invoke("main", "install_id_ensure");
