@@ -69,6 +69,16 @@ class TrackerApp {
     EXPECT_TRUE(backend.wait_until_ready());
   }
 
+  // Process-wide switches go back to their start-up values, so tests that run later in this binary
+  // see a fresh program.
+  ~TrackerApp() {
+    loop.reset();
+    NOTIFY_MATCH_END.store(true);
+    reset_write_errors();
+  }
+  TrackerApp(const TrackerApp&) = delete;
+  TrackerApp& operator=(const TrackerApp&) = delete;
+
   platform::App& app() { return backend.app(); }
   std::filesystem::path data_dir() { return backend.temp_root() / "data"; }
   std::filesystem::path downloads() { return backend.temp_root() / "Downloads"; }

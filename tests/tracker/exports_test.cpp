@@ -397,7 +397,6 @@ TEST(ExportDiagnostic, CountersAndFlagsWithoutPrivateValues) {
   fs::remove(t.history_file());
   ASSERT_TRUE(t.call("tracker_export_diagnostic").ok());
   EXPECT_TRUE(nlohmann::json::parse(*read_file(expected))["tracker"]["matchesOnDisk"].is_null());
-  reset_write_errors();
 }
 
 }  // namespace
