@@ -61,6 +61,12 @@ TEST(TrackerCommands, ReadersAnswerCopiesInTheirOrder) {
   EXPECT_THAT(order, ElementsAre("new", "tie-a", "tie-b", "old"));
   EXPECT_EQ(*t.call("tracker_live"), *to_json(live));
   EXPECT_EQ(nlohmann::json::parse(*t.call("tracker_status"))["matchesRecorded"], 4);
+  // A log path from a home folder whose name is not UTF-8 still gives a JSON answer.
+  {
+    std::lock_guard<std::mutex> lock(t.shared->lock);
+    t.shared->data.status.log_path = "/home/\xff\xfe/Player.log";
+  }
+  EXPECT_EQ(nlohmann::json::parse(*t.call("tracker_status"))["logPath"], "/home/\ufffd\ufffd/Player.log");
 
   // The deleted ids come from the file, sorted by bytes; a damaged file reads as none.
   write_file(t.deleted_file(), "[\"b\",\"Z\",\"a\"]");
