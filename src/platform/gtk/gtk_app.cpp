@@ -22,6 +22,7 @@ namespace {
 
 constexpr size_t kTasksPerDrain = 64;  // then GTK's own events get a turn
 constexpr size_t kMaxThreadNameBytes = 15;
+constexpr int kShutdownIterations = 1000;
 
 std::optional<std::filesystem::path> env_dir(const char* name) {
   const char* value = std::getenv(name);
@@ -210,8 +211,8 @@ void GtkApp::shut_down_windows() {
   for (auto& w : all) {
     if (GtkWindow* gw = w->gtk_window()) gtk_widget_destroy(GTK_WIDGET(gw));
   }
-  // Let WebKit finish tearing the views down.
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  // Let WebKit finish tearing the views down (bounded: a source that is always ready must not hang the exit).
+  for (int i = 0; i < kShutdownIterations && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
 }
 

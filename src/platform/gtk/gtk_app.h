@@ -64,13 +64,19 @@ class GtkApp final : public App {
   // Runs `fn` on the loop thread and answers its result; at once when already there.
   template <class T>
   Result<T> call(std::function<Result<T>()> fn) {
+    if (loop_has_ended()) return make_error(kLoopEnded);
     if (is_loop_thread()) return fn();
     auto answer = std::make_shared<LoopAnswer<T>>();
-    auto guard = std::make_shared<AnswerGuard<T>>(AnswerGuard<T>{answer});
-    Result<void> posted = post([guard, fn = std::move(fn)] { guard->answer->set(fn()); });
+    auto guard = std::make_shared<AnswerGuard<T>>(answer);
+    Result<void> posted = post([guard, fn = std::move(fn)] { guard->answer().set(fn()); });
     if (!posted) return make_error(posted.error());
     guard.reset();
     return answer->wait();
+  }
+
+  bool loop_has_ended() {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    return loop_ended_;
   }
 
   // Runs `fn` (a GTK signal handler's body) so that no exception crosses into C: a Panic or any other

@@ -39,9 +39,16 @@ class LoopAnswer {
 
 // Abandons its answer when the last copy of the task holding it goes away.
 template <class T>
-struct AnswerGuard {
-  std::shared_ptr<LoopAnswer<T>> answer;
-  ~AnswerGuard() { answer->abandon(); }
+class AnswerGuard {
+ public:
+  explicit AnswerGuard(std::shared_ptr<LoopAnswer<T>> answer) : answer_(std::move(answer)) {}
+  ~AnswerGuard() { answer_->abandon(); }
+  AnswerGuard(const AnswerGuard&) = delete;
+  AnswerGuard& operator=(const AnswerGuard&) = delete;
+  LoopAnswer<T>& answer() { return *answer_; }
+
+ private:
+  std::shared_ptr<LoopAnswer<T>> answer_;
 };
 
 }  // namespace platform::gtk
