@@ -1,0 +1,56 @@
+// What happens around the loop's start: a failing setup ends the run with its panic, and the links that
+// started this launch reach the deep-link listener on the loop thread once setup has returned.
+
+#include "gtk/desktop_fixture.h"
+
+namespace {
+
+using platform::App;
+using platform::Result;
+
+std::unique_ptr<platform::Backend> backend_with_args(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return platform::gtk::make_backend(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(LoopStart, FailingSetupEndsTheRunWithItsPanic) {
+  gtk_test::TempHome home;
+  platform::Builder builder;
+  builder.setup = [](App&) -> Result<void> { return platform::make_error("no icon"); };
+  auto backend = backend_with_args({"marrowlight"});
+  try {
+    (void)backend->run(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "index.html")}));
+    ADD_FAILURE() << "run returned";
+  } catch (const platform::Panic& p) {
+    EXPECT_STREQ(p.what(), "Failed to setup app: no icon");
+  }
+}
+
+TEST(LoopStart, LaunchLinksReachTheDeepLinkListener) {
+  gtk_test::TempHome home;
+  std::vector<std::string> opened;
+  bool setup_done = false;
+  platform::Builder builder;
+  builder.setup = [&](App& app) -> Result<void> {
+    platform::DeepLinkPlugin links;
+    links.schemes = {"mlg"};
+    links.on_open_urls = [&](App& a, const std::vector<std::string>& urls) {
+      EXPECT_TRUE(a.is_loop_thread());
+      EXPECT_TRUE(setup_done);
+      opened = urls;
+      a.exit(0);
+    };
+    Result<void> added = app.add_plugin(links);
+    setup_done = true;
+    return added;
+  };
+  auto backend = backend_with_args({"mlg://not-the-program-path", "--hidden", "mlg://auth?code=1", "https://x", "mlgx://y"});
+  Result<int> status = backend->run(std::move(builder), gtk_test::test_context({}));
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value(), 0);
+  EXPECT_EQ(opened, std::vector<std::string>{"mlg://auth?code=1"});
+}
+
+}  // namespace
