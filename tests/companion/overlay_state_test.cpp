@@ -78,6 +78,29 @@ TEST_F(OverlayStateTest, LoadersReadTheirFilesAndMissingFilesGiveTheDefaults) {
   EXPECT_EQ(stored("overlay-enabled"), "0");
 }
 
+TEST_F(OverlayStateTest, StoredGeometriesReadBackAsTheirFilesSay) {
+  start();
+  EXPECT_FALSE(overlay::load_geometry(app()));
+  EXPECT_FALSE(presence::load_geometry(app()));
+  store("overlay-geometry.json", overlay::overlay_geometry_file_text({12, 34, 1000, 50, true}));
+  EXPECT_EQ(overlay::load_geometry(app()), (overlay::OverlayGeometry{12, 34, 420, 120, true}));
+  struct Case {
+    std::string text;
+    std::optional<presence::PresenceGeometry> geometry;
+  } cases[] = {
+      {R"({"y": 2.5, "x": -40, "note": "kept apart"})", presence::PresenceGeometry{-40, 2.5}},
+      {"[10, 20]\n", presence::PresenceGeometry{10, 20}},
+      {"[10, 20, 30]", std::nullopt},
+      {R"({"x": 1, "y": 2, "y": 3})", std::nullopt},
+      {R"({"x": 1})", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    store("presence-geometry.json", c.text);
+    EXPECT_EQ(presence::load_geometry(app()), c.geometry) << c.text;
+  }
+}
+
 TEST_F(OverlayStateTest, NoDataDirectoryMeansDefaultsAndNoGeometry) {
   backend_.set_app_data_dir(std::nullopt);
   start();
