@@ -87,7 +87,7 @@ bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32
       auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
       if (!zone_id) continue;
       auto type = payload::as_text(payload::member(zone, "type"));
-      if (type) zone_types[*zone_id] = std::string(*type);
+      if (type) zone_types[*zone_id].assign(*type);
       auto ids = payload::as_list(payload::member(zone, "objectInstanceIds"));
       if (ids) {
         std::vector<uint32_t>& stored = zone_instances[*zone_id];
@@ -134,36 +134,44 @@ uint32_t DeckTracker::root(uint32_t instance_id) const {
 }
 
 bool DeckTracker::recompute() {
-  std::unordered_set<uint32_t> library_roots;
+  // The scratch sets keep their buckets between game states, so a recount allocates nothing once the
+  // table has been seen at its largest.
+  scratch_library_roots_.clear();
   for (const auto& [zone_id, ids] : zone_instances) {
     auto type = zone_types.find(zone_id);
     if (type == zone_types.end() || !is_library_zone(type->second)) continue;
-    for (uint32_t id : ids) library_roots.insert(root(id));
+    for (uint32_t id : ids) scratch_library_roots_.insert(root(id));
   }
 
-  std::unordered_set<uint32_t> counted;
-  std::unordered_map<uint32_t, uint32_t> seen;
+  scratch_counted_.clear();
+  scratch_seen_.clear();
   for (const auto& [zone_id, ids] : zone_instances) {
     auto type = zone_types.find(zone_id);
     if (type == zone_types.end() || !is_seen_zone(type->second)) continue;
     for (uint32_t id : ids) {
       uint32_t r = root(id);
-      if (library_roots.contains(r) || !counted.insert(r).second) continue;
+      if (scratch_library_roots_.contains(r) || !scratch_counted_.insert(r).second) continue;
       auto grp = instance_grp.find(r);
       if (grp == instance_grp.end()) grp = instance_grp.find(id);
-      if (grp != instance_grp.end()) ++seen[grp->second];
+      if (grp != instance_grp.end()) ++scratch_seen_[grp->second];
     }
   }
 
-  std::unordered_map<uint32_t, uint32_t> fresh;
-  fresh.reserve(deck_counts.size());
+  bool changed = false;
   for (const auto& [grp, count] : deck_counts) {
-    auto s = seen.find(grp);
-    uint32_t copies_seen = s == seen.end() ? 0 : s->second;
-    fresh.emplace(grp, copies_seen >= count ? 0 : count - copies_seen);
+    auto s = scratch_seen_.find(grp);
+    uint32_t copies_seen = s == scratch_seen_.end() ? 0 : s->second;
+    uint32_t fresh = copies_seen >= count ? 0 : count - copies_seen;
+    auto [left, added] = remaining.try_emplace(grp, fresh);
+    if (added || left->second != fresh) {
+      left->second = fresh;
+      changed = true;
+    }
   }
-  bool changed = fresh != remaining;
-  remaining = std::move(fresh);
+  if (remaining.size() != deck_counts.size()) {  // only cards of the deck list are counted
+    std::erase_if(remaining, [&](const auto& entry) { return !deck_counts.contains(entry.first); });
+    changed = true;
+  }
   return changed;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,12 @@ class DeckTracker {
   std::unordered_map<uint32_t, std::vector<uint32_t>> zone_instances;
   std::unordered_map<uint32_t, uint32_t> aliases;       // new instance id -> the id it replaced
   std::unordered_map<uint32_t, uint32_t> instance_grp;  // local card instance (and its root) -> grpId
+
+ private:
+  // Reused by every recount.
+  std::unordered_set<uint32_t> scratch_library_roots_;
+  std::unordered_set<uint32_t> scratch_counted_;
+  std::unordered_map<uint32_t, uint32_t> scratch_seen_;
 };
 
 // The sideboard for display: one row per distinct grpId of `list` with both counts its copies, by copies
