@@ -191,5 +191,19 @@ TEST_F(TrackerThreadTest, WithoutAHomeDirectoryTheThreadSendsOneStatusAndEnds) {
   EXPECT_EQ(statuses[0]["backfillDone"], false);
 }
 
+TEST_F(TrackerThreadTest, ThreadThatCannotStartIsABrokenInvariant) {
+  platform::Builder builder;
+  builder.manage(shared_);
+  loop_.emplace(backend_, [this, builder]() mutable { (void)backend_.run(std::move(builder), platform::Context{}); });
+  ASSERT_TRUE(backend_.wait_until_ready());
+  backend_.fail_spawn("no threads left");
+  try {
+    tracker::start(backend_.app());
+    FAIL() << "no panic";
+  } catch (const platform::Panic& p) {
+    EXPECT_STREQ(p.what(), "failed to spawn thread");
+  }
+}
+
 }  // namespace
 }  // namespace tracker
