@@ -83,4 +83,33 @@ TEST(WindowRequests, ProgramThreadDrivesAWindowThroughTheLoop) {
   EXPECT_FALSE(kept->is_visible().ok());
 }
 
+// Small companion windows are not resizable: they still take exactly the sizes asked for, smaller
+// than the web view's natural size.
+TEST(WindowRequests, FixedSizeWindowTakesTheSizesAskedFor) {
+  gtk_test::TempHome home;
+  std::optional<PhysicalSize> created_size;
+  platform::Builder builder;
+  builder.setup = [&](App& app) -> Result<void> {
+    return app.spawn([&] {
+      platform::WindowConfig config = gtk_test::page_window("badge", "index.html");
+      config.inner_size = LogicalSize{158, 40};
+      config.resizable = false;
+      Result<WindowPtr> w = app.create_window(config);
+      if (!w) {
+        app.exit(1);
+        return;
+      }
+      created_size = w.value()->inner_size().value();
+      EXPECT_TRUE(w.value()->set_inner_size(LogicalSize{300, 100}).ok());
+    });
+  };
+  builder.window_event_handler = [&](App& app, platform::Window& w, platform::WindowEvent& e) {
+    if (w.label() == "badge" && e.kind == platform::WindowEvent::Kind::Resized && e.size == PhysicalSize{300, 100}) {
+      app.exit(0);
+    }
+  };
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({})), 0);
+  EXPECT_EQ(created_size, (PhysicalSize{158, 40}));
+}
+
 }  // namespace

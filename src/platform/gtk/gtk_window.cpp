@@ -60,7 +60,9 @@ void GtkWindowHandle::build() {
   gtk_window_set_title(w, config_.title.c_str());
   LogicalSize size = config_.inner_size.value_or(LogicalSize{kDefaultWidth, kDefaultHeight});
   gtk_window_set_default_size(w, to_int(size.width), to_int(size.height));
-  gtk_window_set_resizable(w, config_.resizable);
+  // A fixed size is kept with equal minimum and maximum hints rather than GTK's non-resizable mode, which
+  // would size the window to the web view's natural size instead of the requested one.
+  fixed_size_ = config_.resizable ? std::nullopt : std::optional<LogicalSize>(size);
   gtk_window_set_decorated(w, config_.decorations);
   gtk_window_set_keep_above(w, config_.always_on_top);
   gtk_window_set_skip_taskbar_hint(w, config_.skip_taskbar);
@@ -118,12 +120,16 @@ double GtkWindowHandle::scale() const {
 void GtkWindowHandle::apply_size_limits() {
   GdkGeometry geometry{};
   int hints = 0;
-  if (config_.min_inner_size) {
+  if (fixed_size_) {
+    geometry.min_width = geometry.max_width = to_int(fixed_size_->width);
+    geometry.min_height = geometry.max_height = to_int(fixed_size_->height);
+    hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+  } else if (config_.min_inner_size) {
     geometry.min_width = to_int(config_.min_inner_size->width);
     geometry.min_height = to_int(config_.min_inner_size->height);
     hints |= GDK_HINT_MIN_SIZE;
   }
-  if (config_.max_inner_size) {
+  if (!fixed_size_ && config_.max_inner_size) {
     geometry.max_width = to_int(config_.max_inner_size->width);
     geometry.max_height = to_int(config_.max_inner_size->height);
     hints |= GDK_HINT_MAX_SIZE;
@@ -247,6 +253,10 @@ Result<void> GtkWindowHandle::set_ignore_cursor_events(bool ignore) {
 Result<void> GtkWindowHandle::set_inner_size(LogicalSize size) {
   return on_loop<void>([size](GtkWindowHandle& w) -> Result<void> {
     if (size.width <= 0 || size.height <= 0) return make_error("invalid window size");
+    if (w.fixed_size_) {
+      w.fixed_size_ = size;
+      w.apply_size_limits();
+    }
     gtk_window_resize(GTK_WINDOW(w.window_), to_int(size.width), to_int(size.height));
     return ok();
   });

@@ -91,6 +91,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   WebKitWebView* view_ = nullptr;             // child of window_
   std::unique_ptr<PageBridge> bridge_;        // the page interface of view_
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
+  std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
   bool ignore_cursor_ = false;                // input passes through once realised
   PhysicalPosition last_position_;            // latest reported, for Moved
   PhysicalSize last_size_;                    // latest reported, for Resized
