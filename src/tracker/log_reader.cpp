@@ -38,7 +38,10 @@ ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::opt
     result.error = errno_text("open");
     return result;
   }
-  std::vector<char> buffer(kReadChunkBytes);
+  // A poll's growth is usually a few lines: no need for a whole chunk's buffer then.
+  size_t capacity = kReadChunkBytes;
+  if (to) capacity = static_cast<size_t>(std::min<uint64_t>(capacity, *to - from));
+  std::vector<char> buffer(capacity);
   uint64_t pos = from;
   while (!to || pos < *to) {
     size_t want = kReadChunkBytes;
