@@ -46,6 +46,11 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
   EXPECT_EQ(results["unknown"], json({{"rejected", platform::command_not_found("no_such_command")}}));
   EXPECT_EQ(results["label"], "main");
   EXPECT_GE(results["scale"].get<double>(), 1.0);
+  EXPECT_EQ(results["geometry"], json::parse(R"({"width":"number","height":"number","x":"number"})"));
+  EXPECT_EQ(results["fullscreen"], false);
+  EXPECT_EQ(results["monitors"], json::parse(R"({"current":"number","primary":"number"})"));
+  EXPECT_EQ(results["badDirection"], json::parse(R"({"rejected":"unknown resize direction Up"})"));
+  EXPECT_EQ(results["badSize"], json::parse(R"({"rejected":"invalid arguments for set_size"})"));
   EXPECT_EQ(results["missing"], 404);
   EXPECT_EQ(results["data"], json::parse(R"({"status":200,"type":"application/json","body":{"answer":42}})"));
   EXPECT_EQ(results["root"].get<std::string>().find("test entry") != std::string::npos, true);

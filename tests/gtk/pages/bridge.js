@@ -19,6 +19,15 @@
   results.unknown = await settle(mlg.invoke("no_such_command"));
   results.label = mlg.window.label;
   results.scale = await mlg.window.scaleFactor();
+  const size = await mlg.window.outerSize();
+  const position = await mlg.window.outerPosition();
+  results.geometry = { width: typeof size.width, height: typeof size.height, x: typeof position.x };
+  results.fullscreen = await mlg.window.isFullscreen();
+  const current = await mlg.window.currentMonitor();
+  const primary = await mlg.window.primaryMonitor();
+  results.monitors = { current: typeof current.size.width, primary: typeof primary.scaleFactor };
+  results.badDirection = await settle(mlg.window.startResizeDragging("Up"));
+  results.badSize = await settle(mlg.window.setSize("wide", 3));
   results.missing = (await fetch("/missing.json")).status;
   const data = await fetch("/data%20file.json?cache=1");
   results.data = { status: data.status, type: data.headers.get("content-type"), body: await data.json() };
