@@ -137,6 +137,7 @@ TEST(LogParserDispatch, ParseErrorsCountOnlyWhereThePayloadMatters) {
       {"payload nested far too deeply",
        {"{ \"matchGameRoomStateChangedEvent\": " + std::string(100000, '[') + std::string(100000, ']') + " }"},
        1},
+      {"payload larger than the parser takes", {playing() + std::string(9 * 1024 * 1024, ' ')}, 1},
       {"key name without its quotes", {"{ \"note\": \"a matchGameRoomStateChangedEvent came\" "}, 0},
   };
   for (const Case& c : cases) {
