@@ -85,18 +85,38 @@ TEST(AssetReader, DamagedStreamIsAnError) {
   EXPECT_FALSE(assets::decompress(wrong_length).ok());
 }
 
-TEST(AssetReader, TableHashesEveryScriptFileAndInlineScript) {
-  std::vector<std::string> hashes(platform::kScriptHashes, platform::kScriptHashes + platform::kScriptHashCount);
+TEST(AssetReader, TableHashesScriptFilesForAllAndInlineScriptsPerPage) {
+  std::vector<std::string> global(platform::kScriptHashes, platform::kScriptHashes + platform::kScriptHashCount);
   std::vector<std::string> expected;
   for (const char* file : {"bridge.js", "frame.js", "life.js", "storage.js"}) {
     expected.push_back(policy_hash(read_page_file(file)));
   }
+  std::sort(global.begin(), global.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(global, expected);
+
   std::vector<std::string> inline_scripts = embed::inline_scripts(read_page_file("bridge.html"));
   ASSERT_EQ(inline_scripts, std::vector<std::string>{"window.hashedInlineRan = true;"});
-  expected.push_back(policy_hash(inline_scripts[0]));
-  std::sort(hashes.begin(), hashes.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(hashes, expected);
+  ASSERT_EQ(platform::kPageScriptHashCount, 1u);
+  const platform::PageScriptHashes& page = platform::kPageScriptHashes[0];
+  EXPECT_STREQ(page.path, "/bridge.html");
+  ASSERT_EQ(page.count, 1u);
+  EXPECT_EQ(page.hashes[0], policy_hash(inline_scripts[0]));
+}
+
+TEST(AssetReader, PageAdmitsGlobalHashesAndOnlyItsOwn) {
+  const char* const global[] = {"'g1'", "'g2'"};
+  const char* const a_hashes[] = {"'a1'"};
+  const char* const b_hashes[] = {"'b1'", "'b2'"};
+  const platform::PageScriptHashes pages[] = {{"/a.html", a_hashes, 1}, {"/b/index.html", b_hashes, 2}};
+  using List = std::vector<std::string>;
+  auto admitted = [&](const char* path) {
+    std::vector<const char*> raw = assets::hashes_for_page(global, 2, pages, 2, path);
+    return List(raw.begin(), raw.end());
+  };
+  EXPECT_EQ(admitted("/a.html"), (List{"'g1'", "'g2'", "'a1'"}));
+  EXPECT_EQ(admitted("/b/index.html"), (List{"'g1'", "'g2'", "'b1'", "'b2'"}));
+  EXPECT_EQ(admitted("/index.html"), (List{"'g1'", "'g2'"}));
 }
 
 TEST(AssetReader, InlineScriptsAreFoundAsWritten) {

@@ -55,7 +55,7 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
   EXPECT_EQ(results["data"], json::parse(R"({"status":200,"type":"application/json","body":{"answer":42}})"));
   EXPECT_EQ(results["root"].get<std::string>().find("test entry") != std::string::npos, true);
   EXPECT_EQ(results["forged"].value("rejected", ""), "Error: message refused");
-  EXPECT_EQ(results["frame"], json::parse(R"({"hasBridge":false,"direct":"refused"})"));
+  EXPECT_EQ(results["frame"], json::parse(R"({"hasBridge":false,"foreignInlineRan":false,"direct":"refused"})"));
   EXPECT_EQ(ping, json::parse(R"({"n":5,"text":"</script>"})"));
   for (const json& r : reports) {
     EXPECT_FALSE(r.contains("forged") || r.contains("fromFrame") || r.contains("removedListenerRan")) << r.dump();

@@ -2,7 +2,7 @@
 //
 // Writes a C++ source that defines the embedded file table (platform/assets/asset_table.h) for every
 // regular file below <web-folder>: its absolute path below the folder, its MIME type, its Brotli-compressed
-// bytes, and the policy hashes of every script file and every inline script of the HTML pages. Files with
+// bytes, the policy hashes of every script file, and per HTML page the hashes of its inline scripts. Files with
 // identical content share one byte array. The output is rewritten only when its text changes, so an
 // unchanged web build does not recompile the table.
 
@@ -129,16 +129,19 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
 
-  std::vector<std::string> hashes;
-  auto add_hash = [&](const std::string& h) {
-    if (std::find(hashes.begin(), hashes.end(), h) == hashes.end()) hashes.push_back(h);
+  auto add_unique = [](std::vector<std::string>& list, const std::string& h) {
+    if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
   };
+  std::vector<std::string> hashes;  // of the script files: every page admits them
   for (const File& f : files) {
-    if (is_script(f)) add_hash(policy_hash(f.content));
+    if (is_script(f)) add_unique(hashes, policy_hash(f.content));
   }
+  std::vector<std::pair<std::string, std::vector<std::string>>> page_hashes;  // page -> its inline scripts
   for (const File& f : files) {
     if (f.mime != "text/html") continue;
-    for (const std::string& script : embed::inline_scripts(f.content)) add_hash(policy_hash(script));
+    std::vector<std::string> own;
+    for (const std::string& script : embed::inline_scripts(f.content)) add_unique(own, policy_hash(script));
+    if (!own.empty()) page_hashes.emplace_back(f.path, std::move(own));
   }
 
   std::ostringstream out;
@@ -199,7 +202,21 @@ int main(int argc, char** argv) {
   out << "const char* const kScriptHashes[] = {\n";
   for (const std::string& h : hashes) out << "    " << literal(h) << ",\n";
   if (hashes.empty()) out << "    nullptr,\n";
-  out << "};\nconst size_t kScriptHashCount = " << hashes.size() << ";\n\n}  // namespace platform\n";
+  out << "};\nconst size_t kScriptHashCount = " << hashes.size() << ";\n\n";
+
+  out << "namespace {\n";
+  for (size_t i = 0; i < page_hashes.size(); ++i) {
+    out << "const char* const kPageHashes" << i << "[] = {";
+    for (const std::string& h : page_hashes[i].second) out << literal(h) << ", ";
+    out << "};\n";
+  }
+  out << "}  // namespace\n\nconst PageScriptHashes kPageScriptHashes[] = {\n";
+  for (size_t i = 0; i < page_hashes.size(); ++i) {
+    out << "    {" << literal(page_hashes[i].first) << ", kPageHashes" << i << ", " << page_hashes[i].second.size()
+        << "},\n";
+  }
+  if (page_hashes.empty()) out << "    {nullptr, nullptr, 0},\n";
+  out << "};\nconst size_t kPageScriptHashCount = " << page_hashes.size() << ";\n\n}  // namespace platform\n";
 
   std::string text = out.str();
   std::string existing;

@@ -2,7 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <vector>
 
 namespace platform::assets {
 namespace {
@@ -62,6 +61,21 @@ Result<std::string> decompress(const EmbeddedAsset& asset) {
   BrotliDecoderResult r = BrotliDecoderDecompress(asset.brotli_size, asset.brotli, &decoded, target);
   if (r != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size) {
     return make_error(std::string("embedded file ") + asset.path + " is damaged");
+  }
+  return out;
+}
+
+std::vector<const char*> hashes_for_page(const char* const* global, size_t global_count,
+                                         const PageScriptHashes* pages, size_t page_count, std::string_view path) {
+  std::vector<const char*> out;
+  for (size_t i = 0; i < global_count; ++i) {
+    if (global[i] != nullptr) out.push_back(global[i]);
+  }
+  for (size_t i = 0; pages != nullptr && i < page_count; ++i) {
+    if (pages[i].path == nullptr || path != pages[i].path) continue;
+    for (size_t k = 0; k < pages[i].count; ++k) {
+      if (pages[i].hashes[k] != nullptr) out.push_back(pages[i].hashes[k]);
+    }
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/assets/asset_table.h"
 #include "platform/result.h"
@@ -23,6 +24,11 @@ const EmbeddedAsset* find_asset(const EmbeddedAsset* table, size_t count, std::s
 // The uncompressed bytes of `asset`; an error when the stored stream is damaged or its length differs
 // from the recorded one.
 Result<std::string> decompress(const EmbeddedAsset& asset);
+
+// The hashes a page at `path` admits: every global hash, then the page's own (from `pages`, `page_count`
+// entries).
+std::vector<const char*> hashes_for_page(const char* const* global, size_t global_count,
+                                         const PageScriptHashes* pages, size_t page_count, std::string_view path);
 
 // `policy` with every hash of `hashes` (`count` entries) appended to its `script-src` directive. A policy
 // without that directive gets "script-src 'self'" plus the hashes as a new last directive; an empty

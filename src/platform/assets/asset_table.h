@@ -18,8 +18,19 @@ struct EmbeddedAsset {
 // Generated.
 extern const EmbeddedAsset kEmbeddedAssets[];
 extern const size_t kEmbeddedAssetCount;
-// "'sha256-…'" sources of every script file and inline script of the embedded pages.
+// "'sha256-…'" sources of every script file of the table: admitted on every page.
 extern const char* const kScriptHashes[];
 extern const size_t kScriptHashCount;
+
+// The sources of one page's inline scripts: admitted on that page only.
+struct PageScriptHashes {
+  const char* path;  // the page, e.g. "/glimmerfen/index.html"
+  const char* const* hashes;
+  size_t count;
+};
+
+// Generated: one entry per page with inline scripts.
+extern const PageScriptHashes kPageScriptHashes[];
+extern const size_t kPageScriptHashCount;
 
 }  // namespace platform

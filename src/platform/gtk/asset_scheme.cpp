@@ -54,7 +54,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   std::string mime = asset->mime != nullptr ? asset->mime : "application/octet-stream";
   std::string policy;
   if (mime == "text/html") {
-    policy = assets::policy_with_hashes(context.content_security_policy, kScriptHashes, kScriptHashCount);
+    std::vector<const char*> hashes =
+        assets::hashes_for_page(kScriptHashes, kScriptHashCount, kPageScriptHashes, kPageScriptHashCount, *path);
+    policy = assets::policy_with_hashes(context.content_security_policy, hashes.data(), hashes.size());
   }
   respond(request, kStatusOk, "OK", std::move(bytes.value()), mime, policy);
 }
