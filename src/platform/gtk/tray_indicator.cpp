@@ -68,10 +68,13 @@ TrayIndicator::TrayIndicator(GtkApp& app, TrayConfig config, const std::filesyst
   gtk_widget_show(secondary_target_);
   g_signal_connect(secondary_target_, "activate", G_CALLBACK(&TrayIndicator::on_secondary), this);
 
-  std::string icon = write_icon(config_.icon, icon_dir, config_.id.empty() ? "tray" : config_.id);
-  AppIndicator* indicator = app_indicator_new(config_.id.c_str(), icon.empty() ? "application-x-executable" : icon.c_str(),
+  // Tray hosts look the icon up by name in the indicator's theme folder, where it is written as a file.
+  const std::string icon_name = config_.id.empty() ? "tray" : config_.id;
+  bool have_icon = !write_icon(config_.icon, icon_dir, icon_name).empty();
+  AppIndicator* indicator = app_indicator_new(config_.id.c_str(), have_icon ? icon_name.c_str() : "application-x-executable",
                                               APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   indicator_ = G_OBJECT(indicator);
+  if (have_icon) app_indicator_set_icon_theme_path(indicator, icon_dir.c_str());
   if (!config_.tooltip.empty()) app_indicator_set_title(indicator, config_.tooltip.c_str());
   app_indicator_set_menu(indicator, GTK_MENU(menu_));
   app_indicator_set_secondary_activate_target(indicator, secondary_target_);
