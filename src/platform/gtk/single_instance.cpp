@@ -1,5 +1,7 @@
 #include "platform/gtk/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -68,6 +70,23 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::claim(const 
   sockaddr_un address;
   if (!fill_address(socket_path, address)) return make_error("instance socket path too long: " + socket_path.string());
 
+  // Two launches at the same moment must not both find no answer and both listen: the check and the
+  // takeover happen under a lock file beside the socket.
+  std::error_code dir_error;
+  std::filesystem::create_directories(socket_path.parent_path(), dir_error);
+  std::string lock_path = socket_path.string() + ".lock";
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock_fd >= 0) {
+    while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  struct LockRelease {
+    int fd;
+    ~LockRelease() {
+      if (fd >= 0) ::close(fd);  // closing drops the lock
+    }
+  } release{lock_fd};
+
   int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (client < 0) return make_error(std::string("cannot create the instance socket: ") + std::strerror(errno));
   if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
@@ -86,7 +105,6 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::claim(const 
   }
 
   std::error_code ec;
-  std::filesystem::create_directories(socket_path.parent_path(), ec);
   std::filesystem::remove(socket_path, ec);  // nobody answers on it
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return make_error(std::string("cannot create the instance socket: ") + std::strerror(errno));
