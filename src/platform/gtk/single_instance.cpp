@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr size_t kMaxMessageBytes = 1 << 20;
 constexpr const char* kReceipt = "ok\n";
+// How long a later launch waits for the running one's receipt before it takes over.
+constexpr int kReceiptTimeoutSeconds = 5;
 
 bool fill_address(const std::filesystem::path& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof(address));
@@ -89,6 +92,8 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::claim(const 
 
   int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (client < 0) return make_error(std::string("cannot create the instance socket: ") + std::strerror(errno));
+  timeval receipt_timeout{kReceiptTimeoutSeconds, 0};
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &receipt_timeout, sizeof(receipt_timeout));
   if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
     std::string message = nlohmann::json{{"args", args}, {"cwd", cwd}}.dump();
     bool sent = write_all(client, message);
