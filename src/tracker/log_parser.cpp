@@ -14,6 +14,8 @@ namespace {
 // parser memory grows with the largest payload it has read.
 constexpr size_t kMaxPayloadBytes = 8 * 1024 * 1024;
 constexpr size_t kInitialParserCapacity = 64 * 1024;
+// Capacity kept between payloads; a rare larger payload gets its memory back at the next small one.
+constexpr size_t kKeptParserCapacity = 1024 * 1024;
 
 constexpr uint64_t kTicksAtUnixEpoch = 621'355'968'000'000'000ULL;
 constexpr uint64_t kTicksPerMs = 10'000;
@@ -57,15 +59,15 @@ bool is_ascii_alnum(char c) {
 // both have grown to the largest payload seen.
 class PayloadReader {
  public:
-  PayloadReader() : parser_(kMaxPayloadBytes) {
-    auto error = parser_.allocate(kInitialParserCapacity, kMaxPayloadDepth);
-    (void)error;  // a failed allocation shows up as a failed parse later
-  }
+  PayloadReader() { fresh_parser(); }
 
   // `text` as one JSON value, or none when it is not exactly one (white space around it allowed), is
   // nested too deeply or is too large. The value lives until the next call.
   std::optional<simdjson::dom::element> parse(std::string_view text) {
     if (text.size() > kMaxPayloadBytes) return std::nullopt;
+    if (text.size() <= kKeptParserCapacity && capacity_ > kKeptParserCapacity + simdjson::SIMDJSON_PADDING) {
+      fresh_parser();
+    }
     size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
     if (capacity_ < needed) {
       buffer_ = std::make_unique<char[]>(needed);
@@ -81,6 +83,14 @@ class PayloadReader {
   }
 
  private:
+  void fresh_parser() {
+    parser_ = simdjson::dom::parser(kMaxPayloadBytes);
+    auto error = parser_.allocate(kInitialParserCapacity, kMaxPayloadDepth);
+    (void)error;  // a failed allocation shows up as a failed parse later
+    buffer_.reset();
+    capacity_ = 0;
+  }
+
   simdjson::dom::parser parser_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;

@@ -340,6 +340,16 @@ TEST(LogParserSession, SecondCompletionOfTheSameMatchYieldsAnotherRecord) {
   EXPECT_TRUE(parser.pending.empty());
 }
 
+TEST(LogParserSession, SmallPayloadsAfterALargeOneStillParse) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line(playing("m-big") + std::string(3 * 1024 * 1024, ' '));
+  parser.feed_line(playing("m-small"));
+  parser.feed_line(playing("m-big-again") + std::string(2 * 1024 * 1024, ' '));
+  EXPECT_EQ(parser.pending.size(), 3u);
+  EXPECT_EQ(parser.parse_errors, 0u);
+}
+
 TEST(LogParserSession, OversizedCourseDeckIsNotExpanded) {
   FixedClock clock(kNow);
   LogParser parser(clock);
