@@ -430,11 +430,12 @@ std::string match_end_alert_body(const TrackedMatch& match, const std::vector<Tr
     uint64_t wins = 0;
     uint64_t losses = 0;
     for (const auto& m : matches) {
-      if (month_of(m.ended_at) != month) continue;
+      if (m.result != "win" && m.result != "loss") continue;
       auto other = deck_key(m);
       bool same_deck = (other && *other == *key) ||
                        (m.deck_hash && match.deck_hash && *m.deck_hash == *match.deck_hash);
-      if (!same_deck) continue;
+      // The calendar test last: it is the dearest, and the history can be long.
+      if (!same_deck || month_of(m.ended_at) != month) continue;
       if (m.result == "win") ++wins;
       if (m.result == "loss") ++losses;
     }
