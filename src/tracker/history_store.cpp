@@ -14,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/json.h"
+#include "platform/unicode_text.h"
 #include "tracker/deck_tracker.h"
 #include "tracker/game_facts.h"
 #include "tracker/iso_date.h"
@@ -85,46 +86,6 @@ void for_each_line(std::string_view text, Fn&& fn) {
 }
 
 // --- Text ---
-
-// Decodes one UTF-8 sequence at `s[i]`; answers the code point and its length, or U+FFFD and 1 for an
-// invalid byte (which is never white space, so trimming stops there).
-std::pair<uint32_t, size_t> decode_at(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return {0xFFFD, 1};
-  uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (size_t k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c >> 6) != 0x2) return {0xFFFD, 1};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return {cp, len};
-}
-
-bool is_unicode_space(uint32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
-// `s` without Unicode white space at either end.
-std::string_view trim_space(std::string_view s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    auto [cp, len] = decode_at(s, begin);
-    if (!is_unicode_space(cp)) break;
-    begin += len;
-  }
-  size_t end = s.size();
-  while (end > begin) {
-    size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) >> 6) == 0x2) --start;
-    auto [cp, len] = decode_at(s, start);
-    if (start + len != end || !is_unicode_space(cp)) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
 
 // --- Cards ---
 
@@ -207,8 +168,9 @@ platform::Result<void> keep_what_a_rewrite_would_drop(const std::filesystem::pat
       aside += "-" + std::to_string(n);
     }
     if (::rename(path.c_str(), aside.c_str()) != 0) {
+      const int err = errno;
       return platform::make_error("cannot read " + path.string() + " (" + old.error +
-                                  ") nor move it aside: " + std::strerror(errno));
+                                  ") nor move it aside: " + std::strerror(err));
     }
     platform::diag("[tracker] kept unreadable match history as " + aside.string() + " (" + old.error + ")");
     return platform::ok();
@@ -239,7 +201,7 @@ void reconcile_locked(TrackerData& d) {
   if (std::filesystem::exists(*d.matches_path, ec)) {
     FileText file = read_whole_file(*d.matches_path);
     for_each_line(file.text, [&](std::string_view line) {
-      if (!trim_space(line).empty()) ++on_disk;
+      if (!platform::trim(line).empty()) ++on_disk;
     });
   }
   if (on_disk >= n) return;
@@ -287,7 +249,7 @@ std::vector<TrackedMatch> load_matches(std::string_view text, std::vector<std::s
     auto m = read_tracked_match(line);
     if (m) {
       out.push_back(std::move(*m));
-    } else if (rejected && !trim_space(line).empty()) {
+    } else if (rejected && !platform::trim(line).empty()) {
       rejected->emplace_back(line);
     }
   });
@@ -422,7 +384,7 @@ std::string match_end_alert_body(const TrackedMatch& match, const std::vector<Tr
                      : match.result == "loss" ? "Loss"
                      : match.result == "draw" ? "Draw"
                                               : "Match ended";
-  std::string_view opponent = match.opponent_name ? trim_space(*match.opponent_name) : std::string_view{};
+  std::string_view opponent = match.opponent_name ? platform::trim(*match.opponent_name) : std::string_view{};
   std::string body = std::string(word) + " vs " + std::string(opponent.empty() ? "opponent" : opponent);
 
   if (auto key = deck_key(match)) {
@@ -443,7 +405,7 @@ std::string match_end_alert_body(const TrackedMatch& match, const std::vector<Tr
   }
 
   if (match.my_rank) {
-    std::string_view rank = trim_space(*match.my_rank);
+    std::string_view rank = platform::trim(*match.my_rank);
     if (!rank.empty()) body += " · " + std::string(rank);
   }
   return body;
