@@ -5,8 +5,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
-#include "tracker/utf8_lossy.h"
-#include "tracker/utf8_text.h"
+#include "platform/unicode_text.h"
 
 namespace companion {
 namespace {
@@ -34,17 +33,17 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  if (!tracker::is_valid_utf8(text)) return std::nullopt;
+  if (!platform::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
 bool switch_text_is_on(std::string_view text) {
-  std::string t = tracker::trim_unicode_space(text);
+  std::string t(platform::trim(text));
   return !(t == "0" || equals_ignoring_case(t, "false"));
 }
 
 bool mode_text_is_companion(std::string_view text) {
-  std::string t = tracker::trim_unicode_space(text);
+  std::string t(platform::trim(text));
   return t == "1" || equals_ignoring_case(t, "true") || equals_ignoring_case(t, "companion");
 }
 

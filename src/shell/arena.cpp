@@ -5,7 +5,7 @@
 #include "companion/overlay.h"
 #include "companion/presence.h"
 #include "platform/diagnostics.h"
-#include "shell/text.h"
+#include "platform/unicode_text.h"
 #include "shell/window_helpers.h"
 
 namespace arena {
@@ -55,7 +55,7 @@ void watch(platform::App& app, std::shared_ptr<platform::ProcessSource> source) 
 bool is_game_name(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
-  return shell::ascii_lower(name) == "mtga";
+  return platform::ascii_lower(name) == "mtga";
 }
 
 bool scan(platform::ProcessSnapshot& snapshot) {

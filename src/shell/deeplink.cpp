@@ -4,13 +4,13 @@
 
 #include "platform/diagnostics.h"
 #include "shell/main_window.h"
-#include "shell/text.h"
+#include "platform/unicode_text.h"
 
 namespace deeplink {
 namespace {
 
 bool has_prefix(std::string_view text) {
-  const std::string lower = shell::ascii_lower(text.substr(0, 6));
+  const std::string lower = platform::ascii_lower(text.substr(0, 6));
   return lower.size() >= 6 && lower == kPrefix;
 }
 
@@ -27,8 +27,8 @@ void handle_url(platform::App& app, const std::string& url) {
 
 void handle_argv(platform::App& app, const std::vector<std::string>& args) {
   for (const auto& arg : args) {
-    if (has_prefix(shell::trim_start(arg))) {
-      handle_url(app, std::string(shell::trim(arg)));
+    if (has_prefix(platform::trim_start(arg))) {
+      handle_url(app, std::string(platform::trim(arg)));
       return;
     }
   }

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/diagnostics.h"
-#include "shell/text.h"
+#include "platform/unicode_text.h"
 
 namespace install_id {
 namespace {
@@ -83,8 +83,8 @@ std::optional<std::string> get(platform::App& app) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   const std::string content = text.str();
-  if (!shell::valid_utf8(content)) return std::nullopt;
-  const std::string_view trimmed = shell::trim(content);
+  if (!platform::is_valid_utf8(content)) return std::nullopt;
+  const std::string_view trimmed = platform::trim(content);
   if (!is_valid(trimmed)) return std::nullopt;
   return std::string(trimmed);
 }

@@ -11,12 +11,12 @@
 #include "build_settings.h"
 #include "companion/overlay_diagnostic.h"
 #include "platform/atomic_file.h"
+#include "platform/unicode_text.h"
 #include "tracker/history_store.h"
 #include "tracker/iso_date.h"
 #include "tracker/tracker_commands.h"
 #include "tracker/tracker_shared.h"
 #include "tracker/utf8_lossy.h"
-#include "tracker/utf8_text.h"
 
 namespace tracker {
 
@@ -161,7 +161,7 @@ std::optional<std::string> read_text_file(const fs::path& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   std::string content = text.str();
-  if (!is_valid_utf8(content)) return std::nullopt;
+  if (!platform::is_valid_utf8(content)) return std::nullopt;
   return content;
 }
 
@@ -187,11 +187,11 @@ std::string matches_csv(const std::vector<TrackedMatch>& matches) {
 }
 
 std::string safe_file_stem(std::string_view name) {
-  std::vector<char32_t> chars = utf8_decode(name);
+  std::vector<char32_t> chars = platform::utf8_decode(name);
   for (char32_t& c : chars) {
     if (is_unsafe_in_file_name(c)) c = U'-';
   }
-  auto trimmed_away = [](char32_t c) { return is_unicode_space(c) || c == U'.'; };
+  auto trimmed_away = [](char32_t c) { return platform::is_unicode_space(c) || c == U'.'; };
   size_t begin = 0;
   size_t end = chars.size();
   while (begin < end && trimmed_away(chars[begin])) ++begin;
@@ -200,11 +200,11 @@ std::string safe_file_stem(std::string_view name) {
                              chars.begin() + static_cast<std::ptrdiff_t>(end));
   if (stem.size() > kMaxStemChars) {
     stem.resize(kMaxStemChars);
-    while (!stem.empty() && is_unicode_space(stem.back())) stem.pop_back();
+    while (!stem.empty() && platform::is_unicode_space(stem.back())) stem.pop_back();
   }
-  if (is_device_name(stem)) return utf8_encode(stem) + "-deck";
+  if (is_device_name(stem)) return platform::utf8_encode(stem) + "-deck";
   if (stem.empty()) return "deck";
-  return utf8_encode(stem);
+  return platform::utf8_encode(stem);
 }
 
 PrivateNames private_names(platform::App& app) {
@@ -291,7 +291,7 @@ uint64_t count_nonblank_lines(std::string_view text) {
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    if (!trim_unicode_space(text.substr(start, end - start)).empty()) ++count;
+    if (!platform::trim(text.substr(start, end - start)).empty()) ++count;
     start = end + 1;
   }
   return count;
@@ -366,13 +366,13 @@ platform::Result<std::string> export_decklists(platform::App& app, const std::ve
   std::set<std::string> used;
   size_t written = 0;
   for (const DeckExport& deck : decks) {
-    if (trim_unicode_space(deck.text).empty()) continue;
+    if (platform::trim(deck.text).empty()) continue;
     const std::string stem = safe_file_stem(deck.format.empty() ? deck.name : deck.name + " (" + deck.format + ")");
     std::string candidate = stem;
-    for (unsigned n = 2; used.count(fold_case(candidate)) > 0; ++n) {
+    for (unsigned n = 2; used.count(platform::fold_case(candidate)) > 0; ++n) {
       candidate = stem + " (" + std::to_string(n) + ")";
     }
-    used.insert(fold_case(candidate));
+    used.insert(platform::fold_case(candidate));
     const fs::path file = dir / (candidate + ".txt");
     // The stem holds no separator and cannot be "." or "..", so the file lies directly in `dir`; it is
     // replaced through a rename, which never follows a link left at that name.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/unicode_text.h"
 #include "tracker/utf8_lossy.h"
 
 namespace tracker {
@@ -17,7 +18,7 @@ void LineFramer::append_unfinished(std::string_view bytes) {
 }
 
 void LineFramer::emit(std::string_view raw, const LineFn& on_line) {
-  if (is_valid_utf8(raw)) {
+  if (platform::is_valid_utf8(raw)) {
     on_line(raw);
     return;
   }

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "tracker/utf8_text.h"
+#include "platform/unicode_text.h"
 
 namespace tracker {
 
@@ -25,7 +25,7 @@ bool ascii_iequals(const std::string& a, const std::string& b) {
 
 // The switch stays on unless the file says "0" or "false" (any letter case), blanks around ignored.
 bool notify_text_means_on(const std::string& text) {
-  const std::string word = trim_unicode_space(text);
+  const std::string word(platform::trim(text));
   return !(word == "0" || ascii_iequals(word, "false"));
 }
 

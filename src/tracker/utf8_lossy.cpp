@@ -1,6 +1,6 @@
 #include "tracker/utf8_lossy.h"
 
-#include <simdjson.h>
+#include "platform/unicode_text.h"
 
 namespace tracker {
 namespace {
@@ -44,10 +44,8 @@ size_t char_length(const unsigned char* p, size_t left, size_t* valid_prefix) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
-
 std::string decode_utf8_lossy(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
+  if (platform::is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + 16);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

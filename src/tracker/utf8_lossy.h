@@ -12,7 +12,4 @@ namespace tracker {
 // U+FFFD REPLACEMENT CHARACTER; valid text comes back unchanged.
 std::string decode_utf8_lossy(std::string_view bytes);
 
-// Whether the bytes are valid UTF-8 as they stand (the fast path: most log lines are).
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace tracker
