@@ -1,6 +1,7 @@
 #include "tracker/rank_and_courses.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "tracker/payload_json.h"
@@ -128,9 +129,12 @@ std::optional<std::string> read_rank(const simdjson::dom::element& payload,
     auto pct = payload::member(payload, "constructedPercentile");
     if (pct && pct->is_number() && pct->get_double().get(percentile) == simdjson::SUCCESS &&
         percentile > 0 && percentile <= 100) {
-      char text[32];
-      std::snprintf(text, sizeof text, "Mythic %.1f%%", percentile);
-      return std::string(text);
+      // to_chars, not printf: the desktop toolkit switches the process to the user's locale, which
+      // would write "12,3" where the rank text needs "12.3". Both round the exact binary value to the
+      // nearest tenth, an exact tie to the even digit.
+      char digits[32];
+      auto written = std::to_chars(digits, digits + sizeof digits, percentile, std::chars_format::fixed, 1);
+      return "Mythic " + std::string(digits, written.ptr) + "%";
     }
     return std::string("Mythic");
   }

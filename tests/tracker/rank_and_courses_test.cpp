@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "tracker/log_parser.h"
 #include "tracker/parser_test_support.h"
 #include "tracker/rank_and_courses.h"
@@ -22,6 +25,9 @@ TEST(RankText, FromTheRankPayload) {
        "Mythic 12.3%"},
       {R"({ "constructedClass": "Mythic", "constructedPercentile": 100 })", "Mythic 100.0%"},
       {R"({ "constructedClass": "Mythic", "constructedPercentile": 0.25 })", "Mythic 0.2%"},  // tie to even
+      {R"({ "constructedClass": "Mythic", "constructedPercentile": 12.75 })", "Mythic 12.8%"},  // tie to even
+      // 0.45 is stored a little above 0.45, so its nearest tenth is 0.5.
+      {R"({ "constructedClass": "Mythic", "constructedPercentile": 0.45 })", "Mythic 0.5%"},
       {R"({ "constructedClass": "Mythic", "constructedPercentile": 0 })", "Mythic"},
       {R"({ "constructedClass": "Mythic", "constructedPercentile": 100.5 })", "Mythic"},
       {R"({ "constructedClass": "Gold", "constructedLevel": 2 })", "Gold 2"},
@@ -35,6 +41,24 @@ TEST(RankText, FromTheRankPayload) {
     std::optional<uint32_t> season;
     EXPECT_EQ(read_rank(*Json(c.payload), season), c.rank);
   }
+}
+
+TEST(RankText, PercentileIgnoresTheProcessLocale) {
+  // The desktop toolkit sets the process locale from the environment; a comma locale must not reach
+  // the rank text.
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma_locale = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+      comma_locale = name;
+      break;
+    }
+  }
+  if (comma_locale == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  std::optional<uint32_t> season;
+  auto rank = read_rank(*Json(R"({ "constructedClass": "Mythic", "constructedPercentile": 12.34 })"), season);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(rank, "Mythic 12.3%") << comma_locale;
 }
 
 TEST(RankText, SeasonIsTakenEvenWithoutARankAndRepeatsAreQuiet) {
