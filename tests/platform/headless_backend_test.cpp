@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <mutex>
 #include <thread>
 
@@ -105,6 +107,40 @@ TEST(HeadlessLoop, PanicOnTheLoopEndsItAndIsRethrownFromRun) {
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(backend.running_threads(), 0u);
   EXPECT_THAT(backend.panics(), ElementsAre("broken invariant"));
+}
+
+TEST(HeadlessLoop, AnythingThrownByAHandlerEndsTheLoopAndReleasesItsCaller) {
+  struct Case {
+    std::function<void()> fail;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[] { panic("broken invariant"); }, "broken invariant"},
+      {[] { throw std::runtime_error("bad state"); }, "bad state"},
+      {[] { throw 42; }, "unknown exception"},
+  };
+  for (const auto& c : cases) {
+    Started s;
+    Builder b;
+    b.window_event_handler = [&c](App&, Window&, WindowEvent&) { c.fail(); };
+    s.start(b);
+    ASSERT_TRUE(s.backend.wait_until_ready());
+    auto main = s.backend.app().get_window("main");
+    WindowEvent close;
+    close.kind = WindowEvent::Kind::CloseRequested;
+    // The caller waiting for the handler gets its answer instead of waiting forever.
+    EXPECT_FALSE(s.backend.send_window_event("main", close)) << c.message;
+    std::string message;
+    try {
+      s.loop->join();
+    } catch (const Panic& p) {
+      message = p.what();
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_THAT(s.backend.panics(), ElementsAre(c.message));
+    EXPECT_FALSE(main->is_visible().ok());
+    EXPECT_FALSE(s.backend.app().post([] {}).ok());
+  }
 }
 
 TEST(HeadlessLoop, SetupErrorsAndPluginFailures) {

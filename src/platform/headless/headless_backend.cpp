@@ -805,6 +805,10 @@ Result<int> HeadlessBackend::run(Builder builder, Context context) {
     } catch (const std::exception& e) {
       im.record_panic(e.what());
       failure = std::make_exception_ptr(Panic(e.what()));
+    } catch (...) {
+      // Whatever a task throws ends the loop the same way, so no caller waiting on it is left hanging.
+      im.record_panic("unknown exception");
+      failure = std::make_exception_ptr(Panic("unknown exception"));
     }
     if (failure && task.abandon) task.abandon();
     std::lock_guard<std::mutex> lock(im.loop_mutex);
