@@ -58,11 +58,13 @@ std::optional<std::pair<double, double>> read_position(std::string_view json) {
 }
 
 std::string file_number(double value) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  // Plain decimal notation, never an exponent: the shortest general form would write 100000 as
+  // "1e+05". The buffer holds the longest fixed form of a double (the smallest subnormal).
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   if (ec != std::errc()) return "0.0";
   std::string text(buf, end);
-  if (std::isfinite(value) && text.find_first_of(".eE") == std::string::npos) text += ".0";
+  if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
   return text;
 }
 

@@ -66,6 +66,17 @@ TEST(OverlayGeometryFile, WritesOneKeyPerLineWithADecimalDigitAndClamps) {
             "{\n  \"x\": 100.0,\n  \"y\": 50.0,\n  \"width\": 420.0,\n  \"height\": 600.25,\n  \"expanded\": true\n}");
   auto back = overlay::read_overlay_geometry(overlay::overlay_geometry_file_text({-3.5, 7, 200, 300, false}));
   EXPECT_EQ(back, (overlay::OverlayGeometry{-3.5, 7, 200, 300, false}));
+
+  // Plain decimals whatever the magnitude: no exponent even where it would be shorter.
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1280, "1280.0"},    {0, "0.0"},           {-0.0, "-0.0"},         {0.5, "0.5"},
+      {100000, "100000.0"}, {-200000, "-200000.0"}, {0.0001, "0.0001"}, {1.0 / 3, "0.3333333333333333"},
+      {1e21, "1000000000000000000000.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(companion::file_number(c.value), c.text) << c.value;
 }
 
 TEST(Monitors, RectanglesAreLogicalWithTheScaleFactorFloored) {
