@@ -78,6 +78,14 @@ TEST(HeadlessLoop, RunsTasksInOrderAndAnswersWindowCallsFromOtherThreads) {
   extra.label = "extra";
   EXPECT_FALSE(app.create_window(extra).ok());
   EXPECT_FALSE(s.backend.invoke("main", "x").ok());
+  // A thread started later may be given the ended loop thread's identity; it is not the loop either.
+  std::thread later([&] {
+    EXPECT_FALSE(app.is_loop_thread());
+    EXPECT_FALSE(app.create_window(extra).ok());
+    EXPECT_FALSE(s.backend.run_on_loop([] {}));
+  });
+  later.join();
+  EXPECT_FALSE(s.backend.window("extra").exists);
 }
 
 TEST(HeadlessLoop, PanicOnTheLoopEndsItAndIsRethrownFromRun) {

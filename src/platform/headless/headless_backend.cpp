@@ -123,9 +123,10 @@ struct HeadlessBackend::Impl {
   size_t spawned = 0;
   size_t running = 0;
 
+  // Once `run` has returned no thread is the loop: a later thread may be handed the same identity.
   bool on_loop() {
     std::lock_guard<std::mutex> lock(loop_mutex);
-    return started && std::this_thread::get_id() == loop_thread;
+    return started && !run_returned && std::this_thread::get_id() == loop_thread;
   }
 
   bool push(Task task) {
