@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/diagnostics.h"
-#include "shell/main_window.h"
 #include "platform/unicode_text.h"
+#include "shell/main_window.h"
 
 namespace deeplink {
 namespace {
