@@ -8,8 +8,11 @@
 
 int main(int argc, char** argv) {
   try {
-    auto backend = platform::gtk::make_backend(argc, argv);
-    return shell::run(*backend, [] {
+    // Never destroyed: program threads are detached and keep using the backend and the state it holds
+    // until the process ends. Destroying it under them held up the exit behind a sleeping timer and
+    // then crashed when the timer woke.
+    platform::Backend& backend = *platform::gtk::make_backend(argc, argv).release();
+    return shell::run(backend, [] {
       return shell::build_context(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount);
     });
   } catch (const platform::Panic& p) {

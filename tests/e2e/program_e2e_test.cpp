@@ -79,6 +79,19 @@ class Program {
     return true;
   }
 
+  // Asks the program alone to end, as a session that ends does, and waits (bounded) for it. Answers its
+  // wait status, or none when it had to be killed or had already ended before the request.
+  std::optional<int> terminate() {
+    if (!running()) return std::nullopt;
+    kill(pid_, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + kWaitForExit;
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (running()) return std::nullopt;
+    return status_;
+  }
+
   // Ends the program's process group: a polite request first, then a kill.
   void stop() {
     if (pid_ <= 0) return;
@@ -133,6 +146,10 @@ TEST(ProgramEndToEnd, BestOfThreeLogBecomesItsHistoryLine) {
       {"XDG_STATE_HOME", (root / "state").string()},
       {"XDG_RUNTIME_DIR", (root / "run").string()},
       {"USER", "e2e"},
+      // A bus address that leads nowhere: without one, the desktop libraries would start a session bus
+      // of their own for the display (a daemon outside the program's process group that outlives the
+      // test) or reach the user's own bus; the program runs without a tray icon instead.
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "run" / "no-session-bus").string()},
       {"GDK_BACKEND", "x11"},
       {"NO_AT_BRIDGE", "1"},
       {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
@@ -142,7 +159,9 @@ TEST(ProgramEndToEnd, BestOfThreeLogBecomesItsHistoryLine) {
   fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
   std::vector<std::string> argv = {MLG_PROGRAM, "--hidden"};
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
+  // Under an xvfb-run wrapper the wrapper, not the program, would receive the request to end.
+  const bool direct = display && *display;
+  if (direct) {
     env["DISPLAY"] = display;
     if (const char* auth = std::getenv("XAUTHORITY")) env["XAUTHORITY"] = auth;
   } else {
@@ -157,10 +176,18 @@ TEST(ProgramEndToEnd, BestOfThreeLogBecomesItsHistoryLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   bool still_running = program.running();
+  // The match just ended, so the overlay's post-match timer is asleep: the program must still end at
+  // once and cleanly when asked to.
+  std::optional<int> ended = still_running && direct ? program.terminate() : std::nullopt;
   program.stop();
 
   ASSERT_TRUE(history) << "no history file was written; the program was "
                        << (still_running ? "still running" : "no longer running");
+  if (direct) {
+    ASSERT_TRUE(still_running) << "the program ended by itself";
+    ASSERT_TRUE(ended) << "the program did not end when asked to";
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << "wait status " << *ended;
+  }
   EXPECT_EQ(history->parent_path().parent_path(), data_home);  // directly in the application's folder
   EXPECT_EQ(read_file(*history), expected);
 
