@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -133,17 +134,28 @@ LiveMatch ended_live_match(const TrackedMatch& m, const std::optional<std::strin
 
 // --- History file ---
 
-// Appends one new match to the history file, booking each failure under its step's label.
-void append_match(const std::filesystem::path& path, const TrackedMatch& m) {
+// Appends one new match to the history file, booking each failure under its step's label. Answers
+// whether the line was written.
+bool append_match(const std::filesystem::path& path, const TrackedMatch& m) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return note_write_error("create_dir_all", ec.message());
+  if (ec) {
+    note_write_error("create_dir_all", ec.message());
+    return false;
+  }
   auto line = to_json(m);
-  if (!line) return note_write_error("serialize", line.error());
+  if (!line) {
+    note_write_error("serialize", line.error());
+    return false;
+  }
   line->push_back('\n');
   platform::AppendStep step = platform::AppendStep::kOpen;
   auto written = platform::append_line_safe(path, *line, /*durable=*/false, &step);
-  if (!written) note_write_error(step == platform::AppendStep::kOpen ? "open" : "write", written.error());
+  if (!written) {
+    note_write_error(step == platform::AppendStep::kOpen ? "open" : "write", written.error());
+    return false;
+  }
+  return true;
 }
 
 std::filesystem::path rejected_lines_path(const std::filesystem::path& path) {
@@ -178,11 +190,18 @@ platform::Result<void> keep_what_a_rewrite_would_drop(const std::filesystem::pat
   std::vector<std::string> rejected;
   (void)load_matches(old.text, &rejected);
   if (rejected.empty()) return platform::ok();
+  // A rewrite that failed after keeping the lines leaves them in the history too; the next attempt
+  // must not keep them a second time.
+  std::set<std::string_view> kept_before;
+  FileText earlier = read_whole_file(rejected_lines_path(path));
+  for_each_line(earlier.text, [&](std::string_view line) { kept_before.insert(line); });
   std::string text;
   for (const auto& line : rejected) {
+    if (!kept_before.insert(line).second) continue;
     text += line;
     text.push_back('\n');
   }
+  if (text.empty()) return platform::ok();
   auto kept = platform::append_line_safe(rejected_lines_path(path), text, /*durable=*/true);
   if (!kept) {
     return platform::make_error("cannot keep unreadable lines in " + rejected_lines_path(path).string() +
@@ -204,9 +223,10 @@ void reconcile_locked(TrackerData& d) {
       if (!platform::trim(line).empty()) ++on_disk;
     });
   }
-  if (on_disk >= n) return;
+  if (on_disk >= n && !d.history_needs_repair) return;
   auto rewritten = rewrite_matches(*d.matches_path, d.matches);
   if (!rewritten) return note_write_error("repair rewrite", rewritten.error());
+  d.history_needs_repair = false;
   PERSIST_REPAIRS.fetch_add(1);
   platform::diag("[tracker] rewrote match history — " + std::to_string(n) + " matches");
 }
@@ -319,7 +339,7 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
         if (stored != d.matches.end() && merge_opponent_seen(*stored, m)) merged = true;
         continue;
       }
-      if (d.matches_path) append_match(*d.matches_path, m);
+      if (d.matches_path && !append_match(*d.matches_path, m)) d.history_needs_repair = true;
       d.matches.push_back(m);
       std::optional<std::string> body;
       if (NOTIFY_MATCH_END.load()) body = match_end_alert_body(d.matches.back(), d.matches);
@@ -328,7 +348,11 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
     d.status.matches_recorded = d.matches.size();
     if (merged && d.matches_path) {
       auto rewritten = rewrite_matches(*d.matches_path, d.matches);
-      if (!rewritten) note_write_error("enrich rewrite", rewritten.error());
+      if (rewritten) {
+        d.history_needs_repair = false;
+      } else {
+        note_write_error("enrich rewrite", rewritten.error());
+      }
     }
   }
 

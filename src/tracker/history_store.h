@@ -75,7 +75,8 @@ platform::Result<void> rewrite_matches(const std::filesystem::path& path,
                                        const std::vector<TrackedMatch>& matches);
 
 // Rewrites the history file when it holds fewer non-blank lines than memory holds matches (a lost
-// append). Takes the tracker lock. With no data folder it books "no data file".
+// append), or when an append failed since the file was last rewritten (its torn piece would pass for a
+// line). Takes the tracker lock. With no data folder it books "no data file".
 void reconcile_persistence(platform::App& app);
 
 // The ids in a deleted-ids file; a missing or unreadable file, or one that is not a JSON array of

@@ -105,6 +105,7 @@ platform::Result<void> tracker_clear(platform::App& app) {
     data.matches.clear();
     data.known_ids.clear();
     data.status.matches_recorded = 0;
+    data.history_needs_repair = false;  // no file, no history: nothing left to repair
   }
   emit_status(app);
   return platform::ok();
@@ -146,6 +147,7 @@ platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std:
     }
     data.matches = std::move(kept);
     data.status.matches_recorded = data.matches.size();
+    if (data.matches_path) data.history_needs_repair = false;  // the file now holds exactly memory
   }
   emit_status(app);
   return removed;

@@ -24,6 +24,10 @@ struct TrackerData {
   std::optional<std::filesystem::path> matches_path;  // <data dir>/tracker-matches.jsonl
   std::optional<std::filesystem::path> deleted_path;  // <data dir>/tracker-deleted.json
   std::set<std::string> known_ids;                    // recorded, loaded or deleted before start-up
+  // An append to the history file failed since its last successful rewrite. A failed write can leave a
+  // torn piece of the line behind, which a line count would take for the lost record, so the file is
+  // rewritten from memory at the next reconcile whatever it holds.
+  bool history_needs_repair = false;
 };
 
 // The clear timers of ended live matches, all served by one thread.

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,6 +164,37 @@ TEST(RecordMatches, AFailedAppendIsBookedAndRepairedByTheSameCall) {
   reconcile_persistence(s.app());
   EXPECT_EQ(read_file(blocked / "tracker-matches.jsonl"), line_of(make_match("m1")));
   EXPECT_EQ(PERSIST_REPAIRS.load(), 1u);
+}
+
+TEST(RecordMatches, AnAppendCutShortIsRepairedThoughItsTornPieceCountsAsALine) {
+  StoreApp s;
+  write_file(s.history_file(), line_of(make_match("a")));
+  s.load();
+  const auto size_before = fs::file_size(s.history_file());
+
+  // A full disk in the middle of the append: the file may grow by a few bytes only.
+  constexpr rlim_t kRoomLeft = 10;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = saved;
+  tight.rlim_cur = size_before + kRoomLeft;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  record_matches(s.app(), {make_match("b")}, std::nullopt);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  const std::string torn = line_of(make_match("b")).substr(0, kRoomLeft);
+  ASSERT_EQ(read_file(s.history_file()), line_of(make_match("a")) + torn);
+  EXPECT_THAT(s.backend().diagnostics(), Contains(HasSubstr("MATCH NOT SAVED — write: ")));
+
+  // Two non-blank lines for two matches, yet one of them is only a piece: the next reconcile rewrites.
+  reconcile_persistence(s.app());
+  EXPECT_EQ(read_file(s.history_file()), line_of(make_match("a")) + line_of(make_match("b")));
+  EXPECT_EQ(read_file(s.data_dir() / "tracker-matches.rejected.jsonl"), torn + "\n");
+  const uint64_t repairs = PERSIST_REPAIRS.load();
+  reconcile_persistence(s.app());
+  EXPECT_EQ(PERSIST_REPAIRS.load(), repairs);
 }
 
 TEST(Reconcile, RewritesOnlyWhenTheFileHoldsFewerLinesThanMemory) {
