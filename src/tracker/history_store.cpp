@@ -168,25 +168,29 @@ std::filesystem::path rejected_lines_path(const std::filesystem::path& path) {
 // Before the history file at `path` is replaced: keeps every line the reader rejects in the
 // rejected-lines file, and moves a file that cannot be read out of the way. An error leaves the file
 // as it is and stops the rewrite.
+// Renames a history file that could not be read (for the reason `why`) out of the way, so that nothing
+// written later replaces it.
+platform::Result<void> move_aside(const std::filesystem::path& path, const std::string& why) {
+  std::filesystem::path aside = path;
+  aside += kUnreadableSuffix + std::to_string(platform::system_clock().now_unix_ms());
+  // Never over an earlier file kept aside in the same millisecond.
+  std::error_code ec;
+  for (int n = 1; n < 1000 && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
+    aside += "-" + std::to_string(n);
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) {
+    const int err = errno;
+    return platform::make_error("cannot read " + path.string() + " (" + why + ") nor move it aside: " +
+                                std::strerror(err));
+  }
+  platform::diag("[tracker] kept unreadable match history as " + aside.string() + " (" + why + ")");
+  return platform::ok();
+}
+
 platform::Result<void> keep_what_a_rewrite_would_drop(const std::filesystem::path& path) {
   FileText old = read_whole_file(path);
   if (old.state == FileText::State::kMissing) return platform::ok();
-  if (old.state == FileText::State::kFailed) {
-    std::filesystem::path aside = path;
-    aside += kUnreadableSuffix + std::to_string(platform::system_clock().now_unix_ms());
-    // Never over an earlier file kept aside in the same millisecond.
-    std::error_code ec;
-    for (int n = 1; n < 1000 && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
-      aside += "-" + std::to_string(n);
-    }
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-      const int err = errno;
-      return platform::make_error("cannot read " + path.string() + " (" + old.error +
-                                  ") nor move it aside: " + std::strerror(err));
-    }
-    platform::diag("[tracker] kept unreadable match history as " + aside.string() + " (" + old.error + ")");
-    return platform::ok();
-  }
+  if (old.state == FileText::State::kFailed) return move_aside(path, old.error);
   std::vector<std::string> rejected;
   (void)load_matches(old.text, &rejected);
   if (rejected.empty()) return platform::ok();
@@ -285,6 +289,9 @@ void load_history(TrackerData& d) {
     FileText file = read_whole_file(*d.matches_path);
     if (file.state == FileText::State::kFailed) {
       platform::diag("[tracker] cannot read match history " + d.matches_path->string() + ": " + file.error);
+      // Its records are not in memory, so a later rewrite from memory must never replace it, not even
+      // once the failure has passed and the file reads again.
+      if (auto moved = move_aside(*d.matches_path, file.error); !moved) platform::diag("[tracker] " + moved.error());
     }
     for (auto& m : load_matches(file.text)) {
       if (d.known_ids.insert(m.match_id).second) d.matches.push_back(std::move(m));

@@ -56,7 +56,9 @@ std::vector<TrackedMatch> load_matches(std::string_view text, std::vector<std::s
 // Loads the history into `data` at start-up; the caller holds the tracker lock and has stored
 // `matches_path` and `deleted_path`. Deleted ids join `known_ids`; each record of the history file whose
 // id is not yet known is appended to `matches` (a second line with the same id, or a deleted id, is
-// dropped); `matchesRecorded` is set. A missing or unreadable file gives no records. Emits nothing.
+// dropped); `matchesRecorded` is set. A missing or unreadable file gives no records; an unreadable one
+// is renamed aside at once, so that no rewrite from memory replaces the records it could not give.
+// Emits nothing.
 void load_history(TrackerData& data);
 
 // Records the matches the log finished (in completion order) and announces each new one: the ended live

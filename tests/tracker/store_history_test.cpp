@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -256,6 +258,41 @@ TEST(HistoryFile, AnUnreadableHistoryIsMovedAsideNotReplaced) {
   }
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_TRUE(fs::is_directory(aside[0] / "keep-me"));
+}
+
+TEST(HistoryFile, AHistoryThatCouldNotBeReadAtStartUpIsNeverReplacedLater) {
+  StoreApp s;
+  const std::string history = line_of(make_match("a")) + line_of(make_match("b"));
+  write_file(s.history_file(), history);
+
+  // No file descriptor left at start-up: the history cannot be opened, though nothing is wrong with it.
+  const int lowest_free = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none_left = saved;
+  none_left.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none_left), 0);
+  s.load();
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_TRUE(s.copy_data().matches.empty());
+
+  // Later the same session records a match and rewrites the history from memory (a card merge).
+  TrackedMatch c = make_match("c");
+  record_matches(s.app(), {c}, std::nullopt);
+  c.opponent_seen = std::vector<uint32_t>{4};
+  record_matches(s.app(), {c}, std::nullopt);
+  EXPECT_EQ(read_file(s.history_file()), line_of(c));
+
+  // The two matches memory never held are still on disk, kept aside whole.
+  std::vector<std::string> aside;
+  for (const auto& e : fs::directory_iterator(s.data_dir())) {
+    if (e.path().filename().string().rfind("tracker-matches.jsonl.unreadable-", 0) == 0) {
+      aside.push_back(read_file(e.path()));
+    }
+  }
+  EXPECT_THAT(aside, ElementsAre(history));
 }
 
 TEST(DeletedIds, UnionIsWrittenSortedAndABadFileIsNeverReplaced) {
