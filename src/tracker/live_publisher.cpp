@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "companion/overlay.h"
 #include "tracker/record_json.h"
 #include "tracker/tracker_shared.h"
@@ -18,10 +20,18 @@ constexpr auto kClearAfter = std::chrono::milliseconds(2800);
 // The timer thread's sleep while no timer runs; a new timer wakes it early.
 constexpr auto kIdleSleep = std::chrono::hours(1);
 
+// The compact payload of a record. Text that is not valid UTF-8 (a log path under a home folder whose
+// name is not) is written with replacement characters: the event must still go out.
+template <class Record>
+std::string payload_of(const Record& record) {
+  if (auto text = to_json(record)) return *text;
+  return to_json_value(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Sends a live match that was just stored: the event, then the overlay. The caller holds the live
 // publish lock (not the tracker lock), so the next change cannot overtake this one.
 void send_live(platform::App& app, const std::optional<LiveMatch>& live) {
-  if (auto payload = live_to_json(live)) (void)app.emit("tracker:live", *payload);
+  (void)app.emit("tracker:live", live ? payload_of(*live) : std::string("null"));
   overlay::follow_live_match(app, live);
 }
 
@@ -68,7 +78,7 @@ void emit_status(platform::App& app) {
     std::lock_guard<std::mutex> lock(shared.lock);
     status = shared.data.status;
   }
-  if (auto payload = to_json(status)) (void)app.emit("tracker:status", *payload);
+  (void)app.emit("tracker:status", payload_of(status));
 }
 
 void publish_live(platform::App& app, const std::optional<LiveMatch>& live) {

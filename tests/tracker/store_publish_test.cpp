@@ -82,6 +82,16 @@ TEST(EmitStatus, SendsTheStoredStatus) {
               ElementsAre(R"({"logPath":"/home/p/Player.log","logFound":false,"detailedLogs":null,)"
                           R"("lastEventAt":null,"matchesRecorded":0,"parseErrors":0,"localPlayer":"Me",)"
                           R"("backfillDone":false})"));
+
+  // A home folder whose name is not UTF-8 still gives a status event, with replacement characters.
+  {
+    std::lock_guard<std::mutex> lock(s.shared().lock);
+    s.shared().data.status.log_path = "/home/\xff/Player.log";
+  }
+  emit_status(s.app());
+  auto sent = s.payloads("tracker:status");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(sent[1])["logPath"], "/home/\ufffd/Player.log");
 }
 
 TEST(ClearTimer, ClearsTheEndedMatchAfterItsDelay) {
