@@ -51,7 +51,8 @@ class App {
   virtual Result<std::vector<Monitor>> available_monitors() = 0;
   virtual Result<std::optional<Monitor>> primary_monitor() = 0;
 
-  // --- Events (payload is JSON text) ---
+  // --- Events (payload is JSON text). They reach the pages in the order they were emitted, whichever
+  // thread emitted them. ---
   virtual Result<void> emit(const std::string& event, const std::string& payload_json) = 0;
   virtual Result<void> emit_to(const std::string& label, const std::string& event,
                                const std::string& payload_json) = 0;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "companion/overlay.h"
+#include "platform/diagnostics.h"
 #include "tracker/record_json.h"
 #include "tracker/tracker_shared.h"
 
@@ -63,7 +64,17 @@ void run_clear_timers(platform::App& app, TrackerShared& shared) {
       }
       if (!timers.due.empty()) wait = std::chrono::milliseconds(timers.due.begin()->first - now);
     }
-    for (const auto& id : due) clear_if_still_ended(app, shared, id);
+    for (const auto& id : due) {
+      // One failed clear must not end the thread that serves every later match; a broken invariant
+      // still does.
+      try {
+        clear_if_still_ended(app, shared, id);
+      } catch (const platform::Panic&) {
+        throw;
+      } catch (const std::exception& e) {
+        platform::diag(std::string("[tracker] clear timer failed: ") + e.what());
+      }
+    }
     if (due.empty()) app.clock().sleep_for(wait, timers.wakeup);
   }
 }

@@ -276,19 +276,14 @@ Result<std::optional<Monitor>> GtkApp::primary_monitor() {
 
 Result<void> GtkApp::emit(const std::string& event, const std::string& payload_json) {
   if (!valid_json(payload_json)) return make_error("event payload is not JSON");
-  if (is_loop_thread()) {
-    dispatch_to_pages(nullptr, event, payload_json);
-    return ok();
-  }
+  // Always through the loop's queue, also on the loop thread: events then reach the pages in the order
+  // they were emitted, whichever thread sent them (a status queued by the tracker thread never arrives
+  // after a newer one sent by a command).
   return post([this, event, payload_json] { dispatch_to_pages(nullptr, event, payload_json); });
 }
 
 Result<void> GtkApp::emit_to(const std::string& label, const std::string& event, const std::string& payload_json) {
   if (!valid_json(payload_json)) return make_error("event payload is not JSON");
-  if (is_loop_thread()) {
-    dispatch_to_pages(&label, event, payload_json);
-    return ok();
-  }
   return post([this, label, event, payload_json] { dispatch_to_pages(&label, event, payload_json); });
 }
 
