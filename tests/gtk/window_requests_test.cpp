@@ -83,6 +83,67 @@ TEST(WindowRequests, ProgramThreadDrivesAWindowThroughTheLoop) {
   EXPECT_FALSE(kept->is_visible().ok());
 }
 
+// A destroyed window answers at once: a program thread gets its error even while the loop thread is
+// busy waiting for that very thread.
+TEST(WindowRequests, DestroyedWindowFailsWithoutTheLoop) {
+  gtk_test::TempHome home;
+  std::string answer;
+  platform::Builder builder;
+  builder.setup = [&](App& app) -> Result<void> {
+    Result<WindowPtr> created = app.create_window(gtk_test::page_window("gone", "index.html"));
+    if (!created) return platform::make_error(created.error());
+    WindowPtr w = created.value();
+    if (Result<void> destroyed = w->destroy(); !destroyed) return destroyed;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool answered = false;
+    Result<void> spawned = app.spawn([&] {
+      Result<void> shown = w->show();
+      std::lock_guard<std::mutex> lock(mutex);
+      answer = shown.ok() ? "ok" : shown.error();
+      answered = true;
+      cv.notify_all();
+    });
+    if (!spawned) return spawned;
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [&] { return answered; });
+    app.exit(0);
+    return platform::ok();
+  };
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({})), 0);
+  EXPECT_EQ(answer, "window destroyed");
+}
+
+// The window-event handler may destroy the window the event is about, holding no handle of its own.
+TEST(WindowRequests, HandlerDestroysTheWindowOfItsEvent) {
+  gtk_test::TempHome home;
+  std::vector<std::string> seen;
+  platform::Builder builder;
+  builder.window_event_handler = [&](App& app, platform::Window& w, platform::WindowEvent& e) {
+    if (w.label() != "doomed") return;
+    using Kind = platform::WindowEvent::Kind;
+    if (e.kind == Kind::Destroyed) {
+      seen.push_back("destroyed");
+      bool label_free = app.get_window("doomed") == nullptr;
+      seen.push_back(label_free ? "label free" : "label taken");
+      app.exit(0);
+      return;
+    }
+    if ((e.kind == Kind::Resized || e.kind == Kind::Focused) && app.get_window("doomed") != nullptr) {
+      seen.push_back("destroying");
+      if (!app.get_window("doomed")->destroy().ok()) seen.push_back("destroy failed");
+    }
+  };
+  builder.setup = [&](App& app) -> Result<void> {
+    Result<WindowPtr> created = app.create_window(gtk_test::page_window("doomed", "index.html"));
+    if (!created) return platform::make_error(created.error());
+    // Without a window manager only a change of size brings a Resized event.
+    return created.value()->set_inner_size(platform::LogicalSize{500, 400});
+  };
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({})), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"destroying", "destroyed", "label free"}));
+}
+
 // Small companion windows are not resizable: they still take exactly the sizes asked for, smaller
 // than the web view's natural size.
 TEST(WindowRequests, FixedSizeWindowTakesTheSizesAskedFor) {

@@ -47,6 +47,8 @@ GtkWindowHandle::~GtkWindowHandle() = default;
 
 template <class T>
 Result<T> GtkWindowHandle::on_loop(std::function<Result<T>(GtkWindowHandle&)> fn) {
+  // A destroyed window answers at once, even while the loop is busy (or waits on this very thread).
+  if (destroyed_ && !app_.loop_has_ended()) return make_error(kDestroyed);
   std::shared_ptr<GtkWindowHandle> self = shared_from_this();
   return app_.call<T>([self, fn = std::move(fn)]() -> Result<T> {
     if (self->window_ == nullptr) return make_error(kDestroyed);
@@ -445,6 +447,8 @@ Result<std::optional<Monitor>> GtkWindowHandle::current_monitor() {
 
 gboolean GtkWindowHandle::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
+  // The handler may destroy the window; the handle must outlive this signal all the same.
+  std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
   bool prevented = false;
   w->app_.guarded([&] {
     WindowEvent event;
@@ -460,6 +464,7 @@ void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
   w->app_.window_going(*w);
   w->window_ = nullptr;
+  w->destroyed_ = true;
   w->view_ = nullptr;
   w->app_.forget_window(w->label_);
   w->app_.guarded([&] {
@@ -473,6 +478,8 @@ void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
 
 gboolean GtkWindowHandle::on_configure(GtkWidget* widget, GdkEventConfigure* e, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
+  // The handler may destroy the window; the handle must outlive this signal all the same.
+  std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
   double s = static_cast<double>(gtk_widget_get_scale_factor(widget));
   PhysicalPosition position{static_cast<int32_t>(std::lround(e->x * s)), static_cast<int32_t>(std::lround(e->y * s))};
   PhysicalSize size{to_physical(e->width, s), to_physical(e->height, s)};
@@ -503,6 +510,8 @@ gboolean GtkWindowHandle::on_configure(GtkWidget* widget, GdkEventConfigure* e, 
 
 gboolean GtkWindowHandle::on_window_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
+  // The handler may destroy the window; the handle must outlive this signal all the same.
+  std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
   w->state_ = e->new_window_state;
   // A minimise is reported as a resize so that the handler can look at the minimised state then.
   bool iconified = (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED);
@@ -519,6 +528,8 @@ gboolean GtkWindowHandle::on_window_state(GtkWidget*, GdkEventWindowState* e, gp
 
 gboolean GtkWindowHandle::on_focus_change(GtkWidget*, GdkEventFocus* e, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
+  // The handler may destroy the window; the handle must outlive this signal all the same.
+  std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
   bool focused = e->in != 0;
   w->app_.guarded([&] {
     WindowEvent event;

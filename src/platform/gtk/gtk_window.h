@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   const std::string label_;
   WindowConfig config_;                       // as created; limits are updated by the setters
   GtkWidget* window_ = nullptr;               // null once destroyed
+  std::atomic<bool> destroyed_{false};        // set with window_ = null; read by calls from any thread
   WebKitWebView* view_ = nullptr;             // child of window_
   std::unique_ptr<PageBridge> bridge_;        // the page interface of view_
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
