@@ -28,6 +28,34 @@ TEST(LoopStart, FailingSetupEndsTheRunWithItsPanic) {
   }
 }
 
+// A Panic in a task, or an exit, ends the loop there: tasks queued behind it never run, and a thread
+// waiting on one of them is told the loop has ended.
+TEST(LoopStart, NothingRunsAfterAPanicOrAnExit) {
+  for (bool by_panic : {true, false}) {
+    gtk_test::TempHome home;
+    bool later_ran = false;
+    platform::Builder builder;
+    builder.setup = [&](App& app) -> Result<void> {
+      Result<void> first = app.post([&app, by_panic] {
+        if (by_panic) platform::panic("broken invariant");
+        app.exit(3);
+      });
+      if (!first) return first;
+      return app.post([&] { later_ran = true; });
+    };
+    auto backend = backend_with_args({"marrowlight"});
+    try {
+      Result<int> status = backend->run(std::move(builder), gtk_test::test_context({}));
+      EXPECT_FALSE(by_panic) << "run returned";
+      EXPECT_EQ(status.ok() ? status.value() : -1, 3);
+    } catch (const platform::Panic& p) {
+      EXPECT_TRUE(by_panic);
+      EXPECT_STREQ(p.what(), "broken invariant");
+    }
+    EXPECT_FALSE(later_ran) << (by_panic ? "after a panic" : "after an exit");
+  }
+}
+
 TEST(LoopStart, LaunchLinksReachTheDeepLinkListener) {
   gtk_test::TempHome home;
   std::vector<std::string> opened;

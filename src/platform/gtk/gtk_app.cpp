@@ -71,7 +71,9 @@ gboolean GtkApp::drain_queue(gpointer self) {
     std::function<void()> task;
     {
       std::lock_guard<std::mutex> lock(app->queue_mutex_);
-      if (app->queue_.empty() || app->loop_ended_) {
+      // Once the loop is told to end (exit, or a Panic in the task before) no further task runs.
+      bool quitting = app->loop_entered_ && !g_main_loop_is_running(app->loop_);
+      if (app->queue_.empty() || app->loop_ended_ || quitting) {
         app->drain_scheduled_ = false;
         return G_SOURCE_REMOVE;
       }
@@ -167,6 +169,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
 
   Result<void> started = post([this] { start_setup(); });
   if (!started) return make_error(started.error());
+  loop_entered_ = true;
   g_main_loop_run(loop_);
   g_source_remove(term_source);
   g_source_remove(int_source);

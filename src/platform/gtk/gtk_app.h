@@ -109,6 +109,7 @@ class GtkApp final : public App {
   Builder builder_;                 // handlers; set by run
   std::thread::id loop_thread_;     // the thread that runs the loop
   GMainLoop* loop_ = nullptr;
+  bool loop_entered_ = false;       // g_main_loop_run was called (loop thread only)
   WebKitWebContext* web_context_ = nullptr;
 
   std::mutex queue_mutex_;
