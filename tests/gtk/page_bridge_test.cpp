@@ -23,6 +23,8 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
     EXPECT_TRUE(app.is_loop_thread());
     if (call.name == "echo") return Result<std::string>(call.args.dump());
     if (call.name == "fail") return Result<std::string>(platform::make_error("no game log at \"/x\""));
+    // An error naming a file whose name is not UTF-8.
+    if (call.name == "fail_bytes") return Result<std::string>(platform::make_error("cannot read /x/\xff.log"));
     if (call.name != "report") return std::nullopt;
     reports.push_back(call.args);
     if (call.args.contains("results")) {
@@ -39,10 +41,12 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
   ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "bridge.html")})), 0);
 
   EXPECT_EQ(results["hashedInlineRan"], true);
+  EXPECT_EQ(results["crlfInlineRan"], true);  // hashed with the line ends the browser reads
   // WebKit names the effective directive ("script-src-elem"), which falls back to script-src here.
   EXPECT_EQ(results["unhashedInline"].get<std::string>().rfind("blocked:script-src", 0), 0u) << results["unhashedInline"];
   EXPECT_EQ(results["echo"], json::parse(R"({"resolved":{"text":"h\u00e9llo \"q\"","n":3,"list":[1,null]}})"));
   EXPECT_EQ(results["failed"], json::parse(R"({"rejected":"no game log at \"/x\""})"));
+  EXPECT_EQ(results["failedBytes"], json::parse(R"({"rejected":"cannot read /x/\ufffd.log"})"));
   EXPECT_EQ(results["unknown"], json({{"rejected", platform::command_not_found("no_such_command")}}));
   EXPECT_EQ(results["label"], "main");
   EXPECT_GE(results["scale"].get<double>(), 1.0);

@@ -116,10 +116,22 @@ nlohmann::json monitor_json(const Monitor& m) {
           {"scaleFactor", m.scale_factor}};
 }
 
+// JSON text of `j`; bytes that are not UTF-8 (an error naming a file, say) become U+FFFD instead of
+// throwing, which on the loop would end the program.
+std::string json_text(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // The reply text the page script reads: {"ok":true,"value":...} or {"ok":false,"error":"..."}.
 std::string answer_text(const Result<nlohmann::json>& r) {
-  if (r.ok()) return nlohmann::json{{"ok", true}, {"value", r.value()}}.dump();
-  return nlohmann::json{{"ok", false}, {"error", r.error()}}.dump();
+  if (r.ok()) return json_text(nlohmann::json{{"ok", true}, {"value", r.value()}});
+  return json_text(nlohmann::json{{"ok", false}, {"error", r.error()}});
+}
+
+// The string member `key` of a page message; empty when absent or of another type.
+std::string string_field(const nlohmann::json& message, const char* key) {
+  auto it = message.find(key);
+  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 template <class T>
@@ -221,7 +233,7 @@ PageBridge::~PageBridge() {
 }
 
 std::string PageBridge::dispatch_script(const std::string& event, const std::string& payload_json) const {
-  return "(function(){var d=window[\"__mlg_dispatch_" + token_ + "\"];if(d)d(" + nlohmann::json(event).dump() +
+  return "(function(){var d=window[\"__mlg_dispatch_" + token_ + "\"];if(d)d(" + json_text(event) +
          "," + payload_json + ");})();";
 }
 
@@ -255,9 +267,9 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
     webkit_script_message_reply_unref(reply);
   };
 
-  std::string kind = message.value("kind", "");
+  std::string kind = string_field(message, "kind");
   if (kind == "invoke") {
-    std::string name = message.contains("cmd") && message["cmd"].is_string() ? message["cmd"].get<std::string>() : "";
+    std::string name = string_field(message, "cmd");
     nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
     if (!args.is_object()) {
       answer(make_error("invalid arguments for " + name));
@@ -278,7 +290,7 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
     return;
   }
   if (kind == "emit") {
-    std::string event = message.value("event", "");
+    std::string event = string_field(message, "event");
     std::string payload = message.contains("payload") ? message["payload"].dump() : "null";
     Result<void> r = message.contains("target") && message["target"].is_string()
                          ? app_.emit_to(message["target"].get<std::string>(), event, payload)
@@ -287,7 +299,7 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
     return;
   }
   if (kind == "window") {
-    std::string op = message.value("op", "");
+    std::string op = string_field(message, "op");
     nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
     // Run after this signal returns: a close or hide must not tear the view down under WebKit's feet.
     auto self = window_.shared_from_this();
