@@ -38,8 +38,10 @@ TEST(SingleInstance, SecondLaunchHandsOverItsArguments) {
     cv.notify_all();
   });
 
-  const std::vector<std::string> second_args = {"/usr/bin/marrowlight", "--hidden", "mlg://deck/abc?x=1 y"};
-  auto second = SingleInstanceServer::claim(socket, second_args, "/work dir", handed_over);
+  // Arguments go through byte for byte: empty ones, and a file name that is not UTF-8.
+  const std::vector<std::string> second_args = {"/usr/bin/marrowlight", "--hidden", "mlg://deck/abc?x=1 y", "",
+                                                "/home/u/d\xe9" "cks/caf\xe9.txt", "\"quoted\" {json}"};
+  auto second = SingleInstanceServer::claim(socket, second_args, "/work dir/\xff", handed_over);
   ASSERT_TRUE(second.ok());
   EXPECT_TRUE(handed_over);
   EXPECT_EQ(second.value(), nullptr);
@@ -47,7 +49,7 @@ TEST(SingleInstance, SecondLaunchHandsOverItsArguments) {
   std::unique_lock<std::mutex> lock(mutex);
   cv.wait(lock, [&] { return !got_args.empty(); });
   EXPECT_EQ(got_args, second_args);
-  EXPECT_EQ(got_cwd, "/work dir");
+  EXPECT_EQ(got_cwd, "/work dir/\xff");
   EXPECT_FALSE(on_loop_thread);
 }
 

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/diagnostics.h"
 #include "platform/gtk/gtk_app.h"
 
@@ -57,6 +55,32 @@ std::string read_all(int fd, size_t limit) {
   return out;
 }
 
+// A launch's message: the working directory, then every argument, each ended by a NUL byte. Neither can
+// hold a NUL, and any other byte goes through as it is (a file name need not be UTF-8).
+std::string encode_launch(const std::vector<std::string>& args, const std::string& cwd) {
+  std::string out = cwd;
+  out.push_back('\0');
+  for (const std::string& a : args) {
+    out += a;
+    out.push_back('\0');
+  }
+  return out;
+}
+
+// Splits a launch's message; false when it is not one (empty, or its last field is cut off).
+bool decode_launch(const std::string& text, std::vector<std::string>& args, std::string& cwd) {
+  if (text.empty() || text.back() != '\0') return false;
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t end = text.find('\0'); end != std::string::npos; end = text.find('\0', start)) {
+    fields.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  cwd = fields.front();
+  args.assign(fields.begin() + 1, fields.end());
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path instance_socket_path(const std::string& identifier, const std::filesystem::path& data_dir) {
@@ -95,8 +119,7 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::claim(const 
   timeval receipt_timeout{kReceiptTimeoutSeconds, 0};
   ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &receipt_timeout, sizeof(receipt_timeout));
   if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    std::string message = nlohmann::json{{"args", args}, {"cwd", cwd}}.dump();
-    bool sent = write_all(client, message);
+    bool sent = write_all(client, encode_launch(args, cwd));
     ::shutdown(client, SHUT_WR);
     std::string receipt = sent ? read_all(client, 16) : "";
     ::close(client);
@@ -150,16 +173,10 @@ void SingleInstanceServer::accept_loop(GtkApp& app, const SecondLaunchCallback& 
       continue;
     }
     std::string text = read_all(peer, kMaxMessageBytes);
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     std::vector<std::string> args;
     std::string cwd;
-    bool valid = message.is_object() && message.contains("args") && message["args"].is_array();
-    if (valid) {
-      for (const auto& a : message["args"]) {
-        if (a.is_string()) args.push_back(a.get<std::string>());
-      }
-      if (message.contains("cwd") && message["cwd"].is_string()) cwd = message["cwd"].get<std::string>();
-    }
+    // A message that reaches the limit may be cut short: refused rather than delivered in part.
+    bool valid = text.size() < kMaxMessageBytes && decode_launch(text, args, cwd);
     if (valid) write_all(peer, kReceipt);
     ::close(peer);
     if (!valid || !callback) continue;
