@@ -96,12 +96,14 @@ TEST(AssetReader, TableHashesScriptFilesForAllAndInlineScriptsPerPage) {
   EXPECT_EQ(global, expected);
 
   std::vector<std::string> inline_scripts = embed::inline_scripts(read_page_file("bridge.html"));
-  ASSERT_EQ(inline_scripts, std::vector<std::string>{"window.hashedInlineRan = true;"});
+  ASSERT_EQ(inline_scripts,
+            (std::vector<std::string>{"window.hashedInlineRan = true;", "\nwindow.crlfInlineRan = true;\n"}));
   ASSERT_EQ(platform::kPageScriptHashCount, 1u);
   const platform::PageScriptHashes& page = platform::kPageScriptHashes[0];
   EXPECT_STREQ(page.path, "/bridge.html");
-  ASSERT_EQ(page.count, 1u);
+  ASSERT_EQ(page.count, 2u);
   EXPECT_EQ(page.hashes[0], policy_hash(inline_scripts[0]));
+  EXPECT_EQ(page.hashes[1], policy_hash(inline_scripts[1]));
 }
 
 TEST(AssetReader, PageAdmitsGlobalHashesAndOnlyItsOwn) {
@@ -131,6 +133,8 @@ TEST(AssetReader, InlineScriptsAreFoundAsWritten) {
       {"<!-- <script>hidden()</script> --><script>\n shown()\n</script>", {"\n shown()\n"}},
       {"<scripts>not()</scripts>", {}},
       {"<script>unterminated()", {"unterminated()"}},
+      // Line ends as the browser's parser leaves them, which is the text it hashes.
+      {"<script>\r\na();\r\rb();\r</script>", {"\na();\n\nb();\n"}},
   };
   for (const Case& c : cases) EXPECT_EQ(embed::inline_scripts(c.html), c.scripts) << c.html;
 }

@@ -49,7 +49,20 @@ bool has_src_attribute(std::string_view attrs) {
 
 }  // namespace
 
-std::vector<std::string> inline_scripts(std::string_view html) {
+std::vector<std::string> inline_scripts(std::string_view source) {
+  // The browser's parser turns CR LF and a lone CR into LF before anything else, and hashes the script
+  // text it sees: the hashes must be made from the same text.
+  std::string normalised;
+  normalised.reserve(source.size());
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '\r') {
+      normalised.push_back(source[i]);
+      continue;
+    }
+    normalised.push_back('\n');
+    if (i + 1 < source.size() && source[i + 1] == '\n') ++i;
+  }
+  std::string_view html = normalised;
   std::vector<std::string> scripts;
   size_t pos = 0;
   while (pos < html.size()) {

@@ -7,8 +7,8 @@
 
 namespace embed {
 
-// The exact text between the opening and closing tag of every <script> element of `html` that has no
-// `src` attribute, in document order. Tag and attribute names match without regard to case. Text inside
+// The text between the opening and closing tag of every <script> element of `html` that has no `src`
+// attribute, in document order, with its line ends as the browser reads them (CR LF and CR become LF). Tag and attribute names match without regard to case. Text inside
 // HTML comments is skipped. An unterminated script element yields its text up to the end of the page.
 std::vector<std::string> inline_scripts(std::string_view html);
 

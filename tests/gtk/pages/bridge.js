@@ -6,6 +6,7 @@
     (e) => ({ rejected: typeof e === "string" ? e : "Error: " + (e && e.message) }));
   const results = {};
   results.hashedInlineRan = window.hashedInlineRan === true;
+  results.crlfInlineRan = window.crlfInlineRan === true;
   results.unhashedInline = await new Promise((resolve) => {
     document.addEventListener("securitypolicyviolation", (e) => resolve("blocked:" + e.violatedDirective),
                               { once: true });
@@ -16,6 +17,7 @@
   });
   results.echo = await settle(mlg.invoke("echo", { text: "h\u00e9llo \"q\"", n: 3, list: [1, null] }));
   results.failed = await settle(mlg.invoke("fail"));
+  results.failedBytes = await settle(mlg.invoke("fail_bytes"));
   results.unknown = await settle(mlg.invoke("no_such_command"));
   results.label = mlg.window.label;
   results.scale = await mlg.window.scaleFactor();
