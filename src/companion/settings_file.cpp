@@ -8,20 +8,6 @@
 #include "platform/unicode_text.h"
 
 namespace companion {
-namespace {
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<std::filesystem::path> data_file(platform::App& app, std::string_view name) {
   auto dir = app.app_data_dir();
   if (!dir.ok()) return std::nullopt;
@@ -39,12 +25,12 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
 
 bool switch_text_is_on(std::string_view text) {
   std::string t(platform::trim(text));
-  return !(t == "0" || equals_ignoring_case(t, "false"));
+  return !(t == "0" || platform::ascii_iequals(t, "false"));
 }
 
 bool mode_text_is_companion(std::string_view text) {
   std::string t(platform::trim(text));
-  return t == "1" || equals_ignoring_case(t, "true") || equals_ignoring_case(t, "companion");
+  return t == "1" || platform::ascii_iequals(t, "true") || platform::ascii_iequals(t, "companion");
 }
 
 bool read_switch(const std::optional<std::filesystem::path>& path) {

@@ -30,6 +30,8 @@ std::string_view trim(std::string_view s);
 
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string ascii_lower(std::string_view s);
+// Whether `a` and `b` are equal when ASCII letters are compared without case; other bytes must match.
+bool ascii_iequals(std::string_view a, std::string_view b);
 
 // `text` in lower case, for comparing names the way case-insensitive file systems do: ASCII, Latin-1,
 // Latin Extended-A, Greek and Cyrillic capitals are folded; other characters are kept. Invalid bytes

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/unicode_text.h"
 #include "tracker/payload_json.h"
 
 namespace tracker {
@@ -20,16 +21,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The members of an object in ascending byte order of their keys.
@@ -122,7 +113,7 @@ std::optional<std::string> read_rank(const simdjson::dom::element& payload,
   auto rank_class = payload::as_text(payload::member(payload, "constructedClass"));
   if (!rank_class || rank_class->empty()) return std::nullopt;
 
-  if (equals_ignoring_case(*rank_class, "mythic")) {
+  if (platform::ascii_iequals(*rank_class, "mythic")) {
     auto place = payload::as_u64(payload::member(payload, "constructedLeaderboardPlace"));
     if (place && *place != 0) return "Mythic #" + std::to_string(*place);
     double percentile = 0;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "companion/settings_file.h"
 #include "platform/atomic_file.h"
 #include "tracker/history_store.h"
 #include "tracker/live_publisher.h"
@@ -155,11 +156,7 @@ platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std:
 
 void notify_set_match_end(platform::App& app, bool enabled) {
   NOTIFY_MATCH_END.store(enabled);
-  auto path = notify_match_end_path(app);
-  if (!path) return;
-  std::error_code ec;
-  fs::create_directories(path->parent_path(), ec);
-  (void)platform::write_file_atomic(*path, enabled ? "1" : "0");
+  companion::write_switch(notify_match_end_path(app), enabled);
 }
 
 }  // namespace tracker
