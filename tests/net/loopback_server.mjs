@@ -6,6 +6,9 @@
 //   /echo                      200, JSON of the request as received (method, host, path, headers, body)
 //   /status [code, text]       that status and reason phrase
 //   /redirect [to, code]       a redirect (default 302) to `to`, sent as given; no `to`: no Location
+//   /self                      a redirect to itself
+//   /pingpong [to, back, t]    a redirect to https://<to>/pingpong with `to` and `back` swapped
+//   /chain [n, t]              n redirects in a row (relative Locations), then 200 "end"
 //   /bytes [n, chunked]        n bytes of a fixed pattern, with a length unless chunked
 //   /gzip [n]                  n zero bytes, gzip-encoded
 //   /cookie [v]                sets the cookie "sid=<v>"
@@ -56,6 +59,24 @@ function handle(server, req, res, body) {
     if (q.has('to')) headers.Location = q.get('to');
     res.writeHead(Number(q.get('code') || 302), headers);
     res.end();
+  } else if (route === '/self') {
+    res.writeHead(302, {'Location': req.url, 'Content-Length': '0'});
+    res.end();
+  } else if (route === '/pingpong') {
+    const to = q.get('to');
+    const back = q.get('back');
+    res.writeHead(302, {'Location': `https://${to}/pingpong?to=${back}&back=${to}&t=${q.get('t') || ''}`,
+                        'Content-Length': '0'});
+    res.end();
+  } else if (route === '/chain') {
+    const n = Number(q.get('n') || 0);
+    if (n > 0) {
+      res.writeHead(302, {'Location': `/chain?n=${n - 1}&t=${q.get('t') || ''}`, 'Content-Length': '0'});
+      res.end();
+    } else {
+      res.writeHead(200, {'Content-Length': '3'});
+      res.end('end');
+    }
   } else if (route === '/bytes') {
     const data = pattern(Number(q.get('n') || 0));
     if (q.get('chunked')) {
