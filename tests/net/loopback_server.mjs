@@ -30,6 +30,23 @@ function pattern(n) {
   return out;
 }
 
+// Large bodies go out in 1 MiB writes that respect back-pressure; one huge write is much slower over TLS.
+function send(res, data) {
+  let at = 0;
+  const pump = () => {
+    while (at < data.length) {
+      const part = data.subarray(at, at + 1048576);
+      at += part.length;
+      if (!res.write(part)) {
+        res.once('drain', pump);
+        return;
+      }
+    }
+    res.end();
+  };
+  pump();
+}
+
 function handle(server, req, res, body) {
   const url = new URL(req.url, 'https://placeholder');
   const q = url.searchParams;
@@ -117,7 +134,7 @@ function handle(server, req, res, body) {
       res.end(data);
     } else {
       res.writeHead(200, {'Content-Length': data.length});
-      res.end(data);
+      send(res, data);
     }
   } else {
     res.writeHead(404, {'Content-Length': '0'});
