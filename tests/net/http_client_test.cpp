@@ -69,9 +69,7 @@ std::string header_of(const nlohmann::json& echo, const std::string& lower_name,
 
 class HttpClientTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Lab::get().error().empty()) << Lab::get().error();
-  }
+  void SetUp() override { ASSERT_TRUE(Lab::get().error().empty()) << Lab::get().error(); }
 
   HttpClientOptions options() {
     HttpClientOptions opts{.scope = UrlScope(kScope)};
@@ -103,8 +101,8 @@ TEST_F(HttpClientTest, SendsMethodHeadersAndBinaryBodyAsGiven) {
     std::string body;
   };
   const MethodCase cases[] = {
-      {"POST", "POST", binary}, {"post", "POST", "x"}, {"PUT", "PUT", binary}, {"PATCH", "PATCH", "{}"},
-      {"DELETE", "DELETE", ""}, {"OPTIONS", "OPTIONS", ""}, {"GET", "GET", ""}, {"PROPFIND", "PROPFIND", ""},
+      {"POST", "POST", binary}, {"post", "POST", "x"},      {"PUT", "PUT", binary}, {"PATCH", "PATCH", "{}"},
+      {"DELETE", "DELETE", ""}, {"OPTIONS", "OPTIONS", ""}, {"GET", "GET", ""},     {"PROPFIND", "PROPFIND", ""},
   };
   for (const auto& c : cases) {
     HttpRequest request;
@@ -141,7 +139,8 @@ TEST_F(HttpClientTest, AnswersStatusHeadersAndBinaryBody) {
     ASSERT_EQ(static_cast<unsigned char>(bytes->body[i]), i % 251) << "byte " << i;
   }
   bool has_type = false;
-  for (const auto& [name, value] : bytes->headers) has_type = has_type || (name == "content-type" && value == "application/octet-stream");
+  for (const auto& [name, value] : bytes->headers)
+    has_type = has_type || (name == "content-type" && value == "application/octet-stream");
   EXPECT_TRUE(has_type);
 
   Result<HttpResponse> teapot = get(client, "https://site.test/status?code=418&text=I%27m%20a%20teapot");
@@ -248,9 +247,8 @@ TEST_F(HttpClientTest, RedirectsChangeMethodAsBrowsersDo) {
     bool body_kept;
   };
   const MethodCase cases[] = {
-      {301, "POST", "GET", false}, {302, "POST", "GET", false}, {303, "POST", "GET", false},
-      {303, "PUT", "GET", false},  {307, "POST", "POST", true}, {308, "PUT", "PUT", true},
-      {302, "PUT", "PUT", true},
+      {301, "POST", "GET", false}, {302, "POST", "GET", false}, {303, "POST", "GET", false}, {303, "PUT", "GET", false},
+      {307, "POST", "POST", true}, {308, "PUT", "PUT", true},   {302, "PUT", "PUT", true},
   };
   for (const auto& c : cases) {
     HttpRequest request;
@@ -278,7 +276,8 @@ TEST_F(HttpClientTest, CredentialsStayWithTheirOrigin) {
   EXPECT_EQ(header_of(same, "cookie"), "session=secret");
 
   // Away and back again: once dropped, they stay dropped.
-  nlohmann::json away = send(redirect_to("https://site.test", redirect_to("https://mirror.test", "https://site.test/echo?t=" + token())));
+  nlohmann::json away =
+      send(redirect_to("https://site.test", redirect_to("https://mirror.test", "https://site.test/echo?t=" + token())));
   EXPECT_EQ(header_of(away, "authorization"), "");
   EXPECT_EQ(header_of(away, "cookie"), "");
   EXPECT_EQ(header_of(away, "x-deck"), "kept");
@@ -338,8 +337,10 @@ TEST_F(HttpClientTest, CacheModesAskForFreshAnswers) {
     CacheMode mode;
     bool no_cache;
   };
-  const CacheCase cases[] = {{CacheMode::Default, false},  {CacheMode::NoStore, true},
-                             {CacheMode::Reload, true},    {CacheMode::NoCache, true},
+  const CacheCase cases[] = {{CacheMode::Default, false},
+                             {CacheMode::NoStore, true},
+                             {CacheMode::Reload, true},
+                             {CacheMode::NoCache, true},
                              {CacheMode::ForceCache, false}};
   for (const auto& c : cases) {
     HttpRequest request;

@@ -16,8 +16,8 @@ using net_test::SigningKey;
 
 std::filesystem::path scratch(const std::string& name) {
   const char* base = std::getenv("MLG_TEST_TMP");
-  std::filesystem::path folder = std::filesystem::path(base != nullptr ? base : "/tmp") /
-                                 ("minisign-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::path folder =
+      std::filesystem::path(base != nullptr ? base : "/tmp") / ("minisign-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
@@ -57,7 +57,7 @@ TEST_F(MinisignTest, VerifiesWhatMinisignSigned) {
     const char* what;
     bool legacy;
     bool other_key;
-    std::string file;  // the bytes checked
+    std::string file;   // the bytes checked
     const char* error;  // nullptr: valid
   };
   std::string changed = artifact_;
@@ -78,8 +78,8 @@ TEST_F(MinisignTest, VerifiesWhatMinisignSigned) {
     ASSERT_FALSE(text.empty()) << signer.error();
     Result<minisign::Signature> signature = minisign::parse_signature(text);
     ASSERT_TRUE(signature.ok()) << c.what << ": " << signature.error();
-    EXPECT_EQ(signature->algorithm, c.legacy ? minisign::Signature::Algorithm::kPlain
-                                             : minisign::Signature::Algorithm::kPrehashed);
+    EXPECT_EQ(signature->algorithm,
+              c.legacy ? minisign::Signature::Algorithm::kPlain : minisign::Signature::Algorithm::kPrehashed);
     EXPECT_EQ(signature->trusted_comment, "version:3.10.0 target:linux-x86_64");
     Result<void> verified = minisign::verify(trusted, *signature, c.file);
     if (c.error == nullptr) {
@@ -133,7 +133,8 @@ TEST_F(MinisignTest, KeyIdReadsAsMinisignPrintsIt) {
 }
 
 TEST(MinisignFormat, MalformedInputIsRefused) {
-  const std::string sig_line = "RUQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+  const std::string sig_line =
+      "RUQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
   const std::string global = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==";
   struct FormatCase {
     const char* what;
@@ -146,15 +147,15 @@ TEST(MinisignFormat, MalformedInputIsRefused) {
       {"no trusted comment", "untrusted comment: x\n" + sig_line + "\ncomment: y\n" + global + "\n"},
       {"signature not Base64", "untrusted comment: x\n!!!!\ntrusted comment: y\n" + global + "\n"},
       {"signature too short", "untrusted comment: x\nRUQAAAAA\ntrusted comment: y\n" + global + "\n"},
-      {"unknown algorithm", "untrusted comment: x\n" + std::string("WFg") + sig_line.substr(3) +
-                                "\ntrusted comment: y\n" + global + "\n"},
+      {"unknown algorithm",
+       "untrusted comment: x\n" + std::string("WFg") + sig_line.substr(3) + "\ntrusted comment: y\n" + global + "\n"},
       {"global signature short", "untrusted comment: x\n" + sig_line + "\ntrusted comment: y\nAAAA\n"},
       {"trailing lines", "untrusted comment: x\n" + sig_line + "\ntrusted comment: y\n" + global + "\nmore\n"},
   };
   for (const auto& c : cases) EXPECT_FALSE(minisign::parse_signature(c.text).ok()) << c.what;
-  EXPECT_TRUE(minisign::parse_signature("untrusted comment: x\r\n" + sig_line + "\r\ntrusted comment: y\r\n" +
-                                        global + "\r\n")
-                  .ok())
+  EXPECT_TRUE(
+      minisign::parse_signature("untrusted comment: x\r\n" + sig_line + "\r\ntrusted comment: y\r\n" + global + "\r\n")
+          .ok())
       << "CR LF line ends are read";
 
   for (const char* key : {"", "untrusted comment: x\n", "untrusted comment: x\nRWQ=\n",
@@ -178,10 +179,18 @@ TEST(SemanticVersion, OrdersByPrecedence) {
     int order;
   };
   const OrderCase cases[] = {
-      {"3.10.0", "3.9.9", 1},         {"3.9.9", "3.9.9", 0},          {"3.9.8", "3.9.9", -1},
-      {"4.0.0", "3.99.99", 1},        {"v3.9.10", "3.9.9", 1},        {"3.9.9+build.7", "3.9.9", 0},
-      {"4.0.0-beta.1", "3.9.9", 1},   {"4.0.0-beta.1", "4.0.0", -1},  {"4.0.0-beta.2", "4.0.0-beta.11", -1},
-      {"4.0.0-alpha", "4.0.0-beta", -1}, {"4.0.0-1", "4.0.0-alpha", -1}, {"4.0.0-beta", "4.0.0-beta.1", -1},
+      {"3.10.0", "3.9.9", 1},
+      {"3.9.9", "3.9.9", 0},
+      {"3.9.8", "3.9.9", -1},
+      {"4.0.0", "3.99.99", 1},
+      {"v3.9.10", "3.9.9", 1},
+      {"3.9.9+build.7", "3.9.9", 0},
+      {"4.0.0-beta.1", "3.9.9", 1},
+      {"4.0.0-beta.1", "4.0.0", -1},
+      {"4.0.0-beta.2", "4.0.0-beta.11", -1},
+      {"4.0.0-alpha", "4.0.0-beta", -1},
+      {"4.0.0-1", "4.0.0-alpha", -1},
+      {"4.0.0-beta", "4.0.0-beta.1", -1},
   };
   for (const auto& c : cases) {
     auto a = parse_semantic_version(c.a);
@@ -190,8 +199,8 @@ TEST(SemanticVersion, OrdersByPrecedence) {
     int order = compare(*a, *b);
     EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
   }
-  for (const char* bad : {"", "3.9", "3.9.9.9", "03.9.9", "3.9.x", "3.9.9-", "3.9.9-beta..1", "3.9.9-01",
-                          "vv3.9.9", " 3.9.9", "3.9.9 ", "-1.0.0", "3.9.9+"}) {
+  for (const char* bad : {"", "3.9", "3.9.9.9", "03.9.9", "3.9.x", "3.9.9-", "3.9.9-beta..1", "3.9.9-01", "vv3.9.9",
+                          " 3.9.9", "3.9.9 ", "-1.0.0", "3.9.9+"}) {
     EXPECT_FALSE(parse_semantic_version(bad)) << bad;
   }
 }

@@ -164,14 +164,22 @@ std::string Lab::start() {
   names.insert(names.end(), kSecondHosts.begin(), kSecondHosts.end());
   std::vector<std::string> alt;
   for (const auto& name : names) alt.push_back("DNS:" + name);
-  write_text(at("server.ext"), "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n"
-                               "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid,issuer\nsubjectAltName=" +
-                                   join(alt, ",") + "\n");
+  write_text(at("server.ext"),
+             "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n"
+             "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid,issuer\nsubjectAltName=" +
+                 join(alt, ",") + "\n");
   const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
   std::vector<std::vector<std::string>> steps = {
-      {"openssl", "req", "-x509", ec[0], ec[1], ec[2], ec[3], ec[4], "-keyout", at("ca.key"), "-out", at("ca.pem"),
-       "-days", "2", "-subj", "/CN=Marrowlight network test authority", "-addext",
-       "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+      {"openssl", "req",
+       "-x509",   ec[0],
+       ec[1],     ec[2],
+       ec[3],     ec[4],
+       "-keyout", at("ca.key"),
+       "-out",    at("ca.pem"),
+       "-days",   "2",
+       "-subj",   "/CN=Marrowlight network test authority",
+       "-addext", "basicConstraints=critical,CA:TRUE",
+       "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
       {"openssl", "req", ec[0], ec[1], ec[2], ec[3], ec[4], "-keyout", at("server.key"), "-out", at("server.csr"),
        "-subj", "/CN=site.test"},
       {"openssl", "x509", "-req", "-in", at("server.csr"), "-CA", at("ca.pem"), "-CAkey", at("ca.key"),
@@ -198,17 +206,24 @@ std::string Lab::start() {
     return system_error("bind the test hosts over /etc/hosts");
   }
 
-  nlohmann::json config = {
-      {"log", at("requests.jsonl")},
-      {"files", files_dir().string()},
-      {"servers",
-       {{{"name", "first"}, {"address", "127.0.0.1"}, {"port", 443}, {"key", at("server.key")}, {"cert", at("server.pem")}},
-        {{"name", "second"}, {"address", "127.0.0.2"}, {"port", 443}, {"key", at("server.key")}, {"cert", at("server.pem")}},
-        {{"name", "untrusted"},
-         {"address", "127.0.0.3"},
-         {"port", 443},
-         {"key", at("untrusted.key")},
-         {"cert", at("untrusted.pem")}}}}};
+  nlohmann::json config = {{"log", at("requests.jsonl")},
+                           {"files", files_dir().string()},
+                           {"servers",
+                            {{{"name", "first"},
+                              {"address", "127.0.0.1"},
+                              {"port", 443},
+                              {"key", at("server.key")},
+                              {"cert", at("server.pem")}},
+                             {{"name", "second"},
+                              {"address", "127.0.0.2"},
+                              {"port", 443},
+                              {"key", at("server.key")},
+                              {"cert", at("server.pem")}},
+                             {{"name", "untrusted"},
+                              {"address", "127.0.0.3"},
+                              {"port", 443},
+                              {"key", at("untrusted.key")},
+                              {"cert", at("untrusted.pem")}}}}};
   write_text(at("servers.json"), config.dump());
   write_text(at("requests.jsonl"), "");
 

@@ -7,17 +7,16 @@
 // TLS, on the default port.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace net_test {
 
 // Host names served by the first server (127.0.0.1), the second (127.0.0.2) and one whose certificate
 // no authority signed (127.0.0.3).
-inline const std::vector<std::string> kFirstHosts = {"site.test", "www.site.test", "api.cards.test",
+inline const std::vector<std::string> kFirstHosts = {"site.test",        "www.site.test",      "api.cards.test",
                                                      "a.img.cards.test", "b.c.img.cards.test", "img.cards.test"};
 inline const std::vector<std::string> kSecondHosts = {"mirror.test", "elsewhere.test", "cdn.test"};
 inline const std::string kUntrustedHost = "untrusted.test";

@@ -31,9 +31,9 @@ std::string base64(const std::string& bytes) {
 SigningKey::SigningKey(const std::filesystem::path& folder) : folder_(folder) {
   std::filesystem::create_directories(folder_);
   std::string output;
-  int status = run_program({"minisign", "-G", "-W", "-f", "-p", (folder_ / "key.pub").string(), "-s",
-                            (folder_ / "key.sec").string()},
-                           &output);
+  int status = run_program(
+      {"minisign", "-G", "-W", "-f", "-p", (folder_ / "key.pub").string(), "-s", (folder_ / "key.sec").string()},
+      &output);
   if (status != 0) {
     error_ = "minisign -G failed: " + output;
     return;
@@ -43,8 +43,9 @@ SigningKey::SigningKey(const std::filesystem::path& folder) : folder_(folder) {
 
 std::string SigningKey::sign(const std::filesystem::path& file, const std::string& trusted_comment, bool legacy) {
   std::filesystem::path signature = folder_ / ("signature-" + std::to_string(++signatures_) + ".minisig");
-  std::vector<std::string> argv = {"minisign", "-S", "-s", (folder_ / "key.sec").string(), "-m", file.string(),
-                                   "-x", signature.string(), "-t", trusted_comment};
+  std::vector<std::string> argv = {"minisign", "-S",           "-s", (folder_ / "key.sec").string(),
+                                   "-m",       file.string(),  "-x", signature.string(),
+                                   "-t",       trusted_comment};
   if (legacy) argv.insert(argv.begin() + 2, "-l");
   std::string output;
   if (run_program(argv, &output) != 0) {

@@ -93,8 +93,8 @@ class UpdaterTest : public testing::Test {
   // A feed for version `version` offering the new build, correctly signed; answers its URL.
   std::string good_feed(const std::string& version, bool legacy = false) {
     std::string artifact = publish("app-" + version, new_build_);
-    nlohmann::json doc = feed(version, "https://cdn.test/files/" + artifact,
-                              signature_b64(new_build_, comment_for(version), legacy));
+    nlohmann::json doc =
+        feed(version, "https://cdn.test/files/" + artifact, signature_b64(new_build_, comment_for(version), legacy));
     return "https://site.test/files/" + publish("feed-" + version + ".json", doc.dump());
   }
 
@@ -125,8 +125,8 @@ TEST_F(UpdaterTest, OnlyAStrictlyNewerVersionIsAnUpdate) {
     const char* version;
     bool update;
   };
-  const VersionCase cases[] = {{"3.10.0", true},       {"4.0.0-beta.1", true}, {"v3.9.10", true},
-                               {"3.9.9", false},       {"3.9.9+rebuild", false}, {"3.9.8", false},
+  const VersionCase cases[] = {{"3.10.0", true},      {"4.0.0-beta.1", true},   {"v3.9.10", true},
+                               {"3.9.9", false},      {"3.9.9+rebuild", false}, {"3.9.8", false},
                                {"3.9.9-rc.1", false}, {"2.0.0", false}};
   for (const auto& c : cases) {
     Updater updater(options({good_feed(c.version)}));
@@ -205,7 +205,8 @@ TEST_F(UpdaterTest, BadFeedsFailClearly) {
       {"http url", feed("3.10.0", "http://cdn.test/files/app", good_sig).dump(), "not an https URL"},
       {"url with an address", feed("3.10.0", "https://127.0.0.2/files/app", good_sig).dump(), "not an https URL"},
       {"signature not Base64", feed("3.10.0", artifact_url, "%%%not base64").dump(), "not valid Base64"},
-      {"signature not minisign", feed("3.10.0", artifact_url, net_test::base64("hello")).dump(), "signature is not valid"},
+      {"signature not minisign", feed("3.10.0", artifact_url, net_test::base64("hello")).dump(),
+       "signature is not valid"},
       {"signed with another key", feed("3.10.0", artifact_url, stranger_sig).dump(), "another key"},
       {"signed for another version",
        feed("3.10.0", artifact_url, signature_b64(new_build_, comment_for("3.9.5"))).dump(), "not for version 3.10.0"},
@@ -252,7 +253,8 @@ TEST_F(UpdaterTest, GoodUpdateReplacesTheExecutableThroughItsLink) {
     ASSERT_TRUE(offer->has_value());
 
     std::vector<UpdateProgress> events;
-    Result<void> installed = updater.download_and_install(**offer, [&](const UpdateProgress& e) { events.push_back(e); });
+    Result<void> installed =
+        updater.download_and_install(**offer, [&](const UpdateProgress& e) { events.push_back(e); });
     ASSERT_TRUE(installed.ok()) << installed.error();
     EXPECT_EQ(read_file(executable_), new_build_);
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself stays a link";
@@ -311,7 +313,8 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheExecutableAlone) {
     // A client of its own per case: a server that sent more than it announced has spoilt its connection.
     Updater updater(options({"https://site.test/files/unused.json"}));
     std::vector<UpdateProgress> events;
-    Result<void> installed = updater.download_and_install(c.offer, [&](const UpdateProgress& e) { events.push_back(e); });
+    Result<void> installed =
+        updater.download_and_install(c.offer, [&](const UpdateProgress& e) { events.push_back(e); });
     ASSERT_FALSE(installed.ok()) << c.what;
     EXPECT_NE(installed.error().find(c.error), std::string::npos) << c.what << ": " << installed.error();
     expect_untouched();

@@ -12,9 +12,8 @@ struct ScopeCase {
 };
 
 const UrlScope& card_scope() {
-  static const UrlScope scope({"https://api.scryfall.com/**", "https://*.scryfall.io/**",
-                               "https://marrowlight.app/**", "https://static.example.org/cards/*",
-                               "https://static.example.org/exact.json"});
+  static const UrlScope scope({"https://api.scryfall.com/**", "https://*.scryfall.io/**", "https://marrowlight.app/**",
+                               "https://static.example.org/cards/*", "https://static.example.org/exact.json"});
   return scope;
 }
 
@@ -89,8 +88,8 @@ TEST(UrlScope, PatternsOutsideTheFormMatchNothing) {
 TEST(UrlScope, AnyHostStillRefusesAddressesPortsAndUserInfo) {
   const UrlScope scope({"https://*/**"});
   EXPECT_TRUE(scope.allows("https://downloads.example.net/app/v4"));
-  for (const char* url : {"https://10.0.0.1/", "https://[fe80::1]/", "https://a.test:444/", "https://u@a.test/",
-                          "http://a.test/"}) {
+  for (const char* url :
+       {"https://10.0.0.1/", "https://[fe80::1]/", "https://a.test:444/", "https://u@a.test/", "http://a.test/"}) {
     EXPECT_FALSE(scope.allows(url)) << url;
   }
 }

@@ -62,9 +62,9 @@ bool is_token(std::string_view text) {
 // Headers that describe the connection or the message framing. libcurl writes them from what it
 // actually sends; one set by the caller could split or smuggle a request.
 bool is_client_owned_header(const std::string& lower_name) {
-  static const std::set<std::string> kOwned = {"host",    "content-length", "transfer-encoding", "connection",
-                                               "keep-alive", "upgrade",     "te",                "trailer",
-                                               "expect",  "proxy-connection"};
+  static const std::set<std::string> kOwned = {
+      "host",    "content-length", "transfer-encoding", "connection", "keep-alive", "upgrade", "te",
+      "trailer", "expect",         "proxy-connection"};
   return kOwned.count(lower_name) != 0;
 }
 
@@ -149,9 +149,7 @@ struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-void ensure_curl_global() {
-  static CurlGlobal global;
-}
+void ensure_curl_global() { static CurlGlobal global; }
 
 }  // namespace
 
@@ -232,35 +230,51 @@ struct HttpClient::Impl {
   // The client's thread: takes new requests and cancellations, drives libcurl, answers.
   void run() {
     for (;;) {
-      std::deque<std::unique_ptr<Transfer>> fresh;
-      std::vector<RequestId> cancelled;
       bool stop = false;
-      {
-        std::lock_guard<std::mutex> lock(mu);
-        fresh.swap(incoming);
-        cancelled.swap(cancels);
-        stop = stopping;
-      }
-      for (auto& transfer : fresh) begin(std::move(transfer));
-      for (RequestId id : cancelled) {
-        auto it = active.find(id);
-        if (it != active.end()) finish(it->first, make_error(kCancelled));
+      try {
+        stop = turn();
+      } catch (...) {
+        // Out of memory or a library surprise: this turn's work is lost, the thread and the other
+        // requests carry on.
       }
       if (stop) break;
-
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Transfer* transfer = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        CURLcode code = message->data.result;
-        hop_done(*transfer, code);
-      }
-      curl_multi_poll(multi, nullptr, 0, static_cast<int>(kIdleWait.count()), nullptr);
     }
-    // Everything still open is answered, including requests that a `done` starts on the way out.
+    drain();
+  }
+
+  // One turn of the loop: new requests, cancellations, transfers, answers. True once stopping.
+  bool turn() {
+    std::deque<std::unique_ptr<Transfer>> fresh;
+    std::vector<RequestId> cancelled;
+    bool stop = false;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      fresh.swap(incoming);
+      cancelled.swap(cancels);
+      stop = stopping;
+    }
+    for (auto& transfer : fresh) begin(std::move(transfer));
+    for (RequestId id : cancelled) {
+      if (active.count(id) != 0) finish(id, make_error(kCancelled));
+    }
+    if (stop) return true;
+
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Transfer* transfer = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      CURLcode code = message->data.result;
+      hop_done(*transfer, code);
+    }
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(kIdleWait.count()), nullptr);
+    return false;
+  }
+
+  // Answers everything still open, including requests that a `done` starts on the way out.
+  void drain() {
     for (;;) {
       std::deque<std::unique_ptr<Transfer>> fresh;
       {
@@ -313,7 +327,8 @@ struct HttpClient::Impl {
 
     t.cap = request.max_body_bytes != 0 ? request.max_body_bytes : options.max_body_bytes;
     if (request.body.size() > options.max_body_bytes) {
-      return make_error("request body is larger than the limit of " + std::to_string(options.max_body_bytes) + " bytes");
+      return make_error("request body is larger than the limit of " + std::to_string(options.max_body_bytes) +
+                        " bytes");
     }
     if (!allowed(request.url)) return make_error("URL not allowed: " + request.url);
     t.url = request.url;
@@ -416,9 +431,17 @@ struct HttpClient::Impl {
     return ok();
   }
 
+  // libcurl is C: nothing may be thrown through it. A failure here stops the transfer instead.
   static size_t on_header(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    size_t length = size * count;
+    try {
+      return read_header(*static_cast<Transfer*>(user), data, size * count);
+    } catch (...) {
+      static_cast<Transfer*>(user)->failure = "request failed: out of memory reading the headers";
+      return 0;
+    }
+  }
+
+  static size_t read_header(Transfer& t, char* data, size_t length) {
     std::string_view line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.substr(0, 5) == "HTTP/") {
@@ -476,7 +499,12 @@ struct HttpClient::Impl {
       t.failure = size_limit_error(t.cap);
       return 0;
     }
-    t.body.append(data, length);
+    try {
+      t.body.append(data, length);
+    } catch (...) {
+      t.failure = "request failed: out of memory for the body";
+      return 0;
+    }
     if (t.final_response && t.request.on_chunk) {
       try {
         t.request.on_chunk(length);
@@ -611,8 +639,8 @@ struct HttpClient::Impl {
 
   HttpClientOptions options;
   CURLM* multi = nullptr;
-  CURLSH* share = nullptr;      // the cookies, shared by every transfer
-  CURL* jar_handle = nullptr;   // never transfers; reads and fills the shared cookies
+  CURLSH* share = nullptr;     // the cookies, shared by every transfer
+  CURL* jar_handle = nullptr;  // never transfers; reads and fills the shared cookies
   std::atomic<RequestId> next_id{1};
 
   std::mutex mu;                                   // guards the three fields below

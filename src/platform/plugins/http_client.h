@@ -41,8 +41,8 @@ struct HttpRequest {
 
 struct HttpResponse {
   long status = 0;
-  std::string status_text{};  // the reason phrase; empty over HTTP/2
-  std::string url{};          // the URL that answered, after redirects
+  std::string status_text{};                                   // the reason phrase; empty over HTTP/2
+  std::string url{};                                           // the URL that answered, after redirects
   std::vector<std::pair<std::string, std::string>> headers{};  // names in lower case, in the order received
   std::string body{};                                          // decoded, binary-safe
 };
@@ -74,8 +74,9 @@ class HttpClient {
   // status) or an error text. Requests that would be unsafe to send are refused without anything sent:
   // a URL or redirect outside the scope, methods CONNECT, TRACE and TRACK, header names that are not
   // tokens, values holding CR, LF or NUL, and the headers the client owns (Host, Content-Length,
-  // Transfer-Encoding, Connection and the other hop-by-hop ones). May be called from any thread,
-  // `done` included.
+  // Transfer-Encoding, Connection and the other hop-by-hop ones). An Accept-Encoding header is dropped:
+  // the client offers the encodings it decodes itself, so the decoded size stays under the limit. May
+  // be called from any thread, `done` included.
   RequestId start(HttpRequest request, std::function<void(Result<HttpResponse>)> done);
 
   // `done` gets "request cancelled" unless it already ran. Unknown or finished ids are ignored.

@@ -28,7 +28,7 @@ struct UpdateOffer {
 struct UpdateProgress {
   enum class Kind { Started, Chunk, Finished } kind;
   std::optional<uint64_t> content_length{};  // Started: the announced length, if any
-  uint64_t chunk = 0;                      // Chunk: bytes received since the previous event
+  uint64_t chunk = 0;                        // Chunk: bytes received since the previous event
 };
 
 struct UpdaterOptions {

@@ -56,7 +56,8 @@ bool has_dot_segment(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string segment = lower_text(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    std::string segment =
+        lower_text(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     for (size_t at; (at = segment.find("%2e")) != std::string::npos;) segment.replace(at, 3, ".");
     if (segment == "." || segment == "..") return true;
     if (slash == std::string_view::npos) break;
