@@ -154,6 +154,7 @@ TEST_F(UpdaterTest, TriesEndpointsInOrder) {
       {"primary is missing", {"https://site.test/files/" + token() + "-none.json", good}},
       {"primary is not https", {"http://site.test/files/x.json", good}},
       {"primary's host does not answer TLS", {"https://untrusted.test/latest.json", good}},
+      {"primary's feed is over the size limit", {"https://site.test/bytes?n=1100000", good}},
   };
   for (const auto& c : cases) {
     Updater updater(options(c.endpoints));
@@ -277,6 +278,26 @@ TEST_F(UpdaterTest, GoodUpdateReplacesTheExecutableThroughItsLink) {
     }
     EXPECT_EQ(received, new_build_.size());
   }
+}
+
+TEST_F(UpdaterTest, UnknownLengthIsReportedAsUnknown) {
+  // The server's "/bytes" pattern, sent chunked: no length is announced.
+  std::string pattern;
+  for (int i = 0; i < 600000; ++i) pattern += static_cast<char>(i % 251);
+  UpdateOffer offer{"3.10.0", "", "", "https://cdn.test/bytes?n=600000&chunked=1",
+                    signature_b64(pattern, comment_for("3.10.0"))};
+  Updater updater(options({}));
+  std::vector<UpdateProgress> events;
+  Result<void> installed = updater.download_and_install(offer, [&](const UpdateProgress& e) { events.push_back(e); });
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(read_file(executable_), pattern);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front().kind, UpdateProgress::Kind::Started);
+  EXPECT_EQ(events.front().content_length, std::nullopt);
+  EXPECT_EQ(events.back().kind, UpdateProgress::Kind::Finished);
+  uint64_t received = 0;
+  for (const auto& e : events) received += e.chunk;
+  EXPECT_EQ(received, pattern.size());
 }
 
 TEST_F(UpdaterTest, BadDownloadsLeaveTheExecutableAlone) {
