@@ -7,21 +7,23 @@
 namespace platform::gtk {
 namespace {
 
-// GIO's "socks://" leaves the version open; SOCKS 5 with names resolved by the proxy is what such
-// settings mean in practice and what keeps name lookups off the local network.
+// GIO's SOCKS 5 client hands host names to the proxy; libcurl does the same only as "socks5h", which also
+// keeps name lookups off the local network. A bare "socks://" (GIO lists it expanded, but a desktop
+// setting may carry it) means the same.
 std::string for_curl(std::string_view proxy) {
-  if (proxy == "direct://") return "";
-  for (std::string_view scheme : {"http://", "https://", "socks4://", "socks4a://", "socks5://", "socks5h://"}) {
-    if (proxy.substr(0, scheme.size()) == scheme) return std::string(proxy);
+  for (std::string_view same : {"http://", "https://", "socks4://", "socks4a://", "socks5h://"}) {
+    if (proxy.substr(0, same.size()) == same) return std::string(proxy);
   }
-  if (proxy.substr(0, 8) == "socks://") return "socks5h://" + std::string(proxy.substr(8));
+  for (std::string_view socks5 : {"socks5://", "socks://"}) {
+    if (proxy.substr(0, socks5.size()) == socks5) return "socks5h://" + std::string(proxy.substr(socks5.size()));
+  }
   return {};
 }
 
 }  // namespace
 
-std::string proxy_for_url(const std::string& url) {
-  GProxyResolver* resolver = g_proxy_resolver_get_default();
+std::string proxy_for_url(const std::string& url, GProxyResolver* resolver) {
+  if (resolver == nullptr) resolver = g_proxy_resolver_get_default();
   if (resolver == nullptr) return "";
   GError* error = nullptr;
   gchar** proxies = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, &error);

@@ -4,11 +4,13 @@
 
 #include <string>
 
+typedef struct _GProxyResolver GProxyResolver;
+
 namespace platform::gtk {
 
 // The proxy to use for `url` ("http://host:port", "socks5h://host:port", …), or "" for a direct
-// connection (also when the lookup fails or names only proxies libcurl cannot speak). Blocks while GIO
-// resolves; safe on any thread.
-std::string proxy_for_url(const std::string& url);
+// connection (also when the lookup fails or names only proxies libcurl cannot speak). Asks `resolver`,
+// or GIO's default one when it is null. Blocks while GIO resolves; safe on any thread.
+std::string proxy_for_url(const std::string& url, GProxyResolver* resolver = nullptr);
 
 }  // namespace platform::gtk
