@@ -18,9 +18,9 @@ namespace {
 
 using net_test::Lab;
 
-const std::vector<std::string> kScope = {"https://site.test/**", "https://*.img.cards.test/**",
+const std::vector<std::string> kScope = {"https://site.test/**",      "https://*.img.cards.test/**",
                                          "https://api.cards.test/**", "https://mirror.test/**",
-                                         "https://untrusted.test/**"};
+                                         "https://untrusted.test/**", "https://h2.site.test/**"};
 const std::string kUserAgent = "Marrowlight/3.9.9 (https://site.test; local companion)";
 
 std::string encode(const std::string& text) {
@@ -143,6 +143,10 @@ TEST_F(HttpClientTest, AnswersStatusHeadersAndBinaryBody) {
     has_type = has_type || (name == "content-type" && value == "application/octet-stream");
   EXPECT_TRUE(has_type);
 
+  Result<HttpResponse> fragment = get(client, "https://site.test/bytes?n=3#section");
+  ASSERT_TRUE(fragment.ok()) << fragment.error();
+  EXPECT_EQ(fragment->url, "https://site.test/bytes?n=3") << "the fragment is not part of the answer's URL";
+
   Result<HttpResponse> teapot = get(client, "https://site.test/status?code=418&text=I%27m%20a%20teapot");
   ASSERT_TRUE(teapot.ok()) << teapot.error();
   EXPECT_EQ(teapot->status, 418);
@@ -156,6 +160,34 @@ TEST_F(HttpClientTest, AnswersStatusHeadersAndBinaryBody) {
   ASSERT_TRUE(headed.ok()) << headed.error();
   EXPECT_EQ(headed->status, 200);
   EXPECT_EQ(headed->body, "");
+}
+
+TEST_F(HttpClientTest, SpeaksHttp2WhereTheServerDoes) {
+  HttpClient client(options());
+  const std::string t = token();
+  HttpRequest request;
+  request.method = "POST";
+  request.url = redirect_to("https://h2.site.test", "/echo?t=" + t, 307) + "&t=" + t;
+  request.headers = {{"User-Agent", kUserAgent}, {"Content-Type", "application/octet-stream"}};
+  request.body = std::string("\0\x01\xff binary", 10);
+  Result<HttpResponse> response = fetch_blocking(client, request);
+  nlohmann::json echo = echo_of(response);
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(echo["version"], "2.0");
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->status_text, "") << "HTTP/2 has no reason phrase";
+  EXPECT_EQ(response->url, "https://h2.site.test/echo?t=" + t);
+  EXPECT_EQ(echo["method"], "POST");
+  EXPECT_EQ(minisign::decode_base64(echo["body"].get<std::string>()).value(), request.body);
+  EXPECT_EQ(header_of(echo, "user-agent"), kUserAgent);
+  bool typed = false;
+  for (const auto& [name, value] : response->headers)
+    typed = typed || (name == "content-type" && value == "application/json");
+  EXPECT_TRUE(typed);
+
+  Result<HttpResponse> capped = get(client, "https://h2.site.test/bytes?n=2000000&chunked=1");
+  ASSERT_FALSE(capped.ok());
+  EXPECT_NE(capped.error().find("larger than the limit"), std::string::npos) << capped.error();
 }
 
 TEST_F(HttpClientTest, FollowsAllowedRedirectsAcrossServersToTheFinalUrl) {

@@ -17,6 +17,7 @@
 //   /files/<name> [mode]       a file of the files folder; mode "truncate" sends half and drops the
 //                              connection, "extra" announces 10 bytes fewer than it sends
 import fs from 'node:fs';
+import http2 from 'node:http2';
 import https from 'node:https';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -52,7 +53,7 @@ function handle(server, req, res, body) {
   const q = url.searchParams;
   fs.appendFileSync(config.log, JSON.stringify({
     server: server.name,
-    host: req.headers.host || '',
+    host: req.headers.host || req.headers[':authority'] || '',
     method: req.method,
     path: req.url,
     headers: req.rawHeaders.reduce((pairs, v, i, all) => (i % 2 ? pairs : [...pairs, [v, all[i + 1]]]), []),
@@ -63,12 +64,13 @@ function handle(server, req, res, body) {
   if (route === '/echo') {
     const pairs = [];
     for (let i = 0; i < req.rawHeaders.length; i += 2) pairs.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
-    const text = JSON.stringify({method: req.method, host: req.headers.host || '', path: req.url, headers: pairs,
+    const text = JSON.stringify({method: req.method, host: req.headers.host || req.headers[':authority'] || '',
+                                 path: req.url, headers: pairs, version: req.httpVersion,
                                  body: body.toString('base64')});
     res.writeHead(200, {'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text)});
     res.end(text);
   } else if (route === '/status') {
-    res.statusMessage = q.get('text') || 'Status';
+    if (req.httpVersionMajor < 2) res.statusMessage = q.get('text') || 'Status';
     res.writeHead(Number(q.get('code') || 200), {'Content-Type': 'text/plain'});
     res.end('status body');
   } else if (route === '/redirect') {
@@ -144,7 +146,9 @@ function handle(server, req, res, body) {
 
 let listening = 0;
 for (const entry of config.servers) {
-  const server = https.createServer({key: fs.readFileSync(entry.key), cert: fs.readFileSync(entry.cert)});
+  const tls = {key: fs.readFileSync(entry.key), cert: fs.readFileSync(entry.cert)};
+  // An "http2" server speaks HTTP/2 to clients that offer it (as real APIs do) and HTTP/1.1 otherwise.
+  const server = entry.http2 ? http2.createSecureServer({...tls, allowHTTP1: true}) : https.createServer(tls);
   server.requestTimeout = 0;
   server.on('request', (req, res) => {
     const parts = [];

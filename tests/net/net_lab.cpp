@@ -162,6 +162,7 @@ std::string Lab::start() {
   // The test authority and one certificate for every trusted test host; a self-signed one for the rest.
   std::vector<std::string> names = kFirstHosts;
   names.insert(names.end(), kSecondHosts.begin(), kSecondHosts.end());
+  names.insert(names.end(), kHttp2Hosts.begin(), kHttp2Hosts.end());
   std::vector<std::string> alt;
   for (const auto& name : names) alt.push_back("DNS:" + name);
   write_text(at("server.ext"),
@@ -200,7 +201,8 @@ std::string Lab::start() {
     return system_error("bind the test bundle over " + bundle);
   }
   std::string hosts = "127.0.0.1 localhost\n127.0.0.1 " + join(kFirstHosts, " ") + "\n127.0.0.2 " +
-                      join(kSecondHosts, " ") + "\n127.0.0.3 " + kUntrustedHost + "\n";
+                      join(kSecondHosts, " ") + "\n127.0.0.3 " + kUntrustedHost + "\n127.0.0.4 " +
+                      join(kHttp2Hosts, " ") + "\n";
   if (!write_text(at("hosts"), hosts)) return "cannot write hosts";
   if (::mount(at("hosts").c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
     return system_error("bind the test hosts over /etc/hosts");
@@ -223,7 +225,13 @@ std::string Lab::start() {
                               {"address", "127.0.0.3"},
                               {"port", 443},
                               {"key", at("untrusted.key")},
-                              {"cert", at("untrusted.pem")}}}}};
+                              {"cert", at("untrusted.pem")}},
+                             {{"name", "third"},
+                              {"address", "127.0.0.4"},
+                              {"port", 443},
+                              {"key", at("server.key")},
+                              {"cert", at("server.pem")},
+                              {"http2", true}}}}};
   write_text(at("servers.json"), config.dump());
   write_text(at("requests.jsonl"), "");
 

@@ -15,11 +15,13 @@
 namespace net_test {
 
 // Host names served by the first server (127.0.0.1), the second (127.0.0.2) and one whose certificate
-// no authority signed (127.0.0.3).
+// no authority signed (127.0.0.3). All speak HTTP/1.1.
 inline const std::vector<std::string> kFirstHosts = {"site.test",        "www.site.test",      "api.cards.test",
                                                      "a.img.cards.test", "b.c.img.cards.test", "img.cards.test"};
 inline const std::vector<std::string> kSecondHosts = {"mirror.test", "elsewhere.test", "cdn.test"};
 inline const std::string kUntrustedHost = "untrusted.test";
+// Served by a third server (127.0.0.4) that speaks HTTP/2 when the client offers it.
+inline const std::vector<std::string> kHttp2Hosts = {"h2.site.test"};
 
 // Moves the process into the private namespaces. Must run before any thread starts (first thing in
 // main). Answers "" or why it could not.

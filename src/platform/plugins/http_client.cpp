@@ -529,7 +529,7 @@ struct HttpClient::Impl {
       HttpResponse response;
       response.status = status;
       response.status_text = std::move(t.status_text);
-      response.url = t.url;
+      response.url = t.url.substr(0, t.url.find('#'));  // as a browser reports it: without the fragment
       response.headers = std::move(t.headers);
       response.body = std::move(t.body);
       finish(t.id, std::move(response));
