@@ -46,6 +46,12 @@ std::string token() {
   return name;
 }
 
+// Unmounts a folder when the test leaves, however it leaves.
+struct MountedFolder {
+  std::filesystem::path folder;
+  ~MountedFolder() { ::umount(folder.c_str()); }
+};
+
 class UpdaterTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -354,6 +360,7 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheExecutableAlone) {
 TEST_F(UpdaterTest, FullDiskLeavesTheExecutableAlone) {
   // A small file system of its own holds the executable, too small for the new build.
   ASSERT_EQ(::mount("tmpfs", install_dir_.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0) << std::strerror(errno);
+  MountedFolder mounted{install_dir_};
   write_file(executable_, old_build_);
   ::chmod(executable_.c_str(), kOddMode);
   Updater updater(options({good_feed("3.10.0")}));
@@ -363,7 +370,6 @@ TEST_F(UpdaterTest, FullDiskLeavesTheExecutableAlone) {
   ASSERT_FALSE(installed.ok());
   EXPECT_NE(installed.error().find("No space left on device"), std::string::npos) << installed.error();
   expect_untouched();
-  ::umount(install_dir_.c_str());
 }
 
 TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
@@ -378,6 +384,7 @@ TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
   }
   // A read-only folder (a read-only mount: this test may run as root, which ignores permission bits).
   ASSERT_EQ(::mount(install_dir_.c_str(), install_dir_.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  MountedFolder mounted{install_dir_};
   ASSERT_EQ(::mount(nullptr, install_dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
   Updater updater(options({endpoint}));
@@ -386,7 +393,6 @@ TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
   EXPECT_NE(offer.error().find("not writable"), std::string::npos) << offer.error();
   UpdateOffer known{"3.10.0", "", "", "https://cdn.test/files/x", ""};
   EXPECT_FALSE(updater.download_and_install(known, nullptr).ok());
-  ::umount(install_dir_.c_str());
   expect_untouched();
 }
 
