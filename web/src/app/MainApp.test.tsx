@@ -71,6 +71,7 @@ describe("main shell", () => {
     const { useAppStore } = await mountShell();
     await press("F11");
     expect(useAppStore.getState().prefs.fullscreen).toBe(true);
+    expect(screen.getByText("Exit fullscreen")).toBeTruthy();
     await press("F11");
     expect(useAppStore.getState().prefs.fullscreen).toBe(false);
     expect(shell.calls("main_window_set_fullscreen")).toEqual([{ on: true }, { on: false }]);
@@ -140,6 +141,51 @@ describe("main shell", () => {
     expect(shell.listenerCount()).toBe(0);
     await press("3");
     expect(useAppStore.getState().page).toBe("daily");
+  });
+
+  it("switches between dark and light, and ignores the current theme", async () => {
+    shell = desktopShell();
+    const { useAppStore } = await mountShell();
+    fireEvent.click(screen.getByRole("button", { name: "Dark mode" }));
+    await act(async () => {});
+    expect(shell.emits).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Light mode" }));
+    await act(async () => {});
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    expect(useAppStore.getState().prefs.theme).toBe("light");
+    expect(screen.getByRole("button", { name: "Light mode" }).getAttribute("aria-pressed")).toBe("true");
+    expect(shell.emits).toEqual([{ event: "prefs:overlay", payload: undefined }]);
+  });
+
+  it("offers an in-app update until the user puts this version off", async () => {
+    const { useAppStore } = await mountShell();
+    act(() => useAppStore.setState({ updateAvailable: { version: "4.0.0", notes: "Faster", canAutoInstall: true, installMode: "signed" } }));
+    expect(document.querySelector('[data-banner="update"]')?.textContent).toContain("v4.0.0 is out (you have v3.9.9). Faster");
+    expect(screen.getByText("Update & restart")).toBeTruthy();
+    fireEvent.click(screen.getByTitle("Dismiss this version"));
+    expect(document.querySelector('[data-banner="update"]')).toBeNull();
+    expect(localStorage.getItem("kst.dismissedUpdateVersion")).toBe("4.0.0");
+  });
+
+  it("rank-up banner opens the climb and clears itself", async () => {
+    const { useAppStore } = await mountShell();
+    act(() => useAppStore.setState({ rankUpMoment: { from: "Gold 1", to: "Platinum 4", fromScore: 10, toScore: 11 } }));
+    expect(document.querySelector('[data-banner="rankup"]')?.textContent).toContain("Gold 1 → Platinum 4. Keep the climb going.");
+    fireEvent.click(screen.getByText("Open Climb"));
+    expect(title()).toBe("Climb Tracker");
+    expect(useAppStore.getState().rankUpMoment).toBeNull();
+  });
+
+  it("badges the sets page with the days until the next set", async () => {
+    vi.resetModules();
+    const { useAppStore } = await import("../store");
+    useAppStore.setState({ daysUntilNextSet: () => 3 });
+    const { default: MainApp } = await import("./MainApp");
+    render(<MainApp />);
+    await act(async () => {});
+    const badge = document.querySelector('[data-page="sets"] .nav-btn__badge');
+    expect(badge?.textContent).toBe("3d");
+    expect(badge?.getAttribute("title")).toBe("Next Arena set drop in 3 days");
   });
 
   it("re-reads the preferences when another window announces a change", async () => {

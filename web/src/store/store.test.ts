@@ -202,14 +202,17 @@ describe("updates", () => {
   });
 
   it("checks the site in a plain browser and offers only an https download", async () => {
+    vi.spyOn(navigator, "userAgent", "get").mockReturnValue("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15");
+    const primary = await startServer(json(404, {}));
     const mirror = await startServer(json(200, { version: "4.1.0", notes: "n", downloads: { linux: "http://insecure/x", windows: "https://s/x.exe" }, downloadUrl: "https://s/x.exe" }));
     try {
-      updateCheckSettings.fallback = { sites: ["http://127.0.0.1:9/", mirror.origin], timeoutMs: 2000 };
+      updateCheckSettings.fallback = { sites: [primary.origin, mirror.origin], timeoutMs: 2000 };
       const store = createAppStore();
       const result = await store.getState().checkForUpdates();
       expect(result.status).toBe("update");
       expect(store.getState().updateAvailable).toEqual({ version: "4.1.0", notes: "n", canAutoInstall: false, installMode: "browser" });
     } finally {
+      await primary.close();
       await mirror.close();
     }
   });
