@@ -4,7 +4,12 @@ import type { UpdateInfo } from "../update/updateCheck";
 
 // Which banners show, and how, as plain functions of the state they read.
 
-export type StatusBanner = { tone: "warn" | "gold"; titleKey: string; headline: string; detail: string };
+export type StatusBanner = {
+  tone: "warn" | "gold";
+  titleKey: "banners.trackingDown" | "banners.trackingDegraded";
+  headline: string;
+  detail: string;
+};
 
 export function statusBanner(status: ServiceStatus | null | undefined): StatusBanner | null {
   if (!status || (status.state !== "down" && status.state !== "degraded")) return null;
@@ -58,7 +63,9 @@ export function updateBanner(
 }
 
 // The sidebar badge of the sets page: days until the next set reaches the game, shown for 0..14.
-export function setsBadge(days: number | null | undefined): { text: string; tooltipKey: string; n: number } | null {
+export type SetsBadge = { text: string; tooltipKey: "chrome.dropToday" | "chrome.dropInDays" | "chrome.dropInDaysPlural"; n: number };
+
+export function setsBadge(days: number | null | undefined): SetsBadge | null {
   if (typeof days !== "number" || !Number.isInteger(days) || days < 0 || days > 14) return null;
   if (days === 0) return { text: "", tooltipKey: "chrome.dropToday", n: 0 };
   return { text: `${days}d`, tooltipKey: days === 1 ? "chrome.dropInDays" : "chrome.dropInDaysPlural", n: days };

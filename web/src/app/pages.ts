@@ -10,20 +10,25 @@ export const SIDEBAR_PAGES = [
   { id: "settings", labelKey: "nav.settings", titleKey: "page.settings" },
 ] as const;
 
-const HIDDEN_PAGE_TITLES: Record<string, string> = {
+const HIDDEN_PAGE_TITLES = {
   format: "page.format",
   deck: "page.deck",
   glimmerfen: "glimmerfen.title",
-};
+} as const;
+
+export type PageTitleKey =
+  | (typeof SIDEBAR_PAGES)[number]["titleKey"]
+  | (typeof HIDDEN_PAGE_TITLES)[keyof typeof HIDDEN_PAGE_TITLES]
+  | "brand.name";
 
 // Pages that render without the meta feed.
 export const PAGES_WITHOUT_META: readonly string[] = ["settings", "stats", "matchups", "climb", "sets", "formats", "glimmerfen"];
 
 // The translation key of a page's title in the top bar; unknown pages show the product name.
-export function pageTitleKey(page: string): string {
+export function pageTitleKey(page: string): PageTitleKey {
   const sidebar = SIDEBAR_PAGES.find((p) => p.id === page);
   if (sidebar) return sidebar.titleKey;
-  return Object.hasOwn(HIDDEN_PAGE_TITLES, page) ? HIDDEN_PAGE_TITLES[page]! : "brand.name";
+  return Object.hasOwn(HIDDEN_PAGE_TITLES, page) ? HIDDEN_PAGE_TITLES[page as keyof typeof HIDDEN_PAGE_TITLES] : "brand.name";
 }
 
 // Whether the sidebar button of `button` is highlighted on `page` (the decks button also covers a

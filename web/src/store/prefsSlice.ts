@@ -1,6 +1,8 @@
 import { applyReduceMotion, applySkin, applyTheme, applyThemeAndSkin } from "../appearance/appearance";
-import { askCommand, callCommand, emitPrefsOverlay } from "../bridge/commands";
 import {
+  askCommand,
+  callCommand,
+  emitPrefsOverlay,
   notifySetMatchEnd,
   overlaySetEnabled,
   overlaySetPostMatch,

@@ -1,4 +1,12 @@
-import { askCommand, notifySetMatchEnd, overlaySetEnabled, overlaySetPostMatch, overlaySetWindowMode, presenceSetEnabled, toastSetEnabled } from "../bridge/commands";
+import {
+  askCommand,
+  notifySetMatchEnd,
+  overlaySetEnabled,
+  overlaySetPostMatch,
+  overlaySetWindowMode,
+  presenceSetEnabled,
+  toastSetEnabled,
+} from "../bridge/commands";
 import { mainWindowSetFullscreen } from "../bridge/mainWindow";
 import type { AppState } from "./types";
 

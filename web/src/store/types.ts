@@ -1,6 +1,5 @@
 import type { StateCreator } from "zustand";
-import type { FormatId, PlayMode, Prefs } from "../prefs/prefs";
-import type { DecklistView, LaunchPage, SoundCueSet, Theme } from "../prefs/prefs";
+import type { DecklistView, LaunchPage, PlayMode, Prefs, SoundCueSet, Theme } from "../prefs/prefs";
 import type { SkinId } from "../appearance/skins";
 import type { OverlayDensity, OverlayWindowMode } from "../shared/prefRules";
 import type { UpdateCheckResult, UpdateInfo } from "../update/updateCheck";
@@ -142,4 +141,3 @@ export type AppState = CoreState & Partial<FeatureSlices>;
 // The shape of one slice's creator: it sees the whole store.
 export type SliceCreator<Slice> = StateCreator<AppState, [], [], Slice>;
 
-export type { FormatId };
