@@ -20,6 +20,7 @@ afterEach(() => {
   shell?.remove();
   shell = undefined;
   updateCheckSettings.fallback = {};
+  delete updateCheckSettings.signedTimeoutMs;
 });
 
 const stored = () => JSON.parse(localStorage.getItem("kst.prefs") ?? "null");
@@ -214,6 +215,21 @@ describe("updates", () => {
     } finally {
       await primary.close();
       await mirror.close();
+    }
+  });
+
+  it("asks the site when the shell's updater gives no answer", async () => {
+    shell = installFakeShell();
+    shell.pluginAnswers.set("updater.check", () => new Promise(() => {}));
+    const site = await startServer(json(200, { version: "3.9.9" }));
+    try {
+      updateCheckSettings.fallback = { sites: [site.origin] };
+      updateCheckSettings.signedTimeoutMs = 100;
+      const store = createAppStore();
+      expect(await store.getState().checkForUpdates()).toEqual({ status: "latest", remote: { version: "3.9.9" } });
+      expect(store.getState().updateAvailable).toBeNull();
+    } finally {
+      await site.close();
     }
   });
 

@@ -11,8 +11,9 @@ import {
 } from "../update/updateCheck";
 import type { SliceCreator, UpdatesSlice } from "./types";
 
-// Where the fallback check reads the version file; tests point it at local servers.
-export const updateCheckSettings: { fallback: FallbackOptions } = { fallback: {} };
+// Where the fallback check reads the version file, and how long the signed check may take; tests point
+// them at local servers and short waits.
+export const updateCheckSettings: { fallback: FallbackOptions; signedTimeoutMs?: number } = { fallback: {} };
 
 function failureText(err: unknown): string {
   const message = err instanceof Error ? err.message : typeof err === "string" ? err : "";
@@ -28,7 +29,7 @@ export const createUpdatesSlice: SliceCreator<UpdatesSlice> = (set, get) => ({
   dismissedUpdateVersion: readDismissedUpdateVersion(),
 
   checkForUpdates: async () => {
-    const signed = await checkSignedUpdate();
+    const signed = await checkSignedUpdate(updateCheckSettings.signedTimeoutMs);
     if (signed.kind === "update") {
       set({ updateAvailable: signed.info });
       const remote = signed.info.notes === undefined

@@ -31,11 +31,21 @@ let pendingSigned: UpdateInfo | null = null;
 
 export type SignedCheck = { kind: "update"; info: UpdateInfo } | { kind: "none" } | { kind: "unavailable" };
 
-// Asks the shell's updater (which verifies the feed's signature) for an update.
-export async function checkSignedUpdate(): Promise<SignedCheck> {
+// How long the shell's updater may take to read both update feeds before the site's version file is
+// asked instead.
+export const SIGNED_CHECK_TIMEOUT_MS = 2 * SITE_TIMEOUT_MS + 4000;
+
+// Asks the shell's updater (which verifies the feed's signature) for an update; a check that gives no
+// answer in `timeoutMs` counts as unavailable.
+export async function checkSignedUpdate(timeoutMs: number = SIGNED_CHECK_TIMEOUT_MS): Promise<SignedCheck> {
   if (!inDesktopShell()) return { kind: "unavailable" };
   try {
-    const offer = await updaterCheck();
+    const offer = await withTimeout(timeoutMs, undefined, (signal) =>
+      Promise.race([
+        updaterCheck(),
+        new Promise<never>((_, reject) => signal.addEventListener("abort", () => reject(signal.reason), { once: true })),
+      ]),
+    );
     if (!offer) {
       pendingSigned = null;
       return { kind: "none" };
