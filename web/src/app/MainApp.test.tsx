@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import type { ComponentType } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SITE_PRIMARY } from "../site/sites";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 
 let shell: FakeShell | undefined;
@@ -130,7 +131,7 @@ describe("main shell", () => {
     act(() => void link.dispatchEvent(click));
     expect(click.defaultPrevented).toBe(true);
     await act(async () => {});
-    expect(shell.plugins).toEqual([{ plugin: "opener", op: "open_url", args: { url: "https://marrowlight.app/" } }]);
+    expect(shell.plugins).toEqual([{ plugin: "opener", op: "open_url", args: { url: `${SITE_PRIMARY}/` } }]);
   });
 
   it("removes its listeners when it unmounts", async () => {

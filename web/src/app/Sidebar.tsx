@@ -1,5 +1,5 @@
 import { useLocale } from "../i18n";
-import { APP_VERSION } from "../site/sites";
+import { APP_VERSION, SITE_PRIMARY } from "../site/sites";
 import { setsBadge } from "./banners";
 import { isSidebarActive, SIDEBAR_PAGES } from "./pages";
 
@@ -21,7 +21,7 @@ const ICONS: Record<string, string> = {
   settings: "⚙",
 };
 
-export const MAKER_URL = "https://marrowlight.app/";
+export const MAKER_URL = `${SITE_PRIMARY}/`;
 export const MAKER_NAME = "the Marrowlight team";
 
 export function Sidebar({ page, setsDays, onOpen, onOpenGalaxy }: Props) {

@@ -16,7 +16,8 @@ export const SITE_LIST: readonly string[] = [SITE_PRIMARY, SITE_MIRROR];
 
 export const PRIVACY_URL = `${SITE_PRIMARY}/privacy.html`;
 export const STATUS_URL = `${SITE_PRIMARY}/status.html`;
-export const DONATE_URL = "https://ko-fi.com/marrowlight";
+// The tipping page is linked from the product site itself, so no outside account is named here.
+export const DONATE_URL = `${SITE_PRIMARY}/donate.html`;
 
 // The site's feedback page, told which version sends the user.
 export function feedbackUrl(version: string = APP_VERSION): string {
