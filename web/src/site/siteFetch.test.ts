@@ -10,6 +10,14 @@ beforeAll(async () => {
   server = await startServer((req, res, body) => {
     if (req.url?.startsWith("/hang")) return hang(req, res, body);
     if (req.url === "/gone") return json(404, { missing: true })(req, res, body);
+    if (req.url === "/moved") {
+      res.writeHead(302, { location: "/final" });
+      return res.end();
+    }
+    if (req.url === "/empty") {
+      res.writeHead(204);
+      return res.end();
+    }
     json(200, { path: req.url, method: req.method, body })(req, res, body);
   });
 });
@@ -75,6 +83,17 @@ describe("siteFetch", () => {
     const response = await siteFetch(`${server.origin}/gone`);
     expect(response.status).toBe(404);
     expect(server.requests).toHaveLength(1);
+  });
+
+  it.each([
+    ["a redirect reports the final address", "/moved", 200, "/final"],
+    ["a response without a body", "/empty", 204, "/empty"],
+  ])("through the shell's client, %s", async (_name, path, status, finalPath) => {
+    shellWithHttpClient();
+    const response = await siteFetch(`${server.origin}${path}`);
+    expect(response.status).toBe(status);
+    expect(response.url).toBe(`${server.origin}${finalPath}`);
+    if (status === 204) expect(response.body).toBeNull();
   });
 
   it("sends the request again with the page's fetch when the shell refuses the address", async () => {
