@@ -16,6 +16,7 @@
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/tray_indicator.h"
 #include "platform/gtk/window_state.h"
+#include "platform/preferred_languages.h"
 
 namespace platform::gtk {
 namespace {
@@ -157,6 +158,14 @@ Result<int> GtkApp::run(Builder builder, Context context) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
+  // The pages' language list (navigator.languages) follows the desktop's locale variables.
+  std::vector<std::string> languages = preferred_languages_from_environment();
+  if (!languages.empty()) {
+    std::vector<const gchar*> list;
+    for (const std::string& tag : languages) list.push_back(tag.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(web_context_, list.data());
+  }
   register_asset_scheme(web_context_, context_);
 
   // A session that ends sends SIGTERM: the run ends as a quit does, so window state is saved.

@@ -567,13 +567,12 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
   if (uri == nullptr || g_str_has_prefix(uri, "mlg-app:")) return FALSE;
-  // Links that leave the application open in the user's own browser: a new-window link (target
-  // "_blank", window.open), or any link clicked with Ctrl or Shift held. Pages never open windows.
+  // Links that leave the application open in the user's own browser and never navigate the view
+  // away: a new-window link (target "_blank", window.open) or any clicked link, with or without
+  // modifiers. Pages never open windows; frames still load their own documents.
   bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  guint modifiers = webkit_navigation_action_get_modifiers(action);
-  bool modified_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-                        (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
-  if (!new_window && !modified_click) return FALSE;
+  bool link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (!new_window && !link_click) return FALSE;
   webkit_policy_decision_ignore(decision);
   Result<void> opened = open_external_url(uri);
   if (!opened) diag("[opener] " + opened.error());

@@ -23,6 +23,7 @@ export interface NativeBridge {
   listen(event: string, handler: (payload: unknown) => void): () => void;
   emit(event: string, payload?: unknown): Promise<void>;
   emitTo(label: string, event: string, payload?: unknown): Promise<void>;
+  plugin?<T = unknown>(plugin: string, op: string, args?: Record<string, unknown>): Promise<T>;
   readonly window: NativeWindow;
 }
 
@@ -32,8 +33,23 @@ declare global {
   }
 }
 
+// The page interface of the desktop shell, or undefined in an ordinary browser.
 export function native(): NativeBridge | undefined {
-  return typeof window === "undefined" ? undefined : window.__MLG__;
+  if (typeof window === "undefined") return undefined;
+  const bridge = window.__MLG__;
+  return bridge && typeof bridge === "object" && typeof bridge.invoke === "function" ? bridge : undefined;
 }
 
+// True when the page was loaded by the desktop shell.
 export const inDesktopShell = (): boolean => native() !== undefined;
+
+// Calls a plugin operation; rejects outside the desktop shell or when the shell has no plugin channel.
+export async function callPlugin<T = unknown>(
+  plugin: string,
+  op: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
+  const bridge = native();
+  if (!bridge || typeof bridge.plugin !== "function") throw new Error(`${plugin}.${op} not available`);
+  return bridge.plugin<T>(plugin, op, args);
+}

@@ -1,0 +1,36 @@
+// The pages' preferred language follows the desktop's locale variables.
+
+#include <stdlib.h>
+
+#include "gtk/desktop_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::App;
+using platform::CommandCall;
+using platform::Result;
+
+TEST(PageLanguages, FollowTheLocaleVariables) {
+  gtk_test::TempHome home;
+  setenv("LANGUAGE", "nl_NL:de_AT", 1);
+  setenv("LANG", "fr_FR.UTF-8", 1);
+  json report;
+  platform::Builder builder;
+  builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
+    if (call.name != "report") return std::nullopt;
+    report = call.args;
+    app.exit(0);
+    return Result<std::string>("null");
+  };
+  int status = gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "languages.html")}));
+  unsetenv("LANGUAGE");
+  unsetenv("LANG");
+  ASSERT_EQ(status, 0);
+  // WebKitGTK shows pages only the first preferred language (the others go into Accept-Language).
+  EXPECT_EQ(report["language"], "nl-NL") << report.dump();
+  ASSERT_TRUE(report["languages"].is_array() && !report["languages"].empty()) << report.dump();
+  EXPECT_EQ(report["languages"][0], "nl-NL");
+}
+
+}  // namespace

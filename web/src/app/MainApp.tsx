@@ -1,0 +1,147 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { mainWindowSetFullscreen } from "../bridge/mainWindow";
+import { inDesktopShell } from "../bridge/native";
+import { LAST_SEEN_VERSION_KEY } from "../prefs/dismissedUpdate";
+import { recordAppOpen } from "../prefs/retention";
+import { readText, writeText } from "../prefs/storage";
+import { fetchServiceStatus, STATUS_FIRST_POLL_MS, STATUS_POLL_MS, type ServiceStatus } from "../site/serviceStatus";
+import { APP_VERSION } from "../site/sites";
+import { useAppStore } from "../store";
+import { syncNativeSwitchesAtMount } from "../store/startupSync";
+import { Banners } from "./Banners";
+import {
+  useCloudSyncCadence,
+  useDeepLinkCadence,
+  useHealthCadence,
+  useMetaCadence,
+  usePrefsReloadCadence,
+  useServiceStatusCadence,
+  useSetsBadgeCadence,
+  useTrackerCadence,
+} from "./cadences";
+import { Content } from "./Content";
+import { shellKeyAction } from "./keyboard";
+import { useOutsideLinks } from "./links";
+import { Sidebar } from "./Sidebar";
+import { TopBar } from "./TopBar";
+
+export const READY_TIMEOUT_MS = 8000;
+
+function settle(result: unknown): Promise<void> {
+  return Promise.resolve(result).then(
+    () => undefined,
+    () => undefined,
+  );
+}
+
+// The main window: sidebar, top bar, banners, error strip and the current page, with the timers and
+// listeners that keep its data fresh. Everything it registers is removed when it unmounts.
+export default function MainApp() {
+  const page = useAppStore((s) => s.page);
+  const error = useAppStore((s) => s.error);
+  const clearError = useAppStore((s) => s.clearError);
+  const setPage = useAppStore((s) => s.setPage);
+  const openGlimmerfen = useAppStore((s) => s.openGlimmerfen);
+  const refreshMeta = useAppStore((s) => s.refreshMeta);
+  const refreshTracker = useAppStore((s) => s.refreshTracker);
+  const reloadPrefs = useAppStore((s) => s.reloadPrefs);
+  const syncCloudMatches = useAppStore((s) => s.syncCloudMatches);
+  const sendHealthReportIfDue = useAppStore((s) => s.sendHealthReportIfDue);
+  const handleDeepLink = useAppStore((s) => s.handleDeepLink);
+  const daysUntilNextSet = useAppStore((s) => s.daysUntilNextSet);
+
+  const [ready, setReady] = useState(false);
+  const [status, setStatus] = useState<ServiceStatus | null>(null);
+  const [setsDays, setSetsDays] = useState<number | null>(null);
+  const [lastSeenVersion, setLastSeenVersion] = useState<string | null>(() => readText(LAST_SEEN_VERSION_KEY));
+  const contentRef = useRef<HTMLElement | null>(null);
+
+  // Mount steps, once.
+  useEffect(() => {
+    const store = useAppStore;
+    let alive = true;
+    const markReady = () => {
+      if (alive) setReady(true);
+    };
+    void settle(store.getState().initTracker?.());
+    const readyTimer = setTimeout(markReady, READY_TIMEOUT_MS);
+    if (store.getState().meta) markReady();
+    const refresh = store.getState().refreshMeta;
+    if (refresh) void settle(refresh()).then(markReady);
+    else markReady();
+    recordAppOpen(Date.now());
+    void syncNativeSwitchesAtMount(store);
+    if (inDesktopShell()) void settle(store.getState().refreshAuth?.());
+    // A first install sees no release notes: this version counts as seen.
+    if (readText(LAST_SEEN_VERSION_KEY) === null) writeText(LAST_SEEN_VERSION_KEY, APP_VERSION);
+    return () => {
+      alive = false;
+      clearTimeout(readyTimer);
+    };
+  }, []);
+
+  // Keyboard: digits open the sidebar pages (not while typing), F11 flips the fullscreen preference.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const action = shellKeyAction(event, event.target ?? document.activeElement);
+      if (!action) return;
+      if (action.action === "fullscreen") {
+        event.preventDefault();
+        const state = useAppStore.getState();
+        state.setFullscreenPref(!state.prefs.fullscreen);
+      } else if (action.action === "page") {
+        useAppStore.getState().setPage(action.page);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  // The content's entry animation restarts on every page change.
+  useEffect(() => {
+    const el = contentRef.current;
+    if (!el) return;
+    el.classList.remove("content-enter");
+    void el.offsetWidth;
+    el.classList.add("content-enter");
+  }, [page]);
+
+  useOutsideLinks();
+  useTrackerCadence(refreshTracker, () => {
+    if (useAppStore.getState().prefs.fullscreen) void mainWindowSetFullscreen(true);
+  });
+  useMetaCadence(refreshMeta, () => {
+    const s = useAppStore.getState();
+    return { loading: s.loading === true, hasMeta: Boolean(s.meta), lastRefresh: s.lastRefresh ?? null };
+  });
+  usePrefsReloadCadence(reloadPrefs);
+  useCloudSyncCadence(ready, syncCloudMatches);
+  useHealthCadence(ready, () => useAppStore.getState().prefs.healthPing, sendHealthReportIfDue);
+  useDeepLinkCadence(inDesktopShell() ? handleDeepLink : undefined);
+  useSetsBadgeCadence(daysUntilNextSet, setSetsDays);
+  useServiceStatusCadence(() => fetchServiceStatus(), setStatus, STATUS_FIRST_POLL_MS, STATUS_POLL_MS);
+
+  const gotIt = useCallback(() => {
+    writeText(LAST_SEEN_VERSION_KEY, APP_VERSION);
+    setLastSeenVersion(APP_VERSION);
+  }, []);
+
+  return (
+    <div className="app-shell" data-ready={ready ? "1" : "0"}>
+      <Sidebar page={page} setsDays={setsDays} onOpen={setPage} onOpenGalaxy={() => openGlimmerfen("")} />
+      <div className="app-main">
+        <TopBar />
+        <Banners status={status} lastSeenVersion={lastSeenVersion} onGotIt={gotIt} />
+        {error ? (
+          <div className="error-strip" role="alert">
+            <span>{error}</span>
+            <button type="button" className="btn btn--small" onClick={clearError}>
+              Dismiss
+            </button>
+          </div>
+        ) : null}
+        <Content contentRef={contentRef} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+import { native } from "./native";
+
+export type Unlisten = () => void;
+const nothing: Unlisten = () => {};
+
+// Listens to a native event inside the desktop shell; outside it, or when registering fails, the
+// answer is a no-op. A throwing handler never reaches the bridge.
+export function listenNative(event: string, handler: (payload: unknown) => void): Unlisten {
+  const bridge = native();
+  if (!bridge) return nothing;
+  try {
+    const off = bridge.listen(event, (payload) => {
+      try {
+        handler(payload);
+      } catch (err) {
+        console.error(err);
+      }
+    });
+    return typeof off === "function"
+      ? () => {
+          try {
+            off();
+          } catch {
+            // Already gone with the page.
+          }
+        }
+      : nothing;
+  } catch {
+    return nothing;
+  }
+}
+
+// Calls `handler` whenever the shell reports that this page's window gained the focus. Payloads other
+// than a boolean are ignored.
+export function onWindowFocus(handler: () => void): Unlisten {
+  return listenNative("mlg://focus", (payload) => {
+    if (payload === true) handler();
+  });
+}
+
+// Calls `handler` with every text delivered as a deep link (one or several links per event).
+export function onDeepLink(handler: (url: string) => void): Unlisten {
+  return listenNative("deep-link", (payload) => {
+    const urls = Array.isArray(payload) ? payload : [payload];
+    for (const url of urls) if (typeof url === "string" && url !== "") handler(url);
+  });
+}

@@ -1,0 +1,132 @@
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import OverlayApp from "./OverlayApp";
+import PresenceApp from "./PresenceApp";
+import PresenceMenuApp from "./PresenceMenuApp";
+import ToastApp from "./ToastApp";
+import { overlayPrefsOf } from "./overlayPrefs";
+
+let shell: FakeShell | undefined;
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.removeAttribute("data-theme");
+});
+afterEach(() => {
+  cleanup();
+  shell?.remove();
+  shell = undefined;
+});
+
+const alert = { title: "Marrowlight", body: "Win vs Rival · 62% this season", lingerMs: 7000, moving: false };
+
+describe("alert page", () => {
+  it("subscribes before asking for the pending alert, and shows it", async () => {
+    shell = installFakeShell("toast");
+    let subscribedFirst = false;
+    shell.answers.set("toast_pending", () => {
+      subscribedFirst = shell!.listenerCount("mlg:toast") === 1;
+      return alert;
+    });
+    render(<ToastApp />);
+    await act(async () => {});
+    expect(subscribedFirst).toBe(true);
+    expect(screen.getByText("Marrowlight")).toBeTruthy();
+    expect(screen.getByText("Win vs Rival · 62% this season")).toBeTruthy();
+  });
+
+  it("keeps an alert that arrived while the pending one was asked for", async () => {
+    shell = installFakeShell("toast");
+    let answer: (value: unknown) => void = () => {};
+    shell.answers.set("toast_pending", () => new Promise((resolve) => (answer = resolve)));
+    render(<ToastApp />);
+    await act(async () => {});
+    act(() => shell!.fire("mlg:toast", { ...alert, body: "Loss vs Rival" }));
+    await act(async () => answer({ ...alert, body: "older alert" }));
+    expect(screen.getByText("Loss vs Rival")).toBeTruthy();
+    expect(screen.queryByText("older alert")).toBeNull();
+  });
+
+  it.each([null, "text", { title: 1, body: "x" }, [alert]])("stays empty for the payload %j", async (payload) => {
+    shell = installFakeShell("toast");
+    shell.answers.set("toast_pending", null);
+    const view = render(<ToastApp />);
+    await act(async () => {});
+    act(() => shell!.fire("mlg:toast", payload));
+    expect(view.container.innerHTML).toBe("");
+  });
+
+  it("shows alert text as text, never as markup", async () => {
+    shell = installFakeShell("toast");
+    shell.answers.set("toast_pending", { ...alert, body: "<img src=x onerror=alert(1)>" });
+    const view = render(<ToastApp />);
+    await act(async () => {});
+    expect(view.container.querySelector("img")).toBeNull();
+    expect(screen.getByText("<img src=x onerror=alert(1)>")).toBeTruthy();
+  });
+});
+
+describe("companion frame", () => {
+  it("marks the document while mounted and follows another window's appearance", async () => {
+    shell = installFakeShell("presence-menu");
+    shell.answers.set("presence_close_menu", null);
+    const view = render(<PresenceMenuApp />);
+    expect(document.documentElement.classList.contains("overlay-root")).toBe(true);
+    expect(document.body.classList.contains("overlay-body")).toBe(true);
+    localStorage.setItem("kst.prefs", JSON.stringify({ theme: "light" }));
+    act(() => void window.dispatchEvent(new StorageEvent("storage", { key: "kst.prefs" })));
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    localStorage.setItem("kst.prefs", JSON.stringify({ theme: "dark", skin: "ugin" }));
+    act(() => shell!.fire("prefs:overlay"));
+    expect(document.documentElement.getAttribute("data-theme")).toBeNull();
+    expect(document.documentElement.getAttribute("data-skin")).toBe("ugin");
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    await act(async () => {});
+    expect(shell.calls("presence_close_menu")).toHaveLength(1);
+    view.unmount();
+    expect(document.documentElement.classList.contains("overlay-root")).toBe(false);
+    expect(document.body.classList.contains("overlay-body")).toBe(false);
+    expect(shell.listenerCount()).toBe(0);
+  });
+
+  it("reads the companion preferences by the shared rules", () => {
+    expect(overlayPrefsOf({ overlayOpacity: "0.5", overlayDensity: "huge", overlayWindowMode: "companion", notifyTopmost: 0 })).toMatchObject({
+      opacity: 0.55,
+      density: "compact",
+      windowMode: "companion",
+      notifyTopmost: true,
+    });
+  });
+});
+
+describe("overlay page", () => {
+  it("shows the opponent and phase, and empties on a cleared live match", async () => {
+    shell = installFakeShell("overlay");
+    shell.answers.set("tracker_live", { phase: "playing", opponentName: "Rival#123" });
+    const view = render(<OverlayApp />);
+    await act(async () => {});
+    expect(view.container.textContent).toContain("Rival#123");
+    expect(view.container.textContent).toContain("playing");
+    act(() => shell!.fire("tracker:live", null));
+    expect(view.container.innerHTML).toBe("");
+    act(() => shell!.fire("tracker:live", { phase: "idle" }));
+    expect(view.container.innerHTML).toBe("");
+  });
+});
+
+describe("presence badge", () => {
+  it("tells running from tracking and opens the main window", async () => {
+    shell = installFakeShell("presence");
+    shell.answers.set("tracker_live", null);
+    shell.answers.set("presence_open_main", null);
+    render(<PresenceApp />);
+    await act(async () => {});
+    expect(screen.getByText("running")).toBeTruthy();
+    act(() => shell!.fire("tracker:live", { phase: "ended" }));
+    expect(screen.getByText("tracking")).toBeTruthy();
+    fireEvent.click(screen.getByTitle("Marrowlight is running — click to open it"));
+    await act(async () => {});
+    expect(shell.calls("presence_open_main")).toHaveLength(1);
+  });
+});

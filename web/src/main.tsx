@@ -1,0 +1,33 @@
+import { lazy, StrictMode, Suspense } from "react";
+import { createRoot } from "react-dom/client";
+import { bootAppearance } from "./appearance/appearance";
+import { ErrorBoundary } from "./app/ErrorBoundary";
+import { routeOf, type Route } from "./app/routes";
+import { applyStoredLocale } from "./i18n";
+import "./styles/app.css";
+
+// Each window's page is its own module, loaded only by the window that shows it.
+const PAGES: Record<Route, ReturnType<typeof lazy>> = {
+  overlay: lazy(() => import("./companion/OverlayApp")),
+  toast: lazy(() => import("./companion/ToastApp")),
+  "presence-menu": lazy(() => import("./companion/PresenceMenuApp")),
+  presence: lazy(() => import("./companion/PresenceApp")),
+  main: lazy(() => import("./app/MainApp")),
+};
+
+bootAppearance();
+applyStoredLocale();
+const route = routeOf(window.location.hash);
+const Page = PAGES[route];
+const mount = document.getElementById("root");
+if (mount) {
+  createRoot(mount).render(
+    <StrictMode>
+      <ErrorBoundary silent={route !== "main"}>
+        <Suspense fallback={null}>
+          <Page />
+        </Suspense>
+      </ErrorBoundary>
+    </StrictMode>,
+  );
+}
