@@ -49,14 +49,18 @@ describe("the current language", () => {
     stopSecond();
   });
 
-  it("tells every listener when one throws, then throws its error", () => {
+  it("tells every listener when one throws, and reports the error instead of throwing it", () => {
+    const reportError = vi.fn();
+    vi.stubGlobal("reportError", reportError);
+    const failure = new Error("page failed");
     const after = vi.fn();
     const stopBad = subscribeLocale(() => {
-      throw new Error("page failed");
+      throw failure;
     });
     const stopGood = subscribeLocale(after);
-    expect(() => setLocale("es")).toThrow("page failed");
+    expect(setLocale("es")).toBe("es");
     expect(after).toHaveBeenCalledTimes(1);
+    expect(reportError).toHaveBeenCalledWith(failure);
     expect(getLocale()).toBe("es");
     stopBad();
     stopGood();

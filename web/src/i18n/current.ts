@@ -26,24 +26,33 @@ export function subscribeLocale(listener: () => void): () => void {
   };
 }
 
+// A page whose listener throws must not stop the others from following, nor fail whoever changed the
+// language; its error still reaches the console like any uncaught one.
+function reportListenerFailure(error: unknown): void {
+  if (typeof globalThis.reportError === "function") {
+    globalThis.reportError(error);
+  } else {
+    queueMicrotask(() => {
+      throw error;
+    });
+  }
+}
+
 /**
  * Makes the language a preference stands for the current one and answers it. Listeners are told only when
- * the language actually changes; every listener is told even when an earlier one throws, and the first
- * failure is thrown again afterwards.
+ * the language actually changes; every listener is told even when an earlier one throws.
  */
 export function setLocale(pref: LocalePref): Locale {
   const next = resolveLocalePref(pref);
   if (next === current) return current;
   current = next;
-  let failure: { error: unknown } | null = null;
   for (const entry of [...listeners]) {
     try {
       entry.listener();
     } catch (error) {
-      failure ??= { error };
+      reportListenerFailure(error);
     }
   }
-  if (failure) throw failure.error;
   return next;
 }
 

@@ -15,5 +15,5 @@ export { translateIn } from "./lookup";
 export type { TranslationValues } from "./lookup";
 export { getLocale, setLocale, subscribeLocale, t } from "./current";
 export { applyStoredLocale, readLocalePref, writeLocalePref } from "./storedPref";
-export { setPrefAnnouncer, useLocale } from "./useLocale";
+export { changeLocalePref, setPrefAnnouncer, useLocale } from "./useLocale";
 export type { LocaleHook } from "./useLocale";

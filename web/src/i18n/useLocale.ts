@@ -31,6 +31,16 @@ function announcePrefChange(): void {
   }
 }
 
+/**
+ * Stores a new language preference, applies it to this page and then tells the other windows, so that
+ * when they re-read the shared preferences they find the new value. Answers the language now shown.
+ */
+export function changeLocalePref(pref: LocalePref): Locale {
+  const locale = writeLocalePref(pref);
+  announcePrefChange();
+  return locale;
+}
+
 export interface LocaleHook {
   /** The current language; the page re-renders when it changes. */
   readonly locale: Locale;
@@ -50,8 +60,7 @@ export function useLocale(): LocaleHook {
     [locale],
   );
   const setPref = useCallback((pref: LocalePref) => {
-    writeLocalePref(pref);
-    announcePrefChange();
+    changeLocalePref(pref);
   }, []);
   return { locale, pref: readLocalePref(), t: translate, setPref };
 }
