@@ -3,7 +3,8 @@ import { createRoot } from "react-dom/client";
 import { bootAppearance } from "./appearance/appearance";
 import { ErrorBoundary } from "./app/ErrorBoundary";
 import { routeOf, type Route } from "./app/routes";
-import { applyStoredLocale } from "./i18n";
+import { emitPrefsOverlay } from "./bridge/commands";
+import { applyStoredLocale, setPrefAnnouncer } from "./i18n";
 import "./styles/app.css";
 
 // Each window's page is its own module, loaded only by the window that shows it.
@@ -16,6 +17,8 @@ const PAGES: Record<Route, ReturnType<typeof lazy>> = {
 };
 
 bootAppearance();
+// A language chosen in one window reaches the others through the shared preferences event.
+setPrefAnnouncer(emitPrefsOverlay);
 applyStoredLocale();
 const route = routeOf(window.location.hash);
 const Page = PAGES[route];
