@@ -49,9 +49,14 @@ int current_tid() { return static_cast<int>(::syscall(SYS_gettid)); }
 
 // True when the thread is blocked (or gone): its state in /proc is not "running".
 bool thread_blocked(int tid) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-  if (!in) return true;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    if (!in) return true;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return true;  // the thread ended between opening and reading ("No such process")
+  }
   auto close = text.rfind(')');
   if (close == std::string::npos || close + 2 >= text.size()) return true;
   char state = text[close + 2];
