@@ -129,6 +129,10 @@ TEST_F(ToastTest, AnAlertArrivingAsTheOldOneEndsStaysItsFullTime) {
   wait_hide_timer(sleepers);
   EXPECT_TRUE(shown());
   EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
+  // The first alert's window was never taken down: the second uses it.
+  auto log = backend.window_log("toast");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "create"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 0);
   advance_ms(kHideMs - 1);
   settle();
   EXPECT_TRUE(shown());
