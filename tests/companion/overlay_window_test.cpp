@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "companion/overlay_diagnostic.h"
+#include "tracker/history_store.h"
 #include "companion_fixture.h"
 
 namespace companion_test {
@@ -284,6 +285,80 @@ TEST_F(OverlayTest, ALiveMatchAfterAPostedDestructionGetsAWindowOfItsOwn) {
     ASSERT_TRUE(backend.run_on_loop([this] { overlay::teardown(app()); }));
     follow(live("m1"));
     EXPECT_TRUE(window().visible);
+  }
+}
+
+}  // namespace
+}  // namespace companion_test
+
+namespace companion_test {
+namespace {
+
+// The tracker's own road: a recorded match shows its ended live match on the overlay and the match-end
+// alert; the clear timer hides the overlay after the post-match summary.
+TEST_F(OverlayTest, ARecordedMatchShowsTheOverlayAndTheAlertUntilTheirTimesEnd) {
+  start_on_laptop();
+  tracker::TrackedMatch m;
+  m.match_id = "m1";
+  m.started_at = 1'760'000'000'000 - 600'000;
+  m.ended_at = 1'760'000'000'000;
+  m.event_id = "Ladder";
+  m.best_of = 1;
+  m.my_team_id = 1;
+  m.result = "win";
+  m.opponent_name = "  <i>Zed</i> ";
+  const size_t sleepers = backend.clock().sleepers();
+  tracker::record_matches(app(), {m}, std::nullopt);
+  settle();
+  EXPECT_TRUE(window().visible);
+  EXPECT_EQ(overlay::SHOWS_COMPLETED, 1u);
+  ASSERT_TRUE(backend.window("toast").visible);
+  auto alert = nlohmann::json::parse(events("mlg:toast").back());
+  EXPECT_EQ(alert["title"], "Marrowlight");
+  EXPECT_EQ(alert["body"].get<std::string>().rfind("Win vs <i>Zed</i>", 0), 0u);
+  // The alert's hide timer and the clear timer sleep.
+  ASSERT_TRUE(eventually([&] { return backend.clock().sleepers() >= sleepers + 2; }));
+  advance_ms(7350);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+  EXPECT_TRUE(window().visible);
+  advance_ms(12'000 - 7350);
+  settle();
+  EXPECT_FALSE(window().visible);
+  EXPECT_EQ(events("tracker:live").back(), "null");
+}
+
+// Without monitors the saved positions are used as they are, clamped to what the display can carry.
+TEST_F(OverlayTest, WithoutMonitorsSavedPositionsAreUsedAsTheyAreWithinTheDisplaysRange) {
+  backend.set_monitors({}, std::nullopt);
+  start_program();
+  store("overlay-geometry.json", "[-50000, 70000, 300, 600]");
+  store("presence-geometry.json", R"({"x": 1e300, "y": -1e300})");
+  overlay::prewarm(app());
+  settle();
+  EXPECT_EQ(window().config.position, (platform::LogicalPosition{-16384, 16383}));
+  game_starts();
+  EXPECT_EQ(backend.window("presence").position, (platform::LogicalPosition{16383, -16384}));
+  // No monitor to place the menu on: the platform's place, at the asked size.
+  presence::open_menu(app(), 300, 200);
+  settle();
+  EXPECT_EQ(backend.window("presence-menu").config.position, std::nullopt);
+  EXPECT_TRUE(backend.window("presence-menu").visible);
+  EXPECT_EQ(backend.window("presence-menu").size, (platform::LogicalSize{300, 200}));
+}
+
+// Every companion window takes the browser arguments of "main".
+TEST_F(OverlayTest, CompanionWindowsTakeTheBrowserArgumentsOfMain) {
+  start_on_laptop();
+  const auto main_args = backend.window("main").config.browser_args;
+  ASSERT_TRUE(main_args.has_value());
+  follow(live("m1"));
+  game_starts();
+  presence::open_menu(app(), 300, 200);
+  toast::show_toast(app(), "T", "B");
+  settle();
+  for (const char* label : {"overlay", "presence", "presence-menu", "toast"}) {
+    EXPECT_EQ(backend.window(label).config.browser_args, main_args) << label;
   }
 }
 
