@@ -145,7 +145,6 @@ void apply_chrome(platform::App& app) {
   const bool companion = COMPANION;
   (void)window->set_always_on_top(!companion);
   (void)window->set_skip_taskbar(!companion);
-  (void)window->set_type_hint(companion ? platform::WindowType::Normal : platform::WindowType::Utility);
   (void)window->set_title(companion ? kCompanionTitle : kOverlayTitle);
   if (companion) shell::set_ignore_cursor_events_safe(*window, false);
 }
@@ -188,6 +187,13 @@ void overlay_set_window_mode(platform::App& app, bool companion) {
   companion::write_setting(mode_path(app), companion ? "companion" : "overlay");
   if (changed) USER_CLOSED = false;
   apply_chrome(app);
+  // The window type follows only a change: window managers read it when the window is mapped, so it is
+  // not sent again with every live match.
+  if (changed) {
+    if (platform::WindowPtr window = app.get_window(kLabel)) {
+      (void)window->set_type_hint(companion ? platform::WindowType::Normal : platform::WindowType::Utility);
+    }
+  }
 }
 
 void overlay_set_click_through(platform::App& app, bool ignore) {

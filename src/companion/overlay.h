@@ -61,7 +61,7 @@ void reset_state();
 // the window mode) when missing. Worker threads only (refused on the event-loop thread).
 platform::Result<platform::WindowPtr> ensure_window(platform::App& app);
 
-// Brings an existing window in line with the window mode: on top, out of the taskbar, type and title;
+// Brings an existing window in line with the window mode: on top, out of the taskbar and title;
 // in companion mode clicks no longer pass through.
 void apply_chrome(platform::App& app);
 
