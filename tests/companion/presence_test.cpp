@@ -203,9 +203,26 @@ TEST_F(PresenceTest, TheMenuEventSaysTrueOnlyWhenTheMenuWasShown) {
   EXPECT_THAT(events("presence:menu"), ElementsAre("true"));
 }
 
-TEST_F(PresenceTest, MenuCreationRefusedOrFailingReportsFalseAndPostsNothing) {
+TEST_F(PresenceTest, CreationRefusedOnTheLoopOrFailingIsPrintedAndTheMenuReportsFalse) {
   start_on_laptop();
+  ASSERT_TRUE(backend.run_on_loop([this] {
+    arena::RUNNING = true;  // as if the watcher had seen the game
+    presence::show(app());
+    arena::RUNNING = false;
+  }));
+  EXPECT_THAT(diag_lines("[presence]"),
+              ElementsAre("[presence] ensure_window: refused: webview build on the main thread"));
+  EXPECT_FALSE(backend.window("presence").exists);
+  backend.clear_diagnostics();
+  backend.fail_app("create_window", "no display");
   game_starts();
+  EXPECT_THAT(diag_lines("[presence]"), ElementsAre("[presence] ensure_window: no display"));
+  EXPECT_THAT(diag_lines("[overlay]"), ElementsAre("[overlay] prewarm: no display"));
+  backend.fail_app("create_window", std::nullopt);
+  game_stops();
+  game_starts();
+  ASSERT_TRUE(backend.window("presence").visible);
+  backend.clear_diagnostics();
   ASSERT_TRUE(backend.run_on_loop([this] { presence::open_menu(app(), 300, 200); }));
   EXPECT_THAT(diag_lines("[presence]"),
               ElementsAre("[presence] ensure_menu_window: refused: webview build on the main thread"));
