@@ -15,14 +15,28 @@ std::string invalid(const std::string& key, const std::string& command, const st
 std::string missing(const std::string& key, const std::string& command) {
   return invalid(key, command, "command " + command + " missing required key " + key);
 }
-const std::string kToastShape = "invalid value, expected ToastGeometry (an object {x, y} or an array [x, y] of numbers)";
+const std::string kToastShape =
+    "invalid value, expected ToastGeometry (an object {x, y} or an array [x, y] of numbers)";
 const std::string kPresenceShape =
     "invalid value, expected PresenceGeometry (an object {x, y} or an array [x, y] of numbers)";
 const std::string kOverlayShape =
     "invalid value, expected OverlayGeometry (an object {x, y, width, height, expanded?} or an array [x, y, "
     "width, height, expanded?])";
 
-class CommandsTest : public CompanionTest {};
+class CommandsTest : public CompanionTest {
+ protected:
+  // Every file of the data folder with its content, sorted.
+  std::vector<std::string> files() {
+    std::vector<std::string> out;
+    if (!fs::exists(data_dir())) return out;
+    for (const auto& e : fs::directory_iterator(data_dir())) {
+      const std::string name = e.path().filename().string();
+      out.push_back(name + "=" + stored(name));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
 
 TEST_F(CommandsTest, ArgumentsAreReadByTheTableRules) {
   start_on_laptop();
@@ -33,28 +47,36 @@ TEST_F(CommandsTest, ArgumentsAreReadByTheTableRules) {
     bool rejected = false;
   } cases[] = {
       // Booleans are JSON true and false only.
-      {"toast_move_mode", R"({"on":"true"})", invalid("on", "toast_move_mode", R"(invalid type: string "true", expected a boolean)"), true},
+      {"toast_move_mode", R"({"on":"true"})",
+       invalid("on", "toast_move_mode", R"(invalid type: string "true", expected a boolean)"), true},
       {"toast_move_mode", "{}", missing("on", "toast_move_mode"), true},
-      {"toast_set_enabled", R"({"enabled":1})", invalid("enabled", "toast_set_enabled", "invalid type: integer `1`, expected a boolean"), true},
-      {"overlay_set_enabled", R"({"enabled":null})", invalid("enabled", "overlay_set_enabled", "invalid type: null, expected a boolean"), true},
+      {"toast_set_enabled", R"({"enabled":1})",
+       invalid("enabled", "toast_set_enabled", "invalid type: integer `1`, expected a boolean"), true},
+      {"overlay_set_enabled", R"({"enabled":null})",
+       invalid("enabled", "overlay_set_enabled", "invalid type: null, expected a boolean"), true},
       {"overlay_set_post_match", "{}", missing("enabled", "overlay_set_post_match"), true},
       {"overlay_set_window_mode", R"({"Companion":true})", missing("companion", "overlay_set_window_mode"), true},
-      {"overlay_set_click_through", R"({"ignore":[true]})", invalid("ignore", "overlay_set_click_through", "invalid type: sequence, expected a boolean"), true},
-      {"presence_set_enabled", R"({"enabled":"false"})", invalid("enabled", "presence_set_enabled", R"(invalid type: string "false", expected a boolean)"), true},
+      {"overlay_set_click_through", R"({"ignore":[true]})",
+       invalid("ignore", "overlay_set_click_through", "invalid type: sequence, expected a boolean"), true},
+      {"presence_set_enabled", R"({"enabled":"false"})",
+       invalid("enabled", "presence_set_enabled", R"(invalid type: string "false", expected a boolean)"), true},
       // Texts.
       {"toast_show", R"({"title":"a"})", missing("body", "toast_show"), true},
-      {"toast_show", R"({"title":1,"body":"b"})", invalid("title", "toast_show", "invalid type: integer `1`, expected a string"), true},
+      {"toast_show", R"({"title":1,"body":"b"})",
+       invalid("title", "toast_show", "invalid type: integer `1`, expected a string"), true},
       // Numbers, read in table order; optional numbers may be null or missing.
       {"toast_set_margins", R"({"left":1,"top":2})", "false"},
       {"toast_set_margins", R"({"top":2})", missing("left", "toast_set_margins"), true},
       {"overlay_set_margins", R"({"left":-1e300,"top":0.5})", "false"},
-      {"presence_set_margins", R"({"left":"1","top":2})", invalid("left", "presence_set_margins", R"(invalid type: string "1", expected f64)"), true},
+      {"presence_set_margins", R"({"left":"1","top":2})",
+       invalid("left", "presence_set_margins", R"(invalid type: string "1", expected f64)"), true},
       {"overlay_set_extent", R"({"width":300,"height":200})", missing("compact", "overlay_set_extent"), true},
       {"overlay_set_extent", R"({"height":200,"compact":true})", missing("width", "overlay_set_extent"), true},
       {"presence_open_menu", R"({"width":300})", missing("height", "presence_open_menu"), true},
       {"presence_set_size", R"({"width":300,"height":60})", "null"},
       {"presence_set_size", R"({"width":300,"height":60,"marginX":null})", "null"},
-      {"presence_set_size", R"({"width":300,"height":60,"marginY":"4"})", invalid("marginY", "presence_set_size", R"(invalid type: string "4", expected f64)"), true},
+      {"presence_set_size", R"({"width":300,"height":60,"marginY":"4"})",
+       invalid("marginY", "presence_set_size", R"(invalid type: string "4", expected f64)"), true},
       {"presence_set_size", R"({"height":60})", missing("width", "presence_set_size"), true},
       // Geometry records: objects or arrays, unknown keys skipped.
       {"toast_save_geometry", R"({"geometry":{"x":1,"y":2,"z":3}})", "null"},
@@ -62,18 +84,24 @@ TEST_F(CommandsTest, ArgumentsAreReadByTheTableRules) {
       {"toast_save_geometry", R"({"geometry":[1,2,3]})", invalid("geometry", "toast_save_geometry", kToastShape), true},
       {"toast_save_geometry", R"({"geometry":[1]})", invalid("geometry", "toast_save_geometry", kToastShape), true},
       {"toast_save_geometry", R"({"geometry":{"x":1}})", invalid("geometry", "toast_save_geometry", kToastShape), true},
-      {"toast_save_geometry", R"({"geometry":{"x":"1","y":2}})", invalid("geometry", "toast_save_geometry", kToastShape), true},
+      {"toast_save_geometry", R"({"geometry":{"x":"1","y":2}})",
+       invalid("geometry", "toast_save_geometry", kToastShape), true},
       {"toast_save_geometry", R"({"geometry":"1,2"})", invalid("geometry", "toast_save_geometry", kToastShape), true},
       {"toast_save_geometry", R"({"geometry":null})", invalid("geometry", "toast_save_geometry", kToastShape), true},
       {"toast_save_geometry", R"({"x":1,"y":2})", missing("geometry", "toast_save_geometry"), true},
-      {"presence_save_geometry", R"({"geometry":[[1],2]})", invalid("geometry", "presence_save_geometry", kPresenceShape), true},
+      {"presence_save_geometry", R"({"geometry":[[1],2]})",
+       invalid("geometry", "presence_save_geometry", kPresenceShape), true},
       {"presence_save_geometry", R"({"geometry":{"y":-7,"x":1e300}})", "null"},
       {"overlay_save_geometry", R"({"geometry":[1,2,300,400,true]})", "null"},
       {"overlay_save_geometry", R"({"geometry":[1,2,300,400]})", "null"},
-      {"overlay_save_geometry", R"({"geometry":[1,2,300,400,1]})", invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
-      {"overlay_save_geometry", R"({"geometry":[1,2,300,400,true,6]})", invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
-      {"overlay_save_geometry", R"({"geometry":{"x":1,"y":2,"width":3,"height":4,"expanded":"yes"}})", invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
-      {"overlay_save_geometry", R"({"geometry":{"x":1,"y":2,"width":3}})", invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
+      {"overlay_save_geometry", R"({"geometry":[1,2,300,400,1]})",
+       invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
+      {"overlay_save_geometry", R"({"geometry":[1,2,300,400,true,6]})",
+       invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
+      {"overlay_save_geometry", R"({"geometry":{"x":1,"y":2,"width":3,"height":4,"expanded":"yes"}})",
+       invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
+      {"overlay_save_geometry", R"({"geometry":{"x":1,"y":2,"width":3}})",
+       invalid("geometry", "overlay_save_geometry", kOverlayShape), true},
       // Commands without arguments ignore what they are sent.
       {"toast_layer_geometry", R"({"anything":[1,2]})", "null"},
       {"overlay_layer_geometry", "null", "null"},
@@ -88,25 +116,12 @@ TEST_F(CommandsTest, ArgumentsAreReadByTheTableRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.args);
-    const std::vector<std::string> files_before = [&] {
-      std::vector<std::string> names;
-      if (fs::exists(data_dir())) {
-        for (const auto& e : fs::directory_iterator(data_dir())) names.push_back(e.path().filename().string() + "=" + stored(e.path().filename().string()));
-      }
-      std::sort(names.begin(), names.end());
-      return names;
-    }();
+    const std::vector<std::string> files_before = files();
     auto r = call(c.name, c.args);
     if (c.rejected) {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.error(), c.answer);
-      // A rejected call changes nothing.
-      std::vector<std::string> files_after;
-      if (fs::exists(data_dir())) {
-        for (const auto& e : fs::directory_iterator(data_dir())) files_after.push_back(e.path().filename().string() + "=" + stored(e.path().filename().string()));
-      }
-      std::sort(files_after.begin(), files_after.end());
-      EXPECT_EQ(files_after, files_before);
+      EXPECT_EQ(files(), files_before);  // a rejected call changes nothing
     } else {
       ASSERT_TRUE(r.ok()) << r.error();
       EXPECT_EQ(*r, c.answer);
@@ -182,12 +197,11 @@ TEST(CommandsWithoutDataFolder, ADataFolderThatCannotBeMadeChangesOnlyTheSwitche
   std::optional<platform::headless::LoopThread> loop;
   loop.emplace(backend, [&] { (void)shell::run(backend); });
   ASSERT_TRUE(backend.wait_until_ready());
-  for (const char* command : {R"(toast_set_enabled|{"enabled":false})", R"(overlay_set_enabled|{"enabled":false})",
-                              R"(presence_set_enabled|{"enabled":false})", R"(overlay_set_post_match|{"enabled":false})",
-                              R"(overlay_set_window_mode|{"companion":true})",
-                              R"(toast_save_geometry|{"geometry":[1,2]})",
-                              R"(presence_save_geometry|{"geometry":[1,2]})",
-                              R"(overlay_save_geometry|{"geometry":[1,2,300,400]})"}) {
+  for (const char* command :
+       {R"(toast_set_enabled|{"enabled":false})", R"(overlay_set_enabled|{"enabled":false})",
+        R"(presence_set_enabled|{"enabled":false})", R"(overlay_set_post_match|{"enabled":false})",
+        R"(overlay_set_window_mode|{"companion":true})", R"(toast_save_geometry|{"geometry":[1,2]})",
+        R"(presence_save_geometry|{"geometry":[1,2]})", R"(overlay_save_geometry|{"geometry":[1,2,300,400]})"}) {
     std::string text(command);
     auto bar = text.find('|');
     auto r = backend.invoke("main", text.substr(0, bar), text.substr(bar + 1));

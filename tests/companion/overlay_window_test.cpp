@@ -132,8 +132,8 @@ TEST_F(OverlayTest, CompanionModeBringsTheWindowBackForEachNewMatch) {
   EXPECT_FALSE(window().minimized);
   EXPECT_FALSE(overlay::USER_CLOSED);
   EXPECT_THAT(take_log("overlay"),
-              ElementsAre("set_always_on_top(false)", "set_skip_taskbar(false)", "set_title(Marrowlight — Match)", "set_ignore_cursor_events(false)", "show", "unminimize",
-                          "set_ignore_cursor_events(false)"));
+              ElementsAre("set_always_on_top(false)", "set_skip_taskbar(false)", "set_title(Marrowlight — Match)",
+                          "set_ignore_cursor_events(false)", "show", "unminimize", "set_ignore_cursor_events(false)"));
   ASSERT_TRUE(call("overlay_user_close").ok());
   follow(live("m2"));
   EXPECT_FALSE(window().visible);  // a further update of the same match keeps the new close
