@@ -287,6 +287,29 @@ Result<void> GtkWindowHandle::set_position(LogicalPosition position) {
   });
 }
 
+Result<void> GtkWindowHandle::set_bounds(LogicalPosition position, LogicalSize size) {
+  return on_loop<void>([position, size](GtkWindowHandle& w) -> Result<void> {
+    if (size.width <= 0 || size.height <= 0) return make_error("invalid window size");
+    if (w.fixed_size_) {
+      w.fixed_size_ = size;
+      w.apply_size_limits();
+    }
+    gtk_window_move(GTK_WINDOW(w.window_), to_int(position.x), to_int(position.y));
+    gtk_window_resize(GTK_WINDOW(w.window_), to_int(size.width), to_int(size.height));
+    return ok();
+  });
+}
+
+Result<void> GtkWindowHandle::set_type_hint(WindowType type) {
+  return on_loop<void>([type](GtkWindowHandle& w) -> Result<void> {
+    GdkWindowTypeHint hint = GDK_WINDOW_TYPE_HINT_NORMAL;
+    if (type == WindowType::Notification) hint = GDK_WINDOW_TYPE_HINT_NOTIFICATION;
+    if (type == WindowType::Utility) hint = GDK_WINDOW_TYPE_HINT_UTILITY;
+    gtk_window_set_type_hint(GTK_WINDOW(w.window_), hint);
+    return ok();
+  });
+}
+
 Result<void> GtkWindowHandle::set_fullscreen(bool on) {
   return on_loop<void>([on](GtkWindowHandle& w) -> Result<void> {
     if (on) {
