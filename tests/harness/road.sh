@@ -11,7 +11,7 @@
 #                      be a build setting such as MLG_SITE_MIRROR_HOST)
 #   --hosts-file FILE  the product's hosts, "SETTING=name" or "name" per line; default: every MLG_*_HOST
 #                      entry of cmake/BuildSettings.cmake
-#   --display          the command runs on a virtual X display of its own (xvfb-run)
+#   --display          the command runs on a virtual X display of its own (Xvfb)
 #   --bus              the command runs on a D-Bus session bus of its own (dbus-run-session)
 #   --offline          no default route: pages start offline until the route is added (lib/road.js)
 #   --keep             keep the run's folder (it is always kept when the command fails)
@@ -58,10 +58,19 @@ if [ "${1:-}" = "--inside" ]; then
   set +a
   unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
   unset DBUS_SESSION_BUS_ADDRESS DISPLAY XAUTHORITY WAYLAND_DISPLAY
-  cmd=("$@")
   if [ "$(cat "$dir/display")" = "1" ]; then
-    cmd=(xvfb-run -a -s "-screen 0 1920x1080x24" "${cmd[@]}")
+    # Xvfb picks a free display number itself (-displayfd), so parallel runs never race for one. It
+    # ends with this process namespace.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display-number" 2>"$dir/xvfb.log" &
+    for _ in $(seq 1 100); do
+      [ -s "$dir/display-number" ] && break
+      kill -0 $! 2>/dev/null || fail_inside "Xvfb did not start: $(cat "$dir/xvfb.log")"
+      sleep 0.1
+    done
+    [ -s "$dir/display-number" ] || fail_inside "Xvfb chose no display"
+    export DISPLAY=":$(tr -d '[:space:]' <"$dir/display-number")"
   fi
+  cmd=("$@")
   if [ "$(cat "$dir/bus")" = "1" ]; then
     cmd=(dbus-run-session -- "${cmd[@]}")
   fi
@@ -96,7 +105,7 @@ for name in ${extra_env//,/ }; do extra+=("$name"); done
 for tool in unshare ip mount openssl; do
   command -v "$tool" >/dev/null 2>&1 || road_unavailable "$tool is not installed (scripts/install-deps)"
 done
-[ "$display" = 0 ] || command -v xvfb-run >/dev/null 2>&1 || road_unavailable "xvfb-run is not installed"
+[ "$display" = 0 ] || command -v Xvfb >/dev/null 2>&1 || road_unavailable "Xvfb is not installed"
 [ "$bus" = 0 ] || command -v dbus-run-session >/dev/null 2>&1 || road_unavailable "dbus-run-session is not installed"
 
 base="${MLG_TEST_TMP:-${TMPDIR:-/tmp}}"
@@ -148,7 +157,7 @@ is_down() {
   return 1
 }
 
-mkdir -p "$dir/etc" "$dir/tls" "$dir/records" "$dir/home" "$dir/data/applications" "$dir/config" \
+mkdir -p "$dir/etc" "$dir/tls" "$dir/records" "$dir/home/Downloads" "$dir/data/applications" "$dir/config" \
   "$dir/cache" "$dir/state" "$dir/runtime"
 chmod 700 "$dir/runtime"
 {

@@ -32,7 +32,8 @@ function hostMatches(pattern, host) {
 function sourceMatches(source, url, selfOrigin) {
   const s = source.toLowerCase();
   if (s === "'none'") return false;
-  if (s === "'self'") return url.origin === selfOrigin;
+  // Built from its parts: URL answers "null" as the origin of schemes it does not know (mlg-app:).
+  if (s === "'self'") return `${url.protocol}//${url.host}` === selfOrigin;
   if (s === '*') return ['http:', 'https:', 'ws:', 'wss:'].includes(url.protocol);
   if (/^[a-z][a-z0-9+.-]*:$/.test(s)) return url.protocol === s;
   if (s.startsWith("'")) return false;  // nonces, hashes and keywords say nothing about URLs

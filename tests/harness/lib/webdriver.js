@@ -83,6 +83,18 @@ async function waitFor(probe, { timeoutMs = 20000, what = 'condition' } = {}) {
   }
 }
 
+// Settles `promise` or gives up after `ms`: answers { settled: true, value } or { settled: false }; a
+// rejection is rethrown. For calls that never answer when what they wait for cannot happen.
+async function withBound(promise, ms) {
+  let timer;
+  const bound = new Promise((resolve) => { timer = setTimeout(() => resolve({ settled: false }), ms); });
+  try {
+    return await Promise.race([promise.then((value) => ({ settled: true, value })), bound]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 class Element {
   constructor(session, id) {
     this.session = session;
@@ -228,4 +240,4 @@ async function startDriver({ binary = kDriverBinary, env = process.env } = {}) {
   return driver;
 }
 
-module.exports = { startDriver, waitFor, freePort, sleep, WebDriverError, Element, Session, Driver };
+module.exports = { startDriver, waitFor, withBound, freePort, sleep, WebDriverError, Element, Session, Driver };
