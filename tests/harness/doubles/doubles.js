@@ -167,6 +167,7 @@ class Doubles {
   // Sets the mode of `host` (a name, "$SETTING" or "*") for `pathname` ("*" for every path). `mode` is a
   // name, or { mode, location, status, ... } for the modes that take arguments.
   setMode(host, pathname, mode) {
+    if (typeof host !== 'string' || typeof pathname !== 'string') throw new Error('a mode needs a host and a path');
     const key = `${host === '*' ? '*' : hostKey(host, this.road)} ${pathname}`;
     if (mode === 'ok' || mode === null) {
       this.modes.delete(key);

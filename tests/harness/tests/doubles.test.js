@@ -149,3 +149,42 @@ test('CORS: preflights on page-fetch hosts are answered, other hosts send no COR
   const plain = await curl(`https://${site}/road-check.html`, ['-H', 'Origin: mlg-app://localhost']);
   assert.doesNotMatch(plain.head, /access-control-allow-origin/i);
 });
+
+test('run as a program, the doubles take mode switches and route tables over their control port', async () => {
+  const { spawn } = require('node:child_process');
+  const http = require('node:http');
+  const log = road.file('program-requests.jsonl');
+  const child = spawn(process.execPath, [require.resolve('../doubles/doubles.js'), '--port', '8443',
+    '--control-port', '0', '--log', log, '--routes', require.resolve('../routes/road_check.js')],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const ports = await new Promise((resolve, reject) => {
+      let out = '';
+      child.stdout.on('data', (c) => { out += c; if (out.includes('\n')) resolve(JSON.parse(out)); });
+      child.on('exit', (code) => reject(new Error(`doubles ended with ${code}`)));
+    });
+    assert.equal(ports.port, 8443);
+    const control = (method, pathname, body) => new Promise((resolve, reject) => {
+      const req = http.request({ host: '127.0.0.1', port: ports.control, method, path: pathname }, (res) => {
+        let text = '';
+        res.on('data', (c) => { text += c; });
+        res.on('end', () => resolve({ status: res.statusCode, text }));
+      });
+      req.on('error', reject);
+      req.end(body === undefined || typeof body === 'string' ? body : JSON.stringify(body));
+    });
+    const url = `https://${backend}:8443/rest/v1/x`;
+    assert.equal((await curl(url)).status, 200);
+    assert.equal((await control('POST', '/mode', { host: '$MLG_BACKEND_HOST', path: '/rest/v1/x', mode: '429' })).status, 204);
+    assert.equal((await curl(url)).status, 429);
+    await control('POST', '/reset');
+    assert.equal((await curl(url)).status, 200);
+    const logged = JSON.parse((await control('GET', '/requests')).text);
+    assert.deepEqual(logged.map((e) => [e.host, e.mode]), [[backend, 'ok'], [backend, '429'], [backend, 'ok']]);
+    assert.equal((await control('POST', '/mode', '{broken')).status, 400, 'not JSON');
+    assert.equal((await control('POST', '/mode', { mode: '503' })).status, 400, 'no host or path');
+    assert.equal((await curl(url)).status, 200, 'a refused switch changes nothing');
+  } finally {
+    child.kill('SIGTERM');
+  }
+});
