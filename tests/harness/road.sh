@@ -59,9 +59,15 @@ if [ "${1:-}" = "--inside" ]; then
   unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
   unset DBUS_SESSION_BUS_ADDRESS DISPLAY XAUTHORITY WAYLAND_DISPLAY
   if [ "$(cat "$dir/display")" = "1" ]; then
-    # Xvfb picks a free display number itself (-displayfd), so parallel runs never race for one. It
-    # ends with this process namespace.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display-number" 2>"$dir/xvfb.log" &
+    # The display is the run's own: its socket folder is private and its abstract socket lives in this
+    # network namespace, so it takes no lock in the shared /tmp (a lock it left when the namespace ends
+    # would look stale to no one outside, and other servers' locks look stale from in here). Xvfb tells
+    # its number once it listens (-displayfd). It ends with this process namespace.
+    mkdir -p "$dir/x11"
+    chmod 1777 "$dir/x11"
+    [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix || fail_inside "no /tmp/.X11-unix"
+    mount --bind "$dir/x11" /tmp/.X11-unix || fail_inside "cannot mount a private X socket folder"
+    Xvfb -displayfd 3 -nolock -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display-number" 2>"$dir/xvfb.log" &
     for _ in $(seq 1 100); do
       [ -s "$dir/display-number" ] && break
       kill -0 $! 2>/dev/null || fail_inside "Xvfb did not start: $(cat "$dir/xvfb.log")"
