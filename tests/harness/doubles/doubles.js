@@ -5,6 +5,8 @@
 //
 // As a module:   const { startDoubles } = require('./doubles');
 //                const doubles = await startDoubles({ routes: [table, 'path/to/routes.js'] });
+//                Off the road (unit tests of services): { plain: true, port: 0, road: { hosts: {...} } }
+//                serves plain HTTP on an ephemeral port; requests name the host in their Host header.
 // As a program:  node doubles.js [--routes FILE]... [--log FILE] [--port N] [--control-port N]
 //                (prints one line of JSON with the ports once it listens)
 //
@@ -13,6 +15,7 @@
 const fs = require('node:fs');
 const http = require('node:http');
 const https = require('node:https');
+const os = require('node:os');
 const path = require('node:path');
 
 const kDefaultHost = '*';
@@ -124,17 +127,21 @@ class Doubles {
     for (const source of options.routes || []) this.tables.push(loadTable(source, this.road));
     this.hosts = mergeTables(this.tables, this.road);
     this.modes = new Map();  // "host path" -> mode
-    this.logFile = options.log || roadFile('requests.jsonl') || path.join(require('node:os').tmpdir(), 'road-requests.jsonl');
+    this.logFile = options.log || roadFile('requests.jsonl') ||
+      path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'road-doubles-')), 'requests.jsonl');
     this.port = options.port === undefined ? 443 : options.port;
     this.address = options.address || '127.0.0.1';
     this.hanging = new Set();
     this.sockets = new Set();
     this.sequence = 0;
-    const tls = options.tls || {
-      key: fs.readFileSync(options.key || roadFile('tls/server.key')),
-      cert: fs.readFileSync(options.cert || roadFile('tls/server.pem')),
-    };
-    this.server = options.plain ? http.createServer() : https.createServer(tls);
+    if (options.plain) {
+      this.server = http.createServer();
+    } else {
+      const key = options.key || roadFile('tls/server.key');
+      const cert = options.cert || roadFile('tls/server.pem');
+      if (!options.tls && (!key || !cert)) throw new Error('TLS doubles need the road (or key and cert, or plain: true)');
+      this.server = https.createServer(options.tls || { key: fs.readFileSync(key), cert: fs.readFileSync(cert) });
+    }
     this.server.on('request', (req, res) => this.handle(req, res));
     this.server.on('connection', (socket) => this.track(socket));
     this.server.on('secureConnection', (socket) => this.track(socket));

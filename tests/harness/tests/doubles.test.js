@@ -188,3 +188,27 @@ test('run as a program, the doubles take mode switches and route tables over the
     child.kill('SIGTERM');
   }
 });
+
+test('off the road the doubles serve plain HTTP on an ephemeral port, hosts from the caller', async () => {
+  const http = require('node:http');
+  const plain = await require('../doubles/doubles').startDoubles({
+    plain: true, port: 0, log: road.file('plain-requests.jsonl'),
+    road: { hosts: { MLG_SITE_HOST: 'site.test' }, extra: [], down: [] },
+    routes: [{ $MLG_SITE_HOST: { '/version.json': { json: { version: '1.2.3' } } } }],
+  });
+  try {
+    assert.notEqual(plain.port, 443);
+    const get = (host) => new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port: plain.port, path: '/version.json', headers: { host: `${host}:${plain.port}` } }, (res) => {
+        let text = '';
+        res.on('data', (c) => { text += c; });
+        res.on('end', () => resolve({ status: res.statusCode, text }));
+      }).on('error', reject);
+    });
+    assert.deepEqual(await get('site.test'), { status: 200, text: '{"version":"1.2.3"}' });
+    assert.equal((await get('other.test')).status, 404);
+    assert.deepEqual(plain.requests().map((e) => e.host), ['site.test', 'other.test']);
+  } finally {
+    await plain.close();
+  }
+});

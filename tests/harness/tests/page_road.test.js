@@ -61,6 +61,32 @@ test('the driver attaches to the main window, which shows the embedded page', as
   assert.match((await session.screenshot()).subarray(1, 4).toString(), /PNG/);
 });
 
+test('elements of the page take clicks and keys through the driver', async () => {
+  const { session } = run;
+  await session.execute(`const form = document.createElement('div');
+    form.innerHTML = '<input id="road-input" value="">' +
+      '<button id="road-button">Go</button><p id="road-text">Road <b>check</b></p>';
+    document.body.append(form);
+    // A listener, not an inline handler: the page's policy refuses inline script.
+    const button = document.getElementById('road-button');
+    button.addEventListener('click', () => { button.dataset.clicks = Number(button.dataset.clicks || 0) + 1; });`);
+  const input = await session.waitForElement('#road-input');
+  await input.sendKeys('Glimmerfen ✓');
+  assert.equal(await input.property('value'), 'Glimmerfen ✓');
+  await session.keys('!');
+  assert.equal(await input.property('value'), 'Glimmerfen ✓!', 'keys go to the focused element');
+  await input.clear();
+  assert.equal(await input.property('value'), '');
+  const button = await session.find('#road-button');
+  await button.click();
+  await button.click();
+  assert.equal(await button.attribute('data-clicks'), '2');
+  assert.equal(await (await session.find('#road-text')).text(), 'Road check');
+  assert.equal((await session.findAll('#road-input, #road-button')).length, 2);
+  await assert.rejects(session.find('#no-such-element'), (e) => e.error === 'no such element');
+  await session.execute('arguments[0].remove()', input);
+});
+
 test('the page reaches the outside hosts its policy allows, and no other', async () => {
   const { session } = run;
   const page = await session.execute('return { origin: location.origin, userAgent: navigator.userAgent }');
