@@ -95,9 +95,32 @@ function setOnline(online) {
   if (!online && present) execFileSync('ip', ['route', 'del', 'default', 'dev', 'lo']);
 }
 
+// Process ids of the running program in this road's process namespace (started by any road call).
+function programProcesses(name = 'marrowlight') {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      if (fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === name) found.push(Number(pid));
+    } catch {
+      // The process ended while the folder was read.
+    }
+  }
+  return found;
+}
+
+// Asks the program to end as a session that ends does (SIGTERM: its exit path saves what it keeps) and
+// waits until it is gone.
+async function quitProgram() {
+  for (const pid of programProcesses()) {
+    try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ }
+  }
+  await waitFor(() => programProcesses().length === 0, { what: 'the program to end' });
+}
+
 // Starts WebKitWebDriver and a session on the program (or `binary`) started with the automation switch
-// and `args`, and waits until the main window's page has loaded. Answers { driver, session, close() };
-// close ends both.
+// and `args`, and waits until the main window's page has loaded. Answers { driver, session, close(),
+// quit() }: close ends the session (the driver then kills the program) and the driver; quit lets the
+// program end on its own first, as a user's quit does, then closes.
 async function launch({ binary = program(), args = [], settleMs } = {}) {
   const driver = await startDriver();
   let session;
@@ -109,17 +132,28 @@ async function launch({ binary = program(), args = [], settleMs } = {}) {
   }
   await waitFor(() => session.execute('return document.readyState === "complete"'),
     { what: 'the main window page to load', timeoutMs: settleMs || 20000 });
+  // The driver ends the program once the session goes; a later launch must not meet a dying instance.
+  const close = async () => {
+    await session.delete();
+    await driver.stop();
+    try {
+      await waitFor(() => programProcesses().length === 0, { what: 'the program to end', timeoutMs: 10000 });
+    } catch {
+      await quitProgram();
+    }
+  };
   return {
     driver,
     session,
-    close: async () => {
-      await session.delete();
-      await driver.stop();
+    close,
+    quit: async () => {
+      await quitProgram();
+      await close();
     },
   };
 }
 
 module.exports = {
   dir, file, host, hosts, program, tool, doubles, requests, requestsFile, opened, fileManager, setOnline,
-  launch, startDriver, waitFor, kAutomationArg,
+  launch, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
 };

@@ -201,7 +201,13 @@ class Driver {
     this.exited = false;
     child.stdout.on('data', (c) => { this.output += c; });
     child.stderr.on('data', (c) => { this.output += c; });
-    child.on('exit', () => { this.exited = true; });
+    child.on('exit', () => {
+      this.exited = true;
+      // The program the driver started inherits its output pipes and may outlive it; they must not
+      // keep this process waiting.
+      child.stdout.destroy();
+      child.stderr.destroy();
+    });
   }
 
   status() { return request(this.port, 'GET', '/status'); }

@@ -4,7 +4,6 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 
 const road = require('../lib/road');
 const { startDriver, waitFor, withBound } = require('../lib/webdriver');
@@ -13,39 +12,20 @@ const { startDriver, waitFor, withBound } = require('../lib/webdriver');
 // driver, the switch kept) makes its session in about a second on this road.
 const kRefusalBoundMs = 10000;
 
-// The program's processes in this road's process namespace.
-function programProcesses() {
-  const found = [];
-  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
-    try {
-      if (fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'marrowlight') found.push(Number(pid));
-    } catch {
-      // The process ended while the folder was read.
-    }
-  }
-  return found;
-}
-
-// Ends the program this test started (by process id) and waits until it is gone.
-async function endProgram() {
-  for (const pid of programProcesses()) process.kill(pid, 'SIGTERM');
-  await waitFor(() => programProcesses().length === 0, { what: 'the program to end' });
-}
-
 test('started without --automation, the program gives the driver no session', async () => {
   const driver = await startDriver();
   try {
     const attempt = driver.newSession({ binary: road.tool('drop-automation'), args: [road.kAutomationArg] });
     attempt.catch(() => {});
     // The program really runs (the refusal is not a failed start) ...
-    await waitFor(() => programProcesses().length === 1, { what: 'the program to start' });
+    await waitFor(() => road.programProcesses().length === 1, { what: 'the program to start' });
     const outcome = await withBound(attempt, kRefusalBoundMs);
     assert.equal(outcome.settled && outcome.value ? 'session' : 'none', 'none');
     // ... and is still running when the driver has been refused.
-    assert.equal(programProcesses().length, 1);
+    assert.equal(road.programProcesses().length, 1);
   } finally {
     await driver.stop();
-    await endProgram();
+    await road.quitProgram();
   }
 });
 
