@@ -102,7 +102,7 @@ test('the page reaches the outside hosts its policy allows, and no other', async
   for (const c of cases) {
     const allowed = csp.allows(policy, 'connect-src', c.url, page.origin);
     const answer = await pageFetch(session, c.url);
-    const logged = road.requests({ host: c.host, path: c.path, origin: page.origin });
+    const logged = road.requests({ host: c.host, path: c.path, method: 'GET' });
     if (allowed) {
       assert.equal(answer.status, 200, `${c.url}: ${answer.error || ''}`);
       assert.deepEqual(JSON.parse(answer.body), c.body);
