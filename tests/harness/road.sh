@@ -221,7 +221,8 @@ echo "$display" >"$dir/display"
 echo "$bus" >"$dir/bus"
 echo "$online" >"$dir/online"
 
-unshare -rmn true 2>/dev/null || road_unavailable "unshare -rmn is refused here (user namespaces off?)"
+unshare -rmnp --fork --mount-proc true 2>/dev/null ||
+  road_unavailable "unshare -rmnp is refused here (unprivileged user namespaces switched off?)"
 # A process namespace too: whatever the command leaves running ends with it.
 set +e
 unshare -rmnp --fork --mount-proc bash "$here/road.sh" --inside "$dir" -- "$@"
