@@ -88,6 +88,15 @@ function fileManager() {
   });
 }
 
+// The text on the X clipboard of the run's display (road.sh --display), or '' when nothing owns it.
+function clipboard(selection = 'clipboard') {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', selection], { encoding: 'utf8', timeout: 5000, stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return '';
+  }
+}
+
 // Takes the network up or down: the default route on lo (pages see "online" and "offline").
 function setOnline(online) {
   const present = execFileSync('ip', ['route', 'show', 'default'], { encoding: 'utf8' }).trim() !== '';
@@ -155,5 +164,5 @@ async function launch({ binary = program(), args = [], settleMs } = {}) {
 
 module.exports = {
   dir, file, host, hosts, program, tool, doubles, requests, requestsFile, opened, fileManager, setOnline,
-  launch, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
+  clipboard, launch, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
 };

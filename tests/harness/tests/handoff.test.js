@@ -56,6 +56,23 @@ test('new-window links from the page reach the browser and mail recorders, the p
   assert.equal(await session.execute('return location.protocol'), 'mlg-app:');
 });
 
+test('text a page copies on a click reaches the X clipboard of the display', async () => {
+  const { session } = run;
+  await session.execute(`const b = document.createElement('button');
+    b.id = 'road-copy'; b.textContent = 'Copy';
+    b.addEventListener('click', () => {
+      const area = document.createElement('textarea');
+      area.value = arguments[0];
+      document.body.append(area);
+      area.select();
+      document.execCommand('copy');
+      area.remove();
+    });
+    document.body.prepend(b);`, 'Deck\n4 Llanowar Elves');
+  await (await session.find('#road-copy')).click();
+  assert.equal(await waitFor(() => road.clipboard(), { what: 'the clipboard' }), 'Deck\n4 Llanowar Elves');
+});
+
 test('a revealed file reaches FileManager1.ShowItems, else its folder the folder viewer', async () => {
   const { session } = run;
   const fileManager = await road.fileManager();
