@@ -17,6 +17,7 @@
 #include "platform/gtk/tray_indicator.h"
 #include "platform/gtk/window_state.h"
 #include "platform/preferred_languages.h"
+#include "platform/launch_args.h"
 
 namespace platform::gtk {
 namespace {
@@ -40,9 +41,12 @@ Result<std::filesystem::path> xdg_home(const char* variable, const char* fallbac
 
 bool valid_json(const std::string& text) { return nlohmann::json::accept(text); }
 
+// The window whose view a WebDriver session drives.
+constexpr const char* kAutomationWindow = "main";
+
 }  // namespace
 
-GtkApp::GtkApp(std::vector<std::string> args) : args_(std::move(args)) {}
+GtkApp::GtkApp(std::vector<std::string> args) : args_(std::move(args)), automation_(automation_requested(args_)) {}
 
 GtkApp::~GtkApp() {
   tray_.reset();
@@ -123,7 +127,8 @@ Result<int> GtkApp::run(Builder builder, Context context) {
         instance_socket_path(context_.identifier, data ? data.value() : std::filesystem::temp_directory_path());
     char* cwd = g_get_current_dir();
     bool handed_over = false;
-    auto claimed = SingleInstanceServer::claim(socket, args_, cwd != nullptr ? cwd : "", handed_over);
+    auto claimed =
+        SingleInstanceServer::claim(socket, without_automation(args_), cwd != nullptr ? cwd : "", handed_over);
     g_free(cwd);
     if (handed_over) return 0;
     if (!claimed) {
@@ -167,6 +172,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
     webkit_web_context_set_preferred_languages(web_context_, list.data());
   }
   register_asset_scheme(web_context_, context_);
+  if (automation_) allow_automation();
 
   // A session that ends sends SIGTERM: the run ends as a quit does, so window state is saved.
   auto quit_on_signal = [](gpointer self) -> gboolean {
@@ -199,6 +205,31 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   single_instance_.reset();
   if (loop_error_) std::rethrow_exception(loop_error_);
   return exit_code_.load();
+}
+
+// Lets a WebDriver server attach: only a launch with the automation switch gets here, and each session it
+// starts drives the view of "main" (the window the program made itself) rather than a new one.
+void GtkApp::allow_automation() {
+  webkit_web_context_set_automation_allowed(web_context_, TRUE);
+  auto on_session = +[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, app->context_.product_name.c_str());
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    auto on_create_view = +[](WebKitAutomationSession*, gpointer app_ptr) -> WebKitWebView* {
+      auto* owner = static_cast<GtkApp*>(app_ptr);
+      std::shared_ptr<GtkWindowHandle> main;
+      {
+        std::lock_guard<std::mutex> lock(owner->windows_mutex_);
+        auto it = owner->windows_.find(kAutomationWindow);
+        if (it != owner->windows_.end()) main = it->second;
+      }
+      return main ? main->web_view() : nullptr;
+    };
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_view), app);
+  };
+  g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_session), this);
 }
 
 void GtkApp::start_setup() {

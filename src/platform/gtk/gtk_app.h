@@ -85,6 +85,8 @@ class GtkApp final : public App {
 
   // Loop thread only.
   WebKitWebContext* web_context() const { return web_context_; }
+  // Whether this launch lets a WebDriver server drive its views (the automation switch was given).
+  bool automation_allowed() const { return automation_; }
   void deliver_window_event(GtkWindowHandle& window, WindowEvent& event);
   void forget_window(const std::string& label);
   // `window` is being destroyed: its stored state is read one last time.
@@ -102,9 +104,11 @@ class GtkApp final : public App {
   Result<void> add_plugin_on_loop(PluginSpec spec);
   void dispatch_to_pages(const std::string* label, const std::string& event, const std::string& payload);
   void start_setup();
+  void allow_automation();
   void shut_down_windows();
 
   const std::vector<std::string> args_;
+  const bool automation_;           // the launch carries the automation switch
   Context context_;                 // set by run before any window exists
   Builder builder_;                 // handlers; set by run
   std::thread::id loop_thread_;     // the thread that runs the loop

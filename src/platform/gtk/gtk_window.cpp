@@ -90,7 +90,8 @@ void GtkWindowHandle::build() {
 
   bridge_ = std::make_unique<PageBridge>(app_, *this);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
-                                       "user-content-manager", bridge_->content_manager(), nullptr));
+                                       "user-content-manager", bridge_->content_manager(),
+                                       "is-controlled-by-automation", app_.automation_allowed(), nullptr));
   if (config_.transparent) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
