@@ -38,37 +38,75 @@ const MAX_MANA_VALUE = 1_000_000;
 
 // A feed name on one line: line breaks and runs of blanks become one blank, ends trimmed.
 export function oneLine(value: string): string {
-  return value.replace(/\s+/g, " ").trim();
+  return isOneLine(value) ? value : value.replace(/\s+/g, " ").trim();
+}
+
+// True when the only blanks are single spaces between other characters (checked by hand: the feed
+// holds tens of thousands of names). Any character at or below a space, or beyond ASCII, counts as a
+// possible blank and takes the slow road.
+function isOneLine(value: string): boolean {
+  const n = value.length;
+  if (n === 0) return true;
+  let previousSpace = true;
+  for (let i = 0; i < n; i++) {
+    const c = value.charCodeAt(i);
+    if (c === 0x20) {
+      if (previousSpace) return false;
+      previousSpace = true;
+    } else if (c < 0x20 || c > 0x7e) {
+      return false;
+    } else {
+      previousSpace = false;
+    }
+  }
+  return !previousSpace;
 }
 
 function optionalText(record: JsonRecord, key: string): string | undefined {
   return text(field(record, key));
 }
 
-function readCard(value: unknown): DeckCard | undefined {
+// The same few hundred card kinds and layouts repeat over a thousand decklists; each distinct text is
+// lower-cased once per file.
+export class TextMemo {
+  private readonly kinds = new Map<string, string>();
+
+  kind(raw: string): string {
+    let out = this.kinds.get(raw);
+    if (out === undefined) {
+      out = raw.trim().toLowerCase();
+      this.kinds.set(raw, out);
+    }
+    return out;
+  }
+}
+
+function readCard(value: unknown, memo: TextMemo): DeckCard | undefined {
   const r = asRecord(value);
   if (!r) return undefined;
-  const count = wholeIn(field(r, "count"), 1, MAX_COPIES);
-  const rawName = nonBlank(field(r, "name"));
+  const count = wholeIn(r.count, 1, MAX_COPIES);
+  const rawName = nonBlank(r.name);
   if (count === undefined || rawName === undefined) return undefined;
   const card: DeckCard = { count, name: oneLine(rawName) };
-  const id = uuid(field(r, "scryfallId"));
+  const id = uuid(r.scryfallId);
   if (id !== undefined) card.scryfallId = id;
-  const cmc = numberIn(field(r, "cmc"), 0, MAX_MANA_VALUE);
+  const cmc = numberIn(r.cmc, 0, MAX_MANA_VALUE);
   if (cmc !== undefined) card.cmc = cmc;
-  const type = nonBlank(field(r, "type"));
-  if (type !== undefined) card.type = type.trim().toLowerCase();
-  if (field(r, "land") === true) card.land = true;
-  const layout = nonBlank(field(r, "layout"));
-  if (layout !== undefined) card.layout = layout.trim().toLowerCase();
+  const type = nonBlank(r.type);
+  if (type !== undefined) card.type = memo.kind(type);
+  if (r.land === true) card.land = true;
+  const layout = nonBlank(r.layout);
+  if (layout !== undefined) card.layout = memo.kind(layout);
   return card;
 }
 
 // The readable card lines of a list (none when it is no list).
-export function readCards(value: unknown): DeckCard[] {
+export function readCards(value: unknown, memo: TextMemo = new TextMemo()): DeckCard[] {
   const out: DeckCard[] = [];
-  for (const item of list(value) ?? []) {
-    const card = readCard(item);
+  const items = list(value);
+  if (!items) return out;
+  for (let i = 0; i < items.length; i++) {
+    const card = readCard(items[i], memo);
     if (card) out.push(card);
   }
   return out;
@@ -111,7 +149,7 @@ function readSources(value: unknown): DeckSource[] {
 }
 
 // One deck entry under its key, or undefined when it is no object or has no name.
-export function readDeckEntry(id: string, value: unknown): DeckEntry | undefined {
+export function readDeckEntry(id: string, value: unknown, memo: TextMemo = new TextMemo()): DeckEntry | undefined {
   const r = asRecord(value);
   const rawName = r && nonBlank(field(r, "name"));
   if (!r || rawName === undefined) return undefined;
@@ -123,8 +161,8 @@ export function readDeckEntry(id: string, value: unknown): DeckEntry | undefined
     colors: colorList(field(r, "colors")),
     archetype: oneLine(optionalText(r, "archetype") ?? ""),
     description: optionalText(r, "description") ?? "",
-    mainboard: readCards(field(r, "mainboard")),
-    sideboard: readCards(field(r, "sideboard")),
+    mainboard: readCards(field(r, "mainboard"), memo),
+    sideboard: readCards(field(r, "sideboard"), memo),
     matchups: readMatchups(field(r, "matchups")),
     sideboardGuide: readGuide(field(r, "sideboardGuide")),
     sources: readSources(field(r, "sources")),
@@ -152,9 +190,10 @@ export function readDeckTable(value: unknown): DeckTable {
   const decks = emptyTable<DeckEntry>();
   const r = asRecord(value);
   if (!r) return decks;
+  const memo = new TextMemo();
   for (const key of Object.keys(r)) {
     if (!isSafeKey(key)) continue;
-    const deck = readDeckEntry(key, r[key]);
+    const deck = readDeckEntry(key, r[key], memo);
     if (deck) decks[key] = deck;
   }
   return decks;

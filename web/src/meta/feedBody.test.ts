@@ -17,8 +17,9 @@ describe("feed text", () => {
   });
 
   it("counts depth across objects and lists alike", () => {
-    expect(nestsDeeperThan('{"a":[{"b":[1]}]}', 4)).toBe(false);
-    expect(nestsDeeperThan('{"a":[{"b":[1]}]}', 3)).toBe(true);
+    expect(nestsDeeperThan(JSON.parse('{"a":[{"b":[1]}]}'), 4)).toBe(false);
+    expect(nestsDeeperThan(JSON.parse('{"a":[{"b":[1]}]}'), 3)).toBe(true);
+    expect(nestsDeeperThan("text", 0)).toBe(false);
   });
 });
 

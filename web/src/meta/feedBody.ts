@@ -6,21 +6,33 @@ export const MAX_FEED_BYTES = 16 * 1024 * 1024;
 // The feed files nest six levels at most; anything far deeper is not one of them.
 export const MAX_FEED_DEPTH = 64;
 
-// Whether JSON text nests objects and lists deeper than `max` (brackets inside strings do not count).
-export function nestsDeeperThan(json: string, max: number): boolean {
-  let depth = 0;
-  let inString = false;
-  for (let i = 0; i < json.length; i++) {
-    const c = json.charCodeAt(i);
-    if (inString) {
-      if (c === 0x5c) i++; // a backslash escapes the next character
-      else if (c === 0x22) inString = false;
-    } else if (c === 0x22) {
-      inString = true;
-    } else if (c === 0x7b || c === 0x5b) {
-      if (++depth > max) return true;
-    } else if (c === 0x7d || c === 0x5d) {
-      depth--;
+// Whether a parsed JSON value nests objects and lists deeper than `max` (the value itself is level 1).
+// The walk keeps its own stack, so no depth can exhaust the call stack, and stops at the first
+// container past the limit.
+export function nestsDeeperThan(root: unknown, max: number): boolean {
+  const stack: unknown[] = [root];
+  const depths: number[] = [1];
+  while (stack.length > 0) {
+    const value = stack.pop();
+    const depth = depths.pop()!;
+    if (value === null || typeof value !== "object") continue;
+    if (depth > max) return true;
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) {
+        const item: unknown = value[i];
+        if (item !== null && typeof item === "object") {
+          stack.push(item);
+          depths.push(depth + 1);
+        }
+      }
+    } else {
+      for (const key in value) {
+        const item: unknown = (value as Record<string, unknown>)[key];
+        if (item !== null && typeof item === "object") {
+          stack.push(item);
+          depths.push(depth + 1);
+        }
+      }
     }
   }
   return false;
@@ -29,12 +41,14 @@ export function nestsDeeperThan(json: string, max: number): boolean {
 // The JSON value of a feed text, or undefined when it is empty, not JSON or too deeply nested.
 export function parseFeedText(body: string): unknown {
   const json = body.charCodeAt(0) === 0xfeff ? body.slice(1) : body;
-  if (json.trim() === "" || nestsDeeperThan(json, MAX_FEED_DEPTH)) return undefined;
+  if (json.trim() === "") return undefined;
+  let value: unknown;
   try {
-    return JSON.parse(json) as unknown;
+    value = JSON.parse(json) as unknown;
   } catch {
     return undefined;
   }
+  return nestsDeeperThan(value, MAX_FEED_DEPTH) ? undefined : value;
 }
 
 // The body of a response as UTF-8 text, or undefined when it exceeds `maxBytes` (the download is

@@ -8,9 +8,11 @@ export function asRecord(value: unknown): JsonRecord | undefined {
   return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as JsonRecord) : undefined;
 }
 
-// An own field of a record; inherited members (constructor, toString, …) never count.
+// A field of a record read from JSON. Records from the JSON parser inherit only the plain object's
+// members, which are functions (or the prototype accessor, a name no reader asks for); every reader
+// checks the type it wants, so an inherited member always reads absent.
 export function field(record: JsonRecord, key: string): unknown {
-  return Object.prototype.hasOwnProperty.call(record, key) ? record[key] : undefined;
+  return record[key];
 }
 
 export function text(value: unknown): string | undefined {
@@ -49,12 +51,25 @@ export function textList(value: unknown): string[] {
   return out;
 }
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
-
-// A card-data service card id (a UUID), written in lower case; anything else reads absent, so no URL
-// or API path is ever built from it.
+// A card-data service card id (a UUID: 8-4-4-4-12 hexadecimal digits), written in lower case;
+// anything else reads absent, so no URL or API path is ever built from it. Checked by hand: the feed
+// holds tens of thousands of them.
 export function uuid(value: unknown): string | undefined {
-  return typeof value === "string" && UUID.test(value) ? value.toLowerCase() : undefined;
+  if (typeof value !== "string" || value.length !== 36) return undefined;
+  let upper = false;
+  for (let i = 0; i < 36; i++) {
+    const c = value.charCodeAt(i);
+    if (i === 8 || i === 13 || i === 18 || i === 23) {
+      if (c !== 0x2d) return undefined;
+    } else if ((c >= 0x30 && c <= 0x39) || (c >= 0x61 && c <= 0x66)) {
+      // a digit or a lower-case hexadecimal letter
+    } else if (c >= 0x41 && c <= 0x46) {
+      upper = true;
+    } else {
+      return undefined;
+    }
+  }
+  return upper ? value.toLowerCase() : value;
 }
 
 export const COLOR_ORDER = ["W", "U", "B", "R", "G"] as const;

@@ -401,3 +401,6 @@ function makeSets(rng: SeededRandom, today: string, pool: FixtureCard[], deckCar
   };
   return { sets: bundle, galleries };
 }
+
+// Today's bundle only, with 1,000 decks (the boards and 968 off-meta decks) and 2,000 tournaments.
+export const LARGE_SITE_PRESET: SiteFixtureOptions = { seed: 1000, days: 0, offMetaPerFormat: 484, tournaments: 2000 };
