@@ -48,6 +48,19 @@ describe("meta diff", () => {
     expect(computeMetaDiff(today)).toEqual(diff);
   });
 
+  it("never names the bundle's own day as the previous day", () => {
+    const today = bundle("2026-10-11", { standard: { bo1: ["A", "B"] } });
+    saveMetaSnapshot(today);
+    expect(computeMetaDiff(today)).toEqual({ previousDate: null, changes: [] });
+    // A day whose board did not move keeps the day it was compared with.
+    saveMetaSnapshot(bundle("2026-10-10", { standard: { bo1: ["A", "B"] } }));
+    storage.removeItem(META_SNAPSHOT_KEY);
+    saveMetaSnapshot(bundle("2026-10-10", { standard: { bo1: ["A", "B"] } }));
+    expect(computeMetaDiff(today)).toEqual({ previousDate: "2026-10-10", changes: [] });
+    saveMetaSnapshot(today);
+    expect(computeMetaDiff(today)).toEqual({ previousDate: "2026-10-10", changes: [] });
+  });
+
   it("compares whole id lists, not only the eight shown", () => {
     const ten = Array.from({ length: 10 }, (_, i) => `D${i}`);
     saveMetaSnapshot(bundle("2026-10-10", { standard: { bo1: ten } }));

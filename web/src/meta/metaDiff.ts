@@ -153,11 +153,11 @@ export function boardChange(
 export function computeMetaDiff(bundle: MetaBundle): MetaDiff {
   const snapshot = readMetaSnapshot();
   if (!snapshot || snapshot.date === bundle.date) {
+    // The diff of this day was computed when the day's bundle was first shown. A snapshot of the same
+    // day is no earlier day, so without that diff the previous day stays unknown.
     const stored = readStoredDiff();
-    if (stored && stored.forDate === bundle.date && stored.changes.length > 0) {
-      return { previousDate: stored.previousDate, changes: stored.changes };
-    }
-    return { previousDate: snapshot ? snapshot.date : null, changes: [] };
+    if (stored && stored.forDate === bundle.date) return { previousDate: stored.previousDate, changes: stored.changes };
+    return { previousDate: null, changes: [] };
   }
   if (isEarlierDate(bundle.date, snapshot.date)) return { previousDate: null, changes: [] };
   const changes: BoardChange[] = [];

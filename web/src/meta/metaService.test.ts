@@ -116,6 +116,23 @@ describe("dated bundles", () => {
   });
 });
 
+describe("site double", () => {
+  it("can log every request as a JSON line", async () => {
+    const { mkdtempSync, readFileSync } = await import("node:fs");
+    const { join } = await import("node:path");
+    const { tmpdir } = await import("node:os");
+    const file = join(mkdtempSync(join(tmpdir(), "site-double-")), "requests.jsonl");
+    const logged = await startSiteDouble(fixture, { logFile: file });
+    try {
+      await fetchMetaHistory({ sites: [logged.site("www")], now: () => 5 });
+    } finally {
+      await logged.close();
+    }
+    const lines = readFileSync(file, "utf8").trim().split("\n").map((l) => JSON.parse(l) as unknown);
+    expect(lines).toEqual([{ host: "www", method: "GET", path: "/meta/history.json", query: "t=5", userAgent: expect.any(String) }]);
+  });
+});
+
 describe("history", () => {
   it("reads the history from the primary, else the mirror", async () => {
     double.setMode("primary", "html");

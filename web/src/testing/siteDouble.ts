@@ -2,6 +2,7 @@
 // served over plain HTTP on an ephemeral loopback port. Each host is a path prefix
 // ("http://127.0.0.1:<port>/primary/meta/latest.json"), so one server plays them all. Modes decide how
 // a host answers; every request is logged.
+import { appendFileSync } from "node:fs";
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
 import type { SiteFixture } from "./siteFixture";
@@ -64,8 +65,13 @@ function deepJson(levels: number): string {
   return `${"[".repeat(levels)}${"]".repeat(levels)}`;
 }
 
+export interface SiteDoubleOptions {
+  // Also appends every request as one JSON line to this file.
+  logFile?: string;
+}
+
 // Starts the doubles on 127.0.0.1 with an ephemeral port, serving the fixture's files.
-export async function startSiteDouble(fixture: SiteFixture): Promise<SiteDouble> {
+export async function startSiteDouble(fixture: SiteFixture, options: SiteDoubleOptions = {}): Promise<SiteDouble> {
   const files = new Map(fixture.files);
   const modes = new Map<string, { mode: DoubleMode; prefix: string }[]>();
   const log: LoggedRequest[] = [];
@@ -186,7 +192,9 @@ export async function startSiteDouble(fixture: SiteFixture): Promise<SiteDouble>
     const url = new URL(req.url ?? "/", "http://double");
     const [, host = "", ...rest] = url.pathname.split("/");
     const path = `/${rest.join("/")}`;
-    log.push({ host, method: req.method ?? "GET", path, query: url.search.replace(/^\?/, ""), userAgent: req.headers["user-agent"] ?? null });
+    const entry: LoggedRequest = { host, method: req.method ?? "GET", path, query: url.search.replace(/^\?/, ""), userAgent: req.headers["user-agent"] ?? null };
+    log.push(entry);
+    if (options.logFile) appendFileSync(options.logFile, `${JSON.stringify(entry)}\n`);
     if (req.method === "OPTIONS") {
       res.writeHead(204, { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "GET, POST" });
       return res.end();
