@@ -6,21 +6,12 @@ import { readTournament, readValidMetaBundle } from "./bundleReader";
 import type { Tournament } from "./bundleTypes";
 import { parseFeedText } from "./feedBody";
 import { normalizeMetaBundle } from "./metaModel";
+import { isAllowedResultLink } from "./resultLinks";
 import { recentTournaments } from "./tournaments";
 
 const large = buildSiteFixture(LARGE_SITE_PRESET).files.get("/meta/latest.json")!;
 const small = buildSiteFixture({ seed: 70, days: 0, offMetaPerFormat: 19 }).files.get("/meta/latest.json")!;
 const sizes = [large, small].map((text) => `${Object.keys((JSON.parse(text) as { decks: object }).decks).length} decks, ${(text.length / 1e6).toFixed(2)} MB`);
-
-const ALLOWED = new Set(["mtggoldfish.com", "melee.gg", "magic.gg", "mtgo.com"]);
-function allowedLink(url: string): boolean {
-  try {
-    const host = new URL(url).hostname;
-    return [...ALLOWED].some((h) => host === h || host.endsWith(`.${h}`));
-  } catch {
-    return false;
-  }
-}
 
 const events: Tournament[] = [];
 const raw = (JSON.parse(buildSiteFixture({ ...LARGE_SITE_PRESET, tournaments: 5000 }).files.get("/meta/latest.json")!) as { tournaments: unknown[] }).tournaments;
@@ -54,9 +45,9 @@ describe(`read, validate and normalise (${sizes[1]})`, () => {
 
 describe(`filter and sort ${events.length} tournaments`, () => {
   bench("recent, linked, newest first", () => {
-    recentTournaments(events, { nowMs: now, isAllowedLink: allowedLink });
+    recentTournaments(events, { nowMs: now, isAllowedLink: isAllowedResultLink });
   });
   bench("one format and platform", () => {
-    recentTournaments(events, { nowMs: now, isAllowedLink: allowedLink, format: "pioneer", platform: "mtgo" });
+    recentTournaments(events, { nowMs: now, isAllowedLink: isAllowedResultLink, format: "pioneer", platform: "mtgo" });
   });
 });
