@@ -40,8 +40,16 @@ export const ALLOWED_RESULT_HOSTS: readonly string[] = [
 const METAGAME_HOSTS = new Set(["mtggoldfish.com", "www.mtggoldfish.com"]);
 const EXAMPLE_DOMAINS = ["example.com", "example.net", "example.org"];
 
-function onHost(host: string, allowed: string): boolean {
-  return host === allowed || host.endsWith(`.${allowed}`);
+const ALLOWED = new Set(ALLOWED_RESULT_HOSTS.map((h) => h.toLowerCase()));
+
+// Whether the host or one of its parent domains is allowed.
+function onAllowedHost(host: string): boolean {
+  for (let at = 0; at >= 0 && at < host.length; ) {
+    if (ALLOWED.has(at === 0 ? host : host.slice(at))) return true;
+    const dot = host.indexOf(".", at);
+    at = dot < 0 ? -1 : dot + 1;
+  }
+  return false;
 }
 
 // Whether a feed link may be opened: an http or https URL without user name or port, on an allowed
@@ -57,7 +65,7 @@ export function isAllowedResultLink(url: unknown): boolean {
   if (parsed.protocol !== "https:" && parsed.protocol !== "http:") return false;
   if (parsed.username !== "" || parsed.password !== "" || parsed.port !== "") return false;
   const host = parsed.hostname.toLowerCase().replace(/\.$/, "");
-  if (!ALLOWED_RESULT_HOSTS.some((allowed) => onHost(host, allowed))) return false;
+  if (!onAllowedHost(host)) return false;
   const lower = url.toLowerCase();
   if (lower.includes("localhost") || host.endsWith(".example") || EXAMPLE_DOMAINS.some((d) => lower.includes(d))) return false;
   const path = parsed.pathname.toLowerCase();

@@ -1,7 +1,7 @@
 // Tournament entries of the meta bundle: which tracked format an entry names, which entries are
 // ladder summaries rather than events, and the recent, trustworthy list the Events page shows.
 import type { TrackedFormatId, Tournament } from "./bundleTypes";
-import { daysBetween, leadingDate, utcDateOf } from "./calendar";
+import { DAY_MS, dayNumber, daysBetween, leadingDate, utcDateOf } from "./calendar";
 
 function trackedFromWord(word: string): TrackedFormatId | null {
   if (word === "standard" || word === "std") return "standard";
@@ -55,19 +55,19 @@ export interface TournamentFilter {
 export function recentTournaments(tournaments: readonly Tournament[], filter: TournamentFilter): Tournament[] {
   const format = filter.format ?? "all";
   const platform = filter.platform ?? "all";
-  const today = utcDateOf(filter.nowMs);
-  const kept: { t: Tournament; day: string; at: number }[] = [];
+  const today = Math.floor(filter.nowMs / DAY_MS);
+  const kept: { t: Tournament; day: number; at: number }[] = [];
   tournaments.forEach((t, at) => {
     if (format !== "all" && t.formatId !== format) return;
     if (platform !== "all" && t.platform !== platform) return;
     if (isLadderSummary(t)) return;
-    const day = leadingDate(t.date);
+    const day = dayNumber(t.date.slice(0, 10));
     if (day === undefined) return;
-    const age = daysBetween(day, today);
-    if (age === undefined || age < -RECENT_AHEAD_DAYS || age > RECENT_BACK_DAYS) return;
+    const age = today - day;
+    if (age < -RECENT_AHEAD_DAYS || age > RECENT_BACK_DAYS) return;
     if (!filter.isAllowedLink(t.url)) return;
     kept.push({ t, day, at });
   });
-  kept.sort((a, b) => (a.day < b.day ? 1 : a.day > b.day ? -1 : a.at - b.at));
+  kept.sort((a, b) => b.day - a.day || a.at - b.at);
   return kept.map((k) => k.t);
 }
