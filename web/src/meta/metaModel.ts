@@ -64,9 +64,10 @@ function normalizeFormat(format: FormatEntry): FormatEntry {
 }
 
 function normalizeDeck(deck: DeckEntry): DeckEntry {
-  const copy: DeckEntry = { ...deck, description: cleanDeckDescription(deck.description), sources: [] };
-  delete copy.listNote;
-  return copy;
+  // Left out by destructuring, not deleted: a deleted key would put every deck object in V8's slow
+  // dictionary mode.
+  const { listNote: _note, ...rest } = deck;
+  return { ...rest, description: cleanDeckDescription(deck.description), sources: [] };
 }
 
 // The bundle as the pages read it: every format's id lists filled from the single-deck form when
