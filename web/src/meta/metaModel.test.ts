@@ -63,6 +63,19 @@ describe("boards", () => {
     expect(p2.sources).toEqual([]);
   });
 
+  it("leaves the bundle it normalises untouched and gives the same result twice", () => {
+    const raw = readValidMetaBundle({
+      date: "2026-10-11",
+      formats: [{ id: "standard", bo1: { deckId: "a" } }],
+      decks: { a: deck("a", "standard", "bo1", { description: "Fine on Scryfall", listNote: "n", sources: [{ name: "x", url: "y" }] }) },
+    })!;
+    const before = structuredClone(raw);
+    const once = normalizeMetaBundle(raw);
+    expect(raw).toEqual(before);
+    expect(normalizeMetaBundle(once)).toEqual(once);
+    expect(once.decks.a).not.toHaveProperty("listNote");
+  });
+
   it("lists a format's decks: bo1 board, bo3 board, then the rest, each once", () => {
     const m = model();
     expect(allDecksForFormat(m.formats[0], m.decks).map((d) => d.id)).toEqual([
