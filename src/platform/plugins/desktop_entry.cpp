@@ -3,6 +3,8 @@
 namespace platform::plugins {
 namespace {
 
+constexpr const char* kEnv = "env";
+
 // One argument in double quotes; inside them the Desktop Entry rules reserve '"', '`', '$' and '\'
 // (escaped with a backslash), and '%' starts a field code anywhere (doubled).
 std::string quoted_argument(std::string_view arg) {
@@ -14,6 +16,14 @@ std::string quoted_argument(std::string_view arg) {
   }
   out.push_back('"');
   return out;
+}
+
+// The command that starts `executable`. A "%" in its path is written "%%", which desktops expand when
+// they launch, but GIO looks the program up before expanding and would find no "%%" file, so such a
+// program is started through "env", which hands on exactly the same arguments.
+std::vector<std::string> command_for(const std::string& executable) {
+  if (executable.find('%') != std::string::npos) return {kEnv, executable};
+  return {executable};
 }
 
 }  // namespace
@@ -39,6 +49,11 @@ std::string key_file_string(std::string_view value) {
   return out;
 }
 
+std::vector<std::string> entry_program_arguments(std::vector<std::string> argv) {
+  if (argv.size() >= 2 && argv.front() == kEnv) argv.erase(argv.begin());
+  return argv;
+}
+
 std::string exec_value(const std::vector<std::string>& argv, std::string_view field_code) {
   std::string line;
   for (const std::string& arg : argv) {
@@ -54,7 +69,7 @@ std::string exec_value(const std::vector<std::string>& argv, std::string_view fi
 
 std::string autostart_entry_text(const std::string& name, const std::string& executable,
                                  const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {executable};
+  std::vector<std::string> argv = command_for(executable);
   argv.insert(argv.end(), args.begin(), args.end());
   return "[Desktop Entry]\nType=Application\nName=" + key_file_string(name) + "\nExec=" + exec_value(argv) +
          "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
@@ -63,7 +78,7 @@ std::string autostart_entry_text(const std::string& name, const std::string& exe
 std::string scheme_handler_entry_text(const std::string& name, const std::string& executable,
                                       const std::string& scheme) {
   return "[Desktop Entry]\nType=Application\nName=" + key_file_string(name) + "\nExec=" +
-         exec_value({executable}, "%u") + "\nTerminal=false\nNoDisplay=true\nMimeType=x-scheme-handler/" +
+         exec_value(command_for(executable), "%u") + "\nTerminal=false\nNoDisplay=true\nMimeType=x-scheme-handler/" +
          key_file_string(scheme) + ";\n";
 }
 

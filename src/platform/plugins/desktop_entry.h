@@ -18,6 +18,10 @@ std::string key_file_string(std::string_view value);
 // empty, follows unquoted.
 std::string exec_value(const std::vector<std::string>& argv, std::string_view field_code = {});
 
+// The arguments the program of an entry receives, given the argument list its Exec value reads as:
+// the list itself, without the "env" that starts programs whose path holds a "%".
+std::vector<std::string> entry_program_arguments(std::vector<std::string> argv);
+
 // An application entry that starts `executable` with `args` at login.
 std::string autostart_entry_text(const std::string& name, const std::string& executable,
                                  const std::vector<std::string>& args);
