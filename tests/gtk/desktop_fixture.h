@@ -93,11 +93,14 @@ inline platform::Context test_context(std::vector<platform::WindowConfig> window
   return c;
 }
 
-// Runs the backend with `builder` on this thread until the application exits; the exit status.
-inline int run_app(platform::Builder builder, platform::Context context) {
-  char arg0[] = "marrowlight";
-  char* argv[] = {arg0, nullptr};
-  auto backend = platform::gtk::make_backend(1, argv);
+// Runs the backend with `builder` on this thread until the application exits; the exit status. `args`
+// are the program's command line, program path first.
+inline int run_app(platform::Builder builder, platform::Context context,
+                   std::vector<std::string> args = {"marrowlight"}) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto backend = platform::gtk::make_backend(static_cast<int>(args.size()), argv.data());
   platform::Result<int> status = backend->run(std::move(builder), std::move(context));
   EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error());
   return status.ok() ? status.value() : -1;
