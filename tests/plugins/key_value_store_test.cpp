@@ -140,6 +140,9 @@ TEST_F(KeyValueStoreTest, WrongArgumentTypesChangeNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(error_of(stores, c.op, c.args), "invalid arguments for store." + c.op) << c.args.dump();
   }
+  // A delay past any sensible one still loads (held to the longest), and nothing overflows.
+  EXPECT_EQ(call(stores, "load", {{"name", "late.json"}, {"autoSave", 18446744073709551615ull}}), nullptr);
+  call(stores, "set", {{"name", "late.json"}, {"key", "k"}, {"value", 1}});
   EXPECT_EQ(call(stores, "entries", {{"name", "auth.json"}}), json::parse(R"([["k","v"]])"));
   EXPECT_EQ(call(stores, "get_store", {{"name", "other.json"}}), false);
 }

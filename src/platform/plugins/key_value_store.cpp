@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +21,7 @@ constexpr mode_t kFolderMode = 0700;
 constexpr const char* kSuffix = ".json";
 constexpr const char* kAsideSuffix = ".corrupt";
 constexpr int kMaxAsideNumber = 1000;
+constexpr std::chrono::milliseconds kMaxAutoSaveDelay = std::chrono::hours(1);
 
 Error invalid(const std::string& op) { return make_error("invalid arguments for store." + op); }
 
@@ -213,7 +215,10 @@ Result<nlohmann::json> KeyValueStores::call(const std::string& op, const nlohman
       if (it->is_boolean()) {
         if (!it->get<bool>()) auto_save.reset();
       } else if (it->is_number_unsigned() || (it->is_number_integer() && it->get<int64_t>() >= 0)) {
-        auto_save = std::chrono::milliseconds(it->get<int64_t>());
+        // A longer delay is as good as none, and would overflow the clock: it is held to the longest.
+        const uint64_t ms = it->is_number_unsigned() ? it->get<uint64_t>() : static_cast<uint64_t>(it->get<int64_t>());
+        auto_save = std::min(std::chrono::milliseconds(std::min<uint64_t>(ms, kMaxAutoSaveDelay.count())),
+                             kMaxAutoSaveDelay);
       } else {
         return invalid(op);
       }
