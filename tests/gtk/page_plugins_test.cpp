@@ -99,4 +99,31 @@ TEST(PagePlugins, WindowsOfTheProgramAreServedOthersRefusedAndStoresShared) {
   EXPECT_FALSE(std::filesystem::exists(home.root() / "data" / "escape.json"));
 }
 
+TEST(PagePlugins, HttpAndUpdaterAnswerTheirArgumentErrorsOrAreNotAvailable) {
+  gtk_test::TempHome home;
+  json results;
+  platform::Builder builder;
+  builder.plugins = {platform::HttpPlugin{}, platform::UpdaterPlugin{{"https://marrowlight.app/updater/latest.json"}, ""}};
+  builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
+    if (call.name != "report") return std::nullopt;
+    results = call.args["results"];
+    app.exit(0);
+    return Result<std::string>("null");
+  };
+  auto context = gtk_test::test_context({gtk_test::page_window("main", "net.html")});
+  context.http_scope = {"https://api.scryfall.com/**"};
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), std::move(context)), 0);
+#if MLG_NET_PLUGINS
+  EXPECT_EQ(results["badFetch"], rejected("invalid arguments for http.fetch"));
+  EXPECT_EQ(results["badBody"], rejected("invalid arguments for http.fetch"));
+  EXPECT_TRUE(results["refused"].contains("rejected")) << results["refused"];
+  EXPECT_EQ(results["cancelUnknown"], resolved(nullptr));
+  EXPECT_EQ(results["installFirst"], rejected("no update pending: check for one first"));
+#else
+  for (const char* key : {"badFetch", "badBody", "refused", "cancelUnknown", "installFirst"}) {
+    EXPECT_EQ(results[key], rejected("not available")) << key;
+  }
+#endif
+}
+
 }  // namespace
