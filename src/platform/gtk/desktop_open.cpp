@@ -210,7 +210,9 @@ Result<void> register_scheme_handler(const std::string& identifier, const std::s
     bool other = (id == nullptr || desktop_id != id) && found != nullptr;
     g_free(found);
     g_object_unref(existing);
-    if (other) return ok();  // another installed handler is the user's choice
+    // Another installed handler is the user's choice. Ours is set again: GIO may only have fallen back
+    // to it as the one entry that handles the scheme, which a later one could take over.
+    if (other) return ok();
   }
   GDesktopAppInfo* ours = g_desktop_app_info_new(desktop_id.c_str());
   if (ours == nullptr) ours = g_desktop_app_info_new_from_filename(entry.value().c_str());
