@@ -19,6 +19,7 @@ class PermissionTable {
   bool allows(const std::string& label, const std::string& operation) const;
   // Whether `operation` is granted to any window.
   bool granted(const std::string& operation) const;
+  // Every granted operation with its labels, in operation order.
   const std::map<std::string, std::set<std::string>>& entries() const { return entries_; }
 
  private:
