@@ -1,6 +1,7 @@
 // Links that leave the application: a click never takes the view away; in the opener's scope the link
 // reaches the user's default handler (a recorder registered in the test's home), outside it nothing
-// happens. Also the launch's own links, read in any letter case, and the languages the page sees.
+// happens, whether the link is followed, opened in a new window or passed to window.open. Also the
+// launch's own links, read in any letter case, and the languages the page sees.
 
 #include <gio/gio.h>
 #include <stdlib.h>
@@ -64,6 +65,13 @@ TEST(Links, OutsideLinksGoToTheOpenerInScopeAndNeverMoveTheView) {
                                                 listened.insert(listened.end(), urls.begin(), urls.end());
                                               }}};
   builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
+    if (call.name == "click") {
+      for (const json& p : call.args["points"]) {
+        Result<void> clicked = platform::gtk::testing::click_page(app, "main", p["x"].get<double>(), p["y"].get<double>());
+        EXPECT_TRUE(clicked.ok()) << (clicked.ok() ? "" : clicked.error());
+      }
+      return Result<std::string>("null");
+    }
     if (call.name != "report") return std::nullopt;
     report = call.args;
     app.exit(0);
@@ -76,6 +84,8 @@ TEST(Links, OutsideLinksGoToTheOpenerInScopeAndNeverMoveTheView) {
   unsetenv("LANG");
 
   EXPECT_EQ(report["location"], "mlg-app://localhost/links.html");
+  // The page's own new-window call makes no window (and, below, opens no file).
+  EXPECT_EQ(report["windowOpen"], "no window");
   // WebKit shows pages only the first preferred language (the whole list goes into Accept-Language).
   EXPECT_EQ(report["languages"], json::parse(R"(["de-AT"])"));
   // Links of the launch, the scheme matched in any case and handed on in lower case.
@@ -83,7 +93,8 @@ TEST(Links, OutsideLinksGoToTheOpenerInScopeAndNeverMoveTheView) {
   EXPECT_EQ(listened, std::vector<std::string>{"mlg://auth?code=X"});
 
   // The handler runs on its own; the deadline only bounds a broken build.
-  const std::vector<std::string> expected = {"https://example.com/plain?q=1", "mailto:someone@example.com"};
+  const std::vector<std::string> expected = {"https://example.com/blank", "https://example.com/plain?q=1",
+                                             "mailto:someone@example.com"};
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (lines_of(log).size() < expected.size() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
