@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t kFileMode = 0644;
+constexpr mode_t kPrivateFileMode = 0600;
 
 std::string reason(int err) { return std::strerror(err); }
 
@@ -54,19 +55,14 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  return write_file_atomic(path, text, temp);
-}
-
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
-                               const std::filesystem::path& temp_path) {
-  int fd = open_retry(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode);
+Result<void> write_atomic_with_mode(const std::filesystem::path& path, std::string_view text,
+                                    const std::filesystem::path& temp_path, mode_t mode) {
+  const bool private_file = mode == kPrivateFileMode;
+  // A temporary file left by an earlier crash may carry wider rights (open keeps the rights of a file
+  // that exists): for a private file it goes first, so the file made here is new and has `mode`.
+  if (private_file) ::unlink(temp_path.c_str());
+  int fd = open_retry(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | (private_file ? O_EXCL : 0), mode);
   if (fd < 0) return step_error("create", temp_path, errno);
-
   auto abandon = [&](const char* step, int err) -> Result<void> {
     ::close(fd);
     ::unlink(temp_path.c_str());
@@ -86,6 +82,25 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   }
   sync_folder(path.parent_path());
   return ok();
+}
+
+}  // namespace
+
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  return write_file_atomic(path, text, temp);
+}
+
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
+                               const std::filesystem::path& temp_path) {
+  return write_atomic_with_mode(path, text, temp_path, kFileMode);
+}
+
+Result<void> write_private_file_atomic(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  return write_atomic_with_mode(path, text, temp, kPrivateFileMode);
 }
 
 Result<void> append_line_safe(const std::filesystem::path& path, std::string_view text, bool durable,

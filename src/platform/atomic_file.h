@@ -21,6 +21,10 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
                                const std::filesystem::path& temp_path);
 
+// The same as the first form, the new file readable and writable by its owner alone (0600) from the
+// moment it exists: for files that may hold a session or other secrets.
+Result<void> write_private_file_atomic(const std::filesystem::path& path, std::string_view text);
+
 // The step of an append that failed.
 enum class AppendStep { kOpen, kWrite };
 
