@@ -17,6 +17,19 @@
 
 namespace tracker {
 
+// What this process last knew the history file to hold, so that a new match is appended and checked
+// without reading the whole history again. Trusted only while the file's stamp is still the one taken
+// after this process last wrote or read it.
+struct HistoryFileState {
+  bool known = false;        // the fields below describe the file as it is on disk
+  uint64_t device = 0;       // the file's stamp: identity, size and modification time
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  uint64_t lines = 0;        // its non-blank lines
+  uint64_t rejected = 0;     // of those, lines the reader refuses (a rewrite keeps them aside first)
+};
+
 struct TrackerData {
   TrackerStatus status;                               // the eight status values
   std::vector<TrackedMatch> matches;                  // history, in load/record order
@@ -28,6 +41,10 @@ struct TrackerData {
   // torn piece of the line behind, which a line count would take for the lost record, so the file is
   // rewritten from memory at the next reconcile whatever it holds.
   bool history_needs_repair = false;
+  // Grows whenever `matches` changes other than by a match appended at its end (a merge of opponent
+  // cards, a deletion, a clear, the load), so a rewrite that wrote part of memory knows to start again.
+  uint64_t history_revision = 0;
+  HistoryFileState history_file;
 };
 
 // The clear timers of ended live matches, all served by one thread.
@@ -49,6 +66,9 @@ struct TrackerShared {
   // changed. Taken before the tracker lock, never while it is held.
   std::mutex status_publish;
   ClearTimers clear_timers;
+  // Held for the whole of a history rewrite, which lets go of the tracker lock between slices of its
+  // work: two rewrites never write the temporary file at once. Taken before the tracker lock.
+  std::mutex history_rewrite;
 };
 
 }  // namespace tracker

@@ -220,14 +220,15 @@ TEST(Reconcile, RewritesOnlyWhenTheFileHoldsFewerLinesThanMemory) {
   EXPECT_EQ(PERSIST_REPAIRS.load(), 1u);
 }
 
-TEST(HistoryFile, AnAppendAfterATornLineStartsANewLine) {
+TEST(HistoryFile, ATornLastLineIsMendedBeforeTheNextAppend) {
   StoreApp s;
   write_file(s.history_file(), line_of(make_match("a")) + R"({"matchId":"cut off)");
   s.load();
   record_matches(s.app(), {make_match("b")}, std::nullopt);
-  EXPECT_EQ(read_file(s.history_file()),
-            line_of(make_match("a")) + R"({"matchId":"cut off)" + "\n" + line_of(make_match("b")));
-  // Read back at the next start, both whole lines load.
+  // The append goes on a line of its own, and the reconcile of the same call drops the torn piece
+  // (kept aside with the lines the reader rejects).
+  EXPECT_EQ(read_file(s.history_file()), line_of(make_match("a")) + line_of(make_match("b")));
+  EXPECT_EQ(read_file(s.data_dir() / "tracker-matches.rejected.jsonl"), std::string(R"({"matchId":"cut off)") + "\n");
   EXPECT_THAT(ids_of(load_matches(read_file(s.history_file()))), ElementsAre("a", "b"));
 }
 
