@@ -92,6 +92,8 @@ void for_each_line(std::string_view text, Fn&& fn) {
 // The history file is read in pieces of this size, so loading holds one piece and one line besides the
 // records, never the whole text.
 constexpr size_t kStreamChunkBytes = 1 << 20;
+// Matches the loaded history has room for before its vector must grow.
+constexpr uint64_t kRecordHeadroom = 256;
 
 // What streaming a file's lines found.
 struct StreamedFile {
@@ -277,19 +279,23 @@ class TempFile {
     if (::fdatasync(fd_) != 0) return fail("sync");
     return platform::ok();
   }
-  // Closes the file and renames it over `target`, then flushes the folder so the rename survives.
+  // Closes the file and renames it over `target`; sync_folder then makes the rename survive a power cut.
   platform::Result<void> commit(const std::filesystem::path& target) {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail("close");
     if (::rename(path_.c_str(), target.c_str()) != 0) return fail("rename");
     committed_ = true;
-    int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return platform::ok();
+  }
+  // Best effort: the new file is in place already, and some file systems refuse to sync a folder.
+  static void sync_folder(const std::filesystem::path& target) {
+    int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       (void)::fsync(dir);
       ::close(dir);
     }
-    return platform::ok();
   }
 
  private:
@@ -509,6 +515,68 @@ const std::string* deck_key(const TrackedMatch& m) {
 
 std::string month_of(uint64_t ms) { return iso_date(ms).substr(0, 7); }
 
+// The body of the match-end alert, going through the matches `each_candidate` hands on (every match of
+// the history, or at least every one of the match's month).
+template <class EachCandidate>
+std::string alert_body(const TrackedMatch& match, EachCandidate&& each_candidate) {
+  const char* word = match.result == "win"    ? "Win"
+                     : match.result == "loss" ? "Loss"
+                     : match.result == "draw" ? "Draw"
+                                              : "Match ended";
+  std::string_view opponent = match.opponent_name ? platform::trim(*match.opponent_name) : std::string_view{};
+  std::string body = std::string(word) + " vs " + std::string(opponent.empty() ? "opponent" : opponent);
+
+  if (const std::string* key = deck_key(match)) {
+    const std::string month = month_of(match.ended_at);
+    uint64_t wins = 0;
+    uint64_t losses = 0;
+    each_candidate([&](const TrackedMatch& m) {
+      if (m.result != "win" && m.result != "loss") return;
+      const std::string* other = deck_key(m);
+      bool same_deck = (other && *other == *key) ||
+                       (m.deck_hash && match.deck_hash && *m.deck_hash == *match.deck_hash);
+      // The calendar test last: it is the dearest.
+      if (!same_deck || month_of(m.ended_at) != month) return;
+      if (m.result == "win") ++wins;
+      if (m.result == "loss") ++losses;
+    });
+    if (wins + losses > 0) body += " · " + std::to_string(wins * 100 / (wins + losses)) + "% this season";
+  }
+
+  if (match.my_rank) {
+    std::string_view rank = platform::trim(*match.my_rank);
+    if (!rank.empty()) body += " · " + std::string(rank);
+  }
+  return body;
+}
+
+// Brings the index of matches by month up to date with memory: rebuilt after any change other than
+// appends, extended by the matches appended since.
+void update_month_index(TrackerData& d) {
+  MonthIndex& ix = d.month_index;
+  if (ix.revision != d.history_revision || ix.indexed > d.matches.size()) {
+    ix.by_month.clear();
+    ix.indexed = 0;
+    ix.revision = d.history_revision;
+  }
+  for (; ix.indexed < d.matches.size(); ++ix.indexed) {
+    ix.by_month[month_of(d.matches[ix.indexed].ended_at)].push_back(ix.indexed);
+  }
+}
+
+}  // namespace
+
+std::string alert_body_by_month(TrackerData& d, const TrackedMatch& match) {
+  update_month_index(d);
+  auto it = d.month_index.by_month.find(month_of(match.ended_at));
+  return alert_body(match, [&](const auto& visit) {
+    if (it == d.month_index.by_month.end()) return;
+    for (size_t i : it->second) visit(d.matches[i]);
+  });
+}
+
+namespace {
+
 }  // namespace
 
 std::optional<std::string> last_write_error() {
@@ -561,7 +629,10 @@ void load_history(TrackerData& d) {
 
     const size_t before = d.matches.size();
     const std::set<std::string> known_before = d.known_ids;
-    d.matches.reserve(before + count_line_feeds(path) + 1);
+    // Room for every line and for the matches of many sessions to come: growing a vector of a long
+    // history later would move all of it at once, twice the memory for a moment and a stall for an append.
+    const uint64_t lines_in_file = count_line_feeds(path) + 1;
+    d.matches.reserve(before + lines_in_file + std::max<uint64_t>(kRecordHeadroom, lines_in_file / 16));
     uint64_t lines = 0;
     uint64_t rejected = 0;
     StreamedFile file = stream_lines(path, [&](std::string_view line) {
@@ -585,12 +656,12 @@ void load_history(TrackerData& d) {
       if (auto moved = move_aside(path, file.error); !moved) platform::diag("[tracker] " + moved.error());
     } else if (file.state == FileText::State::kRead) {
       remember(d.history_file, path, lines, rejected);
+      update_month_index(d);  // now, while the records are fresh in the cache, not at the first alert
       // A last line without its line feed is what a failed append leaves: mended at the first reconcile.
       if (file.bytes > 0 && !file.ends_in_line_feed) d.history_needs_repair = true;
     } else {
       d.history_file = HistoryFileState{};
     }
-    d.matches.shrink_to_fit();
   }
   d.status.matches_recorded = d.matches.size();
 }
@@ -677,6 +748,15 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
       if (auto w = temp.write(text); !w) return platform::make_error(w.error());
       if (auto y = temp.sync(); !y) return platform::make_error(y.error());
     }
+    // The old file stays open across the rename: freeing a long history's blocks then happens at the
+    // close below, after the tracker lock was let go, instead of inside the rename.
+    int old_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct OldFile {
+      int& fd;
+      ~OldFile() {
+        if (fd >= 0) ::close(fd);
+      }
+    } old_closer{old_file};
     if (auto c = temp.commit(path); !c) return platform::make_error(c.error());
     uint64_t removed = 0;
     if (keep) {
@@ -688,6 +768,12 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
     }
     remember(d.history_file, path, lines, 0);
     d.history_needs_repair = false;
+    // A folder sync waits for the file system's journal: nobody needs the tracker lock for that.
+    lock.unlock();
+    TempFile::sync_folder(path);
+    if (old_file >= 0) ::close(old_file);
+    old_file = -1;
+    lock.lock();
     return removed;
   }
 }
@@ -722,7 +808,7 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
       if (d.matches_path && !append_match(d, m)) d.history_needs_repair = true;
       d.matches.push_back(m);
       std::optional<std::string> body;
-      if (NOTIFY_MATCH_END.load()) body = match_end_alert_body(d.matches.back(), d.matches);
+      if (NOTIFY_MATCH_END.load()) body = alert_body_by_month(d, d.matches.back());
       fresh.push_back({std::move(m), std::move(body)});
     }
     d.status.matches_recorded = d.matches.size();
@@ -781,35 +867,9 @@ platform::Result<void> add_deleted_ids(const std::filesystem::path& path, const 
 }
 
 std::string match_end_alert_body(const TrackedMatch& match, const std::vector<TrackedMatch>& matches) {
-  const char* word = match.result == "win"    ? "Win"
-                     : match.result == "loss" ? "Loss"
-                     : match.result == "draw" ? "Draw"
-                                              : "Match ended";
-  std::string_view opponent = match.opponent_name ? platform::trim(*match.opponent_name) : std::string_view{};
-  std::string body = std::string(word) + " vs " + std::string(opponent.empty() ? "opponent" : opponent);
-
-  if (const std::string* key = deck_key(match)) {
-    const std::string month = month_of(match.ended_at);
-    uint64_t wins = 0;
-    uint64_t losses = 0;
-    for (const auto& m : matches) {
-      if (m.result != "win" && m.result != "loss") continue;
-      const std::string* other = deck_key(m);
-      bool same_deck = (other && *other == *key) ||
-                       (m.deck_hash && match.deck_hash && *m.deck_hash == *match.deck_hash);
-      // The calendar test last: it is the dearest, and the history can be long.
-      if (!same_deck || month_of(m.ended_at) != month) continue;
-      if (m.result == "win") ++wins;
-      if (m.result == "loss") ++losses;
-    }
-    if (wins + losses > 0) body += " · " + std::to_string(wins * 100 / (wins + losses)) + "% this season";
-  }
-
-  if (match.my_rank) {
-    std::string_view rank = platform::trim(*match.my_rank);
-    if (!rank.empty()) body += " · " + std::string(rank);
-  }
-  return body;
+  return alert_body(match, [&](const auto& visit) {
+    for (const auto& m : matches) visit(m);
+  });
 }
 
 }  // namespace tracker

@@ -112,4 +112,8 @@ platform::Result<void> add_deleted_ids(const std::filesystem::path& path, const 
 // same deck) and " · {rank}" when those are known.
 std::string match_end_alert_body(const TrackedMatch& match, const std::vector<TrackedMatch>& matches);
 
+// The same body for a match just appended to `data.matches`, looking only at the matches of its month
+// through an index kept in `data` (the caller holds the tracker lock).
+std::string alert_body_by_month(TrackerData& data, const TrackedMatch& match);
+
 }  // namespace tracker

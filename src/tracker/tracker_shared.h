@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
@@ -30,6 +31,14 @@ struct HistoryFileState {
   uint64_t rejected = 0;     // of those, lines the reader refuses (a rewrite keeps them aside first)
 };
 
+// Positions in `matches` by the UTC month ("YYYY-MM") of each match's end, so the match-end alert's
+// season rate looks at one month of the history instead of all of it.
+struct MonthIndex {
+  uint64_t revision = ~uint64_t{0};  // the history revision it was built for
+  size_t indexed = 0;                // matches [0, indexed) are in it
+  std::unordered_map<std::string, std::vector<size_t>> by_month;
+};
+
 struct TrackerData {
   TrackerStatus status;                               // the eight status values
   std::vector<TrackedMatch> matches;                  // history, in load/record order
@@ -45,6 +54,7 @@ struct TrackerData {
   // cards, a deletion, a clear, the load), so a rewrite that wrote part of memory knows to start again.
   uint64_t history_revision = 0;
   HistoryFileState history_file;
+  MonthIndex month_index;
 };
 
 // The clear timers of ended live matches, all served by one thread.
