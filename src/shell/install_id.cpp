@@ -1,7 +1,5 @@
 #include "shell/install_id.h"
 
-#include "platform/atomic_file.h"
-
 #include <sys/random.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/unicode_text.h"
 

@@ -1,7 +1,5 @@
 #include "platform/gtk/window_state.h"
 
-#include "platform/atomic_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/gtk/gtk_window.h"
 
