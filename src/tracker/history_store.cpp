@@ -46,16 +46,38 @@ struct FileText {
   std::string error;  // kFailed: the system's reason
 };
 
-FileText read_whole_file(const std::filesystem::path& path) {
-  FileText out;
+// Opens a file of this program's for reading: -1 with `missing` set when there is none, -1 with `error`
+// set when it cannot be opened or is no regular file (a link to a device would never end, a FIFO would
+// block), else the descriptor.
+int open_own_file(const std::filesystem::path& path, bool& missing, std::string& error) {
+  missing = false;
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return out;
-    out.state = FileText::State::kFailed;
-    out.error = std::strerror(errno);
+    if (errno == ENOENT || errno == ENOTDIR) {
+      missing = true;
+    } else {
+      error = std::strerror(errno);
+    }
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+FileText read_whole_file(const std::filesystem::path& path) {
+  FileText out;
+  bool missing = false;
+  int fd = open_own_file(path, missing, out.error);
+  if (fd < 0) {
+    if (!missing) out.state = FileText::State::kFailed;
     return out;
   }
   char buf[64 * 1024];
@@ -107,14 +129,10 @@ struct StreamedFile {
 // feed ends it.
 StreamedFile stream_lines(const std::filesystem::path& path, const std::function<void(std::string_view)>& fn) {
   StreamedFile out;
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  bool missing = false;
+  int fd = open_own_file(path, missing, out.error);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return out;
-    out.state = FileText::State::kFailed;
-    out.error = std::strerror(errno);
+    if (!missing) out.state = FileText::State::kFailed;
     return out;
   }
   std::vector<char> buf(kStreamChunkBytes);
@@ -156,7 +174,9 @@ StreamedFile stream_lines(const std::filesystem::path& path, const std::function
 
 // The number of line feeds in the file (0 when it cannot be read): enough to reserve the records.
 uint64_t count_line_feeds(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool missing = false;
+  std::string error;
+  int fd = open_own_file(path, missing, error);
   if (fd < 0) return 0;
   std::vector<char> buf(kStreamChunkBytes);
   uint64_t count = 0;
@@ -210,18 +230,22 @@ bool still_known(const HistoryFileState& f, const std::filesystem::path& path) {
 }
 
 // The file a history path names: a symbolic link is followed to its target, so the target keeps being
-// the one written (and its temporary file lies beside it). A path that is no link stays as it is.
+// the one written (and its temporary file lies beside it). A path that is no link stays as it is, and so
+// does a link to anything but a regular file or nothing: what is not a history is never written through.
 std::filesystem::path resolved_history_path(const std::filesystem::path& path) {
   std::filesystem::path current = path;
   constexpr int kMaxLinks = 40;
   for (int i = 0; i < kMaxLinks; ++i) {
     std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
+    std::filesystem::file_status st = std::filesystem::symlink_status(current, ec);
+    if (!std::filesystem::is_symlink(st)) {
+      return std::filesystem::is_regular_file(st) || !std::filesystem::exists(st) ? current : path;
+    }
     std::filesystem::path target = std::filesystem::read_symlink(current, ec);
-    if (ec) return current;
+    if (ec) return path;
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
-  return current;
+  return path;
 }
 
 std::filesystem::path temporary_path(const std::filesystem::path& path) {

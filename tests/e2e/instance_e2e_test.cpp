@@ -98,7 +98,10 @@ TEST(ProgramInstance, LaunchesThatCannotHandOverNeverRunASecondTracker) {
   std::this_thread::sleep_for(3500ms);  // two more polls of any other tracker
   EXPECT_EQ(read_file(home.history_file()), read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl"));
 
-  // Asked to end while the silent client is still connected, it ends at once and cleanly.
+  // Asked to end while a silent client is connected, it ends at once and cleanly.
+  SilentClient last(home.instance_socket());
+  ASSERT_TRUE(last.connected());
+  std::this_thread::sleep_for(200ms);  // taken in by the instance
   std::optional<int> ended = first.terminate(10s);
   EXPECT_TRUE(exited_with(ended, 0)) << (ended ? "wait status " + std::to_string(*ended) : "still running") << "\n"
                                      << read_file(home.root() / "first.err");

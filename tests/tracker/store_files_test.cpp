@@ -101,6 +101,30 @@ TEST(HistoryFiles, AHistoryBehindASymbolicLinkKeepsItsTargetUpToDate) {
   EXPECT_TRUE(temporaries_in(target.parent_path()).empty());
 }
 
+// History or deleted-ids files that are links to endless devices or FIFOs: loading neither hangs nor
+// fills memory, nothing is written through the link, and recording goes on in a regular file.
+TEST(HistoryFiles, LinksToDevicesAndFifosAreNeverReadNorWrittenThrough) {
+  for (const char* target : {"/dev/zero", "/dev/urandom", "fifo"}) {
+    SCOPED_TRACE(target);
+    StoreApp s;
+    fs::create_directories(s.data_dir());
+    fs::path pointed = target;
+    if (pointed == "fifo") {
+      pointed = s.data_dir() / "a-fifo";
+      ASSERT_EQ(::mkfifo(pointed.c_str(), 0600), 0);
+    }
+    fs::create_symlink(pointed, s.history_file());
+    fs::create_symlink(pointed, s.deleted_file());
+    s.load();
+    EXPECT_TRUE(s.copy_data().matches.empty());
+    EXPECT_TRUE(s.copy_data().known_ids.empty());
+    record_matches(s.app(), {make_match("a")}, std::nullopt);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(s.history_file())));  // the link was moved aside
+    EXPECT_EQ(read_file(s.history_file()), line_of(make_match("a")));
+    EXPECT_TRUE(fs::is_character_file(pointed) || fs::is_fifo(pointed));
+  }
+}
+
 TEST(HistoryFiles, WhatACutOffRewriteOrAppendLeftIsCleanedAtStart) {
   StoreApp s;
   const std::string history = line_of(make_match("a")) + line_of(make_match("b"));
