@@ -216,6 +216,20 @@ TEST(SingleInstance, EndingWithASilentClientConnectedReleasesEverythingAtOnce) {
   EXPECT_NE(next, nullptr);
 }
 
+TEST(SingleInstance, ARuntimeFolderOpenToEveryUserIsNotUsed) {
+  gtk_test::TempHome home;
+  std::filesystem::path open_to_all = home.root() / "shared";
+  std::filesystem::create_directories(open_to_all);
+  ASSERT_EQ(::chmod(open_to_all.c_str(), 01777), 0);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string saved_text = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", open_to_all.c_str(), 1);
+  auto socket = platform::gtk::instance_socket_path(gtk_test::kIdentifier, home.data_dir());
+  setenv("XDG_RUNTIME_DIR", saved_text.c_str(), 1);
+  EXPECT_EQ(socket.parent_path(), std::filesystem::path("/tmp") /
+                                      (std::string(gtk_test::kIdentifier) + "-" + std::to_string(::getuid())));
+}
+
 TEST(SingleInstance, AFolderTooLongForASocketAddressStillGivesOneInstance) {
   gtk_test::TempHome home;
   std::filesystem::path runtime = home.root() / std::string(120, 'r');

@@ -213,7 +213,12 @@ std::filesystem::path instance_socket_path(const std::string& identifier, const 
   } else {
     preferred = data_dir / "instance.sock";
   }
-  if (preferred.string().size() < sizeof(sockaddr_un::sun_path)) return preferred;
+  // A folder that anyone may write to (a runtime folder set to /tmp) would let another user take the
+  // name first: the per-user folder is used then too.
+  struct stat st {};
+  const bool folder_ok = ::lstat(preferred.parent_path().c_str(), &st) != 0 ||
+                         (S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & S_IWOTH) == 0);
+  if (folder_ok && preferred.string().size() < sizeof(sockaddr_un::sun_path)) return preferred;
   return std::filesystem::path("/tmp") / (identifier + "-" + std::to_string(::getuid())) / "instance.sock";
 }
 

@@ -28,8 +28,9 @@ class GtkApp;
 constexpr size_t kMaxLaunchMessageBytes = 1 << 20;
 
 // The socket for `identifier`: under $XDG_RUNTIME_DIR when set, else in `data_dir`. A path too long for
-// a Unix socket address gives a short one in a per-user folder under /tmp instead, so single instance
-// works whatever the length of the home or runtime folder.
+// a Unix socket address, or a folder that is not this user's own or that every user may write to, gives a
+// short path in a per-user 0700 folder under /tmp instead, so single instance works whatever the length
+// of the home or runtime folder.
 std::filesystem::path instance_socket_path(const std::string& identifier, const std::filesystem::path& data_dir);
 
 // What a launch turned out to be.
