@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/atomic_file.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/desktop_open.h"
 #include "platform/gtk/gtk_window.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr size_t kTasksPerDrain = 64;  // then GTK's own events get a turn
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr int kShutdownIterations = 1000;
+// The exit status of a launch that found another instance running but could not hand over to it.
+constexpr int kNotHandedOverStatus = 1;
 
 std::optional<std::filesystem::path> env_dir(const char* name) {
   const char* value = std::getenv(name);
@@ -137,6 +140,9 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   context_ = std::move(context);
   builder_ = std::move(builder);
 
+  // The data folder holds the history (other players' names and decks): this user's alone when new.
+  if (Result<std::filesystem::path> data = app_data_dir()) (void)create_private_dirs(data.value());
+
   // A later launch hands over to the running one before it opens anything of its own.
   for (const PluginSpec& spec : builder_.plugins) {
     if (!std::holds_alternative<SingleInstancePlugin>(spec)) continue;
@@ -144,11 +150,16 @@ Result<int> GtkApp::run(Builder builder, Context context) {
     std::filesystem::path socket =
         instance_socket_path(context_.identifier, data ? data.value() : std::filesystem::temp_directory_path());
     char* cwd = g_get_current_dir();
-    bool handed_over = false;
-    auto claimed =
-        SingleInstanceServer::claim(socket, without_automation(args_), cwd != nullptr ? cwd : "", handed_over);
+    LaunchRole role = LaunchRole::kFirst;
+    auto claimed = SingleInstanceServer::claim(socket, without_automation(args_), cwd != nullptr ? cwd : "", role);
     g_free(cwd);
-    if (handed_over) return 0;
+    if (role == LaunchRole::kHandedOver) return 0;
+    if (role == LaunchRole::kNotHandedOver) {
+      // Another instance runs: this launch must not become a second one, whatever went wrong.
+      diag("[single-instance] Marrowlight is already running and did not take this launch (" + claimed.error() +
+           "); exiting");
+      return kNotHandedOverStatus;
+    }
     if (!claimed) {
       diag("[single-instance] " + claimed.error());
     } else {
