@@ -13,6 +13,8 @@
 
 namespace platform {
 
+enum class WindowType { Normal, Notification, Utility };
+
 // Everything a window can be created with. Defaults are the framework's defaults.
 struct WindowConfig {
   std::string label;
@@ -31,6 +33,8 @@ struct WindowConfig {
   bool focused = true;          // the window takes the focus when shown at creation
   bool webview_focused = true;  // its web view takes the keyboard focus
   bool transparent = false;
+  WindowType type_hint = WindowType::Normal;
+  bool accept_focus = true;
   std::optional<std::string> browser_args;
 };
 
@@ -58,6 +62,8 @@ class Window {
   virtual Result<void> set_min_inner_size(std::optional<LogicalSize> size) = 0;
   virtual Result<void> set_max_inner_size(std::optional<LogicalSize> size) = 0;
   virtual Result<void> set_position(LogicalPosition position) = 0;
+  virtual Result<void> set_bounds(LogicalPosition position, LogicalSize size) = 0;
+  virtual Result<void> set_type_hint(WindowType type) = 0;
   virtual Result<void> set_fullscreen(bool on) = 0;
 
   // Queries.

@@ -41,6 +41,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<void> set_min_inner_size(std::optional<LogicalSize> size) override;
   Result<void> set_max_inner_size(std::optional<LogicalSize> size) override;
   Result<void> set_position(LogicalPosition position) override;
+  Result<void> set_bounds(LogicalPosition position, LogicalSize size) override;
+  Result<void> set_type_hint(WindowType type) override;
   Result<void> set_fullscreen(bool on) override;
   Result<bool> is_visible() override;
   Result<bool> is_minimized() override;
@@ -67,10 +69,15 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void set_decorated(bool on);
   bool decorated() const;
   void maximize(bool on);
+  // Whether a compositing manager runs on the window's screen: without one, transparent pixels show
+  // black and pages draw opaque.
+  bool composited() const;
 
  private:
   template <class T>
   Result<T> on_loop(std::function<Result<T>(GtkWindowHandle&)> fn);
+  // The size limits as the window manager gets them; `apply_size_limits` hands them to GTK.
+  GdkWindowHints size_limits(GdkGeometry& geometry) const;
   void apply_size_limits();
   void apply_input_shape();
   double scale() const;
@@ -82,6 +89,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
+  static void on_composited_changed(GdkScreen*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
 
@@ -92,9 +100,12 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::atomic<bool> destroyed_{false};        // set with window_ = null; read by calls from any thread
   WebKitWebView* view_ = nullptr;             // child of window_
   std::unique_ptr<PageBridge> bridge_;        // the page interface of view_
+  GdkScreen* screen_ = nullptr;               // watched for a compositor coming or going
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
   std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
   bool ignore_cursor_ = false;                // input passes through once realised
+  std::optional<PhysicalPosition> hidden_at_; // where the window was when hidden, for the next show
+  std::optional<std::pair<int, int>> settling_size_;  // set_bounds' size, until the window has it
   PhysicalPosition last_position_;            // latest reported, for Moved
   PhysicalSize last_size_;                    // latest reported, for Resized
 };

@@ -45,6 +45,18 @@ std::string num(double v) {
 
 std::string flag(bool v) { return v ? "true" : "false"; }
 
+std::string type_text(WindowType type) {
+  switch (type) {
+    case WindowType::Notification:
+      return "notification";
+    case WindowType::Utility:
+      return "utility";
+    case WindowType::Normal:
+      break;
+  }
+  return "normal";
+}
+
 int current_tid() { return static_cast<int>(::syscall(SYS_gettid)); }
 
 // True when the thread is blocked (or gone): its state in /proc is not "running".
@@ -221,7 +233,7 @@ class HeadlessWindow final : public Window {
   Result<void> show() override {
     return request("show", "show", [](WindowRecord& r) {
       r.visible = true;
-      r.focused = r.focused || r.config.focused;
+      r.focused = r.focused || (r.config.focused && r.config.accept_focus);
     });
   }
   Result<void> hide() override {
@@ -240,7 +252,8 @@ class HeadlessWindow final : public Window {
     });
   }
   Result<void> set_focus() override {
-    return request("set_focus", "set_focus", [](WindowRecord& r) { r.focused = true; });
+    // A window that refuses the focus is raised but stays unfocused, as on the desktop.
+    return request("set_focus", "set_focus", [](WindowRecord& r) { r.focused = r.config.accept_focus; });
   }
   Result<void> destroy() override {
     auto* impl = impl_;
@@ -308,6 +321,19 @@ class HeadlessWindow final : public Window {
   Result<void> set_position(LogicalPosition position) override {
     return request("set_position", "set_position(" + num(position.x) + "," + num(position.y) + ")",
                    [position](WindowRecord& r) { r.position = position; });
+  }
+  Result<void> set_bounds(LogicalPosition position, LogicalSize size) override {
+    return request("set_bounds",
+                   "set_bounds(" + num(position.x) + "," + num(position.y) + "," + num(size.width) + "," +
+                       num(size.height) + ")",
+                   [position, size](WindowRecord& r) {
+                     r.position = position;
+                     r.size = size;
+                   });
+  }
+  Result<void> set_type_hint(WindowType type) override {
+    return request("set_type_hint", "set_type_hint(" + type_text(type) + ")",
+                   [type](WindowRecord& r) { r.type_hint = type; });
   }
   Result<void> set_fullscreen(bool on) override {
     return request("set_fullscreen", "set_fullscreen(" + flag(on) + ")",
@@ -614,8 +640,9 @@ Result<WindowPtr> HeadlessBackend::Impl::create_window_on_loop(const WindowConfi
   r.config = config;
   r.exists = true;
   r.visible = config.visible;
-  r.focused = config.visible && config.focused;
+  r.focused = config.visible && config.focused && config.accept_focus;
   r.always_on_top = config.always_on_top;
+  r.type_hint = config.type_hint;
   r.skip_taskbar = config.skip_taskbar;
   r.title = config.title;
   if (config.inner_size) r.size = *config.inner_size;
