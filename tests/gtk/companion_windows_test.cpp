@@ -36,20 +36,24 @@ struct Companion {
   WindowType type;
   bool accept_focus;  // the alert refuses the focus; the others only do not take it when shown
   bool resizable;
+  bool floating;  // above everything and out of taskbar and pager
   const char* x_type;
 };
 
-// The four windows as they stand on a 1440 x 900 screen: alert top-right, badge bottom-left, its menu
-// above it, the overlay near the top.
+// The windows as they stand on a 1440 x 900 screen: alert top-right, badge bottom-left, its menu above
+// it, the overlay near the top, and the overlay in companion mode: an ordinary window, which window
+// managers would focus when it appears unless it asks them not to.
 const Companion kCompanions[] = {
-    {"toast", "Marrowlight — Alert", {344, 104}, {1080, 16}, WindowType::Notification, false, false,
+    {"toast", "Marrowlight — Alert", {344, 104}, {1080, 16}, WindowType::Notification, false, false, true,
      "_NET_WM_WINDOW_TYPE_NOTIFICATION"},
-    {"presence", "Marrowlight — Running", {158, 40}, {16, 844}, WindowType::Utility, true, false,
+    {"presence", "Marrowlight — Running", {158, 40}, {16, 844}, WindowType::Utility, true, false, true,
      "_NET_WM_WINDOW_TYPE_UTILITY"},
-    {"presence-menu", "Marrowlight — Presence menu", {300, 200}, {16, 636}, WindowType::Utility, true, false,
+    {"presence-menu", "Marrowlight — Presence menu", {300, 200}, {16, 636}, WindowType::Utility, true, false, true,
      "_NET_WM_WINDOW_TYPE_UTILITY"},
-    {"overlay", "Marrowlight — Overlay", {360, 34}, {540, 8}, WindowType::Utility, true, true,
+    {"overlay", "Marrowlight — Overlay", {360, 34}, {540, 8}, WindowType::Utility, true, true, true,
      "_NET_WM_WINDOW_TYPE_UTILITY"},
+    {"companion", "Marrowlight — Match", {360, 300}, {300, 420}, WindowType::Normal, true, true, false,
+     "_NET_WM_WINDOW_TYPE_NORMAL"},
 };
 
 WindowConfig companion_config(const Companion& c) {
@@ -62,8 +66,8 @@ WindowConfig companion_config(const Companion& c) {
   w.resizable = c.resizable;
   w.visible = false;
   w.decorations = false;
-  w.always_on_top = true;
-  w.skip_taskbar = true;
+  w.always_on_top = c.floating;
+  w.skip_taskbar = c.floating;
   w.focused = false;
   w.webview_focused = false;
   w.transparent = true;
@@ -175,9 +179,9 @@ TEST(CompanionWindows, FloatAboveUndecoratedTypedAndLeaveTheGameItsFocus) {
           std::optional<::Window> client = x.wait_for_client(c.title);
           ASSERT_TRUE(client.has_value()) << "never shown";
           std::vector<std::string> state = x.atom_names(*client, "_NET_WM_STATE");
-          EXPECT_TRUE(contains(state, "_NET_WM_STATE_ABOVE"));
-          EXPECT_TRUE(contains(state, "_NET_WM_STATE_SKIP_TASKBAR"));
-          EXPECT_TRUE(contains(state, "_NET_WM_STATE_SKIP_PAGER"));
+          EXPECT_EQ(contains(state, "_NET_WM_STATE_ABOVE"), c.floating);
+          EXPECT_EQ(contains(state, "_NET_WM_STATE_SKIP_TASKBAR"), c.floating);
+          EXPECT_EQ(contains(state, "_NET_WM_STATE_SKIP_PAGER"), c.floating);
           EXPECT_EQ(x.motif_decorations(*client), std::optional<unsigned long>(0));
           EXPECT_EQ(x.atom_names(*client, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.x_type});
           EXPECT_EQ(x.depth(*client), 32);
