@@ -175,6 +175,11 @@ TEST(CompanionWindows, FloatAboveUndecoratedTypedAndLeaveTheGameItsFocus) {
           ASSERT_TRUE(created.ok()) << created.error();
           WindowPtr w = created.value();
           EXPECT_EQ(x.client(c.title), std::nullopt) << "created hidden";
+          // The alert lets clicks through from its creation on, before it is ever shown.
+          bool alert = std::string(c.label) == "toast";
+          if (alert) {
+            EXPECT_TRUE(w->set_ignore_cursor_events(true).ok());
+          }
           ASSERT_TRUE(w->show().ok());
           std::optional<::Window> client = x.wait_for_client(c.title);
           ASSERT_TRUE(client.has_value()) << "never shown";
@@ -186,6 +191,7 @@ TEST(CompanionWindows, FloatAboveUndecoratedTypedAndLeaveTheGameItsFocus) {
           EXPECT_EQ(x.atom_names(*client, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.x_type});
           EXPECT_EQ(x.depth(*client), 32);
           EXPECT_EQ(x.rect(*client), rect_of(c.position, c.size));
+          EXPECT_EQ(x.input_rectangles(*client) == 0, alert);
           focus_stays_with_game(std::string("showing ") + c.label);
           windows.push_back(w);
           clients.push_back(*client);
@@ -202,21 +208,22 @@ TEST(CompanionWindows, FloatAboveUndecoratedTypedAndLeaveTheGameItsFocus) {
         EXPECT_TRUE(windows[0]->set_focus().ok());
         focus_stays_with_game("asking the alert for the focus");
 
-        // Click-through: the alert takes no pointer input at all, and the pointer over it reaches the game.
+        // Click-through: the alert takes no pointer input at all, and the pointer over it reaches the game
+        // (the window manager copies the shape to its frame in its own time); taking the mouse again (the
+        // placement mode) and letting it through once more.
         ::Window alert = clients[0];
         int inside_x = 1200;
         int inside_y = 60;
-        EXPECT_GT(x.input_rectangles(alert), 0);
-        EXPECT_EQ(x.top_level_under(inside_x, inside_y), x.frame(alert));
-        EXPECT_TRUE(windows[0]->set_ignore_cursor_events(true).ok());
-        EXPECT_TRUE(gtk_test::eventually([&] { return x.input_rectangles(alert) == 0; })) << "input shape not empty";
-        // The window manager copies the shape to its frame in its own time.
         EXPECT_TRUE(gtk_test::eventually([&] { return x.top_level_under(inside_x, inside_y) == game_frame; }))
             << "the pointer does not pass through";
         EXPECT_TRUE(windows[0]->set_ignore_cursor_events(false).ok());
         EXPECT_TRUE(gtk_test::eventually([&] { return x.input_rectangles(alert) > 0; })) << "input shape not restored";
         EXPECT_TRUE(gtk_test::eventually([&] { return x.top_level_under(inside_x, inside_y) == x.frame(alert); }))
-            << "the alert does not take the pointer again";
+            << "the alert does not take the pointer";
+        EXPECT_TRUE(windows[0]->set_ignore_cursor_events(true).ok());
+        EXPECT_TRUE(gtk_test::eventually([&] { return x.input_rectangles(alert) == 0; })) << "input shape not empty";
+        EXPECT_TRUE(gtk_test::eventually([&] { return x.top_level_under(inside_x, inside_y) == game_frame; }))
+            << "the pointer does not pass through again";
       });
     };
     gtk_test::run_app(std::move(builder), gtk_test::test_context({game_window()}));

@@ -178,6 +178,7 @@ void GtkWindowHandle::build() {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWindowHandle::on_focus_change), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWindowHandle::on_key_press), this);
   g_signal_connect(window_, "realize", G_CALLBACK(&GtkWindowHandle::on_realize), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(&GtkWindowHandle::on_map), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWindowHandle::on_decide_policy), this);
   screen_ = gtk_widget_get_screen(window_);
   g_signal_connect(screen_, "composited-changed", G_CALLBACK(&GtkWindowHandle::on_composited_changed), this);
@@ -223,14 +224,14 @@ void GtkWindowHandle::apply_size_limits() {
 }
 
 void GtkWindowHandle::apply_input_shape() {
-  GdkWindow* gdk = gtk_widget_get_window(window_);
-  if (gdk == nullptr) return;  // applied on realize
+  // Through the widget, which keeps the shape: GTK sets the X input shape from it whenever it realizes
+  // the window, where a shape set on the bare window would be reset.
   if (ignore_cursor_) {
     cairo_region_t* empty = cairo_region_create();
-    gdk_window_input_shape_combine_region(gdk, empty, 0, 0);
+    gtk_widget_input_shape_combine_region(window_, empty);
     cairo_region_destroy(empty);
   } else {
-    gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+    gtk_widget_input_shape_combine_region(window_, nullptr);
   }
 }
 
@@ -762,9 +763,17 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
 
 void GtkWindowHandle::on_realize(GtkWidget*, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
-  if (w->ignore_cursor_) w->apply_input_shape();
   GdkWindow* gdk = w->window_ != nullptr ? gtk_widget_get_window(w->window_) : nullptr;
   if (!w->config_.accept_focus && gdk != nullptr) drop_take_focus_protocol(gdk);
+}
+
+gboolean GtkWindowHandle::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  // A window manager frames the window and copies its input shape to the frame only when the shape
+  // changes: set before the window was mapped, the frame would still catch the pointer. Set once more
+  // now that the window is framed.
+  if (w->ignore_cursor_ && w->window_ != nullptr) w->apply_input_shape();
+  return FALSE;
 }
 
 void GtkWindowHandle::on_composited_changed(GdkScreen*, gpointer self) {

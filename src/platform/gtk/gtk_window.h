@@ -89,6 +89,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
+  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
   static void on_composited_changed(GdkScreen*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
@@ -103,7 +104,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GdkScreen* screen_ = nullptr;               // watched for a compositor coming or going
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
   std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
-  bool ignore_cursor_ = false;                // input passes through once realised
+  bool ignore_cursor_ = false;                // the pointer passes through, also before the window is shown
   std::optional<PhysicalPosition> hidden_at_; // where the window was when hidden, for the next show
   std::optional<std::pair<int, int>> settling_size_;  // set_bounds' size, until the window has it
   PhysicalPosition last_position_;            // latest reported, for Moved
