@@ -191,7 +191,7 @@ void IdleCpu(benchmark::State& state) {
     if (!a || !b) break;
     (void)a->show();
     (void)b->show();
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // pages loaded and painted
+    std::this_thread::sleep_for(std::chrono::seconds(6));  // web processes started, pages loaded and painted
     std::set<int> pids = family();
     long long before = family_ticks(pids);
     long long self_before = ticks_of(getpid());
