@@ -332,6 +332,45 @@ TEST(CompanionWindows, BoundsChangeInOneStepAndStayInsideTheXRange) {
   });
 }
 
+// A transparent window is drawn over clear pixels: what its page paints is opaque, everything else
+// keeps alpha 0, for a compositor to show what lies below.
+TEST(CompanionWindows, TransparentWindowKeepsClearPixelsAroundItsPage) {
+  in_own_process([] {
+    gtk_test::TempHome home;
+    gtk_test::PrivateDisplay display;
+    ASSERT_EQ(display.start_xvfb(kScreenWidth, kScreenHeight), "");
+    platform::Builder builder;
+    builder.command_handler = [](App&, const platform::CommandCall& call) -> std::optional<Result<std::string>> {
+      if (call.name != "report") return std::nullopt;
+      return Result<std::string>("null");
+    };
+    builder.setup = [&](App& app) -> Result<void> {
+      return app.spawn([&] {
+        ExitWhenDone done{app};
+        XReader x(display.view());
+        WindowConfig clear = companion_config(kCompanions[0]);
+        clear.label = "clear";
+        clear.title = "clear";
+        clear.url = "companion.html";
+        ASSERT_TRUE(app.create_window(clear).ok());
+        ASSERT_TRUE(app.get_window("clear")->show().ok());
+        std::optional<::Window> w;
+        ASSERT_TRUE(gtk_test::eventually([&] {
+          w = x.top_level("clear");
+          return w && x.viewable(*w);
+        }));
+        EXPECT_EQ(x.depth(*w), 32);
+        // The page's red square at the top-left corner, opaque, once the page has painted.
+        constexpr unsigned long kOpaqueRed = 0xffff0000;
+        EXPECT_TRUE(gtk_test::eventually([&] { return x.pixel(*w, 5, 5) == kOpaqueRed; }))
+            << std::hex << x.pixel(*w, 5, 5);
+        EXPECT_EQ(x.pixel(*w, 200, 60) >> 24, 0u) << std::hex << x.pixel(*w, 200, 60);
+      });
+    };
+    gtk_test::run_app(std::move(builder), gtk_test::test_context({}));
+  });
+}
+
 // Pages ask whether a compositor runs, and hear when one starts: without one a transparent window
 // shows black, so they draw opaque.
 TEST(CompanionWindows, PagesLearnWhetherACompositorRuns) {

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -310,6 +311,30 @@ class XReader {
       if (text(static_cast<::Window>(w), "_NET_WM_NAME") == title) return static_cast<::Window>(w);
     }
     return std::nullopt;
+  }
+
+  // A window of that title among the root window's children (a display without a window manager).
+  std::optional<::Window> top_level(const std::string& title) {
+    ::Window root_return = None;
+    ::Window parent = None;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<::Window> found;
+    if (XQueryTree(d_, root(), &root_return, &parent, &children, &count) == 0) return found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      if (text(children[i], "_NET_WM_NAME") == title) found = children[i];
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // The window's pixel at (x, y) as the server holds it (alpha in the top byte for 32-bit windows).
+  unsigned long pixel(::Window w, int x, int y) {
+    XImage* image = XGetImage(d_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return value;
   }
 
   // Waits until the window manager manages a window of that title and shows it.
