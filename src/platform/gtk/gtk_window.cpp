@@ -252,7 +252,7 @@ Result<void> GtkWindowHandle::show() {
     // A window shown again goes back where it was hidden: a window manager places a window that is
     // mapped anew as it likes unless the window names its place.
     if (w.hidden_at_ && !gtk_widget_get_visible(w.window_)) {
-      gtk_window_move(GTK_WINDOW(w.window_), w.hidden_at_->x, w.hidden_at_->y);
+      gtk_window_move(GTK_WINDOW(w.window_), w.hidden_at_->first, w.hidden_at_->second);
     }
     w.hidden_at_.reset();
     gtk_widget_show(w.window_);
@@ -266,7 +266,7 @@ Result<void> GtkWindowHandle::hide() {
       int x = 0;
       int y = 0;
       gtk_window_get_position(GTK_WINDOW(w.window_), &x, &y);
-      w.hidden_at_ = PhysicalPosition{x, y};
+      w.hidden_at_ = std::make_pair(x, y);
     }
     gtk_widget_hide(w.window_);
     return ok();

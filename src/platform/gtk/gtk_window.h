@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -105,8 +107,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
   std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
   bool ignore_cursor_ = false;                // the pointer passes through, also before the window is shown
-  std::optional<PhysicalPosition> hidden_at_; // where the window was when hidden, for the next show
-  std::optional<std::pair<int, int>> settling_size_;  // set_bounds' size, until the window has it
+  std::optional<std::pair<int, int>> hidden_at_;      // where it was hidden (GTK's x, y), for the next show
+  std::optional<std::pair<int, int>> settling_size_;  // set_bounds' size (GTK's), until the window has it
   PhysicalPosition last_position_;            // latest reported, for Moved
   PhysicalSize last_size_;                    // latest reported, for Resized
 };
