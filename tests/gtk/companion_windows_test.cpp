@@ -258,31 +258,47 @@ TEST(CompanionWindows, BoundsChangeInOneStepAndStayInsideTheXRange) {
 
         ::Window frame = x.frame(*client);
         Display* d = display.view();
+        // Every place and size the window manager gives the frame until `last` is reached and settled.
+        auto frames_until = [&](const XRect& last) {
+          EXPECT_TRUE(gtk_test::eventually([&] { return x.rect(*client) == last; })) << x.rect(*client);
+          EXPECT_TRUE(x.settle(*client));
+          std::vector<XRect> seen;
+          while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == ConfigureNotify && e.xconfigure.window == frame) {
+              seen.push_back(XRect{e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height});
+            }
+          }
+          return seen;
+        };
         XSelectInput(d, frame, StructureNotifyMask);
         XSync(d, False);
         EXPECT_TRUE(w->set_bounds(LogicalPosition{16, 824}, LogicalSize{300, 60}).ok());
-        EXPECT_TRUE(gtk_test::eventually([&] { return x.rect(*client) == after; })) << x.rect(*client);
-        EXPECT_TRUE(x.settle(*client));
-        std::vector<XRect> seen;
-        while (XPending(d) > 0) {
-          XEvent e;
-          XNextEvent(d, &e);
-          if (e.type == ConfigureNotify && e.xconfigure.window == frame) {
-            seen.push_back(XRect{e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height});
-          }
-        }
-        XSelectInput(d, frame, NoEventMask);
+        std::vector<XRect> seen = frames_until(after);
         EXPECT_FALSE(seen.empty());
         for (const XRect& r : seen) {
           EXPECT_TRUE(r == before || r == after) << "an in-between frame " << r << " of " << testing::PrintToString(seen);
         }
+        // Two changes in a row, the second before the first has arrived: the bottom edge never moves.
+        const XRect middle{16, 804, 300, 80};
+        const XRect last{16, 784, 320, 100};
+        EXPECT_TRUE(w->set_bounds(LogicalPosition{16, 804}, LogicalSize{300, 80}).ok());
+        EXPECT_TRUE(w->set_bounds(LogicalPosition{16, 784}, LogicalSize{320, 100}).ok());
+        seen = frames_until(last);
+        for (const XRect& r : seen) {
+          EXPECT_TRUE(r == after || r == middle || r == last) << "an in-between frame " << r << " of "
+                                                              << testing::PrintToString(seen);
+        }
+        XSelectInput(d, frame, NoEventMask);
+        const XRect& after_all = last;
 
         // Hidden and shown again (the overlay closed by the user, say): the same place and size.
         EXPECT_TRUE(w->hide().ok());
         EXPECT_TRUE(gtk_test::eventually([&] { return !x.viewable(*client); }));
         EXPECT_TRUE(w->show().ok());
         EXPECT_TRUE(gtk_test::eventually([&] { return x.viewable(*client); }));
-        EXPECT_EQ(x.rect(*client), after);
+        EXPECT_EQ(x.rect(*client), after_all);
 
         // A shown window changes its type (the overlay going to companion mode) and keeps its place.
         EXPECT_TRUE(w->set_type_hint(WindowType::Normal).ok());
@@ -290,12 +306,12 @@ TEST(CompanionWindows, BoundsChangeInOneStepAndStayInsideTheXRange) {
           return x.viewable(*client) &&
                  x.atom_names(*client, "_NET_WM_WINDOW_TYPE") == std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"};
         }));
-        EXPECT_EQ(x.rect(*client), after);
+        EXPECT_EQ(x.rect(*client), after_all);
 
         // What X cannot carry: x 66036 would wrap to 500, on screen; clamped it lies far off to the right,
         // where the window manager keeps only a strip of the window visible.
         EXPECT_TRUE(w->set_position(LogicalPosition{66036, -1e300}).ok());
-        EXPECT_TRUE(gtk_test::eventually([&] { return x.rect(*client).x != after.x; }));
+        EXPECT_TRUE(gtk_test::eventually([&] { return x.rect(*client).x != after_all.x; }));
         XRect far = x.rect(*client);
         EXPECT_GT(far.x, kScreenWidth - far.width) << far;
         EXPECT_LT(far.y, 0) << far;

@@ -363,7 +363,7 @@ Result<void> GtkWindowHandle::set_inner_size(LogicalSize size) {
     std::optional<int> width = x_extent(size.width, s);
     std::optional<int> height = x_extent(size.height, s);
     if (!width || !height) return make_error("invalid window size");
-    w.settling_size_.reset();
+    w.settling_.reset();
     if (w.fixed_size_) {
       w.fixed_size_ = LogicalSize{static_cast<double>(*width), static_cast<double>(*height)};
       w.apply_size_limits();
@@ -416,6 +416,7 @@ Result<void> GtkWindowHandle::set_bounds(LogicalPosition position, LogicalSize s
     GdkWindow* gdk = gtk_widget_get_window(w.window_);
     if (gdk == nullptr || !gtk_widget_get_mapped(w.window_)) {
       // Not on screen: GTK applies all of it when it maps the window.
+      w.settling_.reset();
       if (w.fixed_size_) w.apply_size_limits();
       w.hidden_at_.reset();
       gtk_window_move(gw, *x, *y);
@@ -436,10 +437,18 @@ Result<void> GtkWindowHandle::set_bounds(LogicalPosition position, LogicalSize s
       geometry.max_width = std::max(old_width, *width);
       geometry.min_height = std::min(old_height, *height);
       geometry.max_height = std::max(old_height, *height);
+      if (w.settling_) {
+        // An earlier change has not arrived yet: the window may still have any size held for it.
+        const GdkGeometry& held = w.settling_->held;
+        geometry.min_width = std::min(geometry.min_width, held.min_width);
+        geometry.max_width = std::max(geometry.max_width, held.max_width);
+        geometry.min_height = std::min(geometry.min_height, held.min_height);
+        geometry.max_height = std::max(geometry.max_height, held.max_height);
+      }
+      w.settling_ = Settling{*width, *height, geometry};
     }
     gtk_window_set_geometry_hints(gw, nullptr, &geometry, hints);
     gdk_window_set_geometry_hints(gdk, &geometry, static_cast<GdkWindowHints>(hints | GDK_HINT_USER_POS));
-    if (old_fixed) w.settling_size_ = std::make_pair(*width, *height);
     gdk_window_move_resize(gdk, *x, *y, *width, *height);
     // GTK's next layout pass sets the final limits and asks for the same size, from its own record.
     gtk_window_resize(gw, *width, *height);
@@ -659,9 +668,9 @@ gboolean GtkWindowHandle::on_configure(GtkWidget* widget, GdkEventConfigure* e, 
   double s = static_cast<double>(gtk_widget_get_scale_factor(widget));
   PhysicalPosition position{static_cast<int32_t>(std::lround(e->x * s)), static_cast<int32_t>(std::lround(e->y * s))};
   PhysicalSize size{to_physical(e->width, s), to_physical(e->height, s)};
-  if (w->settling_size_ && *w->settling_size_ == std::make_pair(e->width, e->height)) {
+  if (w->settling_ && w->settling_->width == e->width && w->settling_->height == e->height) {
     // The window has the size set_bounds asked for: now it may be held to exactly that size.
-    w->settling_size_.reset();
+    w->settling_.reset();
     w->apply_size_limits();
   }
   w->app_.guarded([&] {

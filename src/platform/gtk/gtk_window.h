@@ -108,7 +108,14 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
   bool ignore_cursor_ = false;                // the pointer passes through, also before the window is shown
   std::optional<std::pair<int, int>> hidden_at_;      // where it was hidden (GTK's x, y), for the next show
-  std::optional<std::pair<int, int>> settling_size_;  // set_bounds' size (GTK's), until the window has it
+  // set_bounds of a fixed-size window, until the window has the new size: that size (GTK's) and the
+  // wider limits held meanwhile.
+  struct Settling {
+    int width = 0;
+    int height = 0;
+    GdkGeometry held{};
+  };
+  std::optional<Settling> settling_;
   PhysicalPosition last_position_;            // latest reported, for Moved
   PhysicalSize last_size_;                    // latest reported, for Resized
 };
