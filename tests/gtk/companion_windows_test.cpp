@@ -3,10 +3,13 @@
 // taskbar and pager, undecorated, typed so that tiling managers float them, 32 bits deep, exactly where
 // and as large as asked, click-through as an empty input shape, and never taking the game's focus.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
-#include <mutex>
 
 #include <gtest/gtest-spi.h>
 
