@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -88,9 +89,11 @@ TEST(AssetReader, DamagedStreamIsAnError) {
 TEST(AssetReader, TableHashesScriptFilesForAllAndInlineScriptsPerPage) {
   std::vector<std::string> global(platform::kScriptHashes, platform::kScriptHashes + platform::kScriptHashCount);
   std::vector<std::string> expected;
-  for (const char* file : {"bridge.js", "frame.js", "languages.js", "life.js", "link_policy.js", "links.js", "net.js", "plugins.js", "restart.js", "storage.js"}) {
-    expected.push_back(policy_hash(read_page_file(file)));
+  // Every script file of the test pages.
+  for (const auto& entry : std::filesystem::directory_iterator(MLG_TEST_PAGES_DIR)) {
+    if (entry.path().extension() == ".js") expected.push_back(policy_hash(read_page_file(entry.path().filename())));
   }
+  ASSERT_GE(expected.size(), 4u);
   std::sort(global.begin(), global.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(global, expected);

@@ -242,6 +242,41 @@ TEST(HeadlessWindows, BoundsTypeHintsAndWindowsThatRefuseTheFocus) {
   EXPECT_EQ(s.backend.window("alert").size, (LogicalSize{300, 60}));
 }
 
+// A window that refuses the focus never gets it, shown or asked; bounds and type changes are one
+// request each and land in the record.
+TEST(HeadlessWindows, NoFocusWindowBoundsAndTypeAreRecorded) {
+  Started s;
+  s.start();
+  ASSERT_TRUE(s.backend.wait_until_ready());
+  App& app = s.backend.app();
+  WindowConfig alert;
+  alert.label = "toast";
+  alert.visible = false;
+  alert.focused = false;
+  alert.accept_focus = false;
+  alert.type_hint = WindowType::Notification;
+  Result<WindowPtr> created = app.create_window(alert);
+  ASSERT_TRUE(created.ok());
+  WindowPtr w = created.value();
+  EXPECT_EQ(s.backend.window("toast").type_hint, WindowType::Notification);
+  ASSERT_TRUE(w->show().ok());
+  ASSERT_TRUE(w->set_focus().ok());
+  EXPECT_FALSE(s.backend.window("toast").focused);
+  ASSERT_TRUE(w->set_bounds(LogicalPosition{16, 824}, LogicalSize{300, 60.5}).ok());
+  ASSERT_TRUE(w->set_type_hint(WindowType::Utility).ok());
+  WindowRecord r = s.backend.window("toast");
+  EXPECT_EQ(r.position, (LogicalPosition{16, 824}));
+  EXPECT_EQ(r.size, (LogicalSize{300, 60.5}));
+  EXPECT_EQ(r.type_hint, WindowType::Utility);
+  EXPECT_THAT(s.backend.window_log("toast"),
+              ElementsAre("create", "show", "set_focus", "set_bounds(16,824,300,60.5)", "set_type_hint(utility)"));
+  // The main window takes the focus as before.
+  ASSERT_TRUE(app.get_window("main")->set_focus().ok());
+  EXPECT_TRUE(s.backend.window("main").focused);
+  app.exit(0);
+  s.loop->join();
+}
+
 TEST(HeadlessRecords, EventsTrayOpenerMonitorsAndEnvironment) {
   Started s;
   s.backend.set_env("HOME", "/home/tester");

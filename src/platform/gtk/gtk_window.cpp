@@ -1,6 +1,11 @@
 #include "platform/gtk/gtk_window.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/diagnostics.h"
 #include "platform/gtk/desktop_open.h"
@@ -17,6 +22,65 @@ constexpr int kDefaultHeight = 600;
 constexpr const char* kDestroyed = "window destroyed";
 
 int to_int(double v) { return static_cast<int>(std::lround(v)); }
+
+// X carries window positions as signed and sizes as unsigned 16-bit numbers: a value outside that range
+// would wrap on the wire and put the window somewhere else entirely. GTK takes logical pixels and
+// multiplies them by the (integer) scale, so the bounds are divided by it.
+constexpr double kXCoordinateMin = -32768;
+constexpr double kXCoordinateMax = 32767;
+
+// A logical coordinate that stays inside X's range once scaled; none when it is not a number.
+std::optional<int> x_coordinate(double logical, double scale) {
+  if (std::isnan(logical)) return std::nullopt;
+  double low = std::ceil(kXCoordinateMin / scale);
+  double high = std::floor(kXCoordinateMax / scale);
+  return static_cast<int>(std::lround(std::clamp(logical, low, high)));
+}
+
+// A logical width or height of at least one pixel inside X's range; none when it is not a positive number.
+std::optional<int> x_extent(double logical, double scale) {
+  if (std::isnan(logical) || logical <= 0) return std::nullopt;
+  double high = std::floor(kXCoordinateMax / scale);
+  return static_cast<int>(std::lround(std::clamp(logical, 1.0, high)));
+}
+
+// A size limit inside X's range: a value that is not a number gives `fallback`.
+int x_limit(double logical, double scale, int fallback) {
+  if (std::isnan(logical)) return fallback;
+  double high = std::floor(kXCoordinateMax / scale);
+  return static_cast<int>(std::lround(std::clamp(logical, 0.0, high)));
+}
+
+GdkWindowTypeHint gdk_type_hint(WindowType type) {
+  switch (type) {
+    case WindowType::Notification:
+      return GDK_WINDOW_TYPE_HINT_NOTIFICATION;
+    case WindowType::Utility:
+      return GDK_WINDOW_TYPE_HINT_UTILITY;
+    case WindowType::Normal:
+      break;
+  }
+  return GDK_WINDOW_TYPE_HINT_NORMAL;
+}
+
+// Takes WM_TAKE_FOCUS out of the window's protocols, so that a window manager sees a window that never
+// takes the keyboard (no input hint, no focus protocol) and does not even offer it the focus.
+void drop_take_focus_protocol(GdkWindow* gdk) {
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  if (!GDK_IS_X11_DISPLAY(display)) return;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  ::Window xid = GDK_WINDOW_XID(gdk);
+  Atom take_focus = gdk_x11_get_xatom_by_name_for_display(display, "WM_TAKE_FOCUS");
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(xdisplay, xid, &protocols, &count) == 0) return;
+  std::vector<Atom> kept;
+  for (int i = 0; i < count; ++i) {
+    if (protocols[i] != take_focus) kept.push_back(protocols[i]);
+  }
+  XFree(protocols);
+  XSetWMProtocols(xdisplay, xid, kept.data(), static_cast<int>(kept.size()));
+}
 
 uint32_t to_physical(int logical, double scale) {
   return logical <= 0 ? 0 : static_cast<uint32_t>(std::lround(logical * scale));
@@ -61,7 +125,10 @@ void GtkWindowHandle::build() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
   gtk_window_set_title(w, config_.title.c_str());
+  double s = scale();
   LogicalSize size = config_.inner_size.value_or(LogicalSize{kDefaultWidth, kDefaultHeight});
+  size = LogicalSize{static_cast<double>(x_extent(size.width, s).value_or(kDefaultWidth)),
+                     static_cast<double>(x_extent(size.height, s).value_or(kDefaultHeight))};
   gtk_window_set_default_size(w, to_int(size.width), to_int(size.height));
   // A fixed size is kept with equal minimum and maximum hints rather than GTK's non-resizable mode, which
   // would size the window to the web view's natural size instead of the requested one.
@@ -70,8 +137,12 @@ void GtkWindowHandle::build() {
   gtk_window_set_keep_above(w, config_.always_on_top);
   gtk_window_set_skip_taskbar_hint(w, config_.skip_taskbar);
   gtk_window_set_skip_pager_hint(w, config_.skip_taskbar);
-  gtk_window_set_focus_on_map(w, config_.focused);
-  gtk_window_set_accept_focus(w, true);
+  // The type is read by the window manager when the window is first mapped: tiling ones float
+  // notifications and utility windows instead of giving them a tile.
+  gtk_window_set_type_hint(w, gdk_type_hint(config_.type_hint));
+  // A window that must not take the keyboard from the game is mapped without focus and refuses it.
+  gtk_window_set_focus_on_map(w, config_.focused && config_.accept_focus);
+  gtk_window_set_accept_focus(w, config_.accept_focus);
   if (config_.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(window_);
     GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
@@ -79,8 +150,10 @@ void GtkWindowHandle::build() {
     gtk_widget_set_app_paintable(window_, TRUE);
   }
   apply_size_limits();
-  if (config_.position) {
-    gtk_window_move(w, to_int(config_.position->x), to_int(config_.position->y));
+  std::optional<int> x = config_.position ? x_coordinate(config_.position->x, s) : std::nullopt;
+  std::optional<int> y = config_.position ? x_coordinate(config_.position->y, s) : std::nullopt;
+  if (x && y) {
+    gtk_window_move(w, *x, *y);
   } else if (config_.center) {
     gtk_window_set_position(w, GTK_WIN_POS_CENTER);
   }
@@ -107,13 +180,16 @@ void GtkWindowHandle::build() {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWindowHandle::on_focus_change), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWindowHandle::on_key_press), this);
   g_signal_connect(window_, "realize", G_CALLBACK(&GtkWindowHandle::on_realize), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(&GtkWindowHandle::on_map), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWindowHandle::on_decide_policy), this);
+  screen_ = gtk_widget_get_screen(window_);
+  g_signal_connect(screen_, "composited-changed", G_CALLBACK(&GtkWindowHandle::on_composited_changed), this);
 
   webkit_web_view_load_uri(view_, page_uri(config_.url).c_str());
   gtk_widget_show(GTK_WIDGET(view_));
   if (config_.visible) {
     gtk_widget_show(window_);
-    if (config_.webview_focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
+    if (config_.webview_focused && config_.accept_focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 }
 
@@ -121,35 +197,43 @@ double GtkWindowHandle::scale() const {
   return window_ != nullptr ? static_cast<double>(gtk_widget_get_scale_factor(window_)) : 1.0;
 }
 
-void GtkWindowHandle::apply_size_limits() {
-  GdkGeometry geometry{};
+GdkWindowHints GtkWindowHandle::size_limits(GdkGeometry& geometry) const {
+  double s = scale();
+  int largest = x_limit(kXCoordinateMax, s, 0);
+  geometry = GdkGeometry{};
   int hints = 0;
   if (fixed_size_) {
-    geometry.min_width = geometry.max_width = to_int(fixed_size_->width);
-    geometry.min_height = geometry.max_height = to_int(fixed_size_->height);
+    geometry.min_width = geometry.max_width = x_limit(fixed_size_->width, s, kDefaultWidth);
+    geometry.min_height = geometry.max_height = x_limit(fixed_size_->height, s, kDefaultHeight);
     hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
   } else if (config_.min_inner_size) {
-    geometry.min_width = to_int(config_.min_inner_size->width);
-    geometry.min_height = to_int(config_.min_inner_size->height);
+    geometry.min_width = x_limit(config_.min_inner_size->width, s, 0);
+    geometry.min_height = x_limit(config_.min_inner_size->height, s, 0);
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (!fixed_size_ && config_.max_inner_size) {
-    geometry.max_width = to_int(config_.max_inner_size->width);
-    geometry.max_height = to_int(config_.max_inner_size->height);
+    geometry.max_width = x_limit(config_.max_inner_size->width, s, largest);
+    geometry.max_height = x_limit(config_.max_inner_size->height, s, largest);
     hints |= GDK_HINT_MAX_SIZE;
   }
-  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  return static_cast<GdkWindowHints>(hints);
+}
+
+void GtkWindowHandle::apply_size_limits() {
+  GdkGeometry geometry;
+  GdkWindowHints hints = size_limits(geometry);
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, hints);
 }
 
 void GtkWindowHandle::apply_input_shape() {
-  GdkWindow* gdk = gtk_widget_get_window(window_);
-  if (gdk == nullptr) return;  // applied on realize
+  // Through the widget, which keeps the shape: GTK sets the X input shape from it whenever it realizes
+  // the window, where a shape set on the bare window would be reset.
   if (ignore_cursor_) {
     cairo_region_t* empty = cairo_region_create();
-    gdk_window_input_shape_combine_region(gdk, empty, 0, 0);
+    gtk_widget_input_shape_combine_region(window_, empty);
     cairo_region_destroy(empty);
   } else {
-    gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+    gtk_widget_input_shape_combine_region(window_, nullptr);
   }
 }
 
@@ -167,6 +251,12 @@ void GtkWindowHandle::dispatch_event(const std::string& event, const std::string
 
 Result<void> GtkWindowHandle::show() {
   return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    // A window shown again goes back where it was hidden: a window manager places a window that is
+    // mapped anew as it likes unless the window names its place.
+    if (w.hidden_at_ && !gtk_widget_get_visible(w.window_)) {
+      gtk_window_move(GTK_WINDOW(w.window_), w.hidden_at_->first, w.hidden_at_->second);
+    }
+    w.hidden_at_.reset();
     gtk_widget_show(w.window_);
     return ok();
   });
@@ -174,6 +264,12 @@ Result<void> GtkWindowHandle::show() {
 
 Result<void> GtkWindowHandle::hide() {
   return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    if (gtk_widget_get_mapped(w.window_)) {
+      int x = 0;
+      int y = 0;
+      gtk_window_get_position(GTK_WINDOW(w.window_), &x, &y);
+      w.hidden_at_ = std::make_pair(x, y);
+    }
     gtk_widget_hide(w.window_);
     return ok();
   });
@@ -181,6 +277,9 @@ Result<void> GtkWindowHandle::hide() {
 
 Result<void> GtkWindowHandle::unminimize() {
   return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    GdkWindow* gdk = gtk_widget_get_window(w.window_);
+    // A user time of zero tells the window manager not to focus the window it maps again.
+    if (!w.config_.accept_focus && gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) gdk_x11_window_set_user_time(gdk, 0);
     gtk_window_deiconify(GTK_WINDOW(w.window_));
     return ok();
   });
@@ -195,6 +294,12 @@ Result<void> GtkWindowHandle::minimize() {
 
 Result<void> GtkWindowHandle::set_focus() {
   return on_loop<void>([](GtkWindowHandle& w) -> Result<void> {
+    if (!w.config_.accept_focus) {
+      // A window that refuses the focus is only brought up; the keyboard stays where it is.
+      gtk_widget_show(w.window_);
+      if (GdkWindow* gdk = gtk_widget_get_window(w.window_)) gdk_window_raise(gdk);
+      return ok();
+    }
     gtk_window_present(GTK_WINDOW(w.window_));
     return ok();
   });
@@ -256,12 +361,16 @@ Result<void> GtkWindowHandle::set_ignore_cursor_events(bool ignore) {
 
 Result<void> GtkWindowHandle::set_inner_size(LogicalSize size) {
   return on_loop<void>([size](GtkWindowHandle& w) -> Result<void> {
-    if (size.width <= 0 || size.height <= 0) return make_error("invalid window size");
+    double s = w.scale();
+    std::optional<int> width = x_extent(size.width, s);
+    std::optional<int> height = x_extent(size.height, s);
+    if (!width || !height) return make_error("invalid window size");
+    w.settling_.reset();
     if (w.fixed_size_) {
-      w.fixed_size_ = size;
+      w.fixed_size_ = LogicalSize{static_cast<double>(*width), static_cast<double>(*height)};
       w.apply_size_limits();
     }
-    gtk_window_resize(GTK_WINDOW(w.window_), to_int(size.width), to_int(size.height));
+    gtk_window_resize(GTK_WINDOW(w.window_), *width, *height);
     return ok();
   });
 }
@@ -284,30 +393,77 @@ Result<void> GtkWindowHandle::set_max_inner_size(std::optional<LogicalSize> size
 
 Result<void> GtkWindowHandle::set_position(LogicalPosition position) {
   return on_loop<void>([position](GtkWindowHandle& w) -> Result<void> {
-    gtk_window_move(GTK_WINDOW(w.window_), to_int(position.x), to_int(position.y));
+    double s = w.scale();
+    std::optional<int> x = x_coordinate(position.x, s);
+    std::optional<int> y = x_coordinate(position.y, s);
+    if (!x || !y) return make_error("invalid window position");
+    w.hidden_at_.reset();
+    gtk_window_move(GTK_WINDOW(w.window_), *x, *y);
     return ok();
   });
 }
 
 Result<void> GtkWindowHandle::set_bounds(LogicalPosition position, LogicalSize size) {
   return on_loop<void>([position, size](GtkWindowHandle& w) -> Result<void> {
-    if (size.width <= 0 || size.height <= 0) return make_error("invalid window size");
-    if (w.fixed_size_) {
-      w.fixed_size_ = size;
-      w.apply_size_limits();
+    double s = w.scale();
+    std::optional<int> x = x_coordinate(position.x, s);
+    std::optional<int> y = x_coordinate(position.y, s);
+    if (!x || !y) return make_error("invalid window position");
+    std::optional<int> width = x_extent(size.width, s);
+    std::optional<int> height = x_extent(size.height, s);
+    if (!width || !height) return make_error("invalid window size");
+    GtkWindow* gw = GTK_WINDOW(w.window_);
+    std::optional<LogicalSize> old_fixed = w.fixed_size_;
+    if (w.fixed_size_) w.fixed_size_ = LogicalSize{static_cast<double>(*width), static_cast<double>(*height)};
+    GdkWindow* gdk = gtk_widget_get_window(w.window_);
+    if (gdk == nullptr || !gtk_widget_get_mapped(w.window_)) {
+      // Not on screen: GTK applies all of it when it maps the window.
+      w.settling_.reset();
+      if (w.fixed_size_) w.apply_size_limits();
+      w.hidden_at_.reset();
+      gtk_window_move(gw, *x, *y);
+      gtk_window_resize(gw, *width, *height);
+      return ok();
     }
-    gtk_window_move(GTK_WINDOW(w.window_), to_int(position.x), to_int(position.y));
-    gtk_window_resize(GTK_WINDOW(w.window_), to_int(size.width), to_int(size.height));
+    // One configure request for place and size, so that a window growing upward keeps its bottom edge
+    // on every frame. A window manager applies new size limits at once: until the window has its new
+    // size the limits admit the old size and the new one (on_configure then sets the final ones), or a
+    // fixed size going straight to the new one would first grow the window in its old place. The
+    // window keeps naming its own place.
+    GdkGeometry geometry;
+    GdkWindowHints hints = w.size_limits(geometry);
+    if (old_fixed) {
+      int old_width = x_limit(old_fixed->width, s, *width);
+      int old_height = x_limit(old_fixed->height, s, *height);
+      geometry.min_width = std::min(old_width, *width);
+      geometry.max_width = std::max(old_width, *width);
+      geometry.min_height = std::min(old_height, *height);
+      geometry.max_height = std::max(old_height, *height);
+      if (w.settling_) {
+        // An earlier change has not arrived yet: the window may still have any size held for it.
+        const GdkGeometry& held = w.settling_->held;
+        geometry.min_width = std::min(geometry.min_width, held.min_width);
+        geometry.max_width = std::max(geometry.max_width, held.max_width);
+        geometry.min_height = std::min(geometry.min_height, held.min_height);
+        geometry.max_height = std::max(geometry.max_height, held.max_height);
+      }
+      w.settling_ = Settling{*width, *height, geometry};
+    }
+    gtk_window_set_geometry_hints(gw, nullptr, &geometry, hints);
+    gdk_window_set_geometry_hints(gdk, &geometry, static_cast<GdkWindowHints>(hints | GDK_HINT_USER_POS));
+    gdk_window_move_resize(gdk, *x, *y, *width, *height);
+    // GTK's next layout pass sets the final limits and asks for the same size, from its own record.
+    gtk_window_resize(gw, *width, *height);
     return ok();
   });
 }
 
 Result<void> GtkWindowHandle::set_type_hint(WindowType type) {
+  // The window's type property changes at once; a window manager that reads it only when a window is
+  // mapped applies it the next time the window is shown. The window is not mapped again here: that
+  // would flash it, and managers place a window mapped anew as they please.
   return on_loop<void>([type](GtkWindowHandle& w) -> Result<void> {
-    GdkWindowTypeHint hint = GDK_WINDOW_TYPE_HINT_NORMAL;
-    if (type == WindowType::Notification) hint = GDK_WINDOW_TYPE_HINT_NOTIFICATION;
-    if (type == WindowType::Utility) hint = GDK_WINDOW_TYPE_HINT_UTILITY;
-    gtk_window_set_type_hint(GTK_WINDOW(w.window_), hint);
+    gtk_window_set_type_hint(GTK_WINDOW(w.window_), gdk_type_hint(type));
     return ok();
   });
 }
@@ -325,6 +481,10 @@ Result<void> GtkWindowHandle::set_fullscreen(bool on) {
 
 void GtkWindowHandle::set_decorated(bool on) {
   if (window_ != nullptr) gtk_window_set_decorated(GTK_WINDOW(window_), on);
+}
+
+bool GtkWindowHandle::composited() const {
+  return window_ != nullptr && gdk_screen_is_composited(gtk_widget_get_screen(window_));
 }
 
 bool GtkWindowHandle::decorated() const {
@@ -487,6 +647,8 @@ gboolean GtkWindowHandle::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
   std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
+  if (w->screen_ != nullptr) g_signal_handlers_disconnect_by_data(w->screen_, w);
+  w->screen_ = nullptr;
   w->app_.window_going(*w);
   w->window_ = nullptr;
   w->destroyed_ = true;
@@ -508,6 +670,11 @@ gboolean GtkWindowHandle::on_configure(GtkWidget* widget, GdkEventConfigure* e, 
   double s = static_cast<double>(gtk_widget_get_scale_factor(widget));
   PhysicalPosition position{static_cast<int32_t>(std::lround(e->x * s)), static_cast<int32_t>(std::lround(e->y * s))};
   PhysicalSize size{to_physical(e->width, s), to_physical(e->height, s)};
+  if (w->settling_ && w->settling_->width == e->width && w->settling_->height == e->height) {
+    // The window has the size set_bounds asked for: now it may be held to exactly that size.
+    w->settling_.reset();
+    w->apply_size_limits();
+  }
   w->app_.guarded([&] {
     if (!(size == w->last_size_)) {
       w->last_size_ = size;
@@ -612,7 +779,24 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
 
 void GtkWindowHandle::on_realize(GtkWidget*, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
-  if (w->ignore_cursor_) w->apply_input_shape();
+  GdkWindow* gdk = w->window_ != nullptr ? gtk_widget_get_window(w->window_) : nullptr;
+  if (!w->config_.accept_focus && gdk != nullptr) drop_take_focus_protocol(gdk);
+}
+
+gboolean GtkWindowHandle::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  // A window manager frames the window and copies its input shape to the frame only when the shape
+  // changes: set before the window was mapped, the frame would still catch the pointer. Set once more
+  // now that the window is framed.
+  if (w->ignore_cursor_ && w->window_ != nullptr) w->apply_input_shape();
+  return FALSE;
+}
+
+void GtkWindowHandle::on_composited_changed(GdkScreen*, gpointer self) {
+  auto* w = static_cast<GtkWindowHandle*>(self);
+  if (w->window_ == nullptr) return;
+  std::shared_ptr<GtkWindowHandle> keep = w->shared_from_this();
+  w->app_.guarded([&] { w->dispatch_event("mlg://composited", w->composited() ? "true" : "false"); });
 }
 
 }  // namespace platform::gtk

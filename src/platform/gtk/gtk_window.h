@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -69,10 +71,15 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void set_decorated(bool on);
   bool decorated() const;
   void maximize(bool on);
+  // Whether a compositing manager runs on the window's screen: without one, transparent pixels show
+  // black and pages draw opaque.
+  bool composited() const;
 
  private:
   template <class T>
   Result<T> on_loop(std::function<Result<T>(GtkWindowHandle&)> fn);
+  // The size limits as the window manager gets them; `apply_size_limits` hands them to GTK.
+  GdkWindowHints size_limits(GdkGeometry& geometry) const;
   void apply_size_limits();
   void apply_input_shape();
   double scale() const;
@@ -84,6 +91,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
+  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_composited_changed(GdkScreen*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
 
@@ -94,9 +103,19 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::atomic<bool> destroyed_{false};        // set with window_ = null; read by calls from any thread
   WebKitWebView* view_ = nullptr;             // child of window_
   std::unique_ptr<PageBridge> bridge_;        // the page interface of view_
+  GdkScreen* screen_ = nullptr;               // watched for a compositor coming or going
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
   std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
-  bool ignore_cursor_ = false;                // input passes through once realised
+  bool ignore_cursor_ = false;                // the pointer passes through, also before the window is shown
+  std::optional<std::pair<int, int>> hidden_at_;      // where it was hidden (GTK's x, y), for the next show
+  // set_bounds of a fixed-size window, until the window has the new size: that size (GTK's) and the
+  // wider limits held meanwhile.
+  struct Settling {
+    int width = 0;
+    int height = 0;
+    GdkGeometry held{};
+  };
+  std::optional<Settling> settling_;
   PhysicalPosition last_position_;            // latest reported, for Moved
   PhysicalSize last_size_;                    // latest reported, for Resized
 };

@@ -62,7 +62,8 @@ constexpr const char* kBridgeScript = R"JS((function () {
     startDragging: function () { return op("start_dragging"); },
     startResizeDragging: function (d) { return op("start_resize_dragging", { direction: String(d) }); },
     currentMonitor: function () { return op("current_monitor"); },
-    primaryMonitor: function () { return op("primary_monitor"); }
+    primaryMonitor: function () { return op("primary_monitor"); },
+    composited: function () { return op("composited"); }
   });
   var api = Object.freeze({
     invoke: function (cmd, args) {
@@ -210,6 +211,8 @@ Result<nlohmann::json> window_operation(GtkApp& app, GtkWindowHandle& w, const s
   };
   if (op == "current_monitor") return as_json<std::optional<Monitor>>(w.current_monitor(), monitor);
   if (op == "primary_monitor") return as_json<std::optional<Monitor>>(app.primary_monitor(), monitor);
+  // Whether transparent pixels really show what lies below; "mlg://composited" tells of a change.
+  if (op == "composited") return nlohmann::json(w.composited());
   return make_error("unknown window operation " + op);
 }
 

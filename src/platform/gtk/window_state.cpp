@@ -49,13 +49,19 @@ bool write_atomically(const std::filesystem::path& file, const std::string& text
   return !ec;
 }
 
+// An integer of the record, kept inside the 16-bit range in which X carries window coordinates and
+// sizes: a stored value outside it would wrap instead of staying off-screen or large.
 int int_field(const nlohmann::json& r, const char* key, bool& ok) {
   auto it = r.find(key);
   if (it == r.end() || !it->is_number_integer()) {
     ok = false;
     return 0;
   }
-  return it->get<int>();
+  constexpr int64_t kXMin = -32768;
+  constexpr int64_t kXMax = 32767;
+  int64_t value = it->is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), kXMax))
+                                           : it->get<int64_t>();
+  return static_cast<int>(std::clamp(value, kXMin, kXMax));
 }
 
 // True when the point lies on one of the display's monitors, so a restored window cannot land off-screen.

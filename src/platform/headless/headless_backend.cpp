@@ -45,6 +45,18 @@ std::string num(double v) {
 
 std::string flag(bool v) { return v ? "true" : "false"; }
 
+std::string type_text(WindowType type) {
+  switch (type) {
+    case WindowType::Notification:
+      return "notification";
+    case WindowType::Utility:
+      return "utility";
+    case WindowType::Normal:
+      break;
+  }
+  return "normal";
+}
+
 int current_tid() { return static_cast<int>(::syscall(SYS_gettid)); }
 
 // True when the thread is blocked (or gone): its state in /proc is not "running".
@@ -245,6 +257,7 @@ class HeadlessWindow final : public Window {
     });
   }
   Result<void> set_focus() override {
+    // A window that refuses the focus is raised but stays unfocused, as on the desktop.
     return request("set_focus", "set_focus", [](WindowRecord& r) { r.focused = r.config.accept_focus; });
   }
   Result<void> destroy() override {

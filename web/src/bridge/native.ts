@@ -16,6 +16,9 @@ export interface NativeWindow {
   startResizeDragging(direction: string): Promise<void>;
   currentMonitor(): Promise<unknown>;
   primaryMonitor(): Promise<unknown>;
+  // Whether a compositing manager runs: without one, transparent pixels show black, so companion pages
+  // draw opaque. The event "mlg://composited" (a boolean) tells of a change.
+  composited(): Promise<boolean>;
 }
 
 export interface NativeBridge {
