@@ -1,12 +1,14 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installSteppedFrames } from "../testing/steppedFrames";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import OverlayApp from "./OverlayApp";
 import PresenceApp from "./PresenceApp";
 import PresenceMenuApp from "./PresenceMenuApp";
 import ToastApp from "./ToastApp";
 import { overlayPrefsOf } from "./overlayPrefs";
+import { t } from "../i18n";
 
 let shell: FakeShell | undefined;
 beforeEach(() => {
@@ -33,7 +35,8 @@ describe("alert page", () => {
     await act(async () => {});
     expect(subscribedFirst).toBe(true);
     expect(screen.getByText("Marrowlight")).toBeTruthy();
-    expect(screen.getByText("Win vs Rival · 62% this season")).toBeTruthy();
+    expect(screen.getByText("Win vs Rival")).toBeTruthy();
+    expect(screen.getByText("62% this season")).toBeTruthy();
   });
 
   it("keeps an alert that arrived while the pending one was asked for", async () => {
@@ -103,14 +106,18 @@ describe("companion frame", () => {
 describe("overlay page", () => {
   it("shows the opponent and phase, and empties on a cleared live match", async () => {
     shell = installFakeShell("overlay");
-    shell.answers.set("tracker_live", { phase: "playing", opponentName: "Rival#123" });
+    shell.answers.set("tracker_live", { matchId: "m1", phase: "playing", opponentName: "Rival#123" });
+    const frames = installSteppedFrames();
     const view = render(<OverlayApp />);
     await act(async () => {});
+    act(() => frames.step());
     expect(view.container.textContent).toContain("Rival#123");
-    expect(view.container.textContent).toContain("playing");
+    expect(view.container.textContent).toContain(t("overlay.chooserTitle"));
     act(() => shell!.fire("tracker:live", null));
+    act(() => frames.step());
     expect(view.container.innerHTML).toBe("");
     act(() => shell!.fire("tracker:live", { phase: "idle" }));
+    act(() => frames.step());
     expect(view.container.innerHTML).toBe("");
   });
 });

@@ -1,0 +1,62 @@
+// The live match as the overlay page draws it: every "tracker:live" payload is kept as the pending
+// one and one animation frame applies the latest, so a burst of events draws once.
+import { useEffect, useRef, useState } from "react";
+import { askCommand } from "../bridge/commands";
+import { listenNative } from "../bridge/events";
+import { inDesktopShell } from "../bridge/native";
+import { readHistory, readLiveMatch, type LiveMatch } from "./liveMatch";
+import type { HistoryMatch } from "./seams";
+
+export interface LiveFeed {
+  live: LiveMatch | null;
+  history: HistoryMatch[];
+  // Bumped on every applied payload (so a repeated payload still counts as an update).
+  updates: number;
+}
+
+// Follows the live match and the match history inside the desktop shell; `demo` stands in outside it.
+export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: HistoryMatch[] }): LiveFeed {
+  const [feed, setFeed] = useState<LiveFeed>(() => {
+    const d = !inDesktopShell() && demo ? demo() : undefined;
+    return { live: d?.live ?? null, history: d?.history ?? [], updates: 0 };
+  });
+  const pending = useRef<{ payload: unknown } | undefined>(undefined);
+  useEffect(() => {
+    if (!inDesktopShell()) return;
+    let alive = true;
+    let frame: number | undefined;
+    let eventSeen = false;
+    const loadHistory = () => {
+      void askCommand<unknown>("tracker_matches").then((answer) => {
+        if (alive && answer !== undefined) setFeed((f) => ({ ...f, history: readHistory(answer) }));
+      });
+    };
+    const apply = () => {
+      frame = undefined;
+      const next = pending.current;
+      pending.current = undefined;
+      if (!next) return;
+      const live = readLiveMatch(next.payload);
+      setFeed((f) => ({ ...f, live, updates: f.updates + 1 }));
+      if (!live || live.phase === "ended") loadHistory();
+    };
+    const offer = (payload: unknown) => {
+      pending.current = { payload };
+      if (frame === undefined) frame = requestAnimationFrame(apply);
+    };
+    const off = listenNative("tracker:live", (payload) => {
+      eventSeen = true;
+      offer(payload);
+    });
+    void askCommand<unknown>("tracker_live").then((answer) => {
+      if (alive && !eventSeen && answer !== undefined) offer(answer);
+    });
+    loadHistory();
+    return () => {
+      alive = false;
+      off();
+      if (frame !== undefined) cancelAnimationFrame(frame);
+    };
+  }, []);
+  return feed;
+}
