@@ -124,12 +124,9 @@ export default function OverlayApp() {
   const save = useCallback(() => void saveOverlayGeometry(sizing.current.expandedHeight, savedExpanded()), []);
 
   // The shown match: the live one while it plays or has ended; in companion mode the last one shown.
-  const [kept, setKept] = useState<{ match: LiveMatch; at: number } | undefined>(undefined);
+  const kept = feed.lastShown;
   const live = feed.live;
   const liveShown = live && (live.phase === "playing" || live.phase === "ended") ? live : undefined;
-  useEffect(() => {
-    if (liveShown) setKept({ match: liveShown, at: Date.now() });
-  }, [liveShown]);
   const companion = prefs.windowMode === "companion";
   const shown: LiveMatch | undefined = liveShown ?? (companion && kept ? kept.match : undefined);
   const keptOnly = !liveShown && shown !== undefined;

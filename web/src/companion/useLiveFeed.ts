@@ -9,6 +9,8 @@ import type { HistoryMatch } from "./seams";
 
 export interface LiveFeed {
   live: LiveMatch | null;
+  // The last live match that was playing or had ended, and when it was applied.
+  lastShown: { match: LiveMatch; at: number } | undefined;
   history: HistoryMatch[];
   // Bumped on every applied payload (so a repeated payload still counts as an update).
   updates: number;
@@ -18,7 +20,8 @@ export interface LiveFeed {
 export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: HistoryMatch[] }): LiveFeed {
   const [feed, setFeed] = useState<LiveFeed>(() => {
     const d = !inDesktopShell() && demo ? demo() : undefined;
-    return { live: d?.live ?? null, history: d?.history ?? [], updates: 0 };
+    const live = d?.live ?? null;
+    return { live, lastShown: live ? { match: live, at: Date.now() } : undefined, history: d?.history ?? [], updates: 0 };
   });
   const pending = useRef<{ payload: unknown } | undefined>(undefined);
   useEffect(() => {
@@ -37,7 +40,8 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       pending.current = undefined;
       if (!next) return;
       const live = readLiveMatch(next.payload);
-      setFeed((f) => ({ ...f, live, updates: f.updates + 1 }));
+      const shown = live && (live.phase === "playing" || live.phase === "ended") ? { match: live, at: Date.now() } : undefined;
+      setFeed((f) => ({ ...f, live, lastShown: shown ?? f.lastShown, updates: f.updates + 1 }));
       if (!live || live.phase === "ended") loadHistory();
     };
     const offer = (payload: unknown) => {
