@@ -14,6 +14,7 @@ let frames: SteppedFrames;
 let restoreSeams: (() => void) | undefined;
 
 const NOW = new Date(2026, 6, 15, 20, 0).getTime();
+const META = { date: "2026-07-15", formats: [{ id: "standard", featured: true }], decks: { d: { id: "d", name: "Azorius Control", archetype: "Azorius Control" } } };
 const playing = (extra: Record<string, unknown> = {}) => ({
   matchId: "m1",
   phase: "playing",
@@ -217,6 +218,63 @@ describe("sizing", () => {
   });
 });
 
+describe("moving and resizing", () => {
+  const monitor = { position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 };
+
+  it("snaps and saves after a bar drag, and never saves a later native re-placement", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    try {
+      setup();
+      shell.windowValues.set("currentMonitor", monitor);
+      shell.windowValues.set("outerPosition", { x: 10, y: 200 });
+      const view = await mount();
+      fireEvent.pointerDown(view.container.querySelector(".overlay-bar")!, { button: 0 });
+      act(() => shell.fire("mlg://moved", { x: 10, y: 200 }));
+      await act(async () => vi.advanceTimersByTime(140));
+      await act(async () => {});
+      expect(shell.windowOps).toContain("setPosition(0,200)");
+      expect(shell.calls("overlay_save_geometry")).toEqual([{ geometry: { x: 10, y: 200, width: 228, height: 120, expanded: false } }]);
+      act(() => shell.fire("mlg://moved", { x: 500, y: 500 }));
+      await act(async () => vi.advanceTimersByTime(1000));
+      expect(shell.calls("overlay_save_geometry")).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("starts the window's resize drag from a handle and saves 400 ms later", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    try {
+      setup({ prefs: { overlayStartExpanded: true } });
+      shell.windowValues.set("outerSize", { width: 250, height: 300 });
+      const view = await mount();
+      const handles = [...view.container.querySelectorAll(".overlay-handle")].map((h) => h.className);
+      expect(handles).toEqual(["overlay-handle is-east", "overlay-handle is-west", "overlay-handle is-north", "overlay-handle is-south", "overlay-handle is-southeast"]);
+      shell.windowValues.set("outerSize", { width: 300, height: 410 });
+      fireEvent.mouseDown(view.container.querySelector(".overlay-handle.is-southeast")!, { button: 0 });
+      await act(async () => {});
+      expect(shell.windowOps).toContain("startResizeDragging(SouthEast)");
+      await act(async () => vi.advanceTimersByTime(400));
+      await act(async () => {});
+      expect(shell.calls("overlay_save_geometry").at(-1)).toEqual({ geometry: { x: 40, y: 60, width: 300, height: 410, expanded: true } });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("keeps an expanded window inside its monitor", async () => {
+    setup();
+    shell.windowValues.set("currentMonitor", monitor);
+    shell.windowValues.set("outerPosition", { x: 1800, y: 1000 });
+    await mount();
+    shell.windowValues.set("outerSize", { width: 250, height: 300 });
+    fireEvent.click(screen.getByTitle("Expand deck tracker"));
+    await act(async () => {});
+    await act(async () => {});
+    expect(shell.windowOps).toContain("setPosition(1670,780)");
+  });
+});
+
 describe("card lists", () => {
   const meta = new Map<number, CardMeta>([
     [11, { name: "Heartfire Hero", typeLine: "Creature — Mouse Soldier", isLand: false, cmc: 1, manaCost: "{R}", artUrl: "https://evil.example/a.jpg" }],
@@ -272,6 +330,7 @@ describe("card lists", () => {
       { matchId: "c", startedAt: NOW - 3_200_000, endedAt: NOW - 3_000_000, eventId: "Ladder", result: "win", deckId: "d1" },
     ];
     setup({ prefs: { overlayStartExpanded: true }, live: playing({ opponentSeen: [5, 6] }) });
+    localStorage.setItem("kst.meta.lastGood", JSON.stringify(META));
     shell.answers.set("tracker_matches", history);
     shell.windowValues.set("outerSize", { width: 250, height: 300 });
     const guess = vi.fn(() => ({ archetype: "Azorius Control", confidence: 0.8 }));
@@ -290,11 +349,45 @@ describe("card lists", () => {
     expect(guess.mock.calls.length).toBe(calls + 1);
   });
 
+  it.each([["{not json"], [JSON.stringify({ formats: [], decks: { a: {} } })], [JSON.stringify({ formats: [{ id: "standard" }], decks: {} })], [JSON.stringify([1])]])(
+    "makes no guess from the stored meta copy %s",
+    async (stored) => {
+      setup({ prefs: { overlayStartExpanded: true }, live: playing({ opponentSeen: [5, 6] }) });
+      localStorage.setItem("kst.meta.lastGood", stored);
+      shell.windowValues.set("outerSize", { width: 250, height: 300 });
+      const guess = vi.fn(() => ({ archetype: "Azorius Control" }));
+      restoreSeams = connectCompanionSeams({ guess: { guess } });
+      const view = await mount();
+      expect(guess).not.toHaveBeenCalled();
+      expect(view.container.querySelector(".overlay-bar__guess")).toBeNull();
+    },
+  );
+
   it("renders names as text", async () => {
     setup({ live: playing({ opponentName: "<img src=x onerror=alert(1)>" }) });
     const view = await mount();
     expect(view.container.querySelector("img")).toBeNull();
     expect(view.container.textContent).toContain("<img src=x onerror=alert(1)>");
+  });
+});
+
+describe("preview in a plain browser", () => {
+  it("shows the demo match with its chances", async () => {
+    frames = installSteppedFrames();
+    const before = location.hash;
+    location.hash = "#/overlay?demo&bo3";
+    localStorage.setItem("kst.prefs", JSON.stringify({ overlayWindowModeChosen: true }));
+    try {
+      const view = render(<OverlayApp />);
+      await act(async () => {});
+      expect(view.container.textContent).toContain("wraith");
+      // 12 of 41 cards left are the first row.
+      fireEvent.click(screen.getByTitle("Expand deck tracker"));
+      expect(view.container.querySelector('[data-grp="105180"] .overlay-row__chance')?.textContent).toBe("29.3%");
+      expect(screen.getByRole("tab", { name: "Sideboard · 15" })).toBeTruthy();
+    } finally {
+      location.hash = before;
+    }
   });
 });
 

@@ -8,6 +8,7 @@ import { DRAG_ATTR } from "./dragRegion";
 import { useCompanionFrame } from "./frame";
 import { startLayerResize } from "./layerDrag";
 import { libraryDenominator, type LiveMatch } from "./liveMatch";
+import { META_LAST_GOOD_KEY } from "./metaCopy";
 import { createMoveSaver } from "./moveSaver";
 import {
   canClickThrough,
@@ -350,6 +351,16 @@ export default function OverlayApp() {
   }, [idsKey, seams]);
   const metaOf: MetaOf = useCallback((id: number) => seams.cards.metaOf(id), [seams, metaVersion]);
 
+  // A new meta copy stored by the main window counts for the next guess.
+  const [metaStamp, setMetaStamp] = useState(0);
+  useEffect(() => {
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === null || event.key === META_LAST_GOOD_KEY) setMetaStamp((n) => n + 1);
+    };
+    window.addEventListener("storage", onStorage);
+    return () => window.removeEventListener("storage", onStorage);
+  }, []);
+
   // Guess and records change only with what they are computed from, never with the library alone.
   const seenKey = shown?.opponentSeen.join(",") ?? "";
   const basicsKey = shown?.opponentBasics.join(",") ?? "";
@@ -361,12 +372,14 @@ export default function OverlayApp() {
     if (!shown || shown.opponentSeen.length === 0) return { untracked: false, guess: null };
     if (seams.guess.isUntrackedFormat(eventId)) return { untracked: true, guess: null };
     try {
-      const guess = seams.guess.guess({ seen: shown.opponentSeen, basics: shown.opponentBasics, eventId, bestOf, meta: seams.guess.lastGoodMeta() });
+      const meta = seams.guess.lastGoodMeta();
+      if (meta === undefined) return { untracked: false, guess: null };
+      const guess = seams.guess.guess({ seen: shown.opponentSeen, basics: shown.opponentBasics, eventId, bestOf, meta });
       return { untracked: false, guess: guess && typeof guess.archetype === "string" && guess.archetype ? guess : null };
     } catch {
       return { untracked: false, guess: null };
     }
-  }, [seenKey, basicsKey, eventId, bestOf, seams]);
+  }, [seenKey, basicsKey, eventId, bestOf, metaStamp, seams]);
   const records = useMemo(() => {
     const at = Date.now();
     const deck = shown ? { deckId: shown.deckId, deckName: shown.deckName, deckHash: shown.deckHash } : {};

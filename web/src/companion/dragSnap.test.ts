@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { installSteppedFrames } from "../testing/steppedFrames";
 import { DRAG_ATTR, installDragRegions, onDragRegion } from "./dragRegion";
 import { commandPairFor, initDragging, moveLayer, readLayerGeometry } from "./layerDrag";
 import { createMoveSaver } from "./moveSaver";
@@ -102,6 +103,50 @@ describe("layer commands", () => {
     moveLayer(-5, 20.6);
     moveLayer(-1, 21);
     expect(shell.calls("overlay_set_margins")).toEqual([{ left: 0, top: 21 }]);
+    shell.answers.set("overlay_layer_geometry", null);
+    await readLayerGeometry();
+  });
+});
+
+describe("layer drags", () => {
+  it("moves the layer once per frame by the pointer's progress and ends on pointer-up", async () => {
+    shell = installFakeShell("overlay");
+    shell.answers.set("overlay_layer_geometry", { left: 100, top: 50, width: 228, height: 34 });
+    shell.answers.set("overlay_set_margins", null);
+    const frames = installSteppedFrames();
+    const ended = vi.fn();
+    await readLayerGeometry();
+    expect(await initDragging({ onDragEnd: ended, geometryCommand: "overlay_layer_geometry", setMarginsCommand: "overlay_set_margins" })).toBe(true);
+    document.body.innerHTML = `<div id="bar" ${DRAG_ATTR}="deep"><span id="in">x</span></div><button id="b">b</button>`;
+    const bar = document.getElementById("in")!;
+    // The framework's own drag never sees a mouse-down on a region while a layer exists.
+    const seen = vi.fn();
+    document.addEventListener("mousedown", seen);
+    bar.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+    expect(seen).not.toHaveBeenCalled();
+    document.removeEventListener("mousedown", seen);
+    press(bar, { pointerId: 7, clientX: 10, clientY: 10 });
+    window.dispatchEvent(new PointerEvent("pointermove", { pointerId: 7, clientX: 15, clientY: 12 }));
+    window.dispatchEvent(new PointerEvent("pointermove", { pointerId: 7, clientX: 20, clientY: 14 }));
+    window.dispatchEvent(new PointerEvent("pointermove", { pointerId: 8, clientX: 90, clientY: 90 }));
+    expect(frames.pending()).toBe(1);
+    frames.step();
+    expect(shell.calls("overlay_set_margins")).toEqual([{ left: 110, top: 54 }]);
+    // After the move the window sits under the pointer again.
+    window.dispatchEvent(new PointerEvent("pointermove", { pointerId: 7, clientX: 12, clientY: 10 }));
+    window.dispatchEvent(new PointerEvent("pointerup", { pointerId: 7, clientX: 12, clientY: 10 }));
+    expect(shell.calls("overlay_set_margins")).toEqual([
+      { left: 110, top: 54 },
+      { left: 112, top: 54 },
+    ]);
+    expect(ended).toHaveBeenCalledTimes(1);
+    press(document.getElementById("b")!, { pointerId: 9, clientX: 1, clientY: 1 });
+    window.dispatchEvent(new PointerEvent("pointermove", { pointerId: 9, clientX: 40, clientY: 40 }));
+    frames.step();
+    expect(shell.calls("overlay_set_margins")).toHaveLength(2);
+    press(bar, { pointerId: 10, clientX: 1, clientY: 1 });
+    window.dispatchEvent(new PointerEvent("pointercancel", { pointerId: 10 }));
+    expect(ended).toHaveBeenCalledTimes(1);
     shell.answers.set("overlay_layer_geometry", null);
     await readLayerGeometry();
   });

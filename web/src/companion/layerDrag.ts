@@ -122,8 +122,9 @@ function onPointerMove(event: PointerEvent): void {
   const dy = event.clientY - d.grabY;
   if (dx === 0 && dy === 0) return;
   d.moved = true;
-  const base = d.next ?? { left: layer.left, top: layer.top };
-  d.next = { left: base.left + dx, top: base.top + dy };
+  // The window follows the layer, so client coordinates stay relative to the moved window: the offset
+  // from the grab point is the progress since the layer was last moved.
+  d.next = { left: layer.left + dx, top: layer.top + dy };
   if (d.frame === undefined) {
     d.frame = requestAnimationFrame(() => {
       d.frame = undefined;

@@ -2,6 +2,8 @@
 // an interface of its own with a default that knows nothing (no card meta, no guess, no records), so
 // the pages draw what they have; `connectCompanionSeams` puts the real services in place at start-up.
 
+import { readLastGoodMeta } from "./metaCopy";
+
 // What is known of one game card id.
 export interface CardMeta {
   name: string;
@@ -45,7 +47,7 @@ export interface OverlayGuess {
 export interface GuessSeam {
   // True for queues of a format whose metagame is not tracked (no guess is attempted there).
   isUntrackedFormat(eventId: string): boolean;
-  // The stored last good meta copy, undefined when missing or unusable.
+  // The stored last good meta copy, undefined when missing or unusable (no guess is made then).
   lastGoodMeta(): unknown;
   // The archetype the seen cards read like, or null.
   guess(input: GuessInput): OverlayGuess | null;
@@ -103,7 +105,7 @@ const noCards: CardMetaSeam = {
 
 const noGuess: GuessSeam = {
   isUntrackedFormat: () => false,
-  lastGoodMeta: () => undefined,
+  lastGoodMeta: readLastGoodMeta,
   guess: () => null,
   archetypeSplits: () => [],
 };
