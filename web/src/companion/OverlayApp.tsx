@@ -4,7 +4,7 @@ import { listenNative } from "../bridge/events";
 import { inDesktopShell, native } from "../bridge/native";
 import { useLocale } from "../i18n";
 import { demoLiveMatch, demoMatches } from "./demoLive";
-import { DRAG_ATTR } from "./dragRegion";
+import { DRAG_ATTR, onDragRegion } from "./dragRegion";
 import { useCompanionFrame } from "./frame";
 import { startLayerResize } from "./layerDrag";
 import { libraryDenominator, type LiveMatch } from "./liveMatch";
@@ -512,7 +512,7 @@ export default function OverlayApp() {
         className="overlay-bar"
         {...drag}
         onPointerDown={(e) => {
-          if (e.button === 0) barSaver.current?.begin();
+          if (e.button === 0 && onDragRegion(e.nativeEvent)) barSaver.current?.begin();
         }}
       >
         <span className={`overlay-pill${ended ? " is-result" : ""}`} {...drag}>
@@ -522,7 +522,7 @@ export default function OverlayApp() {
           {opponent}
         </span>
         {guess && (
-          <span className="overlay-bar__guess" title={guessTitle}>
+          <span className="overlay-bar__guess" {...drag} title={guessTitle}>
             {" · "}
             {guess.archetype}
             {guess.confidence !== undefined && ` ${percentText(guess.confidence)}`}
@@ -725,7 +725,7 @@ function CardGroups(props: { groups: CardGroup[]; chanceOver?: number; seen?: bo
     <div className="overlay-groups">
       {groups.map((g) => (
         <section key={g.id} className={`overlay-group is-${g.id}`}>
-          <div className="overlay-group__head" {...drag}>
+          <div className="overlay-group__head" {...dragDeep}>
             {labels[g.id]} <span className="count">{g.remaining}</span>
           </div>
           {g.rows.map((r) => {

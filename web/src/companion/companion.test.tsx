@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installSteppedFrames } from "../testing/steppedFrames";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import OverlayApp from "./OverlayApp";
@@ -60,6 +60,15 @@ describe("alert page", () => {
     expect(view.container.innerHTML).toBe("");
   });
 
+  it("drops direction controls from alert texts", async () => {
+    shell = installFakeShell("toast");
+    shell.answers.set("toast_pending", { ...alert, title: "\u202eMarrowlight", body: "Win vs \u2067Rival\u2069" });
+    render(<ToastApp />);
+    await act(async () => {});
+    expect(screen.getByText("Marrowlight")).toBeTruthy();
+    expect(screen.getByText("Win vs Rival")).toBeTruthy();
+  });
+
   it("shows alert text as text, never as markup", async () => {
     shell = installFakeShell("toast");
     shell.answers.set("toast_pending", { ...alert, body: "<img src=x onerror=alert(1)>" });
@@ -93,6 +102,28 @@ describe("companion frame", () => {
     expect(shell.listenerCount()).toBe(0);
   });
 
+  it.each([
+    ["a compositor", async () => true, false],
+    ["no compositor", async () => false, true],
+    ["a shell that cannot tell", undefined, false],
+    ["a failing answer", async () => Promise.reject(new Error("x")), false],
+  ])("with %s the page is drawn opaque: %s", async (_name, composited, opaque) => {
+    shell = installFakeShell("presence-menu");
+    if (composited) (shell.bridge.window as unknown as { composited: unknown }).composited = composited;
+    render(<PresenceMenuApp />);
+    await act(async () => {});
+    expect(document.documentElement.classList.contains("overlay-opaque")).toBe(opaque);
+  });
+
+  it("reads the preferences again on a storage event without a key", () => {
+    shell = installFakeShell("presence-menu");
+    render(<PresenceMenuApp />);
+    expect((screen.getByLabelText("Post-match summary") as HTMLInputElement).checked).toBe(true);
+    localStorage.setItem("kst.prefs", JSON.stringify({ overlayPostMatch: false }));
+    act(() => void window.dispatchEvent(new StorageEvent("storage", { key: null })));
+    expect((screen.getByLabelText("Post-match summary") as HTMLInputElement).checked).toBe(false);
+  });
+
   it("reads the companion preferences by the shared rules", () => {
     expect(overlayPrefsOf({ overlayOpacity: "0.5", overlayDensity: "huge", overlayWindowMode: "companion", notifyTopmost: 0 })).toMatchObject({
       opacity: 0.55,
@@ -119,6 +150,27 @@ describe("overlay page", () => {
     act(() => shell!.fire("tracker:live", { phase: "idle" }));
     act(() => frames.step());
     expect(view.container.innerHTML).toBe("");
+  });
+});
+
+describe("overlay updates without frames", () => {
+  it("still apply the latest payload when no frame comes", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    try {
+      shell = installFakeShell("overlay");
+      localStorage.setItem("kst.prefs", JSON.stringify({ overlayWindowModeChosen: true }));
+      shell.answers.set("tracker_live", null);
+      const frames = installSteppedFrames();
+      const view = render(<OverlayApp />);
+      await act(async () => {});
+      act(() => shell!.fire("tracker:live", { matchId: "m", phase: "playing", opponentName: "Late Rival" }));
+      await act(async () => vi.advanceTimersByTime(250));
+      expect(view.container.textContent).toContain("Late Rival");
+      act(() => frames.step());
+      expect(view.container.textContent).toContain("Late Rival");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

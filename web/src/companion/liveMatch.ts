@@ -55,11 +55,11 @@ function timeOf(v: unknown): number | undefined {
   return typeof v === "number" && Number.isInteger(v) && v >= 0 && v <= Number.MAX_SAFE_INTEGER ? v : undefined;
 }
 
-// A text for display: control and direction characters removed, trimmed to a sane length.
-export function plainText(v: unknown): string | undefined {
+// A text for display: control and direction characters removed, cut to `max` characters.
+export function plainText(v: unknown, max = MAX_TEXT): string | undefined {
   if (typeof v !== "string") return undefined;
   const clean = v.replace(CONTROLS, "");
-  return clean.length > MAX_TEXT ? `${clean.slice(0, MAX_TEXT - 1)}…` : clean;
+  return clean.length > max ? `${clean.slice(0, max - 1)}…` : clean;
 }
 
 // Card counts of a live list: malformed entries dropped, copies of one id merged, remaining held to total.

@@ -1,4 +1,5 @@
 // Readers for the companion pages' event payloads: anything of another shape reads as nothing.
+import { plainText } from "./liveMatch";
 
 export interface ToastPayload {
   title: string;
@@ -23,7 +24,7 @@ export function readToastPayload(value: unknown): ToastPayload | undefined {
   if (!value || typeof value !== "object" || Array.isArray(value)) return undefined;
   const r = value as Record<string, unknown>;
   if (typeof r.title !== "string" || typeof r.body !== "string") return undefined;
-  return { title: r.title, body: r.body, lingerMs: clampLinger(r.lingerMs), moving: r.moving === true };
+  return { title: plainText(r.title, 200)!, body: plainText(r.body, 600)!, lingerMs: clampLinger(r.lingerMs), moving: r.moving === true };
 }
 
 export type ToastTone = "win" | "loss" | "draw" | "neutral";

@@ -7,6 +7,8 @@ import { inDesktopShell } from "../bridge/native";
 import { readHistory, readLiveMatch, type LiveMatch } from "./liveMatch";
 import type { HistoryMatch } from "./seams";
 
+export const FRAME_FALLBACK_MS = 250;
+
 export interface LiveFeed {
   live: LiveMatch | null;
   // The last live match that was playing or had ended, and when it was applied.
@@ -28,6 +30,7 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
     if (!inDesktopShell()) return;
     let alive = true;
     let frame: number | undefined;
+    let fallback: ReturnType<typeof setTimeout> | undefined;
     let eventSeen = false;
     const loadHistory = () => {
       void askCommand<unknown>("tracker_matches").then((answer) => {
@@ -35,7 +38,10 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       });
     };
     const apply = () => {
+      if (frame !== undefined) cancelAnimationFrame(frame);
+      if (fallback !== undefined) clearTimeout(fallback);
       frame = undefined;
+      fallback = undefined;
       const next = pending.current;
       pending.current = undefined;
       if (!next) return;
@@ -46,7 +52,10 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
     };
     const offer = (payload: unknown) => {
       pending.current = { payload };
-      if (frame === undefined) frame = requestAnimationFrame(apply);
+      if (frame !== undefined) return;
+      frame = requestAnimationFrame(apply);
+      // A window the compositor does not draw gets no frames; the update still lands, a little later.
+      fallback = setTimeout(apply, FRAME_FALLBACK_MS);
     };
     const off = listenNative("tracker:live", (payload) => {
       eventSeen = true;
@@ -60,6 +69,7 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       alive = false;
       off();
       if (frame !== undefined) cancelAnimationFrame(frame);
+      if (fallback !== undefined) clearTimeout(fallback);
     };
   }, []);
   return feed;
