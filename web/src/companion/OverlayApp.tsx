@@ -105,6 +105,7 @@ export default function OverlayApp() {
   const [metaVersion, setMetaVersion] = useState(0);
   const [now, setNow] = useState(() => Date.now());
   const sizing = useRef<Sizing>({ expandedHeight: INITIAL_HEIGHT, width: INITIAL_WIDTH, compact: !prefs.startExpanded, guard: false, pendingExpand: false });
+  const barSaver = useRef<ReturnType<typeof createMoveSaver> | undefined>(undefined);
   const prefsRef = useRef<OverlayPrefs>(prefs);
   prefsRef.current = prefs;
 
@@ -191,7 +192,6 @@ export default function OverlayApp() {
       if (s.guardTimer !== undefined) clearTimeout(s.guardTimer);
     };
   }, [desktop, setCompact]);
-  const barSaver = useRef<ReturnType<typeof createMoveSaver> | undefined>(undefined);
 
   // Expanding or collapsing. `remember` stores the state as the start state and saves the geometry
   // (the user's toggle); the page's own temporary growth does neither.
@@ -244,8 +244,7 @@ export default function OverlayApp() {
         }
       }
       const stored = await readStoredGeometry();
-      const size = await currentSize();
-      s.width = stored?.width ?? s.width ?? size?.width ?? INITIAL_WIDTH;
+      s.width = stored?.width ?? s.width;
       s.expandedHeight = Math.max(stored?.height ?? s.expandedHeight, MIN_EXPANDED_HEIGHT);
       const wanted = stored ? stored.expanded : prefsRef.current.startExpanded;
       guard(GUARD_MS);

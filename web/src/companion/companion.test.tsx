@@ -115,6 +115,15 @@ describe("companion frame", () => {
     expect(document.documentElement.classList.contains("overlay-opaque")).toBe(opaque);
   });
 
+  it("sends a waiting preference change when the page is hidden for good", () => {
+    shell = installFakeShell("presence-menu");
+    render(<PresenceMenuApp />);
+    fireEvent.click(screen.getByLabelText("Post-match summary"));
+    expect(shell.emits).toHaveLength(0);
+    act(() => void window.dispatchEvent(new Event("pagehide")));
+    expect(shell.emits.map((e) => e.event)).toEqual(["prefs:overlay"]);
+  });
+
   it("reads the preferences again on a storage event without a key", () => {
     shell = installFakeShell("presence-menu");
     render(<PresenceMenuApp />);

@@ -216,7 +216,8 @@ describe("live match tests", () => {
 
 describe("systems and art", () => {
   it.each([
-    ["Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15", "linux", false],
+    // The default user agent of WebKitGTK 4.1 as the desktop shell's web views send it.
+    ["Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15", "linux", false],
     ["Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36", "windows", true],
     ["Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15", "macos", true],
     ["Mozilla/5.0", "unknown", false],
