@@ -51,6 +51,8 @@ export interface ListFacts {
   postings: Map<string, Posting[]>;
   // For distinctive names rare enough to imply colours: the colours every deck holding them shares.
   implied: Map<string, number>;
+  // Per-deck counters reused by every scoring pass over this list (scoring is synchronous).
+  scratch: { distinct: Float64Array; weighted: Float64Array; exclusive: Float64Array; landHits: Float64Array; mark: Uint8Array };
 }
 
 function textOf(value: unknown): string {
@@ -162,7 +164,15 @@ export function listFacts(candidates: readonly unknown[]): ListFacts {
     for (const p of postings.get(key) ?? []) if (p.distinctive) shared &= decks[p.deck].colours;
     if (shared !== 0) implied.set(key, shared);
   }
-  const facts: ListFacts = { decks, df, landNames, postings, implied };
+  const size = decks.length;
+  const scratch = {
+    distinct: new Float64Array(size),
+    weighted: new Float64Array(size),
+    exclusive: new Float64Array(size),
+    landHits: new Float64Array(size),
+    mark: new Uint8Array(size),
+  };
+  const facts: ListFacts = { decks, df, landNames, postings, implied, scratch };
   listMemo.set(candidates, facts);
   return facts;
 }

@@ -87,13 +87,8 @@ function nonLandCount(views: readonly CardView[], lands: ReadonlySet<string>): n
 
 // Scores every candidate that survives the drop rules.
 function scoreCandidates(views: readonly CardView[], list: ListFacts, evidence: ColourEvidence, s: Settings): Scored[] {
-  const n = list.decks.length;
-  const distinct = new Float64Array(n);
-  const weighted = new Float64Array(n);
-  const exclusive = new Float64Array(n);
-  const landHits = new Float64Array(n);
+  const { distinct, weighted, exclusive, landHits, mark } = list.scratch;
   const touched: number[] = [];
-  const mark = new Uint8Array(n);
   let soft = evidence.soft;
   for (const view of views) {
     const implied = list.implied.get(view.key);
@@ -131,6 +126,10 @@ function scoreCandidates(views: readonly CardView[], list: ListFacts, evidence: 
     const score =
       4 * weighted[i] + 1.5 * d + 0.15 * Math.min(landHits[i], 2) + d / Math.max(1, deck.distinctive.size) - penalty;
     out.push({ deck, score, weighted: weighted[i], distinctiveHits: d });
+  }
+  for (const i of touched) {
+    distinct[i] = weighted[i] = exclusive[i] = landHits[i] = 0;
+    mark[i] = 0;
   }
   return out;
 }

@@ -144,12 +144,6 @@ export function basicTypeBit(type: unknown): number {
   return BASIC_TYPES[type.trim().replace(/^subtype_/i, "").toLowerCase()] ?? 0;
 }
 
-function bits(mask: number): number[] {
-  const out: number[] = [];
-  for (let b = 1; b <= 16; b <<= 1) if (mask & b) out.push(b);
-  return out;
-}
-
 // The colour evidence of the seen cards and the basic land types seen.
 export function colourEvidence(views: readonly CardView[], basicLandTypes: readonly unknown[] | undefined): ColourEvidence {
   let required = 0;
@@ -158,15 +152,19 @@ export function colourEvidence(views: readonly CardView[], basicLandTypes: reado
   const requiredOrder: number[] = [];
   const softOrder: number[] = [];
   const require = (mask: number) => {
-    for (const b of bits(mask)) {
-      if (!(required & b)) requiredOrder.push(b);
-      required |= b;
+    for (let b = 1; b <= 16; b <<= 1) {
+      if (mask & b && !(required & b)) {
+        requiredOrder.push(b);
+        required |= b;
+      }
     }
   };
   const soften = (mask: number) => {
-    for (const b of bits(mask)) {
-      if (!(soft & b)) softOrder.push(b);
-      soft |= b;
+    for (let b = 1; b <= 16; b <<= 1) {
+      if (mask & b && !(soft & b)) {
+        softOrder.push(b);
+        soft |= b;
+      }
     }
   };
   for (const type of Array.isArray(basicLandTypes) ? basicLandTypes : []) {

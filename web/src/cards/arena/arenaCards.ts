@@ -63,17 +63,13 @@ export interface ArenaCardsCache {
 // One stored record, or undefined for a value of the wrong shape (or a partial one, never stored).
 export function storedCardRecord(value: unknown): ArenaCardRecord | undefined {
   if (!value || typeof value !== "object" || Array.isArray(value)) return undefined;
+  // Parsed JSON: these field names are own properties or absent (none of them lives on a prototype).
   const v = value as Record<string, unknown>;
-  const get = (key: string) => (Object.prototype.hasOwnProperty.call(v, key) ? v[key] : undefined);
-  const name = cleanText(get("name"), MAX_NAME_LENGTH);
-  if (name === undefined || get("partial") !== undefined || get("isLand") !== undefined) return undefined;
-  const scryfallId = get("scryfallId");
-  const typeLine = get("typeLine");
-  const manaCost = get("manaCost");
-  const cmc = get("cmc");
-  for (const text of [scryfallId, typeLine, manaCost]) {
-    if (text !== undefined && typeof text !== "string") return undefined;
-  }
+  const name = cleanText(v.name, MAX_NAME_LENGTH);
+  if (name === undefined || v.partial !== undefined || v.isLand !== undefined) return undefined;
+  const { scryfallId, typeLine, manaCost, cmc } = v;
+  const notText = (x: unknown) => x !== undefined && typeof x !== "string";
+  if (notText(scryfallId) || notText(typeLine) || notText(manaCost)) return undefined;
   if (cmc !== undefined && manaValue(cmc) === undefined) return undefined;
   const out: ArenaCardRecord = { name };
   const id = cardDataId(scryfallId);

@@ -246,6 +246,17 @@ describe("the stored metadata cache", () => {
     expect(({} as Record<string, unknown>).name).toBeUndefined();
   });
 
+  it("a dropped stored entry counts as never looked up, a good one answers without a request", async () => {
+    const storage = memoryStorage({ [ARENA_META_KEY]: JSON.stringify({ 10: good, 11: { ...good, isLand: 1 } }) });
+    const { cache, service } = setUp({ 11: serviceCard(11) }, { storage });
+    expect(cache.peekArenaMeta(10)?.name).toBe("Stored");
+    expect(cache.peekArenaMeta(11)).toBeUndefined();
+    await cache.resolveArenaMetaBatch([10, 11]);
+    expect(service.calls.map((u) => u.split("/").pop())).toEqual(["11"]);
+    await vi.advanceTimersByTimeAsync(ARENA_META_SAVE_DELAY_MS);
+    expect(Object.keys(JSON.parse(storage.map.get(ARENA_META_KEY)!))).toEqual(["10", "11"]);
+  });
+
   it.each([["not JSON", "{oops"], ["a list", "[1,2]"], ["a text", '"x"']])("a stored value that is %s is an empty cache", (_l, text) => {
     const { cache } = setUp({}, { storage: memoryStorage({ [ARENA_META_KEY]: text }) });
     expect(cache.peekArenaMeta(10)).toBeUndefined();

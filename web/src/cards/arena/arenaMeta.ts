@@ -73,16 +73,11 @@ export interface ArenaMetaCache {
 // for a value of the wrong shape. Partial entries are never stored, so a stored one is dropped too.
 export function storedMetaEntry(value: unknown, imageOrigin: string = CARD_IMAGE_ORIGIN): ArenaMetaEntry | undefined {
   if (!value || typeof value !== "object" || Array.isArray(value)) return undefined;
+  // Parsed JSON: these field names are own properties or absent (none of them lives on a prototype).
   const v = value as Record<string, unknown>;
-  const get = (key: string) => (Object.prototype.hasOwnProperty.call(v, key) ? v[key] : undefined);
-  const name = cleanText(get("name"), MAX_NAME_LENGTH);
-  if (name === undefined || get("partial") === true) return undefined;
-  const typeLine = get("typeLine");
-  const isLand = get("isLand");
-  const scryfallId = get("scryfallId");
-  const cmc = get("cmc");
-  const manaCost = get("manaCost");
-  const identity = get("colorIdentity");
+  const name = cleanText(v.name, MAX_NAME_LENGTH);
+  if (name === undefined || v.partial === true) return undefined;
+  const { typeLine, isLand, scryfallId, cmc, manaCost, colorIdentity: identity } = v;
   if (typeLine !== undefined && typeof typeLine !== "string") return undefined;
   if (isLand !== undefined && typeof isLand !== "boolean") return undefined;
   if (scryfallId !== undefined && typeof scryfallId !== "string") return undefined;
@@ -108,19 +103,23 @@ export function storedMetaEntry(value: unknown, imageOrigin: string = CARD_IMAGE
 // not game card ids, and anything but a JSON object give nothing.
 export function parseArenaMetaStore(text: string, imageOrigin: string = CARD_IMAGE_ORIGIN): Map<number, ArenaMetaEntry> {
   const out = new Map<number, ArenaMetaEntry>();
-  const stored = parseObject(text);
-  if (!stored) return out;
-  const ids: [number, string][] = [];
-  for (const key of Object.keys(stored)) {
-    const id = parseGrpId(key);
-    if (id !== undefined) ids.push([id, key]);
-  }
-  ids.sort((a, b) => a[0] - b[0]);
-  for (const [id, key] of ids) {
-    const entry = storedMetaEntry(stored[key], imageOrigin);
+  for (const [id, value] of storedMetaValues(text)) {
+    const entry = storedMetaEntry(value, imageOrigin);
     if (entry) out.set(id, entry);
   }
   return out;
+}
+
+// The stored values by id in ascending id order, not yet checked.
+function storedMetaValues(text: string): [number, unknown][] {
+  const stored = parseObject(text);
+  if (!stored) return [];
+  const values: [number, unknown][] = [];
+  for (const key of Object.keys(stored)) {
+    const id = parseGrpId(key);
+    if (id !== undefined) values.push([id, stored[key]]);
+  }
+  return values.sort((a, b) => a[0] - b[0]);
 }
 
 // The entry a service card object gives, or undefined when it has no name.
@@ -153,6 +152,9 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
   const apiOrigin = deps.apiOrigin ?? CARD_API_ORIGIN;
   const imageOrigin = deps.imageOrigin ?? CARD_IMAGE_ORIGIN;
   const memory = new Map<number, ArenaMetaEntry | null>();
+  // Stored values not read yet: each is checked when its id is first asked for (or at the next save),
+  // so a page life pays only for the entries it uses.
+  const unread = new Map<number, unknown>();
   const inFlight = new Map<number, Promise<ArenaMetaEntry | null>>();
   const seenViews = new WeakMap<ArenaMetaEntry, SeenCardFacts>();
   let loaded = false;
@@ -163,15 +165,30 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
     loaded = true;
     const text = storage.read(ARENA_META_KEY);
     if (text === null) return;
-    for (const [id, entry] of parseArenaMetaStore(text, imageOrigin)) {
-      if (!memory.has(id)) memory.set(id, entry);
+    for (const [id, value] of storedMetaValues(text)) {
+      if (memory.has(id)) continue;
+      // Held in memory in stored order; `known` replaces the placeholder in place or drops it.
+      memory.set(id, null);
+      unread.set(id, value);
     }
+  };
+
+  // Whether the id was looked up (or stored), checking a stored value on first use.
+  const known = (id: number): boolean => {
+    if (unread.has(id)) {
+      const entry = storedMetaEntry(unread.get(id), imageOrigin);
+      unread.delete(id);
+      if (entry) memory.set(id, entry);
+      else memory.delete(id);
+    }
+    return memory.has(id);
   };
 
   const save = () => {
     saveTimer = undefined;
     const out: Record<string, unknown> = Object.create(null) as Record<string, unknown>;
     let count = 0;
+    for (const id of [...unread.keys()]) known(id);
     for (const [id, entry] of memory) {
       if (count >= ARENA_META_STORED_MAX) break;
       if (!entry || entry.partial) continue;
@@ -240,7 +257,7 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
   const resolveArenaMeta = (id: number): Promise<ArenaMetaEntry | null> => {
     load();
     if (!isGrpId(id)) return Promise.resolve(null);
-    if (memory.has(id)) return Promise.resolve(memory.get(id) ?? null);
+    if (known(id)) return Promise.resolve(memory.get(id) ?? null);
     const flying = inFlight.get(id);
     if (flying) return flying;
     const lookup = (async () => {
@@ -260,7 +277,7 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
   const resolveArenaMetaBatch = async (ids: readonly number[], workers: number = ARENA_META_DEFAULT_WORKERS) => {
     load();
     if (!Array.isArray(ids)) return;
-    const todo = ids.filter((id) => isGrpId(id) && !memory.has(id));
+    const todo = ids.filter((id) => isGrpId(id) && !known(id));
     if (todo.length === 0) return;
     const lanes = Number.isInteger(workers) && workers >= 1 ? workers : ARENA_META_DEFAULT_WORKERS;
     let next = 0;
@@ -276,7 +293,7 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
 
   const peekArenaMeta = (id: number) => {
     load();
-    return memory.get(id);
+    return known(id) ? memory.get(id) : undefined;
   };
 
   const peekSeenCard = (id: number): SeenCardFacts | null => {

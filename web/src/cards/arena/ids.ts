@@ -21,6 +21,7 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 // image address.
 export function cardDataId(value: unknown): string | undefined {
   if (typeof value !== "string") return undefined;
+  if (UUID.test(value)) return value;
   const id = value.trim().toLowerCase();
   return UUID.test(id) ? id : undefined;
 }
@@ -28,13 +29,16 @@ export function cardDataId(value: unknown): string | undefined {
 // Control characters, line and paragraph separators and the byte-order mark never belong in a card text.
 // eslint-disable-next-line no-control-regex
 const UNPRINTABLE = /[\u0000-\u001f\u007f-\u009f\u2028\u2029\ufeff]/g;
+// eslint-disable-next-line no-control-regex
+const NEEDS_CLEANING = /[\u0000-\u001f\u007f-\u009f\u2028\u2029\ufeff]|[^\S ]| {2}|^ | $/;
 
 // A one-line text from outside data: unprintable characters dropped, blanks collapsed, trimmed; undefined
 // when nothing is left or it is longer than `max` (no card text is that long). Markup stays as the
 // literal characters; pages render it as text.
 export function cleanText(value: unknown, max: number): string | undefined {
   if (typeof value !== "string") return undefined;
-  const text = value.replace(UNPRINTABLE, " ").replace(/\s+/g, " ").trim();
+  // Most texts are clean already; only those that are not are rebuilt.
+  const text = NEEDS_CLEANING.test(value) ? value.replace(UNPRINTABLE, " ").replace(/\s+/g, " ").trim() : value;
   return text === "" || text.length > max ? undefined : text;
 }
 
@@ -47,15 +51,23 @@ export function manaValue(value: unknown): number | undefined {
   return typeof value === "number" && Number.isFinite(value) && value >= 0 && value <= 1_000_000 ? value : undefined;
 }
 
-const COLOUR_ORDER = "WUBRG";
+const COLOUR_BITS: Record<string, number> = { W: 1, U: 2, B: 4, R: 8, G: 16 };
+const COLOUR_LISTS: string[][] = Array.from({ length: 32 }, (_, mask) =>
+  ["W", "U", "B", "R", "G"].filter((_, i) => (mask & (1 << i)) !== 0),
+);
 
 // The colour letters of `value` (a text of letters or a list of letter texts) in W-U-B-R-G order, each
 // once; anything else in it is ignored.
 export function colourLetters(value: unknown, upperCase = false): string[] {
-  let letters: string[];
-  if (typeof value === "string") letters = [...value];
-  else if (Array.isArray(value)) letters = value.filter((v): v is string => typeof v === "string");
-  else return [];
-  const seen = new Set(letters.map((l) => (upperCase ? l.trim().toUpperCase() : l.trim())));
-  return [...COLOUR_ORDER].filter((l) => seen.has(l));
+  let mask = 0;
+  if (typeof value === "string") {
+    for (const ch of upperCase ? value.toUpperCase() : value) mask |= COLOUR_BITS[ch] ?? 0;
+  } else if (Array.isArray(value)) {
+    for (const item of value) {
+      if (typeof item !== "string") continue;
+      const letter = upperCase ? item.trim().toUpperCase() : item.trim();
+      mask |= COLOUR_BITS[letter] ?? 0;
+    }
+  }
+  return COLOUR_LISTS[mask].slice();
 }
