@@ -17,6 +17,7 @@ export {
 export {
   archetypeRecords,
   archetypeSplits,
+  seenCardIds,
   type Accumulator,
   type ArchetypeRecord,
   type ArchetypeSplit,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { card, deck, resolverOf } from "./fixtures.test-helpers";
-import { archetypeRecords, archetypeSplits, type RecordMatch } from "./records";
+import { archetypeRecords, archetypeSplits, seenCardIds, type RecordMatch } from "./records";
 
 const resolve = resolverOf({
   1: card("Ember Pup", "{R}", "Creature — Elemental Dog", ["R"]),
@@ -103,5 +103,12 @@ describe("archetype splits", () => {
     expect(archetypeSplits([match(1, "win", AZ)], resolve, [])).toEqual([]);
     const rows = archetypeSplits([match(1, "loss", AZ), match(2, "win", RK), match(3, "win", RED)], resolve, candidates);
     expect(rows.map((r) => r.archetype)).toEqual(["Mono-Red Aggro", "Rakdos Midrange", "Azorius Control"]);
+  });
+});
+
+describe("seen card ids", () => {
+  it("collects each opponent card id once across matches", () => {
+    const matches = [match(1, "win", [3, 1, 1]), match(2, "loss", [1, 2]), { result: "win" } as RecordMatch];
+    expect(seenCardIds(matches)).toEqual([3, 1, 2]);
   });
 });

@@ -191,3 +191,13 @@ export function archetypeSplits(
       b.wins + b.losses - (a.wins + a.losses) || (b.rate ?? 0) - (a.rate ?? 0) || a.archetype.localeCompare(b.archetype),
   );
 }
+
+// Every opponent card id seen in the matches, each once: what pages warm the card cache with before
+// inferring.
+export function seenCardIds(matches: readonly RecordMatch[]): number[] {
+  const ids = new Set<number>();
+  for (const match of Array.isArray(matches) ? matches : []) {
+    for (const id of Array.isArray(match?.opponentSeen) ? match.opponentSeen : []) if (typeof id === "number") ids.add(id);
+  }
+  return [...ids];
+}

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import {
   ARENA_CARDS_KEY,
+  cardNameOrPlaceholder,
+  unnamedCardIds,
   ARENA_CARDS_STORED_MAX,
   ARENA_CARDS_WORKERS,
   createArenaCardsCache,
@@ -116,6 +118,12 @@ describe("card records", () => {
     expect(kept).toContain("90000");
   });
 
+  it("keeps what concurrent calls found", async () => {
+    const { cache, storage } = setUp({ 1: serviceCard(1), 2: serviceCard(2) });
+    await Promise.all([cache.resolveArenaCards([1]), cache.resolveArenaCards([2])]);
+    expect(Object.keys(stored(storage))).toEqual(["1", "2"]);
+  });
+
   it("with full storage the cache lives on in memory", async () => {
     const storage = memoryStorage({}, true);
     const { cache, service } = setUp({ 1: serviceCard(1) }, storage);
@@ -164,5 +172,14 @@ describe("the stored record cache", () => {
     expect((await setUp({}, storage).cache.resolveArenaCards([])).get(1)?.name).toBe("From Names");
     const corrupt = memoryStorage({ [ARENA_CARDS_KEY]: "[1]", "kst.arenaCardNames": JSON.stringify({ 1: "From Names" }) });
     expect((await setUp({}, corrupt).cache.resolveArenaCards([])).size).toBe(0);
+  });
+});
+
+describe("names for the pages", () => {
+  it("shows a placeholder for ids that stayed unnamed once the lookups ended", async () => {
+    const { cache } = setUp({ 1: serviceCard(1), 2: 404, 3: 429 });
+    const records = await cache.resolveArenaCards([1, 2, 3, 501]);
+    expect([1, 2, 3, 501].map((id) => cardNameOrPlaceholder(id, records))).toEqual(["Card 1", "Card #2", "Card #3", "Bare Name"]);
+    expect(unnamedCardIds([1, 2, 2, 3, 501], records)).toEqual([2, 3]);
   });
 });

@@ -207,7 +207,7 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
   };
 
   const resolveArenaCards = async (ids: readonly number[], options: ResolveCardsOptions = {}) => {
-    const copy = new Map(load());
+    let copy = new Map(load());
     const asked = Array.isArray(ids) ? [...new Set(ids.filter(isGrpId))] : [];
     const toFetch = asked.filter((id) => {
       if (notFound.has(id)) return false;
@@ -227,9 +227,13 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
         }
       };
       await Promise.all(Array.from({ length: Math.min(ARENA_CARDS_WORKERS, toFetch.length) }, worker));
-      for (const [id, record] of found) copy.set(id, record);
-      write(copy);
-      cache = copy.size > ARENA_CARDS_STORED_MAX ? keepHighest(copy) : new Map(copy);
+      // Found records join the current cache (which a call that ran meanwhile may have grown too), so
+      // concurrent calls lose nothing; the answer is that cache after the lookups.
+      const current = load();
+      for (const [id, record] of found) current.set(id, record);
+      write(current);
+      copy = new Map(current);
+      if (current.size > ARENA_CARDS_STORED_MAX) cache = keepHighest(current);
     }
     const missing = asked.filter((id) => !copy.has(id));
     if (missing.length > 0) {
@@ -275,3 +279,15 @@ export const arenaCardsCache: ArenaCardsCache = createArenaCardsCache();
 export const resolveArenaCards = (ids: readonly number[], options?: ResolveCardsOptions) =>
   arenaCardsCache.resolveArenaCards(ids, options);
 export const resolveArenaCardNames = (ids: readonly number[]) => arenaCardsCache.resolveArenaCardNames(ids);
+
+// The name a page shows for a game card id: its record's name, else "Card #{id}" (a card no source
+// knows, or one asked while every source was out).
+export function cardNameOrPlaceholder(id: number, records: ReadonlyMap<number, { name: string }>): string {
+  return records.get(id)?.name ?? `Card #${id}`;
+}
+
+// The ids among `ids` that have no record once the lookups ended (each once, in order): the cards
+// that stay unnamed.
+export function unnamedCardIds(ids: readonly number[], records: ReadonlyMap<number, unknown>): number[] {
+  return [...new Set(ids)].filter((id) => !records.has(id));
+}

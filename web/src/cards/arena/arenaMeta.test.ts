@@ -157,6 +157,15 @@ describe("card metadata fallbacks", () => {
     expect(service.calls.filter((u) => u.endsWith("/9"))).toHaveLength(2);
   });
 
+  it("a body that stalls after the answer began ends in the fallback, never an endless wait", async () => {
+    const stalled = () => new Response(new ReadableStream<Uint8Array>({ pull: () => new Promise(() => {}) }), { status: 200 });
+    const cache = createArenaMetaCache({ fetch: async () => stalled(), storage: memoryStorage(), nameTable: async () => TABLE });
+    const [known, unknown] = [cache.resolveArenaMeta(501), cache.resolveArenaMeta(9)];
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(await known).toMatchObject({ name: "Bare Name", partial: true });
+    expect(await unknown).toBeNull();
+  });
+
   it("a table that fails to load leaves none", async () => {
     const { cache } = setUp({}, { nameTable: () => Promise.reject(new Error("offline")) });
     expect(await cache.resolveArenaMeta(500)).toBeNull();
