@@ -235,15 +235,14 @@ export const META_FORMATS: readonly string[] = ["standard", "pioneer"];
 
 const formatLists = new WeakMap<readonly unknown[], Map<string, readonly unknown[]>>();
 
-// The candidates a match of `format` is named from: every candidate when the format is not given
-// (undefined); the decks of that format for Standard and Pioneer; none (null) for any other format,
-// whose matches get only the colour-and-plan fallback. The filtered list is the same object for the
-// same list and format, so its facts are computed once.
+// The candidates a match of `format` is named from: the decks of that format for Standard and Pioneer;
+// none (null) for anything else (another known format, or no format at all), whose matches get only
+// the colour-and-plan fallback. The filtered list is the same object for the same list and format, so
+// its facts are computed once.
 export function candidatesForFormat(
   candidates: readonly unknown[] | null | undefined,
   format: string | null | undefined,
 ): readonly unknown[] | null {
-  if (format === undefined) return Array.isArray(candidates) ? candidates : [];
   const id = typeof format === "string" ? format.trim().toLowerCase() : "";
   if (!META_FORMATS.includes(id)) return null;
   if (!Array.isArray(candidates)) return [];
@@ -275,7 +274,8 @@ export function inferFallbackOnly(
 }
 
 // The opponent's archetype for a match of `format` (see `candidatesForFormat`): Standard and Pioneer
-// matches against their own format's lists, other known formats by the fallback alone.
+// matches against their own format's lists, any other match by the fallback alone. Pages pass the
+// match's format as the event-format rule gives it (unknown events taking the page's format).
 export function inferArchetypeForFormat(
   seen: readonly number[] | null | undefined,
   resolve: CardResolver,

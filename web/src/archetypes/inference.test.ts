@@ -255,10 +255,12 @@ describe("inference by the match's format", () => {
     ["a Standard match only against Standard lists", "standard", "Mono-Red Aggro", ""],
     ["another known format by colour and plan alone", null, "Mono-Red Aggro", ""],
     ["an unlisted format by colour and plan alone", "historic", "Mono-Red Aggro", ""],
-    ["no format: every list", undefined, "Mono-Red Aggro", "pio-red"],
+    ["no format by colour and plan alone", undefined, "Mono-Red Aggro", ""],
   ])("%s", (_label, format, archetype, deckId) => {
     const guess = inferArchetypeForFormat([1, 2, 3, 4], resolve, all, format as string | null | undefined);
     expect(guess).toMatchObject({ archetype, deckId });
+    // Every list at once would name the Pioneer deck for any match.
+    expect(inferArchetype([1, 2, 3, 4], resolve, all)).toMatchObject({ deckId: "pio-red" });
   });
 
   it("filters once per list and format, and gives no list for other formats", () => {
@@ -266,6 +268,7 @@ describe("inference by the match's format", () => {
     expect(candidatesForFormat(all, "pioneer")).toEqual([pioneerRed]);
     expect(candidatesForFormat(all, null)).toBeNull();
     expect(candidatesForFormat(all, "brawl")).toBeNull();
+    expect(candidatesForFormat(all, undefined)).toBeNull();
     expect(candidatesForFormat(null, "standard")).toEqual([]);
   });
 

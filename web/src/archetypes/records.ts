@@ -1,6 +1,6 @@
 // The player's record against each inferred opponent archetype: wins, losses, form and, for the deck
 // analytics, game 1 against games after sideboarding and play against draw.
-import { inferArchetypeForFormat, type InferOptions } from "./infer";
+import { inferArchetype, inferArchetypeForFormat, type InferOptions } from "./infer";
 import type { CardResolver } from "./seenCards";
 
 // The fields of a tracked match that the records read (the tracker's match records have them).
@@ -21,8 +21,8 @@ export interface RecordMatch {
 
 export interface RecordOptions extends Omit<InferOptions, "basicLandTypes"> {
   formWindow?: number;
-  // The format each match is named in: "standard" or "pioneer" for its own lists, null for a known
-  // other format (fallback only); without it every candidate is used.
+  // The format each match is named in: "standard" or "pioneer" for its own lists, anything else
+  // (another known format, none) for the fallback alone. Without it every candidate is used.
   formatOf?: (match: RecordMatch) => string | null | undefined;
 }
 
@@ -90,11 +90,10 @@ function inferredMatches(
     .sort((a, b) => a.at - b.at || a.index - b.index);
   const out: { match: RecordMatch; archetype: string; deckId: string }[] = [];
   for (const { match } of ordered) {
-    const format = options.formatOf ? options.formatOf(match) : undefined;
-    const guess = inferArchetypeForFormat(match.opponentSeen, resolve, candidates, format, {
-      ...options,
-      basicLandTypes: match.opponentBasics,
-    });
+    const inferOptions = { ...options, basicLandTypes: match.opponentBasics };
+    const guess = options.formatOf
+      ? inferArchetypeForFormat(match.opponentSeen, resolve, candidates, options.formatOf(match), inferOptions)
+      : inferArchetype(match.opponentSeen, resolve, candidates, inferOptions);
     if (guess) out.push({ match, archetype: guess.archetype, deckId: guess.deckId });
   }
   return out;
