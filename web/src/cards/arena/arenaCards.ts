@@ -68,15 +68,16 @@ export function storedCardRecord(value: unknown): ArenaCardRecord | undefined {
   const name = cleanText(v.name, MAX_NAME_LENGTH);
   if (name === undefined || v.partial !== undefined || v.isLand !== undefined) return undefined;
   const { scryfallId, typeLine, manaCost, cmc } = v;
-  const notText = (x: unknown) => x !== undefined && typeof x !== "string";
-  if (notText(scryfallId) || notText(typeLine) || notText(manaCost)) return undefined;
-  if (cmc !== undefined && manaValue(cmc) === undefined) return undefined;
-  const out: ArenaCardRecord = { name };
-  const id = cardDataId(scryfallId);
-  if (id !== undefined) out.scryfallId = id;
-  if (typeof typeLine === "string") out.typeLine = cleanText(typeLine, MAX_TYPE_LINE_LENGTH) ?? "";
-  if (typeof manaCost === "string") out.manaCost = cleanText(manaCost, MAX_MANA_COST_LENGTH) ?? "";
+  if (scryfallId !== undefined && typeof scryfallId !== "string") return undefined;
+  if (typeLine !== undefined && typeof typeLine !== "string") return undefined;
+  if (manaCost !== undefined && typeof manaCost !== "string") return undefined;
   const mv = manaValue(cmc);
+  if (cmc !== undefined && mv === undefined) return undefined;
+  const out: ArenaCardRecord = { name };
+  const id = scryfallId === undefined ? undefined : cardDataId(scryfallId);
+  if (id !== undefined) out.scryfallId = id;
+  if (typeLine !== undefined) out.typeLine = cleanText(typeLine, MAX_TYPE_LINE_LENGTH) ?? "";
+  if (manaCost !== undefined) out.manaCost = cleanText(manaCost, MAX_MANA_COST_LENGTH) ?? "";
   if (mv !== undefined) out.cmc = mv;
   return out;
 }
