@@ -10,10 +10,9 @@
 namespace companion {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Reads the numbers named by `keys` (all required) and the optional boolean `flag_key` from an object,
 // or the same values in this order from an array; false when the shape does not fit.
+template <class Json>
 bool read_record(const Json& value, std::initializer_list<const char*> keys, double* numbers,
                  const char* flag_key, bool* flag) {
   const size_t n = keys.size();
@@ -22,11 +21,11 @@ bool read_record(const Json& value, std::initializer_list<const char*> keys, dou
     if (value.size() < n || value.size() > max) return false;
     for (size_t i = 0; i < n; ++i) {
       if (!value[i].is_number()) return false;
-      numbers[i] = value[i].get<double>();
+      numbers[i] = value[i].template get<double>();
     }
     if (value.size() > n) {
       if (!value[n].is_boolean()) return false;
-      *flag = value[n].get<bool>();
+      *flag = value[n].template get<bool>();
     }
     return true;
   }
@@ -35,13 +34,13 @@ bool read_record(const Json& value, std::initializer_list<const char*> keys, dou
   for (const char* key : keys) {
     auto it = value.find(key);
     if (it == value.end() || !it->is_number()) return false;
-    numbers[i++] = it->get<double>();
+    numbers[i++] = it->template get<double>();
   }
   if (flag_key) {
     auto it = value.find(flag_key);
     if (it != value.end()) {
       if (!it->is_boolean()) return false;
-      *flag = it->get<bool>();
+      *flag = it->template get<bool>();
     }
   }
   return true;
@@ -55,6 +54,23 @@ std::optional<std::pair<double, double>> read_position(std::string_view json) {
   double xy[2];
   if (!read_record(value.value(), {"x", "y"}, xy, nullptr, nullptr)) return std::nullopt;
   return std::make_pair(xy[0], xy[1]);
+}
+
+std::optional<std::pair<double, double>> read_position_value(const nlohmann::json& value) {
+  double xy[2];
+  if (!read_record(value, {"x", "y"}, xy, nullptr, nullptr)) return std::nullopt;
+  return std::make_pair(xy[0], xy[1]);
+}
+
+std::string position_file_text(double x, double y) {
+  return "{\n  \"x\": " + file_number(x) + ",\n  \"y\": " + file_number(y) + "\n}";
+}
+
+std::string position_json(double x, double y) {
+  nlohmann::ordered_json j;
+  j["x"] = x;
+  j["y"] = y;
+  return j.dump();
 }
 
 std::string file_number(double value) {
@@ -86,6 +102,13 @@ std::optional<OverlayGeometry> read_overlay_geometry(std::string_view json) {
   if (!companion::read_record(value.value(), {"x", "y", "width", "height"}, v, "expanded", &expanded)) {
     return std::nullopt;
   }
+  return clamped(OverlayGeometry{v[0], v[1], v[2], v[3], expanded});
+}
+
+std::optional<OverlayGeometry> read_overlay_geometry_value(const nlohmann::json& value) {
+  double v[4];
+  bool expanded = false;
+  if (!companion::read_record(value, {"x", "y", "width", "height"}, v, "expanded", &expanded)) return std::nullopt;
   return clamped(OverlayGeometry{v[0], v[1], v[2], v[3], expanded});
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/app.h"
 
 namespace toast {
@@ -51,6 +53,8 @@ OverlayGeometry clamped(OverlayGeometry geometry);
 
 // Reads an overlay geometry from JSON text (one value, white space after it allowed), clamped.
 std::optional<OverlayGeometry> read_overlay_geometry(std::string_view json);
+// The same from a value already parsed (a command argument), clamped.
+std::optional<OverlayGeometry> read_overlay_geometry_value(const nlohmann::json& value);
 
 // The file form: pretty-printed, one key per line, numbers with at least one decimal digit; clamped.
 std::string overlay_geometry_file_text(const OverlayGeometry& geometry);
@@ -70,6 +74,13 @@ namespace companion {
 
 // Reads an {x, y} position (or [x, y]) from JSON text.
 std::optional<std::pair<double, double>> read_position(std::string_view json);
+// The same from a value already parsed (a command argument).
+std::optional<std::pair<double, double>> read_position_value(const nlohmann::json& value);
+
+// A position in the file form: pretty-printed, one key per line, numbers with a decimal digit.
+std::string position_file_text(double x, double y);
+// A position as a compact answer: {"x":…,"y":…}.
+std::string position_json(double x, double y);
 
 // A number in the file form: its shortest exact decimal text with at least one digit after the point.
 std::string file_number(double value);

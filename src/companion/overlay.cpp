@@ -1,6 +1,13 @@
 #include "companion/overlay.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "companion/monitors.h"
 #include "companion/settings_file.h"
+#include "companion/window_slot.h"
+#include "platform/diagnostics.h"
+#include "shell/window_helpers.h"
 
 namespace overlay {
 
@@ -12,6 +19,77 @@ std::atomic<bool> USER_CLOSED{false};
 std::atomic<uint32_t> SHOW_REQUESTS{0};
 std::atomic<uint32_t> SHOWS_COMPLETED{0};
 std::atomic<uint32_t> BUILD_ERRORS{0};
+std::mutex LAST_MATCH_MUTEX;
+std::string LAST_MATCH;
+
+namespace {
+
+constexpr const char* kUrl = "index.html#/overlay";
+constexpr double kDefaultWidth = 360;
+constexpr double kMinBarHeight = 32;
+
+double clamp_or(double v, double lo, double hi, double fallback) {
+  if (std::isnan(v)) return fallback;
+  return std::min(std::max(v, lo), hi);
+}
+
+platform::WindowConfig window_config(platform::App& app) {
+  const bool companion = COMPANION;
+  platform::WindowConfig config;
+  config.label = kLabel;
+  config.url = kUrl;
+  config.title = companion ? kCompanionTitle : kOverlayTitle;
+  config.inner_size = platform::LogicalSize{kDefaultWidth, kBarHeight};
+  config.min_inner_size = platform::LogicalSize{kMinWidth, kMinBarHeight};
+  config.max_inner_size = platform::LogicalSize{kMaxWidth, kMaxHeight};
+  config.resizable = true;
+  config.visible = false;
+  config.decorations = false;
+  config.always_on_top = !companion;
+  config.skip_taskbar = !companion;
+  config.focused = false;
+  config.webview_focused = false;
+  config.transparent = true;
+  config.type_hint = companion ? platform::WindowType::Normal : platform::WindowType::Utility;
+  if (auto saved = load_geometry(app)) {
+    config.inner_size = platform::LogicalSize{saved->width, saved->expanded ? saved->height : kBarHeight};
+    auto monitors = monitor_rects(app);
+    if (monitors.empty() || on_screen(saved->x, saved->y, saved->width, kBarHeight, monitors, kOverlayThresholds)) {
+      config.position = companion::screen_position(saved->x, saved->y);
+    }
+  }
+  return shell::with_main_browser_args(app, std::move(config));
+}
+
+// The live match is one the overlay shows.
+bool showable(const std::optional<tracker::LiveMatch>& live) {
+  return live && (live->phase == "playing" || live->phase == "ended");
+}
+
+void show_live(platform::App& app) {
+  SHOW_REQUESTS += 1;
+  auto built = ensure_window(app);
+  if (!built.ok()) {
+    BUILD_ERRORS += 1;
+    platform::diag("[overlay] ensure_window: " + built.error());
+    return;
+  }
+  // Switched off while the window was made: the switch already looked for a window to remove.
+  if (!ENABLED) {
+    companion::drop_window(app, kLabel);
+    return;
+  }
+  apply_chrome(app);
+  platform::WindowPtr window = app.get_window(kLabel);
+  if (!window) return;
+  (void)window->show();
+  SHOWS_COMPLETED += 1;
+  const bool companion = COMPANION;
+  if (companion) (void)window->unminimize();
+  shell::set_ignore_cursor_events_safe(*window, !companion && CLICK_THROUGH);
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> enabled_path(platform::App& app) {
   return companion::data_file(app, "overlay-enabled");
@@ -36,8 +114,12 @@ void load_window_mode(platform::App& app) {
 void set_enabled(platform::App& app, bool on) {
   ENABLED = on;
   companion::write_switch(enabled_path(app), on);
-  // Switching off also removes an existing overlay window; no window is built yet, so there is
-  // nothing to remove until the overlay window itself arrives.
+  if (!on) companion::drop_window(app, kLabel);
+}
+
+void overlay_set_post_match(platform::App& app, bool enabled) {
+  POST_MATCH = enabled;
+  companion::write_switch(post_match_path(app), enabled);
 }
 
 void reset_state() {
@@ -49,12 +131,101 @@ void reset_state() {
   SHOW_REQUESTS = 0;
   SHOWS_COMPLETED = 0;
   BUILD_ERRORS = 0;
+  std::lock_guard<std::mutex> lock(LAST_MATCH_MUTEX);
+  LAST_MATCH.clear();
 }
 
-// The overlay window is not built yet: the live match is published to the pages, and the window that
-// follows it comes with the companion windows. Until then these leave the desktop untouched.
-void follow_live_match(platform::App&, const std::optional<tracker::LiveMatch>&) {}
-void prewarm(platform::App&) {}
-void teardown(platform::App&) {}
+platform::Result<platform::WindowPtr> ensure_window(platform::App& app) {
+  return companion::ensure_window(app, kLabel, "overlay::ensure_window", [&app] { return window_config(app); });
+}
+
+void apply_chrome(platform::App& app) {
+  platform::WindowPtr window = app.get_window(kLabel);
+  if (!window) return;
+  const bool companion = COMPANION;
+  (void)window->set_always_on_top(!companion);
+  (void)window->set_skip_taskbar(!companion);
+  (void)window->set_title(companion ? kCompanionTitle : kOverlayTitle);
+  if (companion) shell::set_ignore_cursor_events_safe(*window, false);
+}
+
+void follow_live_match(platform::App& app, const std::optional<tracker::LiveMatch>& live) {
+  if (!showable(live)) {
+    if (!COMPANION || USER_CLOSED) {
+      if (platform::WindowPtr window = app.get_window(kLabel)) (void)window->hide();
+    }
+    return;
+  }
+  if (COMPANION) {
+    std::lock_guard<std::mutex> lock(LAST_MATCH_MUTEX);
+    if (LAST_MATCH != live->match_id) {
+      LAST_MATCH = live->match_id;
+      USER_CLOSED = false;
+    }
+    if (USER_CLOSED) return;
+  }
+  if (ENABLED) show_live(app);
+}
+
+void prewarm(platform::App& app) {
+  if (!ENABLED) return;
+  auto built = ensure_window(app);
+  if (!built.ok()) {
+    BUILD_ERRORS += 1;
+    platform::diag("[overlay] prewarm: " + built.error());
+    return;
+  }
+  if (!ENABLED) companion::drop_window(app, kLabel);
+}
+
+void teardown(platform::App& app) {
+  if (!COMPANION || USER_CLOSED) companion::drop_window(app, kLabel);
+}
+
+void overlay_set_window_mode(platform::App& app, bool companion) {
+  const bool changed = COMPANION.exchange(companion) != companion;
+  companion::write_setting(mode_path(app), companion ? "companion" : "overlay");
+  if (changed) USER_CLOSED = false;
+  apply_chrome(app);
+  // The window type follows only a change: window managers read it when the window is mapped, so it is
+  // not sent again with every live match.
+  if (changed) {
+    if (platform::WindowPtr window = app.get_window(kLabel)) {
+      (void)window->set_type_hint(companion ? platform::WindowType::Normal : platform::WindowType::Utility);
+    }
+  }
+}
+
+void overlay_set_click_through(platform::App& app, bool ignore) {
+  CLICK_THROUGH = ignore;
+  if (platform::WindowPtr window = app.get_window(kLabel)) {
+    shell::set_ignore_cursor_events_safe(*window, !COMPANION && ignore);
+  }
+}
+
+void overlay_user_close(platform::App& app) {
+  USER_CLOSED = true;
+  if (platform::WindowPtr window = app.get_window(kLabel)) (void)window->hide();
+}
+
+void overlay_set_extent(platform::App& app, double width, double height, bool compact) {
+  platform::WindowPtr window = app.get_window(kLabel);
+  if (!window) return;
+  double new_height = kBarHeight;
+  if (compact) {
+    (void)window->set_max_inner_size(platform::LogicalSize{kMaxWidth, kBarHeight});
+    (void)window->set_min_inner_size(platform::LogicalSize{kMinWidth, kBarHeight});
+  } else {
+    (void)window->set_min_inner_size(platform::LogicalSize{kMinWidth, kMinExpandedHeight});
+    (void)window->set_max_inner_size(platform::LogicalSize{kMaxWidth, kMaxHeight});
+    new_height = clamp_or(height, kMinExpandedHeight, kMaxHeight, kMinExpandedHeight);
+  }
+  const double new_width = clamp_or(width, kMinWidth, kMaxWidth, kMinWidth);
+  (void)window->set_inner_size(platform::LogicalSize{new_width, new_height});
+}
+
+void overlay_save_geometry(platform::App& app, const OverlayGeometry& geometry) {
+  companion::write_setting(geometry_path(app), overlay_geometry_file_text(geometry));
+}
 
 }  // namespace overlay

@@ -15,10 +15,18 @@ std::optional<std::filesystem::path> data_file(platform::App& app, std::string_v
 }
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  // A folder (or a device) where the file belongs is no setting; reading one would throw.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::string text;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   if (!platform::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
@@ -41,9 +49,7 @@ bool read_switch(const std::optional<std::filesystem::path>& path) {
 
 void write_setting(const std::optional<std::filesystem::path>& path, std::string_view text) {
   if (!path) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
-  if (ec) return;
+  if (!platform::create_private_dirs(path->parent_path())) return;
   (void)platform::write_file_atomic(*path, text);
 }
 

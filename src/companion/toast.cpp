@@ -1,10 +1,151 @@
 #include "companion/toast.h"
 
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "companion/monitors.h"
 #include "companion/settings_file.h"
+#include "companion/window_slot.h"
+#include "platform/diagnostics.h"
+#include "shell/window_helpers.h"
 
 namespace toast {
 
 std::atomic<bool> ENABLED{true};
+std::atomic<bool> MOVING{false};
+std::atomic<uint64_t> GENERATION{0};
+std::mutex PENDING_MUTEX;
+std::optional<std::pair<ToastPayload, uint64_t>> PENDING;
+
+namespace {
+
+constexpr const char* kTitle = "Marrowlight — Alert";
+constexpr const char* kUrl = "index.html#/toast";
+constexpr const char* kPreviewTitle = "Marrowlight";
+constexpr const char* kPreviewBody = "Drag the grip to place match alerts";
+constexpr double kMargin = 16;
+// A presentation whose window is gone has it created again; one that loses it this often gives up
+// (something keeps destroying it).
+constexpr int kMaxPresentAttempts = 3;
+
+// The generation whose window was last taken down on purpose (hide timer, end of placement mode,
+// alerts switched off). While it is still the current generation no window is wanted, so a window
+// that an older generation's thread creates late is removed by that generation's presentation.
+// Event-loop thread only.
+std::atomic<uint64_t> CLOSED_AT{0};
+
+void store_pending(platform::App& app, const ToastPayload& payload) {
+  const uint64_t now = app.clock().monotonic_ms();
+  std::lock_guard<std::mutex> lock(PENDING_MUTEX);
+  PENDING = std::make_pair(payload, now);
+}
+
+platform::WindowConfig window_config(platform::App& app) {
+  platform::WindowConfig config;
+  config.label = kLabel;
+  config.url = kUrl;
+  config.title = kTitle;
+  config.inner_size = platform::LogicalSize{kWidth, kHeight};
+  config.resizable = false;
+  config.visible = false;
+  config.decorations = false;
+  config.always_on_top = true;
+  config.skip_taskbar = true;
+  config.focused = false;
+  config.webview_focused = false;
+  config.accept_focus = false;
+  config.transparent = true;
+  config.type_hint = platform::WindowType::Notification;
+  if (auto p = resolve_position(app)) config.position = companion::screen_position(p->x, p->y);
+  return shell::with_main_browser_args(app, std::move(config));
+}
+
+// The current generation's window is taken down: no window is wanted until the next generation.
+void close_current(platform::App& app) {
+  CLOSED_AT = GENERATION.load();
+  destroy(app);
+}
+
+void start_hide_timer(platform::App& app, uint64_t generation);
+void present(platform::App& app, const ToastPayload& payload, uint64_t generation, int attempt);
+
+// Creates the window for `generation` on this worker thread and posts its presentation; acts only while
+// the generation is current. A preview whose window cannot be made ends placement mode.
+void build_and_present(platform::App& app, const ToastPayload& payload, uint64_t generation, int attempt) {
+  if (GENERATION != generation) return;
+  auto window = ensure_window(app);
+  if (!window.ok()) {
+    platform::diag("[toast] ensure_window: " + window.error());
+    if (payload.moving) {
+      (void)app.post([&app, generation] {
+        if (GENERATION == generation) set_moving(app, false);
+      });
+    }
+    return;
+  }
+  (void)app.post([&app, payload, generation, attempt] { present(app, payload, generation, attempt); });
+}
+
+// The presentation task (event-loop thread).
+void present(platform::App& app, const ToastPayload& payload, uint64_t generation, int attempt) {
+  if (GENERATION != generation) {
+    // A newer alert or mode change owns the window now, unless it took the window down: then a window
+    // built late for this generation is not wanted.
+    if (CLOSED_AT == GENERATION) companion::drop_window(app, kLabel);
+    return;
+  }
+  if (!ENABLED && !payload.moving) {
+    // Switched off while this alert was on its way.
+    close_current(app);
+    return;
+  }
+  platform::WindowPtr window = app.get_window(kLabel);
+  if (!window) {
+    // Destroyed between creation and presentation (an older alert's removal, a window manager):
+    // this alert gets a window of its own, made off the loop.
+    if (attempt + 1 >= kMaxPresentAttempts) return;
+    companion::spawn_or_die(app, [&app, payload, generation, attempt] {
+      build_and_present(app, payload, generation, attempt + 1);
+    });
+    return;
+  }
+  if (auto p = resolve_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
+  (void)window->show();
+  (void)window->set_always_on_top(true);
+  shell::set_ignore_cursor_events_safe(*window, !payload.moving);
+  (void)app.emit_to(kLabel, kToastEvent, payload_json(payload));
+  if (!payload.moving) start_hide_timer(app, generation);
+}
+
+// The alert of `generation` goes 7.35 s after it was shown, unless a newer alert or a mode change came.
+// The comparison is made on the event loop when the destruction would happen.
+void start_hide_timer(platform::App& app, uint64_t generation) {
+  companion::spawn_or_die(app, [&app, generation] {
+    app.clock().sleep_for(kHideAfter);
+    if (GENERATION != generation) return;
+    (void)app.post([&app, generation] {
+      if (GENERATION == generation) close_current(app);
+    });
+  });
+}
+
+std::optional<platform::LogicalPosition> corner_of(const platform::Monitor& monitor) {
+  auto rects = overlay::rects_of({monitor});
+  const auto& m = rects.front();
+  return platform::LogicalPosition{m.x + m.width - kWidth - kMargin, m.y + kMargin};
+}
+
+}  // namespace
+
+std::string payload_json(const ToastPayload& payload) {
+  nlohmann::ordered_json j;
+  j["title"] = payload.title;
+  j["body"] = payload.body;
+  j["lingerMs"] = payload.linger_ms;
+  j["moving"] = payload.moving;
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 std::optional<std::filesystem::path> enabled_path(platform::App& app) {
   return companion::data_file(app, "toast-window-enabled");
@@ -15,7 +156,122 @@ std::optional<std::filesystem::path> geometry_path(platform::App& app) {
 
 void load_enabled(platform::App& app) { ENABLED = companion::read_switch(enabled_path(app)); }
 
-// The alert window comes with the companion windows; until it does, a match-end alert is not shown.
-void show_toast(platform::App&, const std::string&, const std::string&) {}
+std::optional<ToastGeometry> load_geometry(platform::App& app) {
+  auto path = geometry_path(app);
+  if (!path) return std::nullopt;
+  auto text = companion::read_text_file(*path);
+  if (!text) return std::nullopt;
+  auto xy = companion::read_position(*text);
+  if (!xy) return std::nullopt;
+  return ToastGeometry{xy->first, xy->second};
+}
+
+void show_toast(platform::App& app, const std::string& title, const std::string& body) {
+  if (!ENABLED) return;
+  set_moving(app, false);
+  const uint64_t generation = ++GENERATION;
+  ToastPayload payload{title, body, kLingerMs, false};
+  store_pending(app, payload);
+  build_and_present(app, payload, generation, 0);
+}
+
+platform::Result<platform::WindowPtr> ensure_window(platform::App& app) {
+  bool created = false;
+  auto window = companion::ensure_window(app, kLabel, "toast::ensure_window", [&app, &created] {
+    created = true;
+    return window_config(app);
+  });
+  // Clicks pass through the alert from the moment it exists.
+  if (window.ok() && created) shell::set_ignore_cursor_events_safe(*window.value(), true);
+  return window;
+}
+
+void toast_move_mode(platform::App& app, bool on) {
+  const uint64_t generation = ++GENERATION;
+  if (!on) {
+    close_current(app);
+    return;
+  }
+  set_moving(app, true);
+  ToastPayload preview{kPreviewTitle, kPreviewBody, 0, true};
+  store_pending(app, preview);
+  companion::spawn_or_die(app, [&app, preview, generation] { build_and_present(app, preview, generation, 0); });
+}
+
+void destroy(platform::App& app) {
+  set_moving(app, false);
+  companion::drop_window(app, kLabel);
+}
+
+void set_moving(platform::App& app, bool on) {
+  if (MOVING.exchange(on) != on) (void)app.emit(kMovingEvent, on ? "true" : "false");
+}
+
+std::optional<platform::LogicalPosition> corner_position(platform::App& app) {
+  auto primary = app.primary_monitor();
+  if (primary.ok() && primary.value()) return corner_of(*primary.value());
+  auto monitors = app.available_monitors();
+  if (!monitors.ok() || monitors.value().empty()) return std::nullopt;
+  return corner_of(monitors.value().front());
+}
+
+std::optional<platform::LogicalPosition> resolve_position(platform::App& app) {
+  auto saved = load_geometry(app);
+  if (!saved) return corner_position(app);
+  auto monitors = overlay::monitor_rects(app);
+  if (monitors.empty()) return platform::LogicalPosition{saved->x, saved->y};
+  if (overlay::on_screen(saved->x, saved->y, kWidth, kHeight, monitors, overlay::kToastThresholds)) {
+    return platform::LogicalPosition{saved->x, saved->y};
+  }
+  return corner_position(app);
+}
+
+std::optional<ToastPayload> toast_pending(platform::App& app) {
+  const uint64_t now = app.clock().monotonic_ms();
+  std::lock_guard<std::mutex> lock(PENDING_MUTEX);
+  if (!PENDING) return std::nullopt;
+  ToastPayload payload = PENDING->first;
+  if (payload.moving) return MOVING ? std::optional<ToastPayload>(payload) : std::nullopt;
+  const uint64_t elapsed = now >= PENDING->second ? now - PENDING->second : 0;
+  if (payload.linger_ms < elapsed) return std::nullopt;
+  payload.linger_ms -= elapsed;
+  return payload;
+}
+
+void toast_set_enabled(platform::App& app, bool enabled) {
+  ENABLED = enabled;
+  companion::write_switch(enabled_path(app), enabled);
+  if (!enabled) {
+    // Alerts and placement threads already under way belong to an older generation now.
+    ++GENERATION;
+    close_current(app);
+  }
+}
+
+void toast_save_geometry(platform::App& app, const ToastGeometry& geometry) {
+  companion::write_setting(geometry_path(app), companion::position_file_text(geometry.x, geometry.y));
+}
+
+std::optional<platform::LogicalPosition> toast_reset_position(platform::App& app) {
+  if (auto path = geometry_path(app)) {
+    std::error_code ec;
+    std::filesystem::remove(*path, ec);
+  }
+  (void)app.post([&app] {
+    platform::WindowPtr window = app.get_window(kLabel);
+    if (!window) return;
+    if (auto p = resolve_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
+  });
+  return corner_position(app);
+}
+
+void reset_state() {
+  ENABLED = true;
+  MOVING = false;
+  GENERATION = 0;
+  CLOSED_AT = 0;
+  std::lock_guard<std::mutex> lock(PENDING_MUTEX);
+  PENDING.reset();
+}
 
 }  // namespace toast

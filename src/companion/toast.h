@@ -1,16 +1,54 @@
 #pragma once
-// The alert window ("toast"): its switch and the operation other modules call to show an alert.
+// The alert window ("toast"): a small frameless window, 344 x 104, that floats above everything for a
+// few seconds to announce a recorded match, the tray hint or a test alert; and its placement mode, in
+// which the window shows a drag grip, takes the mouse and stays until the mode ends.
+//
+// Every new alert and every placement-mode change raises GENERATION. The threads and posted tasks of an
+// older generation do nothing: a hide timer destroys the window only when, on the event loop at the
+// moment of destruction, its generation is still the current one; a presentation that finds no window
+// has one created again, so no alert is lost to an older alert's destruction.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "companion/geometry.h"
 #include "platform/app.h"
 
 namespace toast {
 
+inline constexpr const char* kLabel = "toast";
+inline constexpr const char* kMovingEvent = "toast:moving";
+inline constexpr const char* kToastEvent = "mlg:toast";
+inline constexpr double kWidth = 344;
+inline constexpr double kHeight = 104;
+inline constexpr uint64_t kLingerMs = 7000;
+// How long an alert stays after it was shown.
+inline constexpr auto kHideAfter = std::chrono::seconds(7) + std::chrono::nanoseconds(350'000'000);
+
+// The payload of "mlg:toast" and the answer of toast_pending.
+struct ToastPayload {
+  std::string title;
+  std::string body;
+  uint64_t linger_ms = 0;  // "lingerMs"
+  bool moving = false;     // "moving": the placement-mode preview
+  bool operator==(const ToastPayload&) const = default;
+};
+
 extern std::atomic<bool> ENABLED;  // "toast-window-enabled", default on
+extern std::atomic<bool> MOVING;   // placement mode is active
+extern std::atomic<uint64_t> GENERATION;
+// The last alert or preview and the monotonic time (ms) it was stored; kept after the window is gone.
+extern std::mutex PENDING_MUTEX;
+extern std::optional<std::pair<ToastPayload, uint64_t>> PENDING;
+
+// Compact JSON, keys in record order; text that is not UTF-8 is written with replacement characters.
+std::string payload_json(const ToastPayload& payload);
 
 // "toast-window-enabled" and "toast-geometry.json" in the application data directory; none when that
 // directory cannot be resolved.
@@ -20,7 +58,50 @@ std::optional<std::filesystem::path> geometry_path(platform::App& app);
 // Start-up loader (setup step): reads "toast-window-enabled" into ENABLED; never fails.
 void load_enabled(platform::App& app);
 
-// Shows an alert with `title` and `body`. Never called on the event-loop thread.
+// The saved alert position; none when nothing valid is stored.
+std::optional<ToastGeometry> load_geometry(platform::App& app);
+
+// Shows an alert with `title` and `body` (as text, never markup) for 7.35 s. Worker threads only; does
+// nothing while alerts are switched off.
 void show_toast(platform::App& app, const std::string& title, const std::string& body);
+
+// The window "toast", created hidden and click-through when missing. Worker threads only (refused on
+// the event-loop thread).
+platform::Result<platform::WindowPtr> ensure_window(platform::App& app);
+
+// Placement mode on or off, as the command asks: raises GENERATION at once (commands arrive in order)
+// and hands the window work to a short thread that acts only while that generation is current.
+// Event-loop thread.
+void toast_move_mode(platform::App& app, bool on);
+
+// Ends placement mode and destroys the window. Event-loop thread.
+void destroy(platform::App& app);
+
+// Sets MOVING; emits "toast:moving" with the new value when it changed.
+void set_moving(platform::App& app, bool on);
+
+// The top-right corner of the primary monitor (else the first listed), 16 px in from its edges; none
+// without monitors.
+std::optional<platform::LogicalPosition> corner_position(platform::App& app);
+
+// The saved position when it is still on screen (or no monitor is listed), else the corner.
+std::optional<platform::LogicalPosition> resolve_position(platform::App& app);
+
+// The pending alert with the time it has left, the preview while placement mode lasts, or none.
+std::optional<ToastPayload> toast_pending(platform::App& app);
+
+// Switches alerts on or off and stores the switch; off also ends an alert or placement mode at once.
+// Event-loop thread.
+void toast_set_enabled(platform::App& app, bool enabled);
+
+// Stores the position; the window is not moved.
+void toast_save_geometry(platform::App& app, const ToastGeometry& geometry);
+
+// Forgets the stored position, moves a shown window to the corner (posted), and answers the corner as
+// computed now (none without monitors).
+std::optional<platform::LogicalPosition> toast_reset_position(platform::App& app);
+
+// Puts every switch, counter and the pending alert back to their initial values (tests).
+void reset_state();
 
 }  // namespace toast

@@ -17,9 +17,14 @@ class ProcSource final : public ProcessSource {
     for (; !ec && it != end; it.increment(ec)) {
       const std::string pid = it->path().filename().string();
       if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream comm(it->path() / "comm", std::ios::binary);
-      if (!comm) continue;  // the process ended meanwhile
-      std::string name((std::istreambuf_iterator<char>(comm)), std::istreambuf_iterator<char>());
+      std::string name;
+      try {
+        std::ifstream comm(it->path() / "comm", std::ios::binary);
+        if (!comm) continue;  // the process ended meanwhile
+        name.assign(std::istreambuf_iterator<char>(comm), std::istreambuf_iterator<char>());
+      } catch (const std::exception&) {
+        continue;  // it ended between opening and reading: the read fails with "No such process"
+      }
       if (!name.empty() && name.back() == '\n') name.pop_back();
       ProcessInfo info{std::move(name), std::nullopt};
       std::error_code link_ec;

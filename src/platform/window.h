@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// What a window is to the window manager: an ordinary window, a notification (a small alert that
+// floats), or a utility window (a small tool window that floats beside its program).
+enum class WindowType { Normal, Notification, Utility };
+
 // Everything a window can be created with. Defaults are the framework's defaults.
 struct WindowConfig {
   std::string label;
@@ -32,6 +36,8 @@ struct WindowConfig {
   bool webview_focused = true;  // its web view takes the keyboard focus
   bool transparent = false;
   std::optional<std::string> browser_args;
+  WindowType type_hint = WindowType::Normal;
+  bool accept_focus = true;  // false: the window never takes the keyboard focus (nor when it is mapped)
 };
 
 class Window {
@@ -58,6 +64,9 @@ class Window {
   virtual Result<void> set_min_inner_size(std::optional<LogicalSize> size) = 0;
   virtual Result<void> set_max_inner_size(std::optional<LogicalSize> size) = 0;
   virtual Result<void> set_position(LogicalPosition position) = 0;
+  // Moves and resizes in one request, so the window never shows the new size at the old place.
+  virtual Result<void> set_bounds(LogicalPosition position, LogicalSize size) = 0;
+  virtual Result<void> set_type_hint(WindowType type) = 0;
   virtual Result<void> set_fullscreen(bool on) = 0;
 
   // Queries.

@@ -33,6 +33,21 @@ void post_teardown(platform::App& app) {
   });
 }
 
+// The game started: the badge, then the overlay built hidden. A failure of either (a disk or a desktop
+// that throws) is printed and the watcher goes on; a broken invariant still ends the program.
+void prepare_companions(platform::App& app) {
+  try {
+    presence::show(app);
+    overlay::prewarm(app);
+  } catch (const platform::Panic&) {
+    throw;
+  } catch (const platform::ThreadCancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    platform::diag(std::string("[arena] companion windows: ") + e.what());
+  }
+}
+
 void watch(platform::App& app, std::shared_ptr<platform::ProcessSource> source) {
   platform::ProcessSnapshot snapshot(std::move(source));
   for (;;) {
@@ -40,8 +55,7 @@ void watch(platform::App& app, std::shared_ptr<platform::ProcessSource> source) 
     if (RUNNING.exchange(running) != running) {
       (void)app.emit(kRunningEvent, running ? "true" : "false");
       if (running) {
-        presence::show(app);
-        overlay::prewarm(app);
+        prepare_companions(app);
       } else {
         post_teardown(app);
       }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "companion/companion_commands.h"
 #include "shell/arena.h"
 #include "shell/install_id.h"
 #include "shell/main_window.h"
@@ -65,7 +66,8 @@ std::vector<CommandEntry> shell_entries() {
 
 const std::vector<CommandEntry>& command_table() {
   static const std::vector<CommandEntry> table = [] {
-    std::vector<CommandEntry> all = shell_entries();
+    std::vector<CommandEntry> all = companion::command_entries();
+    for (auto& entry : shell_entries()) all.push_back(std::move(entry));
     for (auto& entry : tracker::command_entries()) all.push_back(std::move(entry));
     return all;
   }();

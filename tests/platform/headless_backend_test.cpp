@@ -213,6 +213,35 @@ TEST(HeadlessWindows, FaultsAreReportedAndCallsStillLogged) {
   EXPECT_FALSE(s.backend.window("main").exists);
 }
 
+TEST(HeadlessWindows, BoundsTypeHintsAndWindowsThatRefuseTheFocus) {
+  Started s;
+  s.start();
+  ASSERT_TRUE(s.backend.wait_until_ready());
+  WindowConfig alert;
+  alert.label = "alert";
+  alert.visible = false;
+  alert.accept_focus = false;
+  alert.type_hint = WindowType::Notification;
+  auto window = s.backend.app().create_window(alert);
+  ASSERT_TRUE(window.ok());
+  EXPECT_EQ(s.backend.window("alert").type_hint, WindowType::Notification);
+  ASSERT_TRUE((*window)->set_bounds(LogicalPosition{16, 824.5}, LogicalSize{300, 60}).ok());
+  ASSERT_TRUE((*window)->set_type_hint(WindowType::Utility).ok());
+  ASSERT_TRUE((*window)->show().ok());
+  ASSERT_TRUE((*window)->set_focus().ok());
+  WindowRecord r = s.backend.window("alert");
+  EXPECT_EQ(r.position, (LogicalPosition{16, 824.5}));
+  EXPECT_EQ(r.size, (LogicalSize{300, 60}));
+  EXPECT_EQ(r.type_hint, WindowType::Utility);
+  EXPECT_TRUE(r.visible);
+  EXPECT_FALSE(r.focused);  // neither showing nor asking gives it the focus
+  EXPECT_THAT(s.backend.window_log("alert"), ElementsAre("create", "set_bounds(16,824.5,300,60)",
+                                                         "set_type_hint(utility)", "show", "set_focus"));
+  s.backend.fail_window("alert", "set_bounds", "refused");
+  EXPECT_FALSE((*window)->set_bounds(LogicalPosition{0, 0}, LogicalSize{1, 1}).ok());
+  EXPECT_EQ(s.backend.window("alert").size, (LogicalSize{300, 60}));
+}
+
 TEST(HeadlessRecords, EventsTrayOpenerMonitorsAndEnvironment) {
   Started s;
   s.backend.set_env("HOME", "/home/tester");

@@ -98,17 +98,21 @@ TEST_F(WatcherTest, AnnouncesEachChangeOnceAndTearsDownTheBadgeWhenTheGameStops)
   next_scan();
   EXPECT_THAT(running_events(), ElementsAre("true"));  // still running: nothing new
 
-  // The badge exists while the game runs; the teardown destroys it on the loop.
-  platform::WindowConfig badge;
-  badge.label = "presence";
-  ASSERT_TRUE(app().create_window(badge).ok());
+  // The game's start showed the badge and built the overlay hidden; the teardown destroys both on the
+  // loop.
+  EXPECT_TRUE(backend.window("presence").visible);
+  EXPECT_TRUE(backend.window("overlay").exists);
+  EXPECT_FALSE(backend.window("overlay").visible);
+  backend.clear_window_log("presence");
   processes->set_game_running(false);
   next_scan();
   ASSERT_TRUE(backend.run_on_loop([] {}));  // after the posted teardown
+  ASSERT_TRUE(backend.run_on_loop([] {}));  // and the destructions it posted
   EXPECT_THAT(running_events(), ElementsAre("true", "false"));
   EXPECT_FALSE(arena::RUNNING);
   EXPECT_FALSE(backend.window("presence").exists);
-  EXPECT_THAT(backend.window_log("presence"), ElementsAre("create", "destroy"));
+  EXPECT_FALSE(backend.window("overlay").exists);
+  EXPECT_THAT(backend.window_log("presence"), ElementsAre("destroy"));
 }
 
 TEST_F(WatcherTest, AGameRunningAtStartIsAnnouncedRightAway) {

@@ -94,9 +94,8 @@ TEST_F(ShellTest, RejectedCallsChangeNothingAndUnknownNamesAreNotFound) {
       {"Main_window_hide_to_tray", "{}", "Command Main_window_hide_to_tray not found"},
       {"main_window_hide_to_tray ", "{}", "Command main_window_hide_to_tray  not found"},
       {"arena_is_running_", "{}", "Command arena_is_running_ not found"},
-      // The companion windows' commands are not in the table yet.
-      {"toast_show", R"({"title":"a","body":"b"})", "Command toast_show not found"},
-      {"overlay_layer_geometry", "{}", "Command overlay_layer_geometry not found"},
+      {"Toast_show", R"({"title":"a","body":"b"})", "Command Toast_show not found"},
+      {"overlay_layer_geometry_", "{}", "Command overlay_layer_geometry_ not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.args);

@@ -43,11 +43,14 @@ TEST_F(MainWindowTest, ClosingAFullscreenMainHidesItOffersTheHintOnceAndShowRest
   std::ifstream marker(hint_file());
   std::string text((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "1");
-  EXPECT_EQ(backend.spawned_threads(), threads_before + 1);  // the alert's thread
+  // The alert's thread, and the hide timer its presentation starts.
+  ASSERT_TRUE(eventually([&] { return backend.emitted_payloads("mlg:toast").size() == 1; }));
+  ASSERT_TRUE(backend.run_on_loop([] {}));
+  EXPECT_EQ(backend.spawned_threads(), threads_before + 2);
 
   // The second close hides again without another alert.
   EXPECT_TRUE(backend.send_window_event("main", event_of(WindowEvent::Kind::CloseRequested)));
-  EXPECT_EQ(backend.spawned_threads(), threads_before + 1);
+  EXPECT_EQ(backend.spawned_threads(), threads_before + 2);
   main_log();
 
   backend.click_tray_menu("show");
@@ -56,7 +59,7 @@ TEST_F(MainWindowTest, ClosingAFullscreenMainHidesItOffersTheHintOnceAndShowRest
   EXPECT_TRUE(backend.window("main").visible);
   EXPECT_TRUE(backend.window("main").fullscreen);
   EXPECT_THAT(backend.emitted_payloads("main:shown"), ElementsAre("null"));
-  EXPECT_EQ(backend.spawned_threads(), threads_before + 1);  // fullscreen at once: no retry thread
+  EXPECT_EQ(backend.spawned_threads(), threads_before + 2);  // fullscreen at once: no retry thread
 }
 
 TEST_F(MainWindowTest, FullscreenRestoreRetriesAt32And152And552Milliseconds) {

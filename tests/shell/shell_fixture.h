@@ -55,12 +55,9 @@ class FakeProcesses final : public platform::ProcessSource {
 
 inline void reset_process_switches() {
   shell::reset_switches();
-  overlay::ENABLED = true;
-  overlay::POST_MATCH = true;
-  overlay::COMPANION = false;
-  overlay::USER_CLOSED = false;
-  toast::ENABLED = true;
-  presence::ENABLED = true;
+  overlay::reset_state();
+  toast::reset_state();
+  presence::reset_state();
   tracker::NOTIFY_MATCH_END = true;
 }
 

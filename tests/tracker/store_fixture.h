@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "companion/overlay.h"
+#include "companion/presence.h"
+#include "companion/toast.h"
 #include "platform/headless/headless_backend.h"
 #include "tracker/history_store.h"
 #include "tracker/notify_switch.h"
@@ -25,7 +27,10 @@ class StoreApp {
   StoreApp() {
     reset_write_errors();
     NOTIFY_MATCH_END = true;
+    overlay::reset_state();
     overlay::POST_MATCH = false;
+    toast::reset_state();
+    presence::reset_state();
     platform::Builder builder;
     builder.manage(shared_);
     loop_.emplace(backend_, [this, builder]() mutable {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <chrono>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "companion/overlay.h"
+#include "companion/toast.h"
 #include "store_fixture.h"
 #include "tracker/live_publisher.h"
 #include "tracker/record_json.h"
@@ -43,11 +45,12 @@ std::vector<std::string> live_events(StoreApp& s) {
 std::optional<LiveMatch> stored_live(StoreApp& s) { return s.copy_data().live; }
 
 // Waits until the timer thread sleeps toward exactly `deadline` (monotonic ms), so that an `advance`
-// sees the timer. A new timer wakes the thread from an older sleep first, which takes a moment.
+// sees the timer. A new timer wakes the thread from an older sleep first, which takes a moment. The
+// match-end alerts' hide timers sleep beside it.
 bool timer_sleeps_until(StoreApp& s, uint64_t deadline) {
   for (int i = 0; i < 20'000; ++i) {
     auto deadlines = s.backend().clock().sleeper_deadlines();
-    if (deadlines.size() == 1 && deadlines[0] == deadline) return true;
+    if (std::find(deadlines.begin(), deadlines.end(), deadline) != deadlines.end()) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
@@ -141,6 +144,7 @@ TEST(ClearTimer, TwoMatchesInOneCallLeaveTheLastUntilItsTimerEnds) {
 TEST(ClearTimer, OneThreadServesEveryTimer) {
   StoreApp s;
   s.load();
+  toast::ENABLED = false;  // each shown alert has a hide timer of its own; only the clear timers count here
   const size_t threads_before = s.backend().spawned_threads();
   std::vector<TrackedMatch> backlog;
   for (int i = 0; i < 300; ++i) backlog.push_back(make_match("m" + std::to_string(i)));

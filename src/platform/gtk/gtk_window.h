@@ -41,6 +41,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<void> set_min_inner_size(std::optional<LogicalSize> size) override;
   Result<void> set_max_inner_size(std::optional<LogicalSize> size) override;
   Result<void> set_position(LogicalPosition position) override;
+  Result<void> set_bounds(LogicalPosition position, LogicalSize size) override;
+  Result<void> set_type_hint(WindowType type) override;
   Result<void> set_fullscreen(bool on) override;
   Result<bool> is_visible() override;
   Result<bool> is_minimized() override;

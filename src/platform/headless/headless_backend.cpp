@@ -49,9 +49,14 @@ int current_tid() { return static_cast<int>(::syscall(SYS_gettid)); }
 
 // True when the thread is blocked (or gone): its state in /proc is not "running".
 bool thread_blocked(int tid) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-  if (!in) return true;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    if (!in) return true;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return true;  // the thread ended between opening and reading ("No such process")
+  }
   auto close = text.rfind(')');
   if (close == std::string::npos || close + 2 >= text.size()) return true;
   char state = text[close + 2];
@@ -221,7 +226,7 @@ class HeadlessWindow final : public Window {
   Result<void> show() override {
     return request("show", "show", [](WindowRecord& r) {
       r.visible = true;
-      r.focused = r.focused || r.config.focused;
+      r.focused = r.focused || (r.config.focused && r.config.accept_focus);
     });
   }
   Result<void> hide() override {
@@ -240,7 +245,7 @@ class HeadlessWindow final : public Window {
     });
   }
   Result<void> set_focus() override {
-    return request("set_focus", "set_focus", [](WindowRecord& r) { r.focused = true; });
+    return request("set_focus", "set_focus", [](WindowRecord& r) { r.focused = r.config.accept_focus; });
   }
   Result<void> destroy() override {
     auto* impl = impl_;
@@ -308,6 +313,19 @@ class HeadlessWindow final : public Window {
   Result<void> set_position(LogicalPosition position) override {
     return request("set_position", "set_position(" + num(position.x) + "," + num(position.y) + ")",
                    [position](WindowRecord& r) { r.position = position; });
+  }
+  Result<void> set_bounds(LogicalPosition position, LogicalSize size) override {
+    return request("set_bounds",
+                   "set_bounds(" + num(position.x) + "," + num(position.y) + "," + num(size.width) + "," +
+                       num(size.height) + ")",
+                   [position, size](WindowRecord& r) {
+                     r.position = position;
+                     r.size = size;
+                   });
+  }
+  Result<void> set_type_hint(WindowType type) override {
+    return request("set_type_hint", "set_type_hint(" + type_text(type) + ")",
+                   [type](WindowRecord& r) { r.type_hint = type; });
   }
   Result<void> set_fullscreen(bool on) override {
     return request("set_fullscreen", "set_fullscreen(" + flag(on) + ")",
@@ -377,6 +395,17 @@ class HeadlessWindow final : public Window {
   static PhysicalSize physical(const WindowRecord& r) {
     return PhysicalSize{static_cast<uint32_t>(r.size.width * r.scale_factor),
                         static_cast<uint32_t>(r.size.height * r.scale_factor)};
+  }
+  static std::string type_text(WindowType type) {
+    switch (type) {
+      case WindowType::Notification:
+        return "notification";
+      case WindowType::Utility:
+        return "utility";
+      case WindowType::Normal:
+        break;
+    }
+    return "normal";
   }
   static std::string size_text(const std::optional<LogicalSize>& size) {
     return size ? num(size->width) + "," + num(size->height) : "none";
@@ -614,9 +643,10 @@ Result<WindowPtr> HeadlessBackend::Impl::create_window_on_loop(const WindowConfi
   r.config = config;
   r.exists = true;
   r.visible = config.visible;
-  r.focused = config.visible && config.focused;
+  r.focused = config.visible && config.focused && config.accept_focus;
   r.always_on_top = config.always_on_top;
   r.skip_taskbar = config.skip_taskbar;
+  r.type_hint = config.type_hint;
   r.title = config.title;
   if (config.inner_size) r.size = *config.inner_size;
   r.min_size = config.min_inner_size;

@@ -36,6 +36,7 @@ struct WindowRecord {
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool ignore_cursor_events = false;
+  WindowType type_hint = WindowType::Normal;
   std::string title;
   LogicalPosition position;
   LogicalSize size{800, 600};
@@ -116,8 +117,8 @@ class HeadlessBackend final : public Backend {
   // "minimize", "set_focus", "destroy", "close", "set_title(t)", "set_always_on_top(true)",
   // "set_skip_taskbar(true)", "set_ignore_cursor_events(true)", "set_inner_size(w,h)",
   // "set_min_inner_size(w,h|none)", "set_max_inner_size(w,h|none)", "set_position(x,y)",
-  // "set_fullscreen(true)", "is_visible", "is_minimized", "is_focused", "is_fullscreen",
-  // "outer_position", "outer_size", "inner_size", "scale_factor", "current_monitor". Numbers print as
+  // "set_bounds(x,y,w,h)", "set_type_hint(normal|notification|utility)", "set_fullscreen(true)",
+  // "is_visible", "is_minimized", "is_focused", "is_fullscreen", "outer_position", "outer_size", "inner_size", "scale_factor", "current_monitor". Numbers print as
   // C++ streams print doubles (1280, 0.5).
   std::vector<std::string> window_log(const std::string& label);
   void clear_window_log(const std::string& label);

@@ -14,6 +14,9 @@ async function mountShell(options: { pages?: Record<string, ComponentType> } = {
   const { PAGE_COMPONENTS } = await import("./Content");
   const { useAppStore } = await import("../store");
   Object.assign(PAGE_COMPONENTS, options.pages ?? {});
+  // The shell is tested without a feed: the refresh settles at once with nothing, as offline with no copy
+  // but without the feed's own message in the strip.
+  useAppStore.setState({ refreshMeta: async () => {} });
   const view = render(<MainApp />);
   await act(async () => {});
   return { view, useAppStore };

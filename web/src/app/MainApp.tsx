@@ -6,6 +6,7 @@ import { recordAppOpen } from "../prefs/retention";
 import { readText, writeText } from "../prefs/storage";
 import { fetchServiceStatus, STATUS_FIRST_POLL_MS, STATUS_POLL_MS, type ServiceStatus } from "../site/serviceStatus";
 import { APP_VERSION } from "../site/sites";
+import { lastRefreshMs } from "../meta/metaSlice";
 import { useAppStore } from "../store";
 import { syncNativeSwitchesAtMount } from "../store/startupSync";
 import { Banners } from "./Banners";
@@ -112,7 +113,7 @@ export default function MainApp() {
   });
   useMetaCadence(refreshMeta, () => {
     const s = useAppStore.getState();
-    return { loading: s.loading === true, hasMeta: Boolean(s.meta), lastRefresh: s.lastRefresh ?? null };
+    return { loading: s.loading === true, hasMeta: Boolean(s.meta), lastRefresh: lastRefreshMs(s.lastRefresh) };
   });
   usePrefsReloadCadence(reloadPrefs);
   useCloudSyncCadence(ready, syncCloudMatches);

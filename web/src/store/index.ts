@@ -3,6 +3,7 @@ import { applyReduceMotion, applyThemeAndSkin } from "../appearance/appearance";
 import { setLocale } from "../i18n";
 import { OBSOLETE_META_URL_KEY } from "../prefs/dismissedUpdate";
 import { removeKey } from "../prefs/storage";
+import { createMetaSlice } from "../meta/metaSlice";
 import { createFavoritesSlice } from "./favoritesSlice";
 import { createNavigationSlice } from "./navigationSlice";
 import { createPrefsSlice } from "./prefsSlice";
@@ -23,6 +24,7 @@ export function createAppStore() {
     ...createPrefsSlice(...a),
     ...createFavoritesSlice(...a),
     ...createUpdatesSlice(...a),
+    ...createMetaSlice(...a),
   }));
   const { prefs } = store.getState();
   applyThemeAndSkin(prefs.theme, prefs.skin);

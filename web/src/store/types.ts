@@ -3,6 +3,7 @@ import type { DecklistView, LaunchPage, PlayMode, Prefs, SoundCueSet, Theme } fr
 import type { SkinId } from "../appearance/skins";
 import type { OverlayDensity, OverlayWindowMode } from "../shared/prefRules";
 import type { UpdateCheckResult, UpdateInfo } from "../update/updateCheck";
+import type { MetaSlice } from "../meta/metaSlice";
 
 // Page ids: the eight sidebar pages, the hidden ones, and any other text (which shows the brand title).
 export type PageId = string;
@@ -119,9 +120,10 @@ export interface FeatureSlices {
   meta: { date?: string } | null;
   loading: boolean;
   feedStatus: "live" | "cached" | string | null;
-  lastRefresh: number | null;
+  lastRefresh: string | null;
   refreshMeta(): Promise<void>;
   sets: unknown;
+  refreshSets(): Promise<void> | void;
   daysUntilNextSet(): number | null;
   initTracker(): Promise<void> | void;
   refreshTracker(): Promise<void> | void;
@@ -136,7 +138,7 @@ export interface FeatureSlices {
 }
 
 export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice;
-export type AppState = CoreState & Partial<FeatureSlices>;
+export type AppState = CoreState & MetaSlice & Partial<FeatureSlices>;
 
 // The shape of one slice's creator: it sees the whole store.
 export type SliceCreator<Slice> = StateCreator<AppState, [], [], Slice>;

@@ -1,0 +1,393 @@
+// The alert window on the headless backend: its window, its presentation and its hide timer on the fake
+// clock, placement mode, the stored position, and the races between an alert, its predecessor's
+// removal and placement-mode changes.
+
+#include <future>
+#include <thread>
+
+#include "companion_fixture.h"
+
+namespace companion_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr int64_t kHideMs = 7350;
+
+class ToastTest : public CompanionTest {
+ protected:
+  // An alert from a worker thread (this one): the window is made here, the presentation posted.
+  // Waits for the hide timer of a shown alert to sleep.
+  void alert(const std::string& title, const std::string& body) {
+    const size_t sleepers = backend.clock().sleepers();
+    const size_t presented = events("mlg:toast").size();
+    toast::show_toast(app(), title, body);
+    settle();
+    if (events("mlg:toast").size() > presented) wait_hide_timer(sleepers);
+  }
+  // The hide timer started by the latest presentation sleeps (`before`: the sleepers until then).
+  void wait_hide_timer(size_t before) {
+    ASSERT_TRUE(eventually([&] { return backend.clock().sleepers() > before; }));
+  }
+  bool shown() { return backend.window("toast").exists && backend.window("toast").visible; }
+  std::string last_payload() {
+    auto all = events("mlg:toast");
+    return all.empty() ? "" : all.back();
+  }
+  // Blocks the event loop until the answered promise is set.
+  std::promise<void> block_loop() {
+    std::promise<void> gate;
+    auto opened = std::make_shared<std::shared_future<void>>(gate.get_future().share());
+    EXPECT_TRUE(app().post([opened] { opened->wait(); }).ok());
+    return gate;
+  }
+};
+
+TEST_F(ToastTest, AnAlertIsMadeHiddenShownAtTheCornerAndGoesAfterItsTime) {
+  start_on_laptop();
+  alert("Marrowlight", "Win vs Zed");
+  platform::headless::WindowRecord w = backend.window("toast");
+  EXPECT_EQ(w.config.url, "index.html#/toast");
+  EXPECT_EQ(w.config.title, "Marrowlight — Alert");
+  EXPECT_EQ(w.config.inner_size, (platform::LogicalSize{344, 104}));
+  EXPECT_FALSE(w.config.visible || w.config.resizable || w.config.decorations || w.config.focused ||
+               w.config.webview_focused || w.config.accept_focus);
+  EXPECT_TRUE(w.config.always_on_top && w.config.skip_taskbar && w.config.transparent);
+  EXPECT_EQ(w.config.type_hint, platform::WindowType::Notification);
+  EXPECT_EQ(w.config.position, (platform::LogicalPosition{1080, 16}));
+  EXPECT_FALSE(w.focused);
+  EXPECT_THAT(take_log("toast"), ElementsAre("create", "set_ignore_cursor_events(true)", "set_position(1080,16)",
+                                             "show", "set_always_on_top(true)", "set_ignore_cursor_events(true)"));
+  for (const auto& e : backend.emitted()) {
+    if (e.event == "mlg:toast") {
+      EXPECT_EQ(e.target, std::optional<std::string>("toast"));
+    }
+  }
+  EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"Win vs Zed","lingerMs":7000,"moving":false})");
+
+  advance_ms(kHideMs - 1);
+  settle();
+  EXPECT_TRUE(shown());
+  advance_ms(1);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+  EXPECT_THAT(take_log("toast"), ElementsAre("destroy"));
+  EXPECT_THAT(events("toast:moving"), IsEmpty());
+}
+
+TEST_F(ToastTest, PendingAnswersTheTimeLeftUntilTheAlertsTimeIsOver) {
+  start_on_laptop();
+  EXPECT_EQ(*call("toast_pending"), "null");
+  alert("T", "B");
+  struct Step {
+    int64_t advance;
+    std::string answer;
+  } steps[] = {
+      {2500, R"({"title":"T","body":"B","lingerMs":4500,"moving":false})"},
+      {4500, R"({"title":"T","body":"B","lingerMs":0,"moving":false})"},
+      {1, "null"},
+  };
+  for (const auto& s : steps) {
+    advance_ms(s.advance);
+    EXPECT_EQ(*call("toast_pending"), s.answer) << s.advance;
+  }
+}
+
+TEST_F(ToastTest, ASecondAlertReusesTheWindowAndRestartsTheTime) {
+  start_on_laptop();
+  alert("Marrowlight", "one");
+  advance_ms(3000);
+  alert("Marrowlight", "two");
+  EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
+  advance_ms(kHideMs - 3000);  // the first alert's time is over
+  settle();
+  EXPECT_TRUE(shown());
+  advance_ms(3000);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+  auto log = backend.window_log("toast");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "create"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 1);
+}
+
+// The older alert's timer fires, but before its removal reaches the loop a newer alert comes in: the
+// removal is decided on the loop against the generation then, so the newer alert stays its full time.
+TEST_F(ToastTest, AnAlertArrivingAsTheOldOneEndsStaysItsFullTime) {
+  start_on_laptop();
+  alert("Marrowlight", "one");
+  advance_ms(kHideMs - 1);
+  std::promise<void> gate = block_loop();
+  advance_ms(1);  // the old timer fires and posts its removal behind the blocked loop
+  const size_t sleepers = backend.clock().sleepers();
+  std::thread newer([this] { toast::show_toast(app(), "Marrowlight", "two"); });
+  // The new alert raises the generation before it waits for the loop.
+  ASSERT_TRUE(eventually([] { return toast::GENERATION.load() == 2; }));
+  gate.set_value();
+  newer.join();
+  settle();
+  wait_hide_timer(sleepers);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
+  // The first alert's window was never taken down: the second uses it.
+  auto log = backend.window_log("toast");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "create"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 0);
+  advance_ms(kHideMs - 1);
+  settle();
+  EXPECT_TRUE(shown());
+  advance_ms(1);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+}
+
+// The window is destroyed after the alert found it and before its presentation ran: the presentation
+// has a window made again instead of losing the alert.
+TEST_F(ToastTest, APresentationThatFindsNoWindowGetsOneAgain) {
+  start_on_laptop();
+  alert("Marrowlight", "one");
+  const size_t sleepers = backend.clock().sleepers();
+  std::promise<void> gate = block_loop();
+  std::thread newer([this] { toast::show_toast(app(), "Marrowlight", "two"); });
+  ASSERT_TRUE(eventually([] { return toast::GENERATION.load() == 2; }));
+  // Queued behind the new alert's look-up (or before it: then the look-up finds no window at all).
+  ASSERT_TRUE(app().post([this] {
+                     if (auto w = app().get_window("toast")) (void)w->destroy();
+                   }).ok());
+  gate.set_value();
+  newer.join();
+  ASSERT_TRUE(eventually([this] { return shown(); }));
+  settle();
+  wait_hide_timer(sleepers);
+  EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
+  advance_ms(kHideMs);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+}
+
+TEST_F(ToastTest, PlacementModeShowsThePreviewUntilItEnds) {
+  start_on_laptop();
+  ASSERT_EQ(*call("toast_move_mode", R"({"on":true})"), "null");
+  ASSERT_TRUE(eventually([this] { return shown(); }));
+  settle();
+  EXPECT_THAT(events("toast:moving"), ElementsAre("true"));
+  EXPECT_FALSE(backend.window("toast").ignore_cursor_events);  // the grip takes the mouse
+  const std::string preview =
+      R"({"title":"Marrowlight","body":"Drag the grip to place match alerts","lingerMs":0,"moving":true})";
+  EXPECT_EQ(last_payload(), preview);
+  advance_ms(60'000);  // no hide timer
+  settle();
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(*call("toast_pending"), preview);
+
+  ASSERT_EQ(*call("toast_move_mode", R"({"on":false})"), "null");
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+  EXPECT_THAT(events("toast:moving"), ElementsAre("true", "false"));
+  EXPECT_EQ(*call("toast_pending"), "null");
+}
+
+// On and off in quick succession: the generation is raised by each command in arrival order, so the
+// thread of "on" never puts the preview up after "off".
+TEST_F(ToastTest, PlacementModeOnThenOffLeavesNoPreview) {
+  start_on_laptop();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const size_t before = backend.running_threads();
+    ASSERT_TRUE(backend.run_on_loop([this] {
+      toast::toast_move_mode(app(), true);
+      toast::toast_move_mode(app(), false);
+    }));
+    ASSERT_TRUE(eventually([&] { return backend.running_threads() <= before; }));
+    settle();
+    EXPECT_FALSE(backend.window("toast").exists);
+    EXPECT_FALSE(toast::MOVING);
+    EXPECT_EQ(events("toast:moving").back(), "false");
+  }
+}
+
+TEST_F(ToastTest, AnAlertEndsPlacementModeAndPlacementModeHoldsAnAlert) {
+  start_on_laptop();
+  // Placement mode while an alert shows: the alert's timer no longer acts.
+  alert("Marrowlight", "one");
+  ASSERT_TRUE(call("toast_move_mode", R"({"on":true})").ok());
+  ASSERT_TRUE(eventually([this] { return !backend.window("toast").ignore_cursor_events; }));
+  advance_ms(kHideMs * 2);
+  settle();
+  EXPECT_TRUE(shown());
+
+  // An alert while placement mode is on: the mode ends, the alert replaces the preview and passes
+  // clicks through again, and it goes after its own time.
+  alert("Marrowlight", "two");
+  EXPECT_THAT(events("toast:moving"), ElementsAre("true", "false"));
+  EXPECT_TRUE(backend.window("toast").ignore_cursor_events);
+  EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
+  advance_ms(kHideMs);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+}
+
+TEST_F(ToastTest, SwitchedOffAlertsDoNothingAndSwitchingOffEndsAnAlertAndPlacementMode) {
+  start_on_laptop();
+  alert("Marrowlight", "one");
+  ASSERT_TRUE(call("toast_move_mode", R"({"on":true})").ok());
+  ASSERT_TRUE(eventually([this] { return !backend.window("toast").ignore_cursor_events; }));
+  ASSERT_EQ(*call("toast_set_enabled", R"({"enabled":false})"), "null");
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+  EXPECT_EQ(events("toast:moving").back(), "false");
+  EXPECT_EQ(stored("toast-window-enabled"), "0");
+
+  backend.clear_emitted();
+  backend.clear_window_log("toast");
+  std::string pending_before = *call("toast_pending");
+  alert("Marrowlight", "two");
+  EXPECT_THAT(backend.emitted(), IsEmpty());
+  EXPECT_THAT(backend.window_log("toast"), IsEmpty());
+  EXPECT_EQ(*call("toast_pending"), pending_before);
+
+  ASSERT_TRUE(call("toast_set_enabled", R"({"enabled":true})").ok());
+  EXPECT_EQ(stored("toast-window-enabled"), "1");
+  alert("Marrowlight", "three");
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(ToastTest, TheSavedPositionIsUsedWhileItIsOnScreen) {
+  struct Case {
+    const char* name;
+    std::vector<platform::Monitor> monitors;
+    std::optional<size_t> primary;
+    std::string saved;  // "" : nothing saved
+    std::optional<platform::LogicalPosition> expected;
+  } cases[] = {
+      {"no saved position: the corner", {monitor(0, 0, 1440, 900)}, 0, "", platform::LogicalPosition{1080, 16}},
+      {"saved and visible", {monitor(0, 0, 1440, 900)}, 0, R"({"x": 200, "y": 300})",
+       platform::LogicalPosition{200, 300}},
+      // 20 px across the right edge: less than the 24 the alert needs.
+      {"20 px on screen", {monitor(0, 0, 1440, 900)}, 0, R"({"x": 1420, "y": 300})",
+       platform::LogicalPosition{1080, 16}},
+      {"24 px on screen", {monitor(0, 0, 1440, 900)}, 0, "[1416, 300]", platform::LogicalPosition{1416, 300}},
+      {"no monitors: as saved", {}, std::nullopt, R"({"x": -5000, "y": 7})", platform::LogicalPosition{-5000, 7}},
+      {"no monitors, nothing saved: no position", {}, std::nullopt, "", std::nullopt},
+      {"no primary: the first monitor's corner", {monitor(1440, 0, 1920, 1080), monitor(0, 0, 1440, 900)},
+       std::nullopt, "", platform::LogicalPosition{3000, 16}},
+      {"scale 2", {monitor(0, 0, 2880, 1800, 2.0)}, 0, "", platform::LogicalPosition{1080, 16}},
+      {"huge numbers are clamped", {}, std::nullopt, "[1e300, -1e300]", platform::LogicalPosition{16383, -16384}},
+      {"a file of another shape: the corner", {monitor(0, 0, 1440, 900)}, 0, R"({"x": "1", "y": 2})",
+       platform::LogicalPosition{1080, 16}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::headless::HeadlessBackend fresh;
+    fresh.set_monitors(c.monitors, c.primary);
+    platform::headless::LoopThread loop(fresh, [&] { (void)fresh.run(platform::Builder{}, platform::Context{}); });
+    ASSERT_TRUE(fresh.wait_until_ready());
+    toast::reset_state();
+    if (!c.saved.empty()) {
+      fs::create_directories(*fresh.app().app_data_dir());
+      std::ofstream(*fresh.app().app_data_dir() / "toast-geometry.json") << c.saved;
+    }
+    toast::show_toast(fresh.app(), "T", "B");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(fresh.run_on_loop([] {}));
+    platform::headless::WindowRecord w = fresh.window("toast");
+    EXPECT_EQ(w.config.position, c.expected);
+    EXPECT_TRUE(w.visible);
+    if (c.expected) {
+      EXPECT_EQ(w.position, *c.expected);
+    }
+  }
+}
+
+TEST_F(ToastTest, ResettingThePositionForgetsItAndMovesAShownAlertToTheCorner) {
+  start_on_laptop();
+  ASSERT_EQ(*call("toast_save_geometry", R"({"geometry":{"x":100,"y":50}})"), "null");
+  EXPECT_EQ(stored("toast-geometry.json"), "{\n  \"x\": 100.0,\n  \"y\": 50.0\n}");
+  alert("T", "B");
+  EXPECT_EQ(backend.window("toast").position, (platform::LogicalPosition{100, 50}));
+  ASSERT_EQ(*call("toast_reset_position"), R"({"x":1080.0,"y":16.0})");
+  settle();
+  EXPECT_FALSE(fs::exists(data_dir() / "toast-geometry.json"));
+  EXPECT_EQ(backend.window("toast").position, (platform::LogicalPosition{1080, 16}));
+
+  // Without monitors there is no corner: null, the file goes, the window stays where it is.
+  ASSERT_TRUE(call("toast_save_geometry", R"({"geometry":[300,400]})").ok());
+  backend.set_monitors({}, std::nullopt);
+  take_log("toast");
+  ASSERT_EQ(*call("toast_reset_position"), "null");
+  settle();
+  EXPECT_FALSE(fs::exists(data_dir() / "toast-geometry.json"));
+  EXPECT_THAT(take_log("toast"), IsEmpty());
+}
+
+TEST_F(ToastTest, BodiesAreTextWhateverTheyHold) {
+  start_on_laptop();
+  const std::string huge(200'000, 'x');
+  struct Case {
+    std::string body;
+    std::string json;
+  } cases[] = {
+      {"<b>Zed</b> & \"co\"", R"("<b>Zed</b> & \"co\"")"},
+      {"line\nbreak\ttab", R"("line\nbreak\ttab")"},
+      {"Zoë · 62% this season", "\"Zoë · 62% this season\""},
+      {"bad \xff byte", "\"bad \xEF\xBF\xBD byte\""},
+      {huge, "\"" + huge + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
+    alert("Marrowlight", c.body);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":)" + c.json + R"(,"lingerMs":7000,"moving":false})");
+    EXPECT_EQ(*call("toast_pending"), last_payload());
+  }
+}
+
+TEST_F(ToastTest, CreationRefusedOnTheLoopOrFailingDropsThePresentationButKeepsThePending) {
+  start_on_laptop();
+  ASSERT_TRUE(backend.run_on_loop([this] { toast::show_toast(app(), "T", "on the loop"); }));
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+  EXPECT_THAT(diag_lines("[toast]"), ElementsAre("[toast] ensure_window: refused: webview build on the main thread"));
+  EXPECT_EQ(diag_lines("[mlg] REFUSED: toast::ensure_window").size(), 1u);
+
+  backend.clear_diagnostics();
+  backend.fail_app("create_window", "no display");
+  const size_t sleepers = backend.clock().sleepers();
+  alert("T", "failing");
+  EXPECT_THAT(diag_lines("[toast]"), ElementsAre("[toast] ensure_window: no display"));
+  EXPECT_THAT(events("mlg:toast"), IsEmpty());
+  EXPECT_EQ(*call("toast_pending"), R"({"title":"T","body":"failing","lingerMs":7000,"moving":false})");
+  EXPECT_EQ(backend.clock().sleepers(), sleepers);  // no hide timer
+
+  // A preview whose window cannot be made ends placement mode again.
+  ASSERT_TRUE(call("toast_move_mode", R"({"on":true})").ok());
+  ASSERT_TRUE(eventually([this] { return events("toast:moving").size() == 2; }));
+  EXPECT_THAT(events("toast:moving"), ElementsAre("true", "false"));
+  EXPECT_FALSE(toast::MOVING);
+
+  // Requests the window ignores or fails do not stop the alert.
+  backend.fail_app("create_window", std::nullopt);
+  backend.fail_window("toast", "show", "refused");
+  backend.fail_window("toast", "set_position", "refused");
+  alert("T", "shown anyway");
+  EXPECT_EQ(last_payload(), R"({"title":"T","body":"shown anyway","lingerMs":7000,"moving":false})");
+  advance_ms(kHideMs);
+  settle();
+  EXPECT_FALSE(backend.window("toast").exists);
+}
+
+TEST_F(ToastTest, TheCommandAndTheTrayHintShowAlertsFromThreadsOfTheirOwn) {
+  start_on_laptop();
+  ASSERT_EQ(*call("toast_show", R"({"title":"Test","body":"alert"})"), "null");
+  ASSERT_TRUE(eventually([this] { return !events("mlg:toast").empty(); }));
+  EXPECT_EQ(last_payload(), R"({"title":"Test","body":"alert","lingerMs":7000,"moving":false})");
+  EXPECT_THAT(diag_lines("[toast]"), IsEmpty());
+
+  ASSERT_TRUE(call("main_window_hide_to_tray").ok());
+  ASSERT_TRUE(eventually([this] { return events("mlg:toast").size() == 2; }));
+  EXPECT_EQ(last_payload(),
+            R"({"title":"Still running in the tray","body":"Marrowlight keeps tracking Arena from the system tray. )"
+            R"(Right-click the tray icon to quit for real.","lingerMs":7000,"moving":false})");
+}
+
+}  // namespace
+}  // namespace companion_test

@@ -1,0 +1,162 @@
+// Downloads of the meta feed: today's bundle from the product web site or its mirror (with the last
+// valid copy kept for offline use), the dated copy of an earlier day, and the meta-share history.
+// Every host failure is silent and the next host is tried.
+import { readJson, writeText } from "../prefs/storage";
+import { siteFetch, withTimeout, type FetchLike } from "../site/siteFetch";
+import { SITE_LIST, SITE_PRIMARY, SITE_TIMEOUT_MS } from "../site/sites";
+import { readValidMetaBundle } from "./bundleReader";
+import type { MetaBundle, MetaHistory } from "./bundleTypes";
+import { isCalendarDate } from "./calendar";
+import { parseFeedText, readBodyText } from "./feedBody";
+import { readMetaHistory } from "./historyReader";
+import { isEarlierDate } from "./metaDiff";
+import { META_LAST_GOOD_KEY } from "./metaKeys";
+import { normalizeMetaBundle } from "./metaModel";
+
+export const META_UNAVAILABLE_MESSAGE =
+  "Could not download the meta feed and no previously downloaded copy exists on this machine. Check your connection — the app retries automatically once you’re back online. It never shows placeholder deck data.";
+
+export interface MetaFeedOptions {
+  // The hosts in the order they are tried (default: the product web site, then its mirror).
+  sites?: readonly string[];
+  // The host asked first for today's bundle (default: the first of `sites`, else the product web site).
+  primary?: string;
+  // How bundle requests are sent (default: `siteFetch`, with the program's User-Agent).
+  siteFetch?: FetchLike;
+  // The page's own fetch, used for the history (default: the global fetch).
+  pageFetch?: FetchLike;
+  timeoutMs?: number;
+  now?: () => number;
+}
+
+// Where the feed is read from; tests point it at local servers.
+export const metaFeedSettings: MetaFeedOptions = {};
+
+interface Resolved {
+  sites: string[];
+  primary: string;
+  siteFetch: FetchLike;
+  pageFetch: FetchLike;
+  timeoutMs: number;
+  now: () => number;
+}
+
+const trimSlash = (site: string) => site.replace(/\/+$/, "");
+
+function resolve(options: MetaFeedOptions | undefined): Resolved {
+  const o = { ...metaFeedSettings, ...options };
+  const sites = (o.sites ?? SITE_LIST).map(trimSlash);
+  return {
+    sites,
+    primary: trimSlash(o.primary ?? sites[0] ?? SITE_PRIMARY),
+    siteFetch: o.siteFetch ?? siteFetch,
+    pageFetch: o.pageFetch ?? ((input, init) => globalThis.fetch(input, init)),
+    timeoutMs: o.timeoutMs ?? SITE_TIMEOUT_MS,
+    now: o.now ?? Date.now,
+  };
+}
+
+export interface MetaCandidate {
+  // The file as downloaded (what is kept as the last good copy).
+  text: string;
+  // The cleaned bundle, not yet normalised.
+  bundle: MetaBundle;
+}
+
+// One host's bundle: a success status, a readable JSON body and a valid bundle, or undefined. The
+// request and the body together get the time-out (8 s), so a host that stalls mid-file fails too.
+export async function fetchMetaCandidate(url: string, options?: MetaFeedOptions): Promise<MetaCandidate | undefined> {
+  const o = resolve(options);
+  try {
+    return await withTimeout(o.timeoutMs, undefined, async (signal) => {
+      const response = await o.siteFetch(url, { cache: "no-cache", signal });
+      if (!response.ok) {
+        await response.body?.cancel().catch(() => {});
+        return undefined;
+      }
+      const text = await readBodyText(response);
+      if (text === undefined) return undefined;
+      const bundle = readValidMetaBundle(parseFeedText(text));
+      return bundle ? { text, bundle } : undefined;
+    });
+  } catch {
+    return undefined;
+  }
+}
+
+// The stored last good bundle (cleaned, not normalised), or undefined when there is none or it fails
+// the validity test.
+export function readStoredMetaBundle(): MetaBundle | undefined {
+  return readValidMetaBundle(readJson(META_LAST_GOOD_KEY));
+}
+
+// Keeps a downloaded bundle as the last good copy, unless the stored copy is of a later meta day (a
+// lagging host never replaces a newer copy). A write that fails (storage full) loses nothing else.
+export function storeLastGood(candidate: MetaCandidate): boolean {
+  const stored = readStoredMetaBundle();
+  if (stored && isEarlierDate(candidate.bundle.date, stored.date)) return false;
+  return writeText(META_LAST_GOOD_KEY, candidate.text);
+}
+
+export type MetaSource = "network" | "cache";
+export type MetaFetchResult = { ok: true; bundle: MetaBundle; from: MetaSource } | { ok: false; message: string };
+
+// Today's bundle, normalised: the primary host, then every other host in order; else the last good
+// copy; else a failure with the message the pages show. The built-in copy is never consulted.
+export async function fetchMetaBundle(options?: MetaFeedOptions): Promise<MetaFetchResult> {
+  const o = resolve(options);
+  const first = `${o.primary}/meta/latest.json`;
+  let candidate = await fetchMetaCandidate(first, o);
+  for (const site of o.sites) {
+    if (candidate) break;
+    const url = `${site}/meta/latest.json`;
+    if (url !== first) candidate = await fetchMetaCandidate(url, o);
+  }
+  if (candidate) {
+    storeLastGood(candidate);
+    return { ok: true, bundle: normalizeMetaBundle(candidate.bundle), from: "network" };
+  }
+  const stored = readStoredMetaBundle();
+  if (stored) return { ok: true, bundle: normalizeMetaBundle(stored), from: "cache" };
+  return { ok: false, message: META_UNAVAILABLE_MESSAGE };
+}
+
+// The bundle published on a given day (a date followed by a time counts by its first ten
+// characters), normalised; undefined for no date or when no host has it. Nothing is stored.
+export async function fetchMetaForDate(date: unknown, options?: MetaFeedOptions): Promise<MetaBundle | undefined> {
+  const day = typeof date === "string" ? date.slice(0, 10) : "";
+  if (!isCalendarDate(day)) return undefined;
+  const o = resolve(options);
+  for (const site of o.sites) {
+    const candidate = await fetchMetaCandidate(`${site}/meta/${day}.json?t=${o.now()}`, o);
+    if (candidate) return normalizeMetaBundle(candidate.bundle);
+  }
+  return undefined;
+}
+
+// The meta-share history from the primary host, then the others; undefined when none has a readable one.
+export async function fetchMetaHistory(options?: MetaFeedOptions): Promise<MetaHistory | undefined> {
+  const o = resolve(options);
+  const order = [o.primary, ...o.sites.filter((s) => s !== o.primary)];
+  for (const site of order) {
+    try {
+      const history = await withTimeout(o.timeoutMs, undefined, async (signal) => {
+        const response = await o.pageFetch(`${site}/meta/history.json?t=${o.now()}`, {
+          cache: "no-store",
+          headers: { Accept: "application/json" },
+          signal,
+        });
+        if (!response.ok) {
+          await response.body?.cancel().catch(() => {});
+          return undefined;
+        }
+        const text = await readBodyText(response);
+        return text === undefined ? undefined : readMetaHistory(parseFeedText(text));
+      });
+      if (history) return history;
+    } catch {
+      // The next host may have it.
+    }
+  }
+  return undefined;
+}
