@@ -5,6 +5,9 @@ import { candidatesForFormat, inferArchetype, inferArchetypeForFormat, inferFall
 import { cardNameKey } from "./nameKey";
 import { cardView, colourEvidence } from "./seenCards";
 import { maskLetters } from "./colours";
+import { peekSeenCard } from "../cards/arena/arenaMeta";
+import type { DeckEntry } from "../meta/bundleTypes";
+import type { CardResolver } from "./seenCards";
 
 // Cards seen in the tests, by game card id.
 const CARDS = {
@@ -275,5 +278,13 @@ describe("inference by the match's format", () => {
   it("a Standard match with no Standard list in the meta infers nothing", () => {
     expect(inferArchetypeForFormat([1, 2, 3, 4], resolve, [pioneerRed], "standard")).toBeNull();
     expect(inferFallbackOnly([1, 2, 3, 4], resolve, { macroFallback: false })).toBeNull();
+  });
+});
+
+describe("the pages' inputs", () => {
+  it("take the metadata cache's resolver and the meta bundle's decks as they are", () => {
+    const pageResolver: CardResolver = peekSeenCard;
+    const bundleDecks: readonly DeckEntry[] = [];
+    expect(inferArchetype([1], pageResolver, bundleDecks)).toBeNull();
   });
 });

@@ -1,14 +1,16 @@
-// Where the card-data service answers and where its images live.
+// Where the card-data service answers for lookups by game card id, and the art of a card-data id.
+import { CARD_API_ORIGIN } from "../cardHosts";
+import { cardImageUrl } from "../cardImages";
 
-export const CARD_API_ORIGIN = "https://api.scryfall.com";
-export const CARD_IMAGE_ORIGIN = "https://cards.scryfall.io";
+export { CARD_API_ORIGIN };
 
 // The service's lookup of one card by its game card id.
 export function arenaLookupUrl(grpId: number, apiOrigin: string = CARD_API_ORIGIN): string {
   return `${apiOrigin.replace(/\/+$/, "")}/cards/arena/${grpId}`;
 }
 
-// The art-crop image address of a card-data id, built locally (no request); the id is a checked UUID.
-export function artCropUrl(scryfallId: string, imageOrigin: string = CARD_IMAGE_ORIGIN): string {
-  return `${imageOrigin}/art_crop/front/${scryfallId[0]}/${scryfallId[1]}/${scryfallId}.jpg`;
+// The art-crop image address of a card-data id, built locally (no request); none for an id that is
+// not a card-data UUID.
+export function artCropUrl(scryfallId: string): string | null {
+  return cardImageUrl(scryfallId, "art_crop") ?? null;
 }

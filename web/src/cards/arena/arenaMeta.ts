@@ -3,7 +3,7 @@
 // service first and fall back to the site's card-name table; a fallback entry is partial and never
 // stored, so a later page life asks the service again.
 import type { FetchLike } from "../../site/siteFetch";
-import { arenaLookupUrl, artCropUrl, CARD_API_ORIGIN, CARD_IMAGE_ORIGIN } from "./arenaHosts";
+import { arenaLookupUrl, artCropUrl, CARD_API_ORIGIN } from "./arenaHosts";
 import { discardBody, readJsonBounded } from "./boundedJson";
 import { cardObject, cardObjectFacts, identityOf, metaName, typeLineIsLand } from "./cardObject";
 import { pageStorage, parseObject, sleep as pageSleep, type CardStorage } from "./cardStorage";
@@ -55,7 +55,6 @@ export interface ArenaMetaDeps {
   storage?: CardStorage;
   sleep?: (ms: number) => Promise<void>;
   apiOrigin?: string;
-  imageOrigin?: string;
 }
 
 export interface ArenaMetaCache {
@@ -71,7 +70,7 @@ export interface ArenaMetaCache {
 
 // One stored value as an entry (its art address rebuilt from the checked card-data id), or undefined
 // for a value of the wrong shape. Partial entries are never stored, so a stored one is dropped too.
-export function storedMetaEntry(value: unknown, imageOrigin: string = CARD_IMAGE_ORIGIN): ArenaMetaEntry | undefined {
+export function storedMetaEntry(value: unknown): ArenaMetaEntry | undefined {
   if (!value || typeof value !== "object" || Array.isArray(value)) return undefined;
   // Parsed JSON: these field names are own properties or absent (none of them lives on a prototype).
   const v = value as Record<string, unknown>;
@@ -91,7 +90,7 @@ export function storedMetaEntry(value: unknown, imageOrigin: string = CARD_IMAGE
     typeLine: type,
     isLand: typeof isLand === "boolean" ? isLand : typeLineIsLand(type),
     scryfallId: id,
-    artUrl: id ? artCropUrl(id, imageOrigin) : null,
+    artUrl: id ? artCropUrl(id) : null,
     cmc: manaValue(cmc) ?? null,
     manaCost: cleanText(manaCost, MAX_MANA_COST_LENGTH) ?? null,
     colorIdentity: colourLetters(identity),
@@ -101,10 +100,10 @@ export function storedMetaEntry(value: unknown, imageOrigin: string = CARD_IMAGE
 
 // The stored cache text as entries in ascending id order; entries of the wrong shape, keys that are
 // not game card ids, and anything but a JSON object give nothing.
-export function parseArenaMetaStore(text: string, imageOrigin: string = CARD_IMAGE_ORIGIN): Map<number, ArenaMetaEntry> {
+export function parseArenaMetaStore(text: string): Map<number, ArenaMetaEntry> {
   const out = new Map<number, ArenaMetaEntry>();
   for (const [id, value] of storedMetaValues(text)) {
-    const entry = storedMetaEntry(value, imageOrigin);
+    const entry = storedMetaEntry(value);
     if (entry) out.set(id, entry);
   }
   return out;
@@ -123,7 +122,7 @@ function storedMetaValues(text: string): [number, unknown][] {
 }
 
 // The entry a service card object gives, or undefined when it has no name.
-export function metaEntryFromCard(value: unknown, imageOrigin: string = CARD_IMAGE_ORIGIN): ArenaMetaEntry | undefined {
+export function metaEntryFromCard(value: unknown): ArenaMetaEntry | undefined {
   const card = cardObject(value);
   if (!card) return undefined;
   const name = metaName(card);
@@ -135,7 +134,7 @@ export function metaEntryFromCard(value: unknown, imageOrigin: string = CARD_IMA
     typeLine,
     isLand: typeLineIsLand(typeLine),
     scryfallId: facts.scryfallId ?? "",
-    artUrl: facts.scryfallId ? artCropUrl(facts.scryfallId, imageOrigin) : null,
+    artUrl: facts.scryfallId ? artCropUrl(facts.scryfallId) : null,
     cmc: facts.cmc ?? null,
     manaCost: facts.manaCost ?? null,
     colorIdentity: identityOf(card),
@@ -150,7 +149,6 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
   const storage = deps.storage ?? pageStorage;
   const wait = deps.sleep ?? pageSleep;
   const apiOrigin = deps.apiOrigin ?? CARD_API_ORIGIN;
-  const imageOrigin = deps.imageOrigin ?? CARD_IMAGE_ORIGIN;
   const memory = new Map<number, ArenaMetaEntry | null>();
   // Stored values not read yet: each is checked when its id is first asked for (or at the next save),
   // so a page life pays only for the entries it uses.
@@ -176,7 +174,7 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
   // Whether the id was looked up (or stored), checking a stored value on first use.
   const known = (id: number): boolean => {
     if (unread.has(id)) {
-      const entry = storedMetaEntry(unread.get(id), imageOrigin);
+      const entry = storedMetaEntry(unread.get(id));
       unread.delete(id);
       if (entry) memory.set(id, entry);
       else memory.delete(id);
@@ -223,7 +221,7 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
       typeLine,
       isLand: known.isLand || typeLineIsLand(typeLine),
       scryfallId: known.scryfallId ?? "",
-      artUrl: known.scryfallId ? artCropUrl(known.scryfallId, imageOrigin) : null,
+      artUrl: known.scryfallId ? artCropUrl(known.scryfallId) : null,
       cmc: known.cmc,
       manaCost: known.manaCost,
       colorIdentity: [...known.colorIdentity],
@@ -251,7 +249,7 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
     } catch {
       return fallbackEntry(id);
     }
-    return metaEntryFromCard(body, imageOrigin) ?? null;
+    return metaEntryFromCard(body) ?? null;
   };
 
   const resolveArenaMeta = (id: number): Promise<ArenaMetaEntry | null> => {

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { USER_AGENT } from "../../site/sites";
 import { resolveArenaCards } from "./arenaCards";
 import { peekSeenCard, resolveArenaMetaBatch } from "./arenaMeta";
+import { lookupNamedCards } from "../cardService";
 import { serviceCard } from "./testDoubles.test-helpers";
 
 beforeEach(() => {
@@ -34,4 +35,28 @@ it("paces the metadata batch and the record lookups together, at most 10 request
   for (let i = 1; i < starts.length; i++) expect(starts[i] - starts[i - 1]).toBeGreaterThanOrEqual(100);
   expect(service[0].headers.get("accept")).toBe("application/json");
   expect(service[0].headers.get("user-agent")).toBe(USER_AGENT);
+});
+
+it("puts the batch name lookups on the same pace: collection requests 500 ms apart, lookups by id between", async () => {
+  const sent: { path: string; at: number }[] = [];
+  vi.stubGlobal("fetch", async (url: string) => {
+    const path = new URL(url).pathname;
+    sent.push({ path, at: Date.now() });
+    const id = /\/cards\/arena\/(\d+)$/.exec(path)?.[1];
+    if (id) return new Response(JSON.stringify(serviceCard(Number(id))), { status: 200 });
+    if (path === "/cards/collection") return new Response(JSON.stringify({ data: [], not_found: [] }), { status: 200 });
+    return new Response("", { status: 404 });
+  });
+  const names = Array.from({ length: 80 }, (_, i) => `Name ${i}`);
+  const named = lookupNamedCards(names);
+  const records = resolveArenaCards([11, 12]);
+  await vi.advanceTimersByTimeAsync(3000);
+  await Promise.all([named, records]);
+  const service = sent.filter((s) => s.path.startsWith("/cards/"));
+  expect(service.map((s) => s.path).sort()).toEqual(["/cards/arena/11", "/cards/arena/12", "/cards/collection", "/cards/collection"]);
+  for (let i = 1; i < service.length; i++) expect(service[i].at - service[i - 1].at).toBeGreaterThanOrEqual(100);
+  const collections = service.filter((s) => s.path === "/cards/collection").map((s) => s.at);
+  expect(collections[1] - collections[0]).toBeGreaterThanOrEqual(500);
+  // The lookups by id did not wait for the second collection request.
+  expect(service.findIndex((s) => s.path === "/cards/arena/12")).toBeLessThan(3);
 });
