@@ -26,6 +26,7 @@ export interface CardObjectFacts {
   cmc: number | undefined;
 }
 
+// The facts of a card object; each is undefined when the object does not give it in a usable form.
 export function cardObjectFacts(card: Json): CardObjectFacts {
   const face = firstFace(card);
   return {

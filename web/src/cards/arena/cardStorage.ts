@@ -13,14 +13,7 @@ export const pageStorage: CardStorage = { read: readText, write: writeText };
 // Waits `ms` on the page's timers.
 export const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-// The parsed JSON object stored under `key`: undefined when missing, null when present but not a JSON
-// object (not JSON, an array, a text).
-export function readStoredObject(storage: CardStorage, key: string): Record<string, unknown> | null | undefined {
-  const text = storage.read(key);
-  if (text === null) return undefined;
-  return parseObject(text);
-}
-
+// The JSON object a stored text holds, or null for anything else.
 export function parseObject(text: string): Record<string, unknown> | null {
   try {
     const value = JSON.parse(text) as unknown;
