@@ -7,6 +7,7 @@ import { createFavoritesSlice } from "./favoritesSlice";
 import { createNavigationSlice } from "./navigationSlice";
 import { createPrefsSlice } from "./prefsSlice";
 import { createSharedSlice } from "./sharedSlice";
+import { createTrackerSlice } from "../tracker/trackerSlice";
 import type { AppState } from "./types";
 import { createUpdatesSlice } from "./updatesSlice";
 
@@ -23,6 +24,7 @@ export function createAppStore() {
     ...createPrefsSlice(...a),
     ...createFavoritesSlice(...a),
     ...createUpdatesSlice(...a),
+    ...createTrackerSlice(...a),
   }));
   const { prefs } = store.getState();
   applyThemeAndSkin(prefs.theme, prefs.skin);

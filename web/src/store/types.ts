@@ -3,6 +3,7 @@ import type { DecklistView, LaunchPage, PlayMode, Prefs, SoundCueSet, Theme } fr
 import type { SkinId } from "../appearance/skins";
 import type { OverlayDensity, OverlayWindowMode } from "../shared/prefRules";
 import type { UpdateCheckResult, UpdateInfo } from "../update/updateCheck";
+import type { TrackerSlice } from "../tracker/trackerSlice";
 
 // Page ids: the eight sidebar pages, the hidden ones, and any other text (which shows the brand title).
 export type PageId = string;
@@ -135,7 +136,7 @@ export interface FeatureSlices {
   sendHealthReportIfDue(): Promise<void> | void;
 }
 
-export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice;
+export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice & TrackerSlice;
 export type AppState = CoreState & Partial<FeatureSlices>;
 
 // The shape of one slice's creator: it sees the whole store.
