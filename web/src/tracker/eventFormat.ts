@@ -1,4 +1,5 @@
 // The game format of an event id, read from its name.
+import { memoByText } from "./memo";
 
 export type EventFormat = "standard" | "pioneer" | "historic" | "alchemy" | "timeless" | "brawl" | "limited" | "unknown";
 
@@ -6,9 +7,15 @@ const WHOLE_PART = (word: string) => new RegExp(`(^|_)${word}(_|$)`);
 const LADDER = WHOLE_PART("ladder");
 const PLAY = WHOLE_PART("play");
 
+const formatOfText = memoByText(readFormat);
+
 // The format of a game event id; "unknown" when the name says nothing.
 export function eventFormat(eventId: string): EventFormat {
-  const trimmed = String(eventId ?? "").trim();
+  return formatOfText(String(eventId ?? ""));
+}
+
+function readFormat(eventId: string): EventFormat {
+  const trimmed = eventId.trim();
   if (trimmed === "" || trimmed.toLowerCase() === "unknown") return "unknown";
   const id = trimmed.toLowerCase();
   if (id.includes("brawl")) return "brawl";

@@ -1,4 +1,5 @@
 // Queue names of the game's event ids, as the pages show them.
+import { memoByText } from "./memo";
 
 const BO3_TOKENS = new Set(["trad", "bo3", "bestof3"]);
 const DROPPED_TOKENS = new Set(["trad", "bo1", "bo3", "bestof1", "bestof3"]);
@@ -19,9 +20,14 @@ export function isBestOfThreeEvent(eventId: string): boolean {
   return lower.split("_").some((token) => BO3_TOKENS.has(token));
 }
 
+const labelOfText = memoByText(readLabel);
+
 // The label of a queue, for example "Historic Ranked · Bo3" for Traditional_Historic_Ladder.
 export function queueLabel(eventId: string): string {
-  const id = String(eventId);
+  return labelOfText(String(eventId));
+}
+
+function readLabel(id: string): string {
   const exact = EXACT_LABELS.get(id);
   if (exact !== undefined) return exact;
   let tokens = id

@@ -1,4 +1,5 @@
 // The rank model: rank texts on one numeric ladder, and scores labelled back.
+import { memoByText } from "./memo";
 
 export const TIERS = ["Bronze", "Silver", "Gold", "Platinum", "Diamond", "Mythic"] as const;
 export type Tier = (typeof TIERS)[number];
@@ -22,9 +23,15 @@ function placeScore(place: number): number {
   return 21 + (1 - Math.min(1200, place) / 1200);
 }
 
+const parseRankText = memoByText(readRank);
+
 // Parses a rank text ("Gold 2", "Mythic #37", "Mythic 95%"); null for blank or unrecognised texts.
+// The answer is shared between calls with the same text and must not be changed.
 export function parseRank(text: string | null | undefined): RankRecord | null {
-  if (typeof text !== "string") return null;
+  return typeof text === "string" ? parseRankText(text) : null;
+}
+
+function readRank(text: string): RankRecord | null {
   const raw = text.trim();
   if (raw === "") return null;
   const m = TIER_RE.exec(raw);

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { aMatch } from "../testing/matches";
 import { periodSummary, sessionPeriod, todayPeriod, weekLabel } from "./periods";
-import { localDate, localDateTime, relativeTime, seasonKey, seasonLabel } from "./time";
+import { localDate, localDateTime, relativeTime, seasonKey, seasonKeyReader, seasonLabel } from "./time";
 
 // The two zones furthest apart: a stamp near a UTC month end lies in different local months.
 describe.each(["Pacific/Kiritimati", "America/Los_Angeles"])("in %s", (zone) => {
@@ -19,6 +19,13 @@ describe.each(["Pacific/Kiritimati", "America/Los_Angeles"])("in %s", (zone) => 
   it("takes a match's season from its local month", () => {
     expect(seasonKey(lateJuneUtc)).toBe(plus14 ? "2026-07" : "2026-06");
     expect(seasonKey(Date.UTC(2026, 0, 1, 5))).toBe(plus14 ? "2026-01" : "2025-12");
+  });
+
+  it("reads season keys across month ends the same with the one-pass reader", () => {
+    const read = seasonKeyReader();
+    const start = Date.UTC(2026, 1, 26);
+    for (let ms = start; ms < start + 6 * 86_400_000; ms += 1_800_000) expect(read(ms)).toBe(seasonKey(ms));
+    expect(read(Number.NaN)).toBe("");
   });
 
   it("labels the current season and others by month", () => {

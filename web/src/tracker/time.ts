@@ -20,6 +20,27 @@ export function seasonKey(ms: number): string {
   return `${y}-${String(d.getMonth() + 1).padStart(2, "0")}`;
 }
 
+// A season-key reader for one pass over a list: stamps of the month it last saw are answered without
+// a calendar computation, which a long history sorted by time makes the common case.
+export function seasonKeyReader(): (ms: number) => string {
+  let start = 1;
+  let end = 0;
+  let key = "";
+  return (ms: number) => {
+    if (ms >= start && ms < end) return key;
+    const d = validDate(ms);
+    if (!d) return "";
+    key = seasonKey(ms);
+    d.setDate(1);
+    d.setHours(0, 0, 0, 0);
+    start = d.getTime();
+    d.setMonth(d.getMonth() + 1);
+    end = d.getTime();
+    if (Number.isNaN(start) || Number.isNaN(end)) end = start = 0;
+    return key;
+  };
+}
+
 // The season key of now.
 export function currentSeasonKey(now = Date.now()): string {
   return seasonKey(now);
