@@ -43,11 +43,12 @@ function desktopShell(): FakeShell {
 }
 
 describe("main shell", () => {
-  it("opens on the stored launch page, whose title shows until the page is built", async () => {
+  it("opens on the stored launch page", async () => {
     localStorage.setItem("kst.prefs", JSON.stringify({ defaultPage: "brewlab" }));
     await mountShell();
     expect(title()).toBe("My Stats");
-    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("My Stats");
+    // In an ordinary browser My Stats says where tracking works.
+    expect(await screen.findByText("Desktop app only")).toBeTruthy();
     expect(document.querySelector('[data-page="stats"][aria-current="page"]')).not.toBeNull();
   });
 

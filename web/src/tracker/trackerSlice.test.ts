@@ -128,6 +128,7 @@ describe("tracker slice", () => {
     }
     store = createAppStore();
     await store.getState().initTracker();
+    await vi.waitFor(() => expect(store.getState().restoreChecked).toBe(true));
     await settle();
     return shell;
   }
