@@ -6,6 +6,7 @@ import { localDateTime, relativeTime } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckKey } from "../../tracker/records";
 import { nextSort, type SortDirection } from "./deckSummaries";
+import { resultClass, resultWord } from "./resultWords";
 import { revealedCards, revealedHeading, revealedImportText } from "./opponentRead";
 import { DEFAULT_MATCH_DIRECTION, sortMatches, type MatchSortKey } from "./statsModel";
 
@@ -13,7 +14,6 @@ export const FIRST_ROWS = 30;
 export const MORE_ROWS = 50;
 const COPIED_MS = 1800;
 
-const CHIP: Record<string, string> = { win: "Win", loss: "Loss", draw: "Draw" };
 
 function distinctSeen(m: TrackedMatch): number {
   return new Set(m.opponentSeen ?? []).size;
@@ -103,9 +103,9 @@ function MatchRow(props: {
   const onPlay = m.games.length === 1 ? m.games[0].onPlay : undefined;
   return (
     <>
-      <tr className={`match-row match-row--${CHIP[m.result] ? m.result : "unknown"}`} onClick={toggle} data-match={m.matchId}>
+      <tr className={`match-row match-row--${resultClass(m.result)}`} onClick={toggle} data-match={m.matchId}>
         <td>
-          <span className={`result-chip result-chip--${CHIP[m.result] ? m.result : "unknown"}`}>{CHIP[m.result] ?? "?"}</span>
+          <span className={`result-chip result-chip--${resultClass(m.result)}`}>{resultWord(m.result)}</span>
         </td>
         <td className="text-clip">
           {archetype ? (

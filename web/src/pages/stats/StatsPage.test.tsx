@@ -80,6 +80,21 @@ describe("My Stats", () => {
     expect(screen.getByText("Gold 2", { selector: ".tile__value" })).toBeTruthy();
   });
 
+  it("shows odd record lines without breaking: unknown results, odd best-of, stamps out of range", async () => {
+    desktop([
+      aMatch({ matchId: "p", result: "__proto__", endedAt: mins(1), deckName: "x".repeat(5000) }),
+      aMatch({ matchId: "c", result: "constructor", endedAt: mins(2), bestOf: 7, myRank: "Mythic #0" }),
+      aMatch({ matchId: "z", result: "win", endedAt: 0, startedAt: 5 }),
+      aMatch({ matchId: "f", result: "loss", endedAt: 9e15 }),
+    ]);
+    await show();
+    fireEvent.click(screen.getByText("All time"));
+    expect(document.querySelectorAll(".match-row")).toHaveLength(4);
+    expect(document.querySelectorAll(".result-chip--unknown")).toHaveLength(2);
+    expect(screen.getAllByText("?").length).toBeGreaterThanOrEqual(2);
+    expect(screen.getByText("—", { selector: ".match-row td" })).toBeTruthy();
+  });
+
   it("toggles a row's opponent read once per click, with unresolved cards by number", async () => {
     desktop([aMatch({ matchId: "x", endedAt: mins(1), opponentSeen: [7, 7, 9] })]);
     await show();

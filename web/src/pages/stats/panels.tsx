@@ -3,6 +3,7 @@ import { rankLabel } from "../../tracker/rank";
 import { percentLabel, verdictClass } from "../../tracker/records";
 import { localDateTime, seasonLabel } from "../../tracker/time";
 import { CountUp } from "./CountUp";
+import { resultClass, resultWord } from "./resultWords";
 import type { BreakdownRow, Insight, QueueRow, SeasonStory, StatTiles as Tiles, TimeFilter, TodayTiles as Today } from "./statsModel";
 import { trendPoints } from "./statsModel";
 
@@ -96,7 +97,6 @@ export function InsightChips({ chips, onOpenDeck }: { chips: readonly Insight[];
   );
 }
 
-const RESULT_WORD: Record<string, string> = { win: "Win", loss: "Loss", draw: "Draw" };
 
 export function StatTilesPanel({ tiles }: { tiles: Tiles }) {
   const { record } = tiles;
@@ -125,8 +125,8 @@ export function StatTilesPanel({ tiles }: { tiles: Tiles }) {
             : tiles.lastResults.map((m) => (
                 <span
                   key={m.matchId}
-                  className={`result-dot result-dot--${RESULT_WORD[m.result] ? m.result : "unknown"}`}
-                  title={`${RESULT_WORD[m.result] ?? "?"} vs ${m.opponentName ?? "?"} · ${localDateTime(m.endedAt)}${m.deckName ? ` · ${m.deckName}` : ""}`}
+                  className={`result-dot result-dot--${resultClass(m.result)}`}
+                  title={`${resultWord(m.result)} vs ${m.opponentName ?? "?"} · ${localDateTime(m.endedAt)}${m.deckName ? ` · ${m.deckName}` : ""}`}
                 />
               ))}
         </div>
