@@ -107,7 +107,7 @@ function MatchRow(props: {
         <td>
           <span className={`result-chip result-chip--${resultClass(m.result)}`}>{resultWord(m.result)}</span>
         </td>
-        <td className="text-clip">
+        <td>
           {archetype ? (
             <button type="button" className="link" title={`Your record vs ${archetype}`} onClick={() => props.onOpenArchetype(archetype)}>
               {`vs ${name} · ${archetype}`}
@@ -116,7 +116,7 @@ function MatchRow(props: {
             <span title={`vs ${name}`}>{`vs ${name}`}</span>
           )}
         </td>
-        <td className="text-clip">
+        <td>
           <button type="button" className="link" onClick={() => props.onOpenDeck(deckKey(m))}>
             {m.deckName ?? "Unknown deck"}
           </button>

@@ -192,7 +192,7 @@ export function QueueRecordPanel({ rows }: { rows: readonly QueueRow[] }) {
         <tbody>
           {rows.map((r) => (
             <tr key={r.eventId}>
-              <td className="text-clip">{r.label}</td>
+              <td>{r.label}</td>
               <td>{`${r.wins}–${r.losses}`}</td>
               <td className={verdictClass(r.rate)}>{percentLabel(r.rate)}</td>
               <td>{r.bo3Share > 0 ? `${Math.round(r.bo3Share * 100)}%` : "—"}</td>
