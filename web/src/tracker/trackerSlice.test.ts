@@ -17,7 +17,7 @@ import {
   trackerStatus,
   writeDeckLibrary,
 } from "./trackerCommands";
-import { filterRestored, mergeRestored } from "./trackerSlice";
+import { filterRestored, mergeRestored, sameMatches } from "./trackerSlice";
 import { pairHash } from "./slug";
 
 let shell: FakeShell | undefined;
@@ -87,6 +87,19 @@ describe("tracker commands in the shell", () => {
     shell.answers.set("tracker_status", { logPath: "x" });
     expect(await trackerMatches()).toEqual([good]);
     expect(await trackerStatus()).toBeNull();
+  });
+});
+
+describe("equal refresh answers", () => {
+  const base = aMatch({ matchId: "e", deckMain: [1, 2, 2], games: [{ winningTeamId: 1, onPlay: true }] });
+  it.each([
+    ["a deep copy", JSON.parse(JSON.stringify(base)), true],
+    ["another game winner", { ...base, games: [{ winningTeamId: 2, onPlay: true }] }, false],
+    ["one card more", { ...base, deckMain: [1, 2, 2, 3] }, false],
+    ["an extra key", { ...base, deckName: "x" }, false],
+    ["a game's keys in another order", { ...base, games: [{ onPlay: true, winningTeamId: 1 }] }, false],
+  ])("%s", (_name, other, same) => {
+    expect(sameMatches([base], [other])).toBe(same);
   });
 });
 

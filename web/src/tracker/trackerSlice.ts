@@ -66,16 +66,32 @@ export function sameStatus(a: TrackerStatus | null, b: TrackerStatus | null): bo
   return STATUS_KEYS.every((k) => a[k] === b[k]);
 }
 
+// Whether two JSON values would be written as the same text: arrays element by element, objects key
+// by key in their order. Walking them costs far less than writing both out.
+function sameJson(x: unknown, y: unknown): boolean {
+  if (x === y) return true;
+  if (typeof x !== "object" || typeof y !== "object" || x === null || y === null) return false;
+  if (Array.isArray(x) || Array.isArray(y)) {
+    if (!Array.isArray(x) || !Array.isArray(y) || x.length !== y.length) return false;
+    for (let i = 0; i < x.length; i += 1) if (x[i] !== y[i] && !sameJson(x[i], y[i])) return false;
+    return true;
+  }
+  const xk = Object.keys(x);
+  const yk = Object.keys(y);
+  if (xk.length !== yk.length) return false;
+  for (let i = 0; i < xk.length; i += 1) {
+    if (xk[i] !== yk[i]) return false;
+    if (!sameJson((x as Record<string, unknown>)[xk[i]], (y as Record<string, unknown>)[xk[i]])) return false;
+  }
+  return true;
+}
+
 function sameRecord(a: TrackedMatch, b: TrackedMatch): boolean {
   if (a === b) return true;
   const ak = Object.keys(a);
   if (ak.length !== Object.keys(b).length) return false;
   for (const k of ak) {
-    const x = (a as unknown as Record<string, unknown>)[k];
-    const y = (b as unknown as Record<string, unknown>)[k];
-    if (x === y) continue;
-    if (typeof x !== "object" || typeof y !== "object" || x === null || y === null) return false;
-    if (JSON.stringify(x) !== JSON.stringify(y)) return false;
+    if (!sameJson((a as unknown as Record<string, unknown>)[k], (b as unknown as Record<string, unknown>)[k])) return false;
   }
   return true;
 }
