@@ -5,6 +5,7 @@ import { useAppStore } from "../../store";
 import { healthVerdict, onboardingNeeded, setupProgress } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
 import { translatedOr } from "./translated";
+import "./health.css";
 
 export interface OnboardingCardProps {
   compact?: boolean;

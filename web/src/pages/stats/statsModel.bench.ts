@@ -10,8 +10,11 @@ const unseen = Array.from({ length: 12 }, () => history.map((m) => ({ ...m })));
 let next = 0;
 
 describe("My Stats over 50,000 matches", () => {
-  bench("page model, first sight, default filters", () => {
-    statsModel({ matches: unseen[next++ % unseen.length], runs, timeFilter: null, queueFilter: null, now });
+  bench("page model, first sight, all time", () => {
+    statsModel({ matches: unseen[next++ % unseen.length], runs, timeFilter: "all", queueFilter: null, now });
+  });
+  bench("page model, default filters (this season)", () => {
+    statsModel({ matches: history, runs, timeFilter: null, queueFilter: null, now });
   });
   bench("page model, all time", () => {
     statsModel({ matches: history, runs, timeFilter: "all", queueFilter: null, now });
