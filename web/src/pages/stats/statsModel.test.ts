@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { aMatch } from "../../testing/matches";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckSummaries, nextSort, DEFAULT_DECK_DIRECTION, sortDecks } from "./deckSummaries";
@@ -213,5 +213,28 @@ describe("comparison and cards", () => {
       [3, { grpId: 3, name: "Monastery Swiftspear" }],
     ]);
     expect(signatureCards([1, 1, 1, 2, 2, 3, 4, 4, 4, 4], cards, 3).map((c) => c.name)).toEqual(["Shock", "Monastery Swiftspear", "Mountain"]);
+  });
+});
+
+describe.each(["Pacific/Kiritimati", "America/Los_Angeles"])("calendar panels in %s", (zone) => {
+  const saved = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = zone;
+  });
+  afterAll(() => {
+    process.env.TZ = saved;
+  });
+
+  it("counts today's tile from the local midnight and files seasons by local month", () => {
+    const at = new Date(2026, 6, 1, 0, 30).getTime();
+    const beforeMidnight = aMatch({ endedAt: at - 45 * 60_000, result: "win" });
+    const afterMidnight = aMatch({ endedAt: at - 10 * 60_000, result: "loss" });
+    const list = [afterMidnight, beforeMidnight];
+    expect(todayTiles(list, at)?.today).toMatchObject({ wins: 0, losses: 1 });
+    expect(filterByTime(list, "today", at)).toHaveLength(2);
+    const model = statsModel({ matches: list, runs: new Map(), timeFilter: null, queueFilter: null, now: at });
+    expect(model.seasons).toEqual(["2026-07", "2026-06"]);
+    expect(model.timeFilter).toBe("2026-07");
+    expect(model.shown).toEqual([afterMidnight]);
   });
 });
