@@ -168,6 +168,8 @@ const HEADERS: { key: MatchSortKey; label: string }[] = [
 // revealed cards.
 export function MatchHistory(props: {
   matches: readonly TrackedMatch[];
+  // Changes when the filters change; the list then starts again at its first rows.
+  resetKey?: string;
   now: number;
   onOpenDeck(key: string): void;
   onOpenArchetype(tag: string): void;
@@ -177,7 +179,7 @@ export function MatchHistory(props: {
   const [open, setOpen] = useState<ReadonlySet<string>>(new Set());
   const [warmed, setWarmed] = useState(0);
   const sorted = useMemo(() => sortMatches(props.matches, sort.column, sort.direction), [props.matches, sort]);
-  useEffect(() => setLimit(FIRST_ROWS), [props.matches, sort]);
+  useEffect(() => setLimit(FIRST_ROWS), [props.resetKey, sort]);
   useEffect(() => {
     const ids = new Set<number>();
     for (const m of props.matches) for (const id of m.opponentSeen ?? []) ids.add(id);

@@ -109,13 +109,17 @@ describe("My Stats", () => {
     expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Unknown deck");
   });
 
-  it("draws the first 30 of 50,000 rows, and 50 more per click", async () => {
+  it("draws the first 30 of 50,000 rows, and 50 more per click, kept while the page's clock ticks", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
     desktop(generatedHistory(50_000, now - 60_000));
     await show();
-    const before = document.querySelectorAll(".match-row").length;
+    expect(document.querySelectorAll(".match-row")).toHaveLength(30);
+    fireEvent.click(screen.getByText(/^Show more \(\d+ older\)$/));
+    expect(document.querySelectorAll(".match-row")).toHaveLength(80);
+    act(() => void vi.advanceTimersByTime(60_000));
+    expect(document.querySelectorAll(".match-row")).toHaveLength(80);
     fireEvent.click(screen.getByText("All time"));
     expect(document.querySelectorAll(".match-row")).toHaveLength(30);
-    expect(before).toBeLessThanOrEqual(30);
     fireEvent.click(screen.getByText("Show more (49970 older)"));
     expect(document.querySelectorAll(".match-row")).toHaveLength(80);
   });

@@ -132,7 +132,7 @@ export default function StatsPage() {
         <Arsenal decks={model.decks} onOpen={openDeck} />
         <BreakdownPanel rows={model.breakdown} />
         <DeckList decks={model.decks} onOpen={openDeck} now={now} />
-        <MatchHistory matches={model.shown} now={now} onOpenDeck={openDeck} onOpenArchetype={openMatchupTag} />
+        <MatchHistory matches={model.shown} resetKey={`${model.timeFilter}|${model.queueFilter ?? ""}`} now={now} onOpenDeck={openDeck} onOpenArchetype={openMatchupTag} />
         <footer className="stats-footer">
           <p className="muted">{footerText(restoredCount, model.hidden)}</p>
           <StatsActions exportDecks={model.exportDecks} restoredCount={restoredCount} onClear={clearTracker} />
