@@ -74,7 +74,7 @@ export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]
               <tr key={`deck-${d.key}`} className="deck-row" title={rowTitle(d)} onClick={() => onOpen(d.key)} data-deck={d.key}>
                 <td className="deck-row__name">
                   <ArtStrip cards={signatureCards(firstMain(d), cards, 4)} />
-                  <span className="text-clip">{d.name}</span>
+                  <bdi className="text-clip">{d.name}</bdi>
                   {format ? (
                     <span
                       className={`chip chip--format${COVERED.has(d.format) ? " chip--covered" : ""}`}

@@ -110,15 +110,18 @@ function MatchRow(props: {
         <td>
           {archetype ? (
             <button type="button" className="link" title={`Your record vs ${archetype}`} onClick={() => props.onOpenArchetype(archetype)}>
-              {`vs ${name} · ${archetype}`}
+              vs <bdi>{name}</bdi>
+              {` · ${archetype}`}
             </button>
           ) : (
-            <span title={`vs ${name}`}>{`vs ${name}`}</span>
+            <span title={`vs ${name}`}>
+              vs <bdi>{name}</bdi>
+            </span>
           )}
         </td>
         <td>
           <button type="button" className="link" onClick={() => props.onOpenDeck(deckKey(m))}>
-            {m.deckName ?? "Unknown deck"}
+            <bdi>{m.deckName ?? "Unknown deck"}</bdi>
           </button>
           {` · ${queueLabel(m.eventId)}`}
           {m.games.length > 1 ? ` · ${gamesScore(m)}` : ""}

@@ -76,7 +76,7 @@ describe("My Stats", () => {
     const rows = [...document.querySelectorAll(".match-row")].map((r) => r.getAttribute("data-match"));
     expect(rows).toEqual(["c", "b", "a"]);
     expect(screen.getByText(/· Standard Ranked · 2–1/)).toBeTruthy();
-    expect(screen.getByText("vs <img src=x onerror=alert(1)>")).toBeTruthy();
+    expect(screen.getByText("<img src=x onerror=alert(1)>", { selector: "bdi" })).toBeTruthy();
     expect(screen.getByText("Gold 2", { selector: ".tile__value" })).toBeTruthy();
   });
 
