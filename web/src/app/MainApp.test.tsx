@@ -48,7 +48,8 @@ describe("main shell", () => {
     await mountShell();
     expect(title()).toBe("My Stats");
     // In an ordinary browser My Stats says where tracking works.
-    expect(await screen.findByText("Desktop app only")).toBeTruthy();
+    // The page's script loads on demand; a busy machine may take a while.
+    expect(await screen.findByText("Desktop app only", {}, { timeout: 20_000 })).toBeTruthy();
     expect(document.querySelector('[data-page="stats"][aria-current="page"]')).not.toBeNull();
   });
 

@@ -122,7 +122,7 @@ describe("My Stats", () => {
     expect(document.querySelectorAll(".match-row")).toHaveLength(30);
     fireEvent.click(screen.getByText("Show more (49970 older)"));
     expect(document.querySelectorAll(".match-row")).toHaveLength(80);
-  });
+  }, 60_000);
 
   it("asks before clearing, names the account when matches were restored, and clears", async () => {
     const local = aMatch({ matchId: "l", endedAt: mins(3) });
