@@ -15,6 +15,7 @@ import {
   statsModel,
   todayTiles,
   trendPoints,
+  TREND_MAX_POINTS,
 } from "./statsModel";
 
 const HOUR = 3_600_000;
@@ -114,6 +115,9 @@ describe("tiles and rows", () => {
     expect(tiles.streak).toEqual({ result: "win", count: 3 });
     expect(tiles.trend).toEqual([1, 0.5, 2 / 3, 0.75, 0.8]);
     expect(trendPoints([1, 0]).split(" ")).toEqual(["3.00,3.00", "217.00,41.00"]);
+    const long = trendPoints([...Array.from({ length: 30_000 }, () => 0.5), 1]).split(" ");
+    expect(long).toHaveLength(TREND_MAX_POINTS);
+    expect([long[0], long[long.length - 1]]).toEqual(["3.00,22.00", "217.00,3.00"]);
     expect(todayTiles([aMatch({ result: "draw" })], now)).toBeNull();
   });
 

@@ -213,10 +213,18 @@ export function todayTiles(shown: readonly TrackedMatch[], now: number): TodayTi
   return { today, streak, trend };
 }
 
-// The points of the trend line in its 220 × 44 box.
+export const TREND_MAX_POINTS = 428;
+
+// The points of the trend line in its 220 × 44 box. A long history is drawn with at most two points
+// per unit of the line's width, evenly spaced and always ending at the newest value.
 export function trendPoints(values: readonly number[]): string {
   if (values.length < 2) return "";
-  return values.map((v, i) => `${(3 + (i * 214) / (values.length - 1)).toFixed(2)},${(3 + (1 - v) * 38).toFixed(2)}`).join(" ");
+  let drawn: readonly number[] = values;
+  if (values.length > TREND_MAX_POINTS) {
+    const step = (values.length - 1) / (TREND_MAX_POINTS - 1);
+    drawn = Array.from({ length: TREND_MAX_POINTS }, (_, i) => values[Math.round(i * step)]);
+  }
+  return drawn.map((v, i) => `${(3 + (i * 214) / (drawn.length - 1)).toFixed(2)},${(3 + (1 - v) * 38).toFixed(2)}`).join(" ");
 }
 
 export interface QueueRow {
