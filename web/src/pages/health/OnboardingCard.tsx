@@ -1,10 +1,9 @@
 import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
-import { useLocale } from "../../i18n";
+import { t, useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
 import { healthVerdict, onboardingNeeded, setupProgress } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
-import { translatedOr } from "./translated";
 import "./health.css";
 
 export interface OnboardingCardProps {
@@ -38,13 +37,13 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
       ) : null}
       {progress.live ? (
         <p className="onboarding-live">
-          <strong>{translatedOr("daily.youreLive", "You’re live")}</strong>{" "}
+          <strong>{t("daily.youreLive")}</strong>{" "}
           {`${count} ${count === 1 ? "match" : "matches"} on this PC`}
           {oldest?.deckName ? <span className="text-clip">{` · started with ${oldest.deckName}`}</span> : null}
           {". Stats, Climb, and Matchups fill from your log only."}
         </p>
       ) : (
-        <p className="eyebrow">{translatedOr("daily.firstMinutes", "First 2 minutes")}</p>
+        <p className="eyebrow">{t("daily.firstMinutes")}</p>
       )}
       <div
         className="setup-progress"
@@ -71,11 +70,11 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
         </p>
       ) : tagged === 0 ? (
         <button type="button" className="btn btn--small" onClick={() => setPage("matchups")}>
-          {translatedOr("daily.openMatchups", "Open Matchups →")}
+          {t("daily.openMatchups")}
         </button>
       ) : (
         <button type="button" className="btn btn--small" onClick={() => setPage("climb")}>
-          {translatedOr("daily.seeClimb", "See your climb →")}
+          {t("daily.seeClimb")}
         </button>
       )}
     </section>
