@@ -49,6 +49,7 @@ test('after a restart asked by the page exactly one instance runs, hidden as mai
     const socketBefore = socketInode(identifier);
     assert.ok(socketBefore, 'the instance socket is there');
     assert.deepEqual(commandLine(pid).slice(1), [road.kAutomationArg, link]);
+    assert.deepEqual((await session.evaluate('return await window.__MLG__.plugin("deep-link", "get_current");')).value, [link]);
 
     await session.evaluate('await window.__MLG__.window.hide();');
     assert.equal(await session.execute('return document.visibilityState'), 'hidden');
@@ -70,7 +71,8 @@ test('after a restart asked by the page exactly one instance runs, hidden as mai
     assert.deepEqual(second, { code: 0, signal: null });
     assert.deepEqual(road.programProcesses(), [pid], 'one instance runs');
   } finally {
-    await run.close();
+    // The driver lost the program when it ran itself again: it is ended as a user's quit ends it.
+    await run.quit();
   }
   assert.deepEqual(road.programProcesses(), []);
 });

@@ -211,7 +211,7 @@ test('an update signed by another key and an older update change nothing', async
 });
 
 // Last: it ends the first launch.
-test('the session file is written 0600 in a private folder and read back by the next launch', async () => {
+test('the session file is written 0600 in a private folder and read back by the next launch, as is a pending change', async () => {
   const { session } = run;
   const identifier = await pluginValue(session, 'app', 'identifier');
   const stored = { access_token: 'road-access', refresh_token: 'road-refresh', expires_at: 1798761600 };
@@ -226,10 +226,16 @@ test('the session file is written 0600 in a private folder and read back by the 
   assert.equal(fs.statSync(folder).mode & 0o777, 0o700);
   assert.deepEqual(JSON.parse(fs.readFileSync(file, 'utf8')).session, stored);
 
+  // A change waiting for its debounced save is written when the program ends.
+  await pluginValue(session, 'store', 'load', { name: 'road-prefs.json', autoSave: 600000 });
+  await pluginValue(session, 'store', 'set', { name: 'road-prefs.json', key: 'deck', value: 'Mono Green' });
+
   await run.quit();
   run = await road.launch();
   await pluginValue(run.session, 'store', 'load', { name: 'auth.json' });
   assert.deepEqual(await pluginValue(run.session, 'store', 'get', { name: 'auth.json', key: 'session' }),
     { exists: true, value: stored });
+  await pluginValue(run.session, 'store', 'load', { name: 'road-prefs.json' });
+  assert.deepEqual(await pluginValue(run.session, 'store', 'entries', { name: 'road-prefs.json' }), [['deck', 'Mono Green']]);
   assert.equal(fs.statSync(file).mode & 0o777, 0o600, 'still 0600 after the program saved at exit');
 });
