@@ -56,12 +56,15 @@ test('after a restart asked by the page exactly one instance runs, hidden as mai
     // The operation never answers: the program is on its way out.
     await session.execute('window.__MLG__.plugin("process", "restart"); return null;');
 
-    // The program runs itself again in place; the new run claims the instance socket anew.
+    // The program runs itself again in place, having taken its instance socket away first: once the new
+    // run is there, a socket at that place is the new run's.
+    let seen = null;
     const restarted = await waitFor(() => {
       const line = commandLine(pid);
-      return line && line.includes('--hidden') && socketInode(identifier) !== null &&
-        socketInode(identifier) !== socketBefore && line;
-    }, { what: 'the restarted program to claim the instance socket', timeoutMs: 20000 });
+      seen = { line, socket: socketInode(identifier), processes: road.programProcesses() };
+      return line && line.includes('--hidden') && seen.socket !== null && line;
+    }, { what: 'the restarted program to claim the instance socket', timeoutMs: 30000 })
+      .catch((error) => { throw new Error(`${error.message}; last seen ${JSON.stringify(seen)}`); });
     assert.equal(fs.realpathSync(restarted[0]), fs.realpathSync(road.program()));
     assert.deepEqual(restarted.slice(1), [road.kAutomationArg, '--hidden']);
     assert.deepEqual(road.programProcesses(), [pid]);

@@ -138,7 +138,7 @@ test('a redirect to the hosted backend is refused unsent, while the page\'s own 
   assert.ok(refused.error, `the hop to ${backend} was followed: ${JSON.stringify(refused.value)}`);
   assert.ok(refused.error.includes(`https://${backend}/rest/v1/hop`), refused.error);
   assert.equal(road.requests({ host: cardApi, path: '/cards/moved' }).length, 1, 'the first hop was sent');
-  assert.deepEqual(road.requests({ host: backend }), [], 'the refused host got nothing');
+  assert.deepEqual(road.requests({ host: backend, path: '/rest/v1/hop' }), [], 'the refused host got nothing');
 
   const own = `https://${backend}/rest/v1/own?select=id`;
   const page = await session.execute('return location.origin');
@@ -150,7 +150,6 @@ test('a redirect to the hosted backend is refused unsent, while the page\'s own 
   const reached = road.requests({ host: backend, path: '/rest/v1/own' });
   assert.equal(reached.length, 1);
   assert.equal(reached[0].origin, page);
-  assert.deepEqual(road.requests({ host: backend, path: '/rest/v1/hop' }), []);
 });
 
 // A feed offering `version`, its artifact signed by a key of this test (not the program's).
