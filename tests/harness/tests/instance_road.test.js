@@ -98,6 +98,15 @@ test('started hidden, a link opened through the desktop shows "main" and reaches
     await waitFor(() => session.execute('return document.visibilityState === "visible"'),
       { what: 'the main window to be shown' });
     await waitFor(() => road.programProcesses().length === 1, { what: 'the launch that handed the link over to end' });
+
+    // A link typed with another case of the scheme is still this program's; a launch hands it on as
+    // typed, blanks around it aside.
+    assert.deepEqual(await launchPlainly(['  MLG://auth?code=Y']), { code: 0, signal: null });
+    const both = await waitFor(async () => {
+      const got = await session.execute('return window.__roadLinks');
+      return got.length > 1 && got;
+    }, { what: 'the second link to reach the page' });
+    assert.deepEqual(both, ['mlg://auth?code=x', 'MLG://auth?code=Y']);
   } finally {
     await run.close();
   }

@@ -152,6 +152,20 @@ test('a redirect to the hosted backend is refused unsent, while the page\'s own 
   assert.equal(reached[0].origin, page);
 });
 
+test('every reading window operation the bridge offers answers in the main window', async () => {
+  const answer = await run.session.evaluate(`
+    const refused = [];
+    const reads = Object.keys(window.__MLG__.window).filter((name) =>
+      /^(scaleFactor|outer|is|current|primary|composited)/.test(name));
+    for (const name of reads) {
+      try { await window.__MLG__.window[name](); } catch (e) { refused.push(name + ': ' + e); }
+    }
+    return { reads, refused };`);
+  assert.equal(answer.error, undefined, answer.error);
+  assert.ok(answer.value.reads.includes('composited'), answer.value.reads.join(', '));
+  assert.deepEqual(answer.value.refused, []);
+});
+
 // A feed offering `version`, its artifact signed by a key of this test (not the program's).
 function signedFeed(keys, version) {
   const artifactPath = `/updater/marrowlight-${version}`;
