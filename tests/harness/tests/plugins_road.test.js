@@ -206,6 +206,7 @@ test('an update signed by another key and an older update change nothing', async
   assert.ok(refused.error, `a feed signed by another key was offered: ${JSON.stringify(refused.value)}`);
   assert.match(refused.error, /signature/);
   assert.ok(road.requests({ host: site, path: '/updater/latest.json' }).length >= 1, 'the site feed was read');
+  assert.ok(road.requests({ host: mirror, path: '/updater/latest.json' }).length >= 1, 'so was the mirror\'s, after');
   const install = await plugin(session, 'updater', 'download_and_install');
   assert.ok(install.error, 'nothing to install after a refused check');
   assert.deepEqual(road.requests({ path: foreign.artifactPath }), [], 'the refused artifact was never fetched');
