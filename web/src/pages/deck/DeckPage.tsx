@@ -277,7 +277,11 @@ function Published({ deck }: { deck: DeckEntry }) {
 
 function useNameCheck(deck: DeckEntry | undefined, services: DeckPageServices): { checking: boolean; unknown: string[] } {
   const [state, setState] = useState<{ id: string | null; checking: boolean; unknown: string[] }>({ id: null, checking: false, unknown: [] });
+  const current = useRef(deck);
+  current.current = deck;
+  // Restarts when another deck is shown, not when a refresh brings the same deck again.
   useEffect(() => {
+    const deck = current.current;
     if (!deck) return;
     let alive = true;
     setState({ id: deck.id, checking: true, unknown: [] });
@@ -293,13 +297,16 @@ function useNameCheck(deck: DeckEntry | undefined, services: DeckPageServices): 
     return () => {
       alive = false;
     };
-  }, [deck, services]);
+  }, [deck?.id, services]);
   return state.id === deck?.id ? state : { checking: Boolean(deck), unknown: [] };
 }
 
 function useArchetypeDiff(deck: DeckEntry | undefined, bundle: MetaBundle | null, previousDate: string | null, services: DeckPageServices): DiffState {
   const [state, setState] = useState<{ id: string | null; value: DiffState }>({ id: null, value: { kind: "working" } });
+  const current = useRef(deck);
+  current.current = deck;
   useEffect(() => {
+    const deck = current.current;
     if (!deck || !bundle) return;
     let alive = true;
     setState({ id: deck.id, value: { kind: "working" } });

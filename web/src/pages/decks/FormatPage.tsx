@@ -6,6 +6,7 @@ import type { DeckEntry, FormatEntry, MetaBundle, TrackedFormatId } from "../../
 import { decksForMode } from "../../meta/metaModel";
 import { isAllowedResultLink } from "../../meta/resultLinks";
 import { recentTournaments } from "../../meta/tournaments";
+import { useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
 import { colorPressure, COLOR_NAMES, intelBrief, leanWidth, mainboardCount, PRESSURE_COLORS, shareBars, tierMix } from "./boardModel";
 import { deckArtCards } from "./deckArt";
@@ -202,12 +203,14 @@ function RecentResults({ bundle, formatId }: { bundle: MetaBundle; formatId: str
 
 // The Format page of the format chosen with `openFormat`.
 export default function FormatPage() {
+  const { t } = useLocale();
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const selectedFormatId = useAppStore((s) => s.selectedFormatId);
   const setPage = useAppStore((s) => s.setPage);
   const format = meta?.formats.find((f) => f.id === selectedFormatId);
-  if (!meta || !format) return <NotFound id={selectedFormatId} />;
+  if (!meta) return <p className="page-loading">{t("daily.loading")}</p>;
+  if (!format) return <NotFound id={selectedFormatId} />;
   const board = decksForMode(format, mode, meta.decks);
   return (
     <section className="format-page" data-page-view="format">
