@@ -91,6 +91,6 @@ describe("first start", () => {
       await vi.waitFor(() => expect(useAppStore.getState().feedStatus).toBe("live"), { timeout: 3_000 });
     });
     expect(await screen.findByText(`Today’s lists · ${fixture.today}`)).toBeTruthy();
-    expect(latestRequests().slice(0, 2)).toEqual(["primary/meta/latest.json", "mirror/meta/latest.json"]);
+    expect(latestRequests().filter((r) => r.endsWith("/meta/latest.json"))).toEqual(["primary/meta/latest.json", "mirror/meta/latest.json"]);
   });
 });
