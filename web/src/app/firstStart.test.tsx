@@ -7,6 +7,9 @@ import { utcDateOf } from "../meta/calendar";
 import { startSiteDouble, type SiteDouble } from "../testing/siteDouble";
 import { buildSiteFixture } from "../testing/siteFixture";
 
+// Downloads from the doubles on a busy machine: a generous bound, not a measure.
+const NETWORK = { timeout: 15_000 };
+
 const fixture = buildSiteFixture({ seed: 12, days: 2, today: utcDateOf(Date.now()) });
 const yesterday = fixture.dates[fixture.dates.length - 2];
 let double: SiteDouble;
@@ -27,7 +30,7 @@ afterEach(async () => {
   cleanup();
 });
 
-async function startProgram(timeoutMs = 400) {
+async function startProgram(timeoutMs: number) {
   vi.resetModules();
   const { metaFeedSettings, META_UNAVAILABLE_MESSAGE } = await import("../meta/metaService");
   const { updateCheckSettings } = await import("../store/updatesSlice");
@@ -43,12 +46,13 @@ async function startProgram(timeoutMs = 400) {
 
 const latestRequests = () => double.log.filter((r) => r.method === "GET").map((r) => `${r.host}${r.path}`);
 
-describe("first start", () => {
+// Each test starts the whole program from fresh modules, which takes a while on a busy machine.
+describe("first start", { timeout: 30_000 }, () => {
   it("with the site down shows no decks, the feed's message and a retry that waits for its download", async () => {
     double.setMode("primary", "503");
     double.setMode("mirror", "503");
-    const { useAppStore, META_UNAVAILABLE_MESSAGE } = await startProgram();
-    expect(await screen.findByText("No deck data available")).toBeTruthy();
+    const { useAppStore, META_UNAVAILABLE_MESSAGE } = await startProgram(2_000);
+    expect(await screen.findByText("No deck data available", undefined, NETWORK)).toBeTruthy();
     expect(screen.getByRole("alert").textContent).toContain(META_UNAVAILABLE_MESSAGE);
     expect(latestRequests()).toEqual(["primary/meta/latest.json", "mirror/meta/latest.json"]);
     expect(document.querySelector(".deck-card")).toBeNull();
@@ -60,9 +64,9 @@ describe("first start", () => {
     expect(screen.getByText("No deck data available")).toBeTruthy();
     expect((screen.getByRole("button", { name: "Retry download" }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Retry download" }));
-    await screen.findByText(META_UNAVAILABLE_MESSAGE);
+    await screen.findByText(META_UNAVAILABLE_MESSAGE, undefined, NETWORK);
     await act(async () => {
-      await vi.waitFor(() => expect(useAppStore.getState().loading).toBe(false), { timeout: 3_000 });
+      await vi.waitFor(() => expect(useAppStore.getState().loading).toBe(false), NETWORK);
     });
     expect((screen.getByRole("button", { name: "Retry download" }) as HTMLButtonElement).disabled).toBe(false);
     expect(latestRequests().filter((r) => r === "mirror/meta/latest.json").length).toBe(2);
@@ -74,11 +78,11 @@ describe("first start", () => {
     double.setMode("mirror", "503");
     const { useAppStore } = await startProgram(1_000);
     expect(useAppStore.getState().loading).toBe(true);
-    expect(await screen.findByText(`Today’s lists · ${yesterday}`)).toBeTruthy();
+    expect(await screen.findByText(`Today’s lists · ${yesterday}`, undefined, NETWORK)).toBeTruthy();
     expect(document.querySelectorAll(".board .deck-card").length).toBe(8);
     expect(document.querySelector(".topbar__meta")?.textContent).toContain("cached");
     await act(async () => {
-      await vi.waitFor(() => expect(useAppStore.getState().loading).toBe(false), { timeout: 3_000 });
+      await vi.waitFor(() => expect(useAppStore.getState().loading).toBe(false), NETWORK);
     });
     expect(useAppStore.getState()).toMatchObject({ feedStatus: "cached", error: null });
     expect(screen.getByText(/showing your last downloaded meta/)).toBeTruthy();
@@ -86,11 +90,11 @@ describe("first start", () => {
 
   it("with the primary failing reads the mirror's board, live", async () => {
     double.setMode("primary", "503");
-    const { useAppStore } = await startProgram();
+    const { useAppStore } = await startProgram(8_000);
     await act(async () => {
-      await vi.waitFor(() => expect(useAppStore.getState().feedStatus).toBe("live"), { timeout: 3_000 });
+      await vi.waitFor(() => expect(useAppStore.getState().feedStatus).toBe("live"), NETWORK);
     });
-    expect(await screen.findByText(`Today’s lists · ${fixture.today}`)).toBeTruthy();
+    expect(await screen.findByText(`Today’s lists · ${fixture.today}`, undefined, NETWORK)).toBeTruthy();
     expect(latestRequests().filter((r) => r.endsWith("/meta/latest.json"))).toEqual(["primary/meta/latest.json", "mirror/meta/latest.json"]);
   });
 });

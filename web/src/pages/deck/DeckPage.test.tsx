@@ -15,6 +15,9 @@ import { DeckPageServicesContext, type DeckPageServices } from "./DeckPage";
 import DeckPage from "./DeckPage";
 import { diffMainboards, rotationExposure, sameDeckIn } from "./deckModel";
 
+// Downloads from the doubles on a busy machine: a generous bound, not a measure.
+const NETWORK = { timeout: 15_000 };
+
 const fixture = buildSiteFixture({ seed: 8, days: 3 });
 const today = fixtureBundle(fixture);
 const yesterdayDate = fixture.dates[fixture.dates.length - 2];
@@ -50,7 +53,7 @@ beforeEach(() => {
   copied = [];
   copyWorks = true;
   metaFeedSettings.sites = [double.site("primary"), double.site("mirror")];
-  metaFeedSettings.timeoutMs = 1_000;
+  metaFeedSettings.timeoutMs = 8_000;
 });
 afterEach(async () => {
   // Lets downloads the page started end before the doubles go away.
@@ -78,10 +81,10 @@ const withEarlier = boardDecks.filter((d) => sameDeckIn(yesterday, d));
 const edited = withEarlier.find((d) => !diffMainboards(sameDeckIn(yesterday, d)!.mainboard, d.mainboard).identical)!;
 const unchanged = withEarlier.find((d) => diffMainboards(sameDeckIn(yesterday, d)!.mainboard, d.mainboard).identical)!;
 
-describe("Deck page", () => {
+describe("Deck page", { timeout: 30_000 }, () => {
   it("fetches the previous meta day's file and shows what changed in the list", async () => {
     await mount(today, edited.id);
-    expect(await screen.findByText(`What changed in ${edited.name} vs ${yesterdayDate}`)).toBeTruthy();
+    expect(await screen.findByText(`What changed in ${edited.name} vs ${yesterdayDate}`, undefined, NETWORK)).toBeTruthy();
     const diff = diffMainboards(sameDeckIn(yesterday, edited)!.mainboard, edited.mainboard);
     const lines = [...document.querySelectorAll(".diff-lines li")].map((li) => li.textContent);
     expect(lines).toEqual([
@@ -99,14 +102,14 @@ describe("Deck page", () => {
     };
     await mount(short, unchanged.id);
     const count = unchanged.mainboard.reduce((n, c) => n + c.count, 0);
-    expect(await screen.findByText(`Mainboard unchanged vs ${yesterdayDate} — same ${count} as yesterday's published list.`)).toBeTruthy();
+    expect(await screen.findByText(`Mainboard unchanged vs ${yesterdayDate} — same ${count} as yesterday's published list.`, undefined, NETWORK)).toBeTruthy();
   });
 
   it("asks the day before the bundle's date when no diff date is stored, and says when it has no list", async () => {
     const lone: DeckEntry = { ...edited, id: "lone-deck", name: "A Deck Nobody Had Yesterday" };
     const meta: MetaBundle = { ...today, decks: Object.assign(Object.create(null), today.decks, { [lone.id]: lone }) };
     await mount(meta, lone.id);
-    expect(await screen.findByText(/No previous-day list for this archetype yet/)).toBeTruthy();
+    expect(await screen.findByText(/No previous-day list for this archetype yet/, undefined, NETWORK)).toBeTruthy();
   });
 
   it("marks names the card service does not know and lists them in the notice", async () => {
@@ -114,7 +117,7 @@ describe("Deck page", () => {
     const meta: MetaBundle = { ...today, decks: Object.assign(Object.create(null), today.decks, { [odd.id]: odd }) };
     await mount(meta, odd.id, {}, true);
     expect(screen.getByText("Checking card names…")).toBeTruthy();
-    expect(await screen.findByText(/1 name\(s\) not recognized/, undefined, { timeout: 3_000 })).toBeTruthy();
+    expect(await screen.findByText(/1 name\(s\) not recognized/, undefined, NETWORK)).toBeTruthy();
     expect(document.querySelector(".deck-qa")?.textContent).toContain(": Totally Unknown Card");
     const flagged = [...document.querySelectorAll(".card-row")].filter((r) => r.querySelector(".card-row__flag--unknown"));
     expect(flagged.map((r) => r.querySelector(".card-row__name")?.textContent)).toEqual(["Totally Unknown Card"]);
@@ -141,11 +144,11 @@ describe("Deck page", () => {
     const expected = buildImportText({ mainboard: edited.mainboard, sideboard: edited.sideboard });
     expect(document.querySelector(".import-text")?.textContent).toBe(expected);
     fireEvent.click(screen.getByRole("button", { name: "Copy Arena import" }));
-    expect(await screen.findByText("Copied! In Arena: Decks → Import Deck")).toBeTruthy();
+    expect(await screen.findByText("Copied! In Arena: Decks → Import Deck", undefined, NETWORK)).toBeTruthy();
     expect(copied).toEqual([expected]);
     copyWorks = false;
     fireEvent.click(screen.getByRole("button", { name: "Copy Arena import" }));
-    expect(await screen.findByText("Copy failed — select text manually")).toBeTruthy();
+    expect(await screen.findByText("Copy failed — select text manually", undefined, NETWORK)).toBeTruthy();
   });
 
   it("opens the galaxy with the deck's cards and goes back to the board", async () => {

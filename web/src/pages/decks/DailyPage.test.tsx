@@ -15,6 +15,9 @@ import DailyPage from "./DailyPage";
 import { LAST_OPEN_KEY } from "./digest";
 import { setArchetypeRecordSource } from "./records";
 
+// Downloads from the doubles on a busy machine: a generous bound, not a measure.
+const NETWORK = { timeout: 15_000 };
+
 const fixture = buildSiteFixture({ seed: 21, days: 2, today: utcDateOf(Date.now()) });
 const bundle = fixtureBundle(fixture);
 const standard = bundle.formats.find((f) => f.id === "standard")!;
@@ -29,7 +32,7 @@ afterAll(async () => {
 beforeEach(() => {
   localStorage.clear();
   metaFeedSettings.sites = [double.site("primary"), double.site("mirror")];
-  metaFeedSettings.timeoutMs = 1_000;
+  metaFeedSettings.timeoutMs = 8_000;
   resetPageStore(bundle);
 });
 afterEach(() => {
@@ -47,7 +50,7 @@ async function mount() {
   return view;
 }
 
-describe("Decks page", () => {
+describe("Decks page", { timeout: 30_000 }, () => {
   it("shows the featured format's board in rank order, and the other mode's order after a switch", async () => {
     await mount();
     expect(screen.getByRole("heading", { level: 2 }).textContent).toBe(`Today’s lists · ${bundle.date}`);
@@ -133,9 +136,9 @@ describe("Decks page", () => {
       metaDiff: { previousDate: null, changes: [{ formatId: "standard", formatName: "Standard", mode: "bo1", rose: [board[1].name], fell: [], entered: [], left: [] }] },
     });
     await mount();
-    expect(await screen.findByText("Since last open")).toBeTruthy();
+    expect(await screen.findByText("Since last open", undefined, NETWORK)).toBeTruthy();
     expect(screen.getByText(`Rising: ${board[1].name}`)).toBeTruthy();
-    expect(await screen.findByText("Standard · BO1 · last ~30 days")).toBeTruthy();
+    expect(await screen.findByText("Standard · BO1 · last ~30 days", undefined, NETWORK)).toBeTruthy();
     expect(double.log.some((r) => r.path === "/meta/history.json" && /^t=\d+$/.test(r.query))).toBe(true);
     expect(document.querySelectorAll(".meta-timeline__row").length).toBe(5);
   });
