@@ -49,9 +49,10 @@ test('first start with the site down: no decks, the feed message, no images aske
   doubles = await road.doubles({ routes: [require.resolve('../routes/meta_site.js')] });
   for (const host of [primary, mirror]) doubles.setMode(host, '*', '503');
   const session = await start();
-  await waitFor(async () => (await bodyText(session)).includes('No deck data available'), { what: 'the empty state', timeoutMs: 30000 });
-  const strip = await session.execute('return document.querySelector(".error-strip")?.innerText || ""');
-  assert.ok(strip.includes(UNAVAILABLE), strip);
+  const strip = () => session.execute('const el = document.querySelector(".error-strip"); return el ? el.innerText : ""');
+  // The message comes once both hosts have failed; the empty state may show before that.
+  await waitFor(async () => (await strip()).includes(UNAVAILABLE), { what: 'the feed message', timeoutMs: 30000 });
+  assert.ok((await bodyText(session)).includes('No deck data available'));
   assert.equal(await session.execute('return document.querySelectorAll(".deck-card").length'), 0);
   assert.deepEqual(road.requests({ host: images }), []);
   reachable = road.requests({ path: '/meta/latest.json' }).length > 0;
