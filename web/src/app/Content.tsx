@@ -39,7 +39,9 @@ function EmptyState({ onRetry, busy }: { onRetry: () => void; busy: boolean }) {
   );
 }
 
-export function Content({ contentRef }: { contentRef: React.RefObject<HTMLElement | null> }) {
+// `ready` is the shell's: until the first refresh has settled (or the start-up wait ran out) a page
+// without decks shows its own loading state, not the empty state.
+export function Content({ contentRef, ready = true }: { contentRef: React.RefObject<HTMLElement | null>; ready?: boolean }) {
   const page = useAppStore((s) => s.page);
   const hasMeta = useAppStore((s) => Boolean(s.meta));
   const loading = useAppStore((s) => s.loading === true);
@@ -54,7 +56,7 @@ export function Content({ contentRef }: { contentRef: React.RefObject<HTMLElemen
       .catch(() => {})
       .finally(() => setRetrying(false));
   };
-  const empty = !hasMeta && (retrying ? !PAGES_WITHOUT_META.includes(page) : showsEmptyState(page, hasMeta, loading));
+  const empty = ready && !hasMeta && (retrying ? !PAGES_WITHOUT_META.includes(page) : showsEmptyState(page, hasMeta, loading));
   return (
     <main ref={contentRef} className={`content content-enter${page === "glimmerfen" ? " content--flush" : ""}`}>
       <ErrorBoundary resetKey={page}>

@@ -72,6 +72,18 @@ describe("first start", { timeout: 30_000 }, () => {
     expect(latestRequests().filter((r) => r === "mirror/meta/latest.json").length).toBe(2);
   });
 
+  it("shows the page's loading state, not the empty state, until the first download has settled", async () => {
+    double.setMode("primary", "hang");
+    double.setMode("mirror", "hang");
+    const { useAppStore } = await startProgram(1_500);
+    expect(screen.getByText("Loading today’s meta…")).toBeTruthy();
+    expect(screen.queryByText("No deck data available")).toBeNull();
+    await act(async () => {
+      await vi.waitFor(() => expect(useAppStore.getState().loading).toBe(false), NETWORK);
+    });
+    expect(await screen.findByText("No deck data available", undefined, NETWORK)).toBeTruthy();
+  });
+
   it("with a stored copy and the site down shows that board at once, marked cached", async () => {
     localStorage.setItem("kst.meta.lastGood", fixture.files.get(`/meta/${yesterday}.json`)!);
     double.setMode("primary", "hang");
