@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MetaBundle } from "../../meta/bundleTypes";
 import { utcDateOf } from "../../meta/calendar";
 import { metaFeedSettings } from "../../meta/metaService";
@@ -35,7 +35,9 @@ beforeEach(() => {
   metaFeedSettings.timeoutMs = 8_000;
   resetPageStore(bundle);
 });
-afterEach(() => {
+afterEach(async () => {
+  // Lets the history downloads the page started end before the doubles go away.
+  await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
   cleanup();
   setArchetypeRecordSource(null);
   delete metaFeedSettings.sites;
@@ -141,6 +143,33 @@ describe("Decks page", { timeout: 30_000 }, () => {
     expect(await screen.findByText("Standard · BO1 · last ~30 days", undefined, NETWORK)).toBeTruthy();
     expect(double.log.some((r) => r.path === "/meta/history.json" && /^t=\d+$/.test(r.query))).toBe(true);
     expect(document.querySelectorAll(".meta-timeline__row").length).toBe(5);
+  });
+
+  it("switches format from the tabs and remembers the choice", async () => {
+    await mount();
+    fireEvent.click(screen.getByRole("tab", { name: "PIO" }));
+    const pioneer = bundle.formats.find((f) => f.id === "pioneer")!;
+    expect(cardIds()).toEqual(decksForMode(pioneer, "bo1", bundle.decks).map((d) => d.id));
+    expect(useAppStore.getState().dailyFormatId).toBe("pioneer");
+    expect(readPrefs().lastFormatId).toBe("pioneer");
+  });
+
+  it("records this visit 1.5 s after the page opens, and not when it is left sooner", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    try {
+      vi.setSystemTime(Date.UTC(2026, 11, 16, 12));
+      localStorage.setItem(LAST_OPEN_KEY, "1000");
+      const early = render(<DailyPage />);
+      await act(async () => vi.advanceTimersByTime(1_000));
+      early.unmount();
+      await act(async () => vi.advanceTimersByTime(5_000));
+      expect(localStorage.getItem(LAST_OPEN_KEY)).toBe("1000");
+      render(<DailyPage />);
+      await act(async () => vi.advanceTimersByTime(1_500));
+      expect(localStorage.getItem(LAST_OPEN_KEY)).toBe(String(Date.UTC(2026, 11, 16, 12) + 7_500));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("shows the loading state without a bundle", async () => {
