@@ -49,9 +49,7 @@ bool read_switch(const std::optional<std::filesystem::path>& path) {
 
 void write_setting(const std::optional<std::filesystem::path>& path, std::string_view text) {
   if (!path) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
-  if (ec) return;
+  if (!platform::create_private_dirs(path->parent_path())) return;
   (void)platform::write_file_atomic(*path, text);
 }
 

@@ -12,8 +12,6 @@
 namespace platform {
 namespace {
 
-constexpr mode_t kFileMode = 0644;
-
 std::string reason(int err) { return std::strerror(err); }
 
 Error step_error(const char* step, const std::filesystem::path& path, int err) {
@@ -56,6 +54,26 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+Result<void> create_private_dirs(const std::filesystem::path& dir) {
+  if (dir.empty()) return ok();
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return ok();
+  std::filesystem::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    return step_error("mkdir", built, errno);
+  }
+  if (!std::filesystem::is_directory(dir, ec)) return step_error("mkdir", dir, ENOTDIR);
+  return ok();
+}
+
+unsigned replacement_mode(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return kPrivateFileMode;
+  return static_cast<unsigned>(st.st_mode) & kPrivateFileMode;
+}
+
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::path temp = path;
   temp += ".tmp";
@@ -64,8 +82,11 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
                                const std::filesystem::path& temp_path) {
-  int fd = open_retry(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode);
+  const mode_t mode = replacement_mode(path);
+  int fd = open_retry(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
   if (fd < 0) return step_error("create", temp_path, errno);
+  // A temporary file left by an earlier run keeps its old mode through O_TRUNC.
+  (void)::fchmod(fd, mode);
 
   auto abandon = [&](const char* step, int err) -> Result<void> {
     ::close(fd);
@@ -88,6 +109,11 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   return ok();
 }
 
+Result<void> write_private_file_atomic(const std::filesystem::path& path, std::string_view text) {
+  // Every file this program replaces is already readable by its user alone.
+  return write_file_atomic(path, text);
+}
+
 Result<void> append_line_safe(const std::filesystem::path& path, std::string_view text, bool durable,
                               AppendStep* failed_step) {
   auto fail = [&](AppendStep step, int err) -> Result<void> {
@@ -97,10 +123,10 @@ Result<void> append_line_safe(const std::filesystem::path& path, std::string_vie
 
   // Read access is only needed to look at the last byte; a write-only file is still appended to.
   bool can_read = true;
-  int fd = open_retry(path.c_str(), O_RDWR | O_APPEND | O_CREAT, kFileMode);
+  int fd = open_retry(path.c_str(), O_RDWR | O_APPEND | O_CREAT, kPrivateFileMode);
   if (fd < 0 && errno == EACCES) {
     can_read = false;
-    fd = open_retry(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, kFileMode);
+    fd = open_retry(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, kPrivateFileMode);
   }
   if (fd < 0) return fail(AppendStep::kOpen, errno);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/permissions.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 
@@ -24,6 +25,13 @@ struct Context {
   std::string updater_pubkey;
   // Sent with every HTML response; the backend appends the script hashes to `script-src`.
   std::string content_security_policy;
+  // What pages may call, by window label; the HTTP client's URL patterns ("https://host/**",
+  // "https://*.domain/**") and the URL opener's ("mailto:*", "https://*").
+  PermissionTable permissions;
+  std::vector<std::string> http_scope;
+  std::vector<std::string> opener_scope;
+  // Files of the data folder that belong to the program: no page store may take their names.
+  std::vector<std::string> reserved_data_files;
   const EmbeddedAsset* assets = nullptr;  // table of embedded files, `asset_count` entries
   size_t asset_count = 0;
 };

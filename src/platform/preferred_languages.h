@@ -1,6 +1,5 @@
 #pragma once
-// The user's preferred languages as the POSIX environment states them, written as language tags for the
-// web views (so a page's language list follows the desktop's).
+// The user's preferred languages from the Linux locale, as pages see them in `navigator.languages`.
 
 #include <functional>
 #include <optional>
@@ -9,14 +8,9 @@
 
 namespace platform {
 
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-
-// The languages of LANGUAGE (a colon-separated list), then LC_ALL, LC_MESSAGES and LANG, in that order:
-// each locale name "ll_CC.codeset@modifier" becomes the tag "ll-CC"; "C", "POSIX", empty names and
-// names that are not made of letters, digits, "_" and "-" are skipped; a repeated tag counts once.
-std::vector<std::string> preferred_languages(const EnvLookup& env);
-
-// `preferred_languages` of the process environment.
-std::vector<std::string> preferred_languages_from_environment();
+// Language tags ("de-AT", "en") from LANGUAGE (colon-separated), then LC_ALL, LC_MESSAGES and LANG, in
+// that order, read through `env`. Encodings and modifiers ("de_AT.UTF-8@euro") are dropped, "_" becomes
+// "-"; "C", "POSIX" and empty values are skipped, and each tag appears once.
+std::vector<std::string> preferred_languages(const std::function<std::optional<std::string>(const char*)>& env);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "build_settings.h"
+#include "shell/web_config.h"
 
 namespace shell {
 
@@ -51,6 +52,13 @@ platform::RgbaImage app_icon() {
   return img;
 }
 
+std::vector<std::string> reserved_data_files() {
+  return {"window-state.json",      "tracker-matches.jsonl", "tracker-deleted.json", "overlay-geometry.json",
+          "toast-geometry.json",    "presence-geometry.json", "overlay-enabled",      "overlay-post-match",
+          "overlay-window-mode",    "toast-window-enabled",   "presence-enabled",     "notify-match-end",
+          "tray-hint-shown",        "install-id",             "http-cookies.txt"};
+}
+
 platform::Context build_context(const platform::EmbeddedAsset* assets, size_t asset_count) {
   platform::Context ctx;
   ctx.product_name = kProductName;
@@ -61,7 +69,11 @@ platform::Context build_context(const platform::EmbeddedAsset* assets, size_t as
   ctx.deep_link_schemes = {kDeepLinkScheme};
   ctx.updater_endpoints = updater_endpoints();
   ctx.updater_pubkey = build_settings::kUpdatePubkey;
-  ctx.content_security_policy = kContentSecurityPolicy;
+  ctx.content_security_policy = content_security_policy();
+  ctx.permissions = permission_table();
+  ctx.http_scope = http_allow_list();
+  ctx.opener_scope = opener_scope();
+  ctx.reserved_data_files = reserved_data_files();
   ctx.assets = assets;
   ctx.asset_count = assets ? asset_count : 0;
   return ctx;

@@ -30,9 +30,6 @@ inline constexpr const char* kMainBrowserArgs =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --force_high_performance_gpu";
 inline constexpr const char* kDeepLinkScheme = "mlg";
 inline constexpr const char* kUpdaterPath = "/updater/latest.json";
-// The policy for the embedded pages until the web interface brings its full one; the backend appends
-// the script hashes to `script-src`.
-inline constexpr const char* kContentSecurityPolicy = "default-src 'self'; script-src 'self'";
 inline constexpr uint32_t kIconSide = 32;
 
 // The window "main": 1280 x 860, at least 960 x 640, centred, everything else the framework's defaults.
@@ -41,6 +38,8 @@ platform::WindowConfig main_window_config();
 std::vector<std::string> updater_endpoints();
 // The application's default window icon (also the tray's): 32 x 32 RGBA, 4,096 bytes of pixels.
 platform::RgbaImage app_icon();
+// The program's own files in the application data directory (no page store may take their names).
+std::vector<std::string> reserved_data_files();
 // The whole context, with the embedded file table `assets` (may be null: no embedded files).
 platform::Context build_context(const platform::EmbeddedAsset* assets, size_t asset_count);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/unicode_text.h"
 
@@ -93,6 +94,8 @@ platform::Result<std::string> ensure(platform::App& app) {
   if (auto existing = get(app)) return *existing;
   auto p = path(app);
   if (!p) return platform::make_error(kNoAppDataDir);
+  // The folder is made readable by this user alone when it is new; one that exists keeps its mode.
+  (void)platform::create_private_dirs(p->parent_path());
   std::error_code ec;
   std::filesystem::create_directories(p->parent_path(), ec);
   if (ec) return platform::make_error(io_error_text(ec));
@@ -107,11 +110,8 @@ platform::Result<std::string> ensure(platform::App& app) {
   if (!filled) platform::panic("OS RNG unavailable");
   const std::string id = format_v4(bytes);
 
-  std::ofstream out(*p, std::ios::binary | std::ios::trunc);
-  if (!out) return platform::make_error(io_error_text(std::error_code(errno, std::generic_category())));
-  out << id;
-  out.flush();
-  if (!out) return platform::make_error(io_error_text(std::error_code(errno, std::generic_category())));
+  auto written = platform::write_file_atomic(*p, id);
+  if (!written) return platform::make_error(written.error());
   return id;
 }
 

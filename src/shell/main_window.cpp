@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "companion/toast.h"
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "shell/config.h"
 #include "shell/switches.h"
@@ -66,11 +67,8 @@ void notify_tray_hint_once(platform::App& app) {
   std::error_code ec;
   if (std::filesystem::exists(marker, ec)) return;
   // The marker is written before the alert so the hint shows at most once even if the alert fails.
-  std::filesystem::create_directories(*dir, ec);
-  {
-    std::ofstream out(marker, std::ios::binary | std::ios::trunc);
-    out << "1";
-  }
+  (void)platform::create_private_dirs(*dir);
+  (void)platform::write_file_atomic(marker, "1");
   auto started = app.spawn([&app] { toast::show_toast(app, kTrayHintTitle, kTrayHintBody); });
   if (!started.ok()) platform::panic("failed to spawn thread");
 }

@@ -1,10 +1,13 @@
 #include "tracker/history_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -43,16 +46,38 @@ struct FileText {
   std::string error;  // kFailed: the system's reason
 };
 
-FileText read_whole_file(const std::filesystem::path& path) {
-  FileText out;
+// Opens a file of this program's for reading: -1 with `missing` set when there is none, -1 with `error`
+// set when it cannot be opened or is no regular file (a link to a device would never end, a FIFO would
+// block), else the descriptor.
+int open_own_file(const std::filesystem::path& path, bool& missing, std::string& error) {
+  missing = false;
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return out;
-    out.state = FileText::State::kFailed;
-    out.error = std::strerror(errno);
+    if (errno == ENOENT || errno == ENOTDIR) {
+      missing = true;
+    } else {
+      error = std::strerror(errno);
+    }
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+FileText read_whole_file(const std::filesystem::path& path) {
+  FileText out;
+  bool missing = false;
+  int fd = open_own_file(path, missing, out.error);
+  if (fd < 0) {
+    if (!missing) out.state = FileText::State::kFailed;
     return out;
   }
   char buf[64 * 1024];
@@ -86,7 +111,227 @@ void for_each_line(std::string_view text, Fn&& fn) {
   }
 }
 
-// --- Text ---
+// The history file is read in pieces of this size, so loading holds one piece and one line besides the
+// records, never the whole text.
+constexpr size_t kStreamChunkBytes = 1 << 20;
+// Matches the loaded history has room for before its vector must grow.
+constexpr uint64_t kRecordHeadroom = 256;
+
+// What streaming a file's lines found.
+struct StreamedFile {
+  FileText::State state = FileText::State::kMissing;
+  std::string error;          // kFailed: the system's reason
+  uint64_t bytes = 0;         // bytes read
+  bool ends_in_line_feed = true;  // false when the last line has no line feed (a torn append)
+};
+
+// Hands every line of the file (without its line feed) to `fn`, in order, the last one too when no line
+// feed ends it.
+StreamedFile stream_lines(const std::filesystem::path& path, const std::function<void(std::string_view)>& fn) {
+  StreamedFile out;
+  bool missing = false;
+  int fd = open_own_file(path, missing, out.error);
+  if (fd < 0) {
+    if (!missing) out.state = FileText::State::kFailed;
+    return out;
+  }
+  std::vector<char> buf(kStreamChunkBytes);
+  std::string pending;  // the start of a line that the previous piece did not finish
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.state = FileText::State::kFailed;
+      out.error = std::strerror(errno);
+      ::close(fd);
+      return out;
+    }
+    if (n == 0) break;
+    out.bytes += static_cast<uint64_t>(n);
+    std::string_view piece(buf.data(), static_cast<size_t>(n));
+    out.ends_in_line_feed = piece.back() == '\n';
+    while (!piece.empty()) {
+      size_t lf = piece.find('\n');
+      if (lf == std::string_view::npos) {
+        pending.append(piece);
+        break;
+      }
+      if (pending.empty()) {
+        fn(piece.substr(0, lf));
+      } else {
+        pending.append(piece.substr(0, lf));
+        fn(pending);
+        pending.clear();
+      }
+      piece.remove_prefix(lf + 1);
+    }
+  }
+  ::close(fd);
+  if (!pending.empty()) fn(pending);
+  out.state = FileText::State::kRead;
+  return out;
+}
+
+// The number of line feeds in the file (0 when it cannot be read): enough to reserve the records.
+uint64_t count_line_feeds(const std::filesystem::path& path) {
+  bool missing = false;
+  std::string error;
+  int fd = open_own_file(path, missing, error);
+  if (fd < 0) return 0;
+  std::vector<char> buf(kStreamChunkBytes);
+  uint64_t count = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    count += static_cast<uint64_t>(std::count(buf.data(), buf.data() + n, '\n'));
+  }
+  ::close(fd);
+  return count;
+}
+
+// --- What this process knows of the history file ---
+
+struct Stamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
+std::optional<Stamp> stamp_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+               static_cast<uint64_t>(st.st_size < 0 ? 0 : st.st_size),
+               static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+void remember(HistoryFileState& f, const std::filesystem::path& path, uint64_t lines, uint64_t rejected) {
+  std::optional<Stamp> st = stamp_of(path);
+  if (!st) {
+    f = HistoryFileState{};
+    return;
+  }
+  f.known = true;
+  f.device = st->device;
+  f.inode = st->inode;
+  f.size = st->size;
+  f.mtime_ns = st->mtime_ns;
+  f.lines = lines;
+  f.rejected = rejected;
+}
+
+// Whether the file is still exactly as this process last left it.
+bool still_known(const HistoryFileState& f, const std::filesystem::path& path) {
+  if (!f.known) return false;
+  std::optional<Stamp> st = stamp_of(path);
+  return st && st->device == f.device && st->inode == f.inode && st->size == f.size && st->mtime_ns == f.mtime_ns;
+}
+
+// The file a history path names: a symbolic link is followed to its target, so the target keeps being
+// the one written (and its temporary file lies beside it). A path that is no link stays as it is, and so
+// does a link to anything but a regular file or nothing: what is not a history is never written through.
+std::filesystem::path resolved_history_path(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  constexpr int kMaxLinks = 40;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::symlink_status(current, ec);
+    if (!std::filesystem::is_symlink(st)) {
+      return std::filesystem::is_regular_file(st) || !std::filesystem::exists(st) ? current : path;
+    }
+    std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+    if (ec) return path;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return path;
+}
+
+std::filesystem::path temporary_path(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp.replace_extension("jsonl.tmp");
+  return temp;
+}
+
+// Writes all of `text`; answers 0 or the errno.
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+// The temporary file of one rewrite; removed unless it was renamed into place.
+class TempFile {
+ public:
+  TempFile(std::filesystem::path path, mode_t mode) : path_(std::move(path)) {
+    do {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+      error_ = "create " + path_.string() + ": " + std::strerror(errno);
+      return;
+    }
+    (void)::fchmod(fd_, mode);  // one left by an earlier run keeps its old mode through O_TRUNC
+  }
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& open_error() const { return error_; }
+
+  platform::Result<void> restart() {
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return fail("truncate");
+    return platform::ok();
+  }
+  platform::Result<void> write(std::string_view text) {
+    if (int err = write_all(fd_, text)) {
+      errno = err;
+      return fail("write");
+    }
+    return platform::ok();
+  }
+  platform::Result<void> sync() {
+    if (::fdatasync(fd_) != 0) return fail("sync");
+    return platform::ok();
+  }
+  // Closes the file and renames it over `target`; sync_folder then makes the rename survive a power cut.
+  platform::Result<void> commit(const std::filesystem::path& target) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail("close");
+    if (::rename(path_.c_str(), target.c_str()) != 0) return fail("rename");
+    committed_ = true;
+    return platform::ok();
+  }
+  // Best effort: the new file is in place already, and some file systems refuse to sync a folder.
+  static void sync_folder(const std::filesystem::path& target) {
+    int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      (void)::fsync(dir);
+      ::close(dir);
+    }
+  }
+
+ private:
+  platform::Result<void> fail(const char* step) {
+    return platform::make_error(std::string(step) + " " + path_.string() + ": " + std::strerror(errno));
+  }
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::string error_;
+};
 
 // --- Cards ---
 
@@ -134,14 +379,17 @@ LiveMatch ended_live_match(const TrackedMatch& m, const std::optional<std::strin
 
 // --- History file ---
 
-// Appends one new match to the history file, booking each failure under its step's label. Answers
-// whether the line was written.
-bool append_match(const std::filesystem::path& path, const TrackedMatch& m) {
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) {
-    note_write_error("create_dir_all", ec.message());
-    return false;
+// Appends one new match to the history file, booking each failure under its step's label, and keeps
+// what is known of the file up to date. Answers whether the line was written.
+bool append_match(TrackerData& d, const TrackedMatch& m) {
+  const std::filesystem::path& path = *d.matches_path;
+  const bool was_known = still_known(d.history_file, path);
+  if (path.has_parent_path()) {
+    if (auto made = platform::create_private_dirs(path.parent_path()); !made) {
+      d.history_file.known = false;
+      note_write_error("create_dir_all", made.error());
+      return false;
+    }
   }
   auto line = to_json(m);
   if (!line) {
@@ -152,9 +400,11 @@ bool append_match(const std::filesystem::path& path, const TrackedMatch& m) {
   platform::AppendStep step = platform::AppendStep::kOpen;
   auto written = platform::append_line_safe(path, *line, /*durable=*/false, &step);
   if (!written) {
+    d.history_file.known = false;
     note_write_error(step == platform::AppendStep::kOpen ? "open" : "write", written.error());
     return false;
   }
+  if (was_known) remember(d.history_file, path, d.history_file.lines + 1, d.history_file.rejected);
   return true;
 }
 
@@ -165,9 +415,6 @@ std::filesystem::path rejected_lines_path(const std::filesystem::path& path) {
   return p;
 }
 
-// Before the history file at `path` is replaced: keeps every line the reader rejects in the
-// rejected-lines file, and moves a file that cannot be read out of the way. An error leaves the file
-// as it is and stops the rewrite.
 // Renames a history file that could not be read (for the reason `why`) out of the way, so that nothing
 // written later replaces it.
 platform::Result<void> move_aside(const std::filesystem::path& path, const std::string& why) {
@@ -187,18 +434,24 @@ platform::Result<void> move_aside(const std::filesystem::path& path, const std::
   return platform::ok();
 }
 
+// Before the history file at `path` is replaced: keeps every line the reader rejects in the
+// rejected-lines file, and moves a file that cannot be read out of the way. An error leaves the file
+// as it is and stops the rewrite. Reads the file line by line: the records themselves are not kept.
 platform::Result<void> keep_what_a_rewrite_would_drop(const std::filesystem::path& path) {
-  FileText old = read_whole_file(path);
+  std::vector<std::string> rejected;
+  StreamedFile old = stream_lines(path, [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (platform::trim(line).empty() || read_tracked_match(line)) return;
+    rejected.emplace_back(line);
+  });
   if (old.state == FileText::State::kMissing) return platform::ok();
   if (old.state == FileText::State::kFailed) return move_aside(path, old.error);
-  std::vector<std::string> rejected;
-  (void)load_matches(old.text, &rejected);
   if (rejected.empty()) return platform::ok();
   // A rewrite that failed after keeping the lines leaves them in the history too; the next attempt
   // must not keep them a second time.
-  std::set<std::string_view> kept_before;
-  FileText earlier = read_whole_file(rejected_lines_path(path));
-  for_each_line(earlier.text, [&](std::string_view line) { kept_before.insert(line); });
+  const std::filesystem::path kept_path = rejected_lines_path(path);
+  std::set<std::string> kept_before;
+  StreamedFile earlier = stream_lines(kept_path, [&](std::string_view line) { kept_before.emplace(line); });
   std::string text;
   for (const auto& line : rejected) {
     if (!kept_before.insert(line).second) continue;
@@ -206,43 +459,147 @@ platform::Result<void> keep_what_a_rewrite_would_drop(const std::filesystem::pat
     text.push_back('\n');
   }
   if (text.empty()) return platform::ok();
-  auto kept = platform::append_line_safe(rejected_lines_path(path), text, /*durable=*/true);
+  auto kept = platform::append_line_safe(kept_path, text, /*durable=*/true);
   if (!kept) {
-    return platform::make_error("cannot keep unreadable lines in " + rejected_lines_path(path).string() +
-                                ": " + kept.error());
+    // A file that this failed write created holds nothing worth keeping.
+    if (earlier.state == FileText::State::kMissing) {
+      std::error_code ec;
+      if (std::filesystem::file_size(kept_path, ec) == 0 && !ec) std::filesystem::remove(kept_path, ec);
+    }
+    return platform::make_error("cannot keep unreadable lines in " + kept_path.string() + ": " + kept.error());
   }
   return platform::ok();
 }
 
-// Rewrites the history when the file holds fewer non-blank lines than memory holds matches. The caller
-// holds the tracker lock.
-void reconcile_locked(TrackerData& d) {
-  if (!d.matches_path) return note_write_error("no data file", "app_data_dir did not resolve");
-  const size_t n = d.matches.size();
-  size_t on_disk = 0;
-  std::error_code ec;
-  if (std::filesystem::exists(*d.matches_path, ec)) {
-    FileText file = read_whole_file(*d.matches_path);
-    for_each_line(file.text, [&](std::string_view line) {
-      if (!platform::trim(line).empty()) ++on_disk;
-    });
+// Serializes matches from `next` on into `out` (those `keep` refuses are left out) until `deadline`;
+// advances `next` and counts the lines written in `lines`.
+void serialize_slice(const std::vector<TrackedMatch>& matches, size_t& next, const KeepFn& keep, std::string& out,
+                     uint64_t& lines, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  constexpr size_t kClockEvery = 32;
+  for (size_t done = 0; next < matches.size(); ++next, ++done) {
+    if (deadline && done % kClockEvery == kClockEvery - 1 && std::chrono::steady_clock::now() >= *deadline) break;
+    const TrackedMatch& m = matches[next];
+    if (keep && !keep(m)) continue;
+    auto line = to_json(m);
+    if (!line) continue;  // only text that is not UTF-8 fails, and the reader never lets that in
+    out += *line;
+    out.push_back('\n');
+    ++lines;
   }
-  if (on_disk >= n && !d.history_needs_repair) return;
-  auto rewritten = rewrite_matches(*d.matches_path, d.matches);
+}
+
+// Counts the non-blank lines of the history file as it is on disk, and remembers what it found so that
+// the next append need not read it again.
+uint64_t lines_on_disk(HistoryFileState& known, const std::filesystem::path& path) {
+  uint64_t lines = 0;
+  uint64_t rejected = 0;
+  StreamedFile file = stream_lines(path, [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (platform::trim(line).empty()) return;
+    ++lines;
+    if (!read_tracked_match(line)) ++rejected;
+  });
+  if (file.state == FileText::State::kRead) {
+    remember(known, path, lines, rejected);
+  } else {
+    known = HistoryFileState{};
+  }
+  return lines;
+}
+
+// Rewrites the history when the file holds fewer non-blank lines than memory holds matches. The caller
+// holds the tracker lock through `lock`.
+void reconcile_locked(TrackerShared& shared, std::unique_lock<std::mutex>& lock) {
+  TrackerData& d = shared.data;
+  if (!d.matches_path) return note_write_error("no data file", "app_data_dir did not resolve");
+  if (!d.history_needs_repair) {
+    const std::filesystem::path& path = *d.matches_path;
+    uint64_t on_disk = 0;
+    if (still_known(d.history_file, path)) {
+      on_disk = d.history_file.lines;
+    } else {
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec)) on_disk = lines_on_disk(d.history_file, path);
+    }
+    if (on_disk >= d.matches.size()) return;
+  }
+  auto rewritten = rewrite_history(shared, lock);
   if (!rewritten) return note_write_error("repair rewrite", rewritten.error());
-  d.history_needs_repair = false;
   PERSIST_REPAIRS.fetch_add(1);
-  platform::diag("[tracker] rewrote match history — " + std::to_string(n) + " matches");
+  platform::diag("[tracker] rewrote match history — " + std::to_string(shared.data.matches.size()) + " matches");
 }
 
 // The key that ties a match to its deck for the season rate.
-std::optional<std::string> deck_key(const TrackedMatch& m) {
-  if (m.deck_id) return m.deck_id;
-  if (m.deck_name) return m.deck_name;
-  return m.deck_hash;
+const std::string* deck_key(const TrackedMatch& m) {
+  if (m.deck_id) return &*m.deck_id;
+  if (m.deck_name) return &*m.deck_name;
+  if (m.deck_hash) return &*m.deck_hash;
+  return nullptr;
 }
 
 std::string month_of(uint64_t ms) { return iso_date(ms).substr(0, 7); }
+
+// The body of the match-end alert, going through the matches `each_candidate` hands on (every match of
+// the history, or at least every one of the match's month).
+template <class EachCandidate>
+std::string alert_body(const TrackedMatch& match, EachCandidate&& each_candidate) {
+  const char* word = match.result == "win"    ? "Win"
+                     : match.result == "loss" ? "Loss"
+                     : match.result == "draw" ? "Draw"
+                                              : "Match ended";
+  std::string_view opponent = match.opponent_name ? platform::trim(*match.opponent_name) : std::string_view{};
+  std::string body = std::string(word) + " vs " + std::string(opponent.empty() ? "opponent" : opponent);
+
+  if (const std::string* key = deck_key(match)) {
+    const std::string month = month_of(match.ended_at);
+    uint64_t wins = 0;
+    uint64_t losses = 0;
+    each_candidate([&](const TrackedMatch& m) {
+      if (m.result != "win" && m.result != "loss") return;
+      const std::string* other = deck_key(m);
+      bool same_deck = (other && *other == *key) ||
+                       (m.deck_hash && match.deck_hash && *m.deck_hash == *match.deck_hash);
+      // The calendar test last: it is the dearest.
+      if (!same_deck || month_of(m.ended_at) != month) return;
+      if (m.result == "win") ++wins;
+      if (m.result == "loss") ++losses;
+    });
+    if (wins + losses > 0) body += " · " + std::to_string(wins * 100 / (wins + losses)) + "% this season";
+  }
+
+  if (match.my_rank) {
+    std::string_view rank = platform::trim(*match.my_rank);
+    if (!rank.empty()) body += " · " + std::string(rank);
+  }
+  return body;
+}
+
+// Brings the index of matches by month up to date with memory: rebuilt after any change other than
+// appends, extended by the matches appended since.
+void update_month_index(TrackerData& d) {
+  MonthIndex& ix = d.month_index;
+  if (ix.revision != d.history_revision || ix.indexed > d.matches.size()) {
+    ix.by_month.clear();
+    ix.indexed = 0;
+    ix.revision = d.history_revision;
+  }
+  for (; ix.indexed < d.matches.size(); ++ix.indexed) {
+    ix.by_month[month_of(d.matches[ix.indexed].ended_at)].push_back(ix.indexed);
+  }
+}
+
+}  // namespace
+
+std::string alert_body_by_month(TrackerData& d, const TrackedMatch& match) {
+  update_month_index(d);
+  auto it = d.month_index.by_month.find(month_of(match.ended_at));
+  return alert_body(match, [&](const auto& visit) {
+    if (it == d.month_index.by_month.end()) return;
+    for (size_t i : it->second) visit(d.matches[i]);
+  });
+}
+
+namespace {
 
 }  // namespace
 
@@ -285,16 +642,49 @@ void load_history(TrackerData& d) {
     auto deleted = load_deleted(*d.deleted_path);
     d.known_ids.insert(deleted.begin(), deleted.end());
   }
+  ++d.history_revision;
   if (d.matches_path) {
-    FileText file = read_whole_file(*d.matches_path);
+    d.matches_path = resolved_history_path(*d.matches_path);
+    const std::filesystem::path& path = *d.matches_path;
+    // A rewrite that was cut short left its temporary file, as large as the history: it is never used.
+    std::error_code ec;
+    std::filesystem::path temp = temporary_path(path);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(temp, ec))) std::filesystem::remove(temp, ec);
+
+    const size_t before = d.matches.size();
+    const std::set<std::string> known_before = d.known_ids;
+    // Room for every line and for the matches of many sessions to come: growing a vector of a long
+    // history later would move all of it at once, twice the memory for a moment and a stall for an append.
+    const uint64_t lines_in_file = count_line_feeds(path) + 1;
+    d.matches.reserve(before + lines_in_file + std::max<uint64_t>(kRecordHeadroom, lines_in_file / 16));
+    uint64_t lines = 0;
+    uint64_t rejected = 0;
+    StreamedFile file = stream_lines(path, [&](std::string_view line) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (platform::trim(line).empty()) return;
+      ++lines;
+      auto m = read_tracked_match(line);
+      if (!m) {
+        ++rejected;
+        return;
+      }
+      if (d.known_ids.insert(m->match_id).second) d.matches.push_back(std::move(*m));
+    });
     if (file.state == FileText::State::kFailed) {
-      platform::diag("[tracker] cannot read match history " + d.matches_path->string() + ": " + file.error);
+      d.matches.resize(before);
+      d.known_ids = known_before;
+      d.history_file = HistoryFileState{};
+      platform::diag("[tracker] cannot read match history " + path.string() + ": " + file.error);
       // Its records are not in memory, so a later rewrite from memory must never replace it, not even
       // once the failure has passed and the file reads again.
-      if (auto moved = move_aside(*d.matches_path, file.error); !moved) platform::diag("[tracker] " + moved.error());
-    }
-    for (auto& m : load_matches(file.text)) {
-      if (d.known_ids.insert(m.match_id).second) d.matches.push_back(std::move(m));
+      if (auto moved = move_aside(path, file.error); !moved) platform::diag("[tracker] " + moved.error());
+    } else if (file.state == FileText::State::kRead) {
+      remember(d.history_file, path, lines, rejected);
+      update_month_index(d);  // now, while the records are fresh in the cache, not at the first alert
+      // A last line without its line feed is what a failed append leaves: mended at the first reconcile.
+      if (file.bytes > 0 && !file.ends_in_line_feed) d.history_needs_repair = true;
+    } else {
+      d.history_file = HistoryFileState{};
     }
   }
   d.status.matches_recorded = d.matches.size();
@@ -302,9 +692,9 @@ void load_history(TrackerData& d) {
 
 platform::Result<void> rewrite_matches(const std::filesystem::path& path,
                                        const std::vector<TrackedMatch>& matches) {
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return platform::make_error(ec.message());
+  if (path.has_parent_path()) {
+    if (auto made = platform::create_private_dirs(path.parent_path()); !made) return made;
+  }
   std::string text;
   for (const auto& m : matches) {
     auto line = to_json(m);
@@ -314,15 +704,108 @@ platform::Result<void> rewrite_matches(const std::filesystem::path& path,
   }
   auto kept = keep_what_a_rewrite_would_drop(path);
   if (!kept) return kept;
-  std::filesystem::path temp = path;
-  temp.replace_extension("jsonl.tmp");
-  return platform::write_file_atomic(path, text, temp);
+  return platform::write_file_atomic(path, text, temporary_path(path));
+}
+
+platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lock<std::mutex>& lock,
+                                           const KeepFn& keep) {
+  // Rewrites take turns; the turn is taken before the tracker lock, as everywhere.
+  std::unique_lock<std::mutex> turn(shared.history_rewrite, std::try_to_lock);
+  if (!turn.owns_lock()) {
+    lock.unlock();
+    turn.lock();
+    lock.lock();
+  }
+  TrackerData& d = shared.data;
+  if (!d.matches_path) return platform::make_error("app_data_dir did not resolve");
+  const std::filesystem::path path = *d.matches_path;
+  if (path.has_parent_path()) {
+    if (auto made = platform::create_private_dirs(path.parent_path()); !made) return platform::make_error(made.error());
+  }
+  if (!still_known(d.history_file, path) || d.history_file.rejected > 0) {
+    lock.unlock();
+    auto kept = keep_what_a_rewrite_would_drop(path);
+    lock.lock();
+    if (!kept) return platform::make_error(kept.error());
+  }
+
+  TempFile temp(temporary_path(path), static_cast<mode_t>(platform::replacement_mode(path)));
+  if (!temp.open_error().empty()) return platform::make_error(temp.open_error());
+
+  // Memory is written in slices of a few milliseconds each, with the tracker lock let go in between, so
+  // polls and commands never wait for the whole history. A change other than an append while the lock
+  // was let go starts the file again; after a few such restarts the rest is done in one hold.
+  constexpr auto kSlice = std::chrono::milliseconds(5);
+  constexpr int kRestartsBeforeOneHold = 3;
+  for (int restarts = 0;; ++restarts) {
+    const uint64_t revision = d.history_revision;
+    const bool one_hold = restarts >= kRestartsBeforeOneHold;
+    if (auto r = temp.restart(); !r) return platform::make_error(r.error());
+    size_t next = 0;
+    uint64_t lines = 0;
+    std::string text;
+    bool changed = false;
+    for (;;) {
+      std::optional<std::chrono::steady_clock::time_point> deadline;
+      if (!one_hold) deadline = std::chrono::steady_clock::now() + kSlice;
+      serialize_slice(d.matches, next, keep, text, lines, deadline);
+      const bool finished = next >= d.matches.size();
+      if (one_hold) break;  // written below, still in this one hold
+      lock.unlock();
+      auto written = temp.write(text);
+      text.clear();
+      // The bulk goes to the disk while nobody waits for the lock.
+      auto synced = finished && written ? temp.sync() : platform::Result<void>(platform::ok());
+      lock.lock();
+      if (!written) return platform::make_error(written.error());
+      if (!synced) return platform::make_error(synced.error());
+      if (d.history_revision != revision) {
+        changed = true;
+        break;
+      }
+      if (finished) break;
+    }
+    if (changed) continue;
+    // The tracker lock is held from here to the end: matches appended while it was let go join the file.
+    if (next < d.matches.size() || !text.empty()) {
+      serialize_slice(d.matches, next, keep, text, lines, std::nullopt);
+      if (auto w = temp.write(text); !w) return platform::make_error(w.error());
+      if (auto y = temp.sync(); !y) return platform::make_error(y.error());
+    }
+    // The old file stays open across the rename: freeing a long history's blocks then happens at the
+    // close below, after the tracker lock was let go, instead of inside the rename.
+    int old_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct OldFile {
+      int& fd;
+      ~OldFile() {
+        if (fd >= 0) ::close(fd);
+      }
+    } old_closer{old_file};
+    if (auto c = temp.commit(path); !c) return platform::make_error(c.error());
+    uint64_t removed = 0;
+    if (keep) {
+      const size_t had = d.matches.size();
+      std::erase_if(d.matches, [&](const TrackedMatch& m) { return !keep(m); });
+      removed = had - d.matches.size();
+      if (removed > 0) ++d.history_revision;
+      d.status.matches_recorded = d.matches.size();
+    }
+    remember(d.history_file, path, lines, 0);
+    d.history_needs_repair = false;
+    // A folder sync waits for the file system's journal: nobody needs the tracker lock for that.
+    lock.unlock();
+    TempFile::sync_folder(path);
+    if (old_file >= 0) ::close(old_file);
+    old_file = -1;
+    lock.lock();
+    return removed;
+  }
 }
 
 void reconcile_persistence(platform::App& app) {
   auto& shared = platform::state<TrackerShared>(app);
-  std::lock_guard<std::mutex> lock(shared.lock);
-  reconcile_locked(shared.data);
+  std::unique_lock<std::mutex> lock(shared.lock);
+  reconcile_locked(shared, lock);
 }
 
 void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
@@ -336,7 +819,7 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
   };
   std::vector<NewMatch> fresh;
   {
-    std::lock_guard<std::mutex> lock(shared.lock);
+    std::unique_lock<std::mutex> lock(shared.lock);
     TrackerData& d = shared.data;
     bool merged = false;
     for (auto& m : incoming) {
@@ -346,20 +829,17 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
         if (stored != d.matches.end() && merge_opponent_seen(*stored, m)) merged = true;
         continue;
       }
-      if (d.matches_path && !append_match(*d.matches_path, m)) d.history_needs_repair = true;
+      if (d.matches_path && !append_match(d, m)) d.history_needs_repair = true;
       d.matches.push_back(m);
       std::optional<std::string> body;
-      if (NOTIFY_MATCH_END.load()) body = match_end_alert_body(d.matches.back(), d.matches);
+      if (NOTIFY_MATCH_END.load()) body = alert_body_by_month(d, d.matches.back());
       fresh.push_back({std::move(m), std::move(body)});
     }
     d.status.matches_recorded = d.matches.size();
+    if (merged) ++d.history_revision;
     if (merged && d.matches_path) {
-      auto rewritten = rewrite_matches(*d.matches_path, d.matches);
-      if (rewritten) {
-        d.history_needs_repair = false;
-      } else {
-        note_write_error("enrich rewrite", rewritten.error());
-      }
+      auto rewritten = rewrite_history(shared, lock);
+      if (!rewritten) note_write_error("enrich rewrite", rewritten.error());
     }
   }
 
@@ -402,44 +882,18 @@ platform::Result<void> add_deleted_ids(const std::filesystem::path& path, const 
   }
   all.insert(ids.begin(), ids.end());
 
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return platform::make_error(ec.message());
+  if (path.has_parent_path()) {
+    if (auto made = platform::create_private_dirs(path.parent_path()); !made) return made;
+  }
   auto text = platform::dump_compact(nlohmann::ordered_json(all));
   if (!text) return platform::make_error(text.error());
   return platform::write_file_atomic(path, *text);
 }
 
 std::string match_end_alert_body(const TrackedMatch& match, const std::vector<TrackedMatch>& matches) {
-  const char* word = match.result == "win"    ? "Win"
-                     : match.result == "loss" ? "Loss"
-                     : match.result == "draw" ? "Draw"
-                                              : "Match ended";
-  std::string_view opponent = match.opponent_name ? platform::trim(*match.opponent_name) : std::string_view{};
-  std::string body = std::string(word) + " vs " + std::string(opponent.empty() ? "opponent" : opponent);
-
-  if (auto key = deck_key(match)) {
-    const std::string month = month_of(match.ended_at);
-    uint64_t wins = 0;
-    uint64_t losses = 0;
-    for (const auto& m : matches) {
-      if (m.result != "win" && m.result != "loss") continue;
-      auto other = deck_key(m);
-      bool same_deck = (other && *other == *key) ||
-                       (m.deck_hash && match.deck_hash && *m.deck_hash == *match.deck_hash);
-      // The calendar test last: it is the dearest, and the history can be long.
-      if (!same_deck || month_of(m.ended_at) != month) continue;
-      if (m.result == "win") ++wins;
-      if (m.result == "loss") ++losses;
-    }
-    if (wins + losses > 0) body += " · " + std::to_string(wins * 100 / (wins + losses)) + "% this season";
-  }
-
-  if (match.my_rank) {
-    std::string_view rank = platform::trim(*match.my_rank);
-    if (!rank.empty()) body += " · " + std::string(rank);
-  }
-  return body;
+  return alert_body(match, [&](const auto& visit) {
+    for (const auto& m : matches) visit(m);
+  });
 }
 
 }  // namespace tracker

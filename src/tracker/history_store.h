@@ -10,6 +10,7 @@
 // be read is renamed to "tracker-matches.jsonl.unreadable-<unix ms>" instead of being replaced.
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -58,7 +59,10 @@ std::vector<TrackedMatch> load_matches(std::string_view text, std::vector<std::s
 // id is not yet known is appended to `matches` (a second line with the same id, or a deleted id, is
 // dropped); `matchesRecorded` is set. A missing or unreadable file gives no records; an unreadable one
 // is renamed aside at once, so that no rewrite from memory replaces the records it could not give.
-// Emits nothing.
+// A history path that is a symbolic link is replaced by its target, which later writes then update. A
+// temporary file left by a rewrite that was cut short is removed; a torn last line (a failed append) is
+// marked for the next reconcile to mend. The file is read piece by piece: only the records stay in
+// memory. Emits nothing.
 void load_history(TrackerData& data);
 
 // Records the matches the log finished (in completion order) and announces each new one: the ended live
@@ -75,6 +79,18 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
 // the tracker lock.
 platform::Result<void> rewrite_matches(const std::filesystem::path& path,
                                        const std::vector<TrackedMatch>& matches);
+
+// Chooses the matches a rewrite keeps (all when empty).
+using KeepFn = std::function<bool(const TrackedMatch&)>;
+
+// Rewrites the history file from memory, keeping the matches `keep` accepts, without holding the tracker
+// lock for the whole work: the caller holds it through `lock`, which is let go between slices of a few
+// milliseconds and held again when this returns. Matches appended meanwhile are written too; any other
+// change to memory meanwhile starts the file again. On success the matches `keep` refused are removed
+// from memory (answered: how many) and the file holds exactly memory; on failure memory is unchanged and
+// the old file stays. Rewrites take turns; the turn is taken before the tracker lock.
+platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lock<std::mutex>& lock,
+                                           const KeepFn& keep = {});
 
 // Rewrites the history file when it holds fewer non-blank lines than memory holds matches (a lost
 // append), or when an append failed since the file was last rewritten (its torn piece would pass for a
@@ -95,5 +111,9 @@ platform::Result<void> add_deleted_ids(const std::filesystem::path& path, const 
 // "{Win|Loss|Draw|Match ended} vs {opponent}", then " · {p}% this season" (wins of the month with the
 // same deck) and " · {rank}" when those are known.
 std::string match_end_alert_body(const TrackedMatch& match, const std::vector<TrackedMatch>& matches);
+
+// The same body for a match just appended to `data.matches`, looking only at the matches of its month
+// through an index kept in `data` (the caller holds the tracker lock).
+std::string alert_body_by_month(TrackerData& data, const TrackedMatch& match);
 
 }  // namespace tracker

@@ -28,6 +28,14 @@ void LineFramer::emit(std::string_view raw, const LineFn& on_line) {
 
 void LineFramer::push(std::string_view bytes, const LineFn& on_line) {
   while (!bytes.empty()) {
+    if (pending_.empty()) {
+      // NUL bytes in front of a line are what a crash leaves where writes were lost, often megabytes
+      // of them: they are no part of the line and must not count towards its length limit.
+      size_t nuls = 0;
+      while (nuls < bytes.size() && bytes[nuls] == '\0') ++nuls;
+      bytes.remove_prefix(nuls);
+      if (bytes.empty()) return;
+    }
     const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
     if (lf == nullptr) {
       append_unfinished(bytes);

@@ -23,7 +23,8 @@ class LineFramer {
   // feed stays; the parser strips it). The view is valid only during the call.
   using LineFn = std::function<void(std::string_view line)>;
 
-  // Takes the next bytes of the stream and hands every line they complete to `on_line`, in order.
+  // Takes the next bytes of the stream and hands every line they complete to `on_line`, in order. NUL
+  // bytes at the start of a line are skipped.
   void push(std::string_view bytes, const LineFn& on_line);
 
   // End of stream: hands the unfinished line on as a last line, when there is one, and empties it.

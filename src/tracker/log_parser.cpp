@@ -119,7 +119,10 @@ std::vector<TrackedMatch> LogParser::feed_json_payload(std::string_view payload)
 }
 
 std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  // NUL bytes around a line are what a crash or a power cut leaves where the game's writes were lost;
+  // they belong to no line, so the line after them reads as if they were not there.
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == '\0')) line.remove_suffix(1);
+  while (!line.empty() && line.front() == '\0') line.remove_prefix(1);
   if (line.empty()) return {};
 
   size_t notice = payload::find_text(line, kDetailedLogs);

@@ -1,6 +1,7 @@
 #include "tracker/log_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +13,12 @@
 namespace tracker {
 namespace {
 
-// Owns one open file descriptor.
+// Owns one open file descriptor. Opening never blocks: a FIFO opened for reading would otherwise wait
+// for a writer for ever.
 class File {
  public:
-  explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit File(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
   ~File() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -29,15 +32,36 @@ class File {
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// Reads from `from` until `to` (or the end of the file when `to` is none).
+FileIdentity identity_of(const struct stat& st) {
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// Reads from `from` until `to` (or the size the file has once open, when `to` is none).
 ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::optional<uint64_t> to,
-                      const ChunkFn& sink) {
+                      const ChunkFn& sink, std::optional<FileIdentity> expected) {
   ReadResult result;
   File file(path);
   if (file.fd() < 0) {
     result.error = errno_text("open");
     return result;
   }
+  struct stat st {};
+  if (::fstat(file.fd(), &st) != 0) {
+    result.error = errno_text("stat");
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.error = "open: not a regular file";
+    return result;
+  }
+  if (expected && identity_of(st) != *expected) {
+    result.error = "open: the file was replaced";
+    return result;
+  }
+  // What lies past the size at opening was written meanwhile; the next read takes it.
+  const uint64_t size_at_open = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
+  if (!to) to = size_at_open;
+  if (from >= *to) return result;
   // A poll's growth is usually a few lines: no need for a whole chunk's buffer then.
   size_t capacity = kReadChunkBytes;
   if (to) capacity = static_cast<size_t>(std::min<uint64_t>(capacity, *to - from));
@@ -71,10 +95,10 @@ ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::opt
     if (got < want) {
       if (read_errno != 0) {
         result.error = std::string("read: ") + std::strerror(read_errno);
-      } else if (to) {
+      } else {
         result.error = "read: file ended early";
       }
-      return result;  // without an error: the end of the file, everything was read
+      return result;
     }
   }
   return result;
@@ -82,13 +106,27 @@ ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::opt
 
 }  // namespace
 
-ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink) {
+std::optional<LogFileInfo> look_at(const std::filesystem::path& path, std::string* error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (error) *error = errno_text("stat");
+    return std::nullopt;
+  }
+  LogFileInfo info;
+  info.regular = S_ISREG(st.st_mode);
+  info.size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
+  info.identity = identity_of(st);
+  return info;
+}
+
+ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink,
+                     std::optional<FileIdentity> expected) {
   if (from >= to) return {};
-  return read_range(path, from, to, sink);
+  return read_range(path, from, to, sink, expected);
 }
 
 ReadResult read_whole(const std::filesystem::path& path, const ChunkFn& sink) {
-  return read_range(path, 0, std::nullopt, sink);
+  return read_range(path, 0, std::nullopt, sink, std::nullopt);
 }
 
 }  // namespace tracker

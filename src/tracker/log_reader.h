@@ -1,6 +1,9 @@
 #pragma once
 // Reading the game's log files in bounded pieces. A log can reach gigabytes (a long session with
 // detailed logs on); neither a whole file nor one poll's whole growth is ever held in memory at once.
+// Only regular files are read, opened without blocking, and never past the size they had when opened:
+// a log that is a device, a FIFO, a socket or a folder (or a link to one) reads as an error at once
+// instead of blocking the tracker or feeding it bytes for ever.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,23 @@ constexpr size_t kReadChunkBytes = 4 * 1024 * 1024;
 // Receives the bytes of one read, in file order. The view is valid only during the call.
 using ChunkFn = std::function<void(std::string_view bytes)>;
 
+// Which file a path named when it was looked at: a new file under the same name has another identity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// What one look at a log path found.
+struct LogFileInfo {
+  bool regular = false;   // a regular file (after following links); nothing else is ever read
+  uint64_t size = 0;      // its length in bytes
+  FileIdentity identity;
+};
+
+// One metadata query of `path`, following links. An error when the path cannot be looked at.
+std::optional<LogFileInfo> look_at(const std::filesystem::path& path, std::string* error = nullptr);
+
 // What a read handed on before it stopped.
 struct ReadResult {
   uint64_t bytes = 0;                // bytes handed to the sink, from the first position on
@@ -25,11 +45,14 @@ struct ReadResult {
 };
 
 // Reads bytes [from, to) of the file at `path` in pieces of at most kReadChunkBytes and hands each to
-// `sink`. Stops at the first failure (the file cannot be opened or read, or it ends before `to`):
-// `bytes` then says how much was handed on, so the caller can resume right after it.
-ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink);
+// `sink`. Stops at the first failure (the file cannot be opened or read, is not a regular file, is not
+// the file `expected` names when given, or ends before `to`): `bytes` then says how much was handed on,
+// so the caller can resume right after it.
+ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink,
+                     std::optional<FileIdentity> expected = std::nullopt);
 
-// Reads the file from its start to its end, however long it is by then, in the same pieces.
+// Reads the file from its start to the size it had when it was opened, in the same pieces. Bytes
+// appended while it is read are left for later; a file that is not regular is an error at once.
 ReadResult read_whole(const std::filesystem::path& path, const ChunkFn& sink);
 
 }  // namespace tracker

@@ -1,6 +1,5 @@
 #include "tracker/log_tailer.h"
 
-#include <system_error>
 #include <utility>
 
 #include "tracker/log_feed.h"
@@ -13,26 +12,31 @@ LogTailer::LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sin
     : log_(std::move(log)), parser_(parser), sinks_(std::move(sinks)) {}
 
 void LogTailer::poll() {
-  std::error_code ec;
-  uint64_t size = std::filesystem::file_size(log_, ec);
-  if (ec) {
-    // Missing or unreadable: the position and the unfinished line stay, so a file that comes back
-    // shorter is taken for a rotation.
+  std::optional<LogFileInfo> info = look_at(log_);
+  if (!info || !info->regular) {
+    // Missing, unreadable or not a file: the position and the unfinished line stay, so a file that
+    // comes back is compared with the one read so far.
     sinks_.sync_status(parser_, false);
     return;
   }
-  if (size < offset_) {
+  const uint64_t size = info->size;
+  const bool another_file = identity_ && *identity_ != info->identity;
+  if (another_file || size < offset_) {
     parser_.reset_session();
     sinks_.clear_live();
     framer_.clear();
     offset_ = 0;
   }
+  identity_ = info->identity;
   if (offset_ < size) {
     std::vector<TrackedMatch> finished;
-    ReadResult read = read_span(log_, offset_, size, [&](std::string_view bytes) {
-      std::vector<TrackedMatch> matches = drain_complete_lines(framer_, bytes, parser_);
-      for (auto& match : matches) finished.push_back(std::move(match));
-    });
+    ReadResult read = read_span(
+        log_, offset_, size,
+        [&](std::string_view bytes) {
+          std::vector<TrackedMatch> matches = drain_complete_lines(framer_, bytes, parser_);
+          for (auto& match : matches) finished.push_back(std::move(match));
+        },
+        identity_);
     if (read.bytes > 0) {
       offset_ += read.bytes;
       bool live_dirty = parser_.live_dirty;

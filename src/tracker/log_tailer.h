@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tracker/line_framer.h"
+#include "tracker/log_reader.h"
 #include "tracker/records.h"
 
 namespace tracker {
@@ -34,8 +35,10 @@ class LogTailer {
   // Follows the file at `log` from its first byte. `parser` must outlive the tailer.
   LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks);
 
-  // One poll. A log that shrank below the read position was truncated or replaced: the parser forgets
-  // the match in play, the live match is cleared and reading restarts at byte 0 in the same poll. A
+  // One poll. A log that is another file than the one read so far (the game writes a new one at each
+  // start; told apart by device and inode, whatever its size), or that shrank below the read position,
+  // was replaced or truncated: the parser forgets the match in play, the live match is cleared and
+  // reading restarts at byte 0 in the same poll. A path that is not a regular file counts as no log. A
   // read that fails part-way keeps what it read and parsed; the rest is tried again next poll.
   void poll();
 
@@ -47,6 +50,7 @@ class LogTailer {
   LogParser& parser_;
   TailSinks sinks_;
   uint64_t offset_ = 0;  // bytes of the log already handed to the framer
+  std::optional<FileIdentity> identity_;  // the file those bytes came from
   LineFramer framer_;    // the unfinished last line
 };
 

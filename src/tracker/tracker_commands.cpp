@@ -107,6 +107,8 @@ platform::Result<void> tracker_clear(platform::App& app) {
     data.known_ids.clear();
     data.status.matches_recorded = 0;
     data.history_needs_repair = false;  // no file, no history: nothing left to repair
+    data.history_file = HistoryFileState{};
+    ++data.history_revision;
   }
   emit_status(app);
   return platform::ok();
@@ -117,18 +119,11 @@ platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std:
   uint64_t removed = 0;
   {
     auto& shared = shared_state(app);
-    std::lock_guard<std::mutex> lock(shared.lock);
+    std::unique_lock<std::mutex> lock(shared.lock);
     TrackerData& data = shared.data;
-    std::vector<TrackedMatch> kept;
-    kept.reserve(data.matches.size());
-    for (const TrackedMatch& m : data.matches) {
-      if (ids.count(m.match_id) > 0) {
-        ++removed;
-      } else {
-        kept.push_back(m);
-      }
-    }
-    if (removed == 0) return uint64_t{0};
+    const bool any = std::any_of(data.matches.begin(), data.matches.end(),
+                                 [&](const TrackedMatch& m) { return ids.count(m.match_id) > 0; });
+    if (!any) return uint64_t{0};
 
     // The ids are on disk before the history loses the matches: should the program stop in between, the
     // next start-up still keeps them out instead of reading them back from the game's log.
@@ -138,17 +133,22 @@ platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std:
       auto added = add_deleted_ids(*data.deleted_path, ids);
       if (!added) return platform::make_error(added.error());
     }
+    auto keep = [&ids](const TrackedMatch& m) { return ids.count(m.match_id) == 0; };
     if (data.matches_path) {
-      auto rewritten = rewrite_matches(*data.matches_path, kept);
+      auto rewritten = rewrite_history(shared, lock, keep);
       if (!rewritten) {
         // The matches stay, so they must not be listed as deleted either.
         if (data.deleted_path) restore_deleted(*data.deleted_path, before);
         return platform::make_error(rewritten.error());
       }
+      removed = rewritten.value();
+    } else {
+      const size_t had = data.matches.size();
+      std::erase_if(data.matches, [&](const TrackedMatch& m) { return !keep(m); });
+      removed = had - data.matches.size();
+      ++data.history_revision;
     }
-    data.matches = std::move(kept);
     data.status.matches_recorded = data.matches.size();
-    if (data.matches_path) data.history_needs_repair = false;  // the file now holds exactly memory
   }
   emit_status(app);
   return removed;

@@ -10,12 +10,34 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
 #include "tracker/records.h"
 
 namespace tracker {
+
+// What this process last knew the history file to hold, so that a new match is appended and checked
+// without reading the whole history again. Trusted only while the file's stamp is still the one taken
+// after this process last wrote or read it.
+struct HistoryFileState {
+  bool known = false;        // the fields below describe the file as it is on disk
+  uint64_t device = 0;       // the file's stamp: identity, size and modification time
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  uint64_t lines = 0;        // its non-blank lines
+  uint64_t rejected = 0;     // of those, lines the reader refuses (a rewrite keeps them aside first)
+};
+
+// Positions in `matches` by the UTC month ("YYYY-MM") of each match's end, so the match-end alert's
+// season rate looks at one month of the history instead of all of it.
+struct MonthIndex {
+  uint64_t revision = ~uint64_t{0};  // the history revision it was built for
+  size_t indexed = 0;                // matches [0, indexed) are in it
+  std::unordered_map<std::string, std::vector<size_t>> by_month;
+};
 
 struct TrackerData {
   TrackerStatus status;                               // the eight status values
@@ -28,6 +50,11 @@ struct TrackerData {
   // torn piece of the line behind, which a line count would take for the lost record, so the file is
   // rewritten from memory at the next reconcile whatever it holds.
   bool history_needs_repair = false;
+  // Grows whenever `matches` changes other than by a match appended at its end (a merge of opponent
+  // cards, a deletion, a clear, the load), so a rewrite that wrote part of memory knows to start again.
+  uint64_t history_revision = 0;
+  HistoryFileState history_file;
+  MonthIndex month_index;
 };
 
 // The clear timers of ended live matches, all served by one thread.
@@ -49,6 +76,9 @@ struct TrackerShared {
   // changed. Taken before the tracker lock, never while it is held.
   std::mutex status_publish;
   ClearTimers clear_timers;
+  // Held for the whole of a history rewrite, which lets go of the tracker lock between slices of its
+  // work: two rewrites never write the temporary file at once. Taken before the tracker lock.
+  std::mutex history_rewrite;
 };
 
 }  // namespace tracker

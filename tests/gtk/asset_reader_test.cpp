@@ -88,7 +88,7 @@ TEST(AssetReader, DamagedStreamIsAnError) {
 TEST(AssetReader, TableHashesScriptFilesForAllAndInlineScriptsPerPage) {
   std::vector<std::string> global(platform::kScriptHashes, platform::kScriptHashes + platform::kScriptHashCount);
   std::vector<std::string> expected;
-  for (const char* file : {"bridge.js", "frame.js", "languages.js", "life.js", "links.js", "storage.js"}) {
+  for (const char* file : {"bridge.js", "frame.js", "languages.js", "life.js", "link_policy.js", "links.js", "net.js", "plugins.js", "restart.js", "storage.js"}) {
     expected.push_back(policy_hash(read_page_file(file)));
   }
   std::sort(global.begin(), global.end());

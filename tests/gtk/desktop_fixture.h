@@ -61,6 +61,24 @@ inline platform::WindowConfig page_window(const std::string& label, const std::s
   return w;
 }
 
+// The program's five page windows may call every operation the bridge serves; other labels nothing.
+inline platform::PermissionTable test_permissions() {
+  const std::vector<std::string> labels = {"main", "overlay", "presence", "presence-menu", "toast"};
+  const char* const operations[] = {
+      "event.emit", "event.emit_to", "window.scale_factor", "window.outer_position", "window.outer_size",
+      "window.set_position", "window.set_size", "window.set_fullscreen", "window.is_fullscreen", "window.hide",
+      "window.close", "window.start_dragging", "window.start_resize_dragging", "window.current_monitor",
+      "window.primary_monitor", "app.version", "app.name", "app.identifier", "store.load", "store.get_store",
+      "store.get", "store.set", "store.has", "store.delete", "store.clear", "store.reset", "store.keys",
+      "store.values", "store.entries", "store.length", "store.reload", "store.save", "autostart.enable",
+      "autostart.disable", "autostart.is_enabled", "opener.open_url", "opener.reveal_item_in_dir",
+      "process.exit", "process.restart", "deep-link.get_current", "http.fetch", "http.cancel", "updater.check",
+      "updater.download_and_install", "menu.new", "path.join"};
+  platform::PermissionTable table;
+  for (const char* op : operations) table.grant(op, labels);
+  return table;
+}
+
 inline platform::Context test_context(std::vector<platform::WindowConfig> windows) {
   platform::Context c;
   c.product_name = "Marrowlight";
@@ -68,16 +86,21 @@ inline platform::Context test_context(std::vector<platform::WindowConfig> window
   c.identifier = kIdentifier;
   c.windows = std::move(windows);
   c.content_security_policy = kTestPolicy;
+  c.permissions = test_permissions();
+  c.opener_scope = {"mailto:*", "tel:*", "http://*", "https://*"};
   c.assets = platform::kEmbeddedAssets;
   c.asset_count = platform::kEmbeddedAssetCount;
   return c;
 }
 
-// Runs the backend with `builder` on this thread until the application exits; the exit status.
-inline int run_app(platform::Builder builder, platform::Context context) {
-  char arg0[] = "marrowlight";
-  char* argv[] = {arg0, nullptr};
-  auto backend = platform::gtk::make_backend(1, argv);
+// Runs the backend with `builder` on this thread until the application exits; the exit status. `args`
+// are the program's command line, program path first.
+inline int run_app(platform::Builder builder, platform::Context context,
+                   std::vector<std::string> args = {"marrowlight"}) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto backend = platform::gtk::make_backend(static_cast<int>(args.size()), argv.data());
   platform::Result<int> status = backend->run(std::move(builder), std::move(context));
   EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error());
   return status.ok() ? status.value() : -1;

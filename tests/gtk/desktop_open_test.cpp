@@ -1,7 +1,14 @@
-// The autostart entry and the opener's refusals; nothing here needs a display.
+// The autostart and link-handler entries as the desktop reads them back (GIO launches them, and the
+// desktop-file validator passes them), and the opener's refusals; nothing here needs a display.
 
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "gtk/desktop_fixture.h"
 #include "platform/gtk/desktop_open.h"
@@ -9,26 +16,156 @@
 namespace {
 
 using namespace platform::gtk;
+using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
 
-TEST(Autostart, EntryIsWrittenAndRemovedOnlyOnRequest) {
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A program that writes the arguments it was started with ($0 first), one a line, to `out`.
+fs::path recorder(const fs::path& path, const fs::path& out) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+                      << out.string() << ".part' && mv '" << out.string() << ".part' '" << out.string() << "'\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+// What the recorder wrote once GIO started the entry at `entry` (with `uris`, if any).
+Args launched_args(const fs::path& entry, const fs::path& out, const std::vector<std::string>& uris = {}) {
+  fs::remove(out);
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+  EXPECT_NE(info, nullptr) << read_all(entry);
+  if (info == nullptr) return {};
+  GList* list = nullptr;
+  for (const std::string& u : uris) list = g_list_append(list, const_cast<char*>(u.c_str()));
+  GError* error = nullptr;
+  gboolean launched = g_app_info_launch_uris(G_APP_INFO(info), list, nullptr, &error);
+  g_list_free(list);
+  g_object_unref(info);
+  EXPECT_TRUE(launched) << (error != nullptr ? error->message : "");
+  if (error != nullptr) g_error_free(error);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(out) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Args lines;
+  std::istringstream in(read_all(out));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// GLib fixes the user's folders at their first use in a process: a later test's home is not the one
+// GIO reads. Each test runs in a process of its own under ctest.
+bool gio_reads(const gtk_test::TempHome& home) {
+  return fs::path(g_get_user_data_dir()) == home.root() / "data" &&
+         fs::path(g_get_user_config_dir()) == home.root() / "config";
+}
+
+int validate(const fs::path& entry) {
+  std::string command = "desktop-file-validate '" + entry.string() + "' >&2";
+  return std::system(command.c_str());
+}
+
+// Folder names with blanks, quotes, "%", "$", "`" and a backslash.
+const char* const kAwkwardFolders[] = {"Marrow light", "it's \"quoted\"", "100% $HOME `x` back\\slash"};
+
+TEST(Autostart, EntryStartsExactlyThisProgramHiddenAndReadsBackAsOn) {
   gtk_test::TempHome home;
   const std::string id = gtk_test::kIdentifier;
-  ASSERT_EQ(autostart_enabled(id).value(), false);
   auto path = autostart_entry_path(id);
   ASSERT_TRUE(path.ok());
   EXPECT_EQ(path.value(), home.root() / "config" / "autostart" / (id + ".desktop"));
 
-  ASSERT_TRUE(enable_autostart(id, "Marrowlight", "/opt/Marrow light/marrowlight", {"--hidden"}).ok());
-  EXPECT_TRUE(autostart_enabled(id).value());
-  std::ifstream in(path.value());
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("\nExec=\"/opt/Marrow light/marrowlight\" \"--hidden\"\n"), std::string::npos) << text.str();
-  EXPECT_EQ(text.str().rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
+  for (const char* folder : kAwkwardFolders) {
+    const fs::path out = home.root() / "launched.txt";
+    const fs::path program = recorder(home.root() / "opt" / folder / "marrowlight", out);
+    ASSERT_EQ(autostart_enabled(id, program).value(), false);
+    ASSERT_TRUE(enable_autostart(id, "Marrowlight", program, {"--hidden"}).ok());
+    EXPECT_TRUE(autostart_enabled(id, program).value()) << folder;
+    EXPECT_EQ(validate(path.value()), 0) << read_all(path.value());
+    EXPECT_EQ(launched_args(path.value(), out), (Args{program.string(), "--hidden"})) << read_all(path.value());
+    // Another program's entry under this name does not count as this program starting at login.
+    EXPECT_FALSE(autostart_enabled(id, home.root() / "opt" / "other").value());
+    ASSERT_TRUE(disable_autostart(id).ok());
+    EXPECT_FALSE(autostart_enabled(id, program).value());
+    EXPECT_TRUE(disable_autostart(id).ok());
+  }
+}
 
-  ASSERT_TRUE(disable_autostart(id).ok());
-  EXPECT_FALSE(autostart_enabled(id).value());
-  EXPECT_TRUE(disable_autostart(id).ok());
+TEST(Autostart, AnEntrySwitchedOffOrBrokenIsOff) {
+  gtk_test::TempHome home;
+  const std::string id = gtk_test::kIdentifier;
+  const fs::path program = recorder(home.root() / "opt" / "marrowlight", home.root() / "out");
+  const fs::path entry = autostart_entry_path(id).value();
+  ASSERT_TRUE(enable_autostart(id, "Marrowlight", program, {"--hidden"}).ok());
+  const std::string good = read_all(entry);
+  struct Case {
+    std::string text;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {good, true},
+      {good + "Hidden=true\n", false},
+      {good + "Hidden=false\n", true},
+      {"[Desktop Entry]\nType=Application\nName=M\nExec=\"" + program.string() + "\" --hidden\n"
+       "X-GNOME-Autostart-enabled=false\n", false},
+      {"[Desktop Entry]\nType=Application\nName=M\nExec=/usr/bin/true --hidden\n", false},
+      {"[Desktop Entry]\nType=Application\nName=M\nExec=\"" + program.string() + "\n", false},
+      {"[Desktop Entry]\nType=Application\nName=M\n", false},
+      {"not a desktop entry\n", false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(entry, std::ios::trunc) << c.text;
+    EXPECT_EQ(autostart_enabled(id, program).value(), c.enabled) << c.text;
+  }
+}
+
+TEST(SchemeHandler, EntryOpensLinksWithThisProgramAndBecomesTheDefault) {
+  gtk_test::TempHome home;
+  if (!gio_reads(home)) GTEST_SKIP() << "GLib's folders were fixed by an earlier test of this process";
+  const std::string id = gtk_test::kIdentifier;
+  const fs::path out = home.root() / "opened.txt";
+  const fs::path program = recorder(home.root() / "opt" / kAwkwardFolders[2] / "marrowlight", out);
+  ASSERT_TRUE(register_scheme_handler(id, "Marrowlight", program, "mlg").ok());
+  const fs::path entry = scheme_handler_entry_path(id).value();
+  EXPECT_EQ(entry, home.root() / "data" / "applications" / (id + ".url-handler.desktop"));
+  EXPECT_EQ(validate(entry), 0) << read_all(entry);
+  const std::string text = read_all(entry);
+  EXPECT_NE(text.find("\nNoDisplay=true\n"), std::string::npos);
+  EXPECT_NE(text.find("\nMimeType=x-scheme-handler/mlg;\n"), std::string::npos);
+  EXPECT_EQ(launched_args(entry, out, {"mlg://auth?code=x"}), (Args{program.string(), "mlg://auth?code=x"}));
+
+  GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mlg");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_STREQ(g_app_info_get_id(handler), (id + ".url-handler.desktop").c_str());
+  g_object_unref(handler);
+  // Registering again at the next start changes nothing.
+  ASSERT_TRUE(register_scheme_handler(id, "Marrowlight", program, "mlg").ok());
+  EXPECT_EQ(read_all(entry), text);
+}
+
+TEST(SchemeHandler, AnotherInstalledHandlerStaysTheDefault) {
+  gtk_test::TempHome home;
+  if (!gio_reads(home)) GTEST_SKIP() << "GLib's folders were fixed by an earlier test of this process";
+  const fs::path apps = home.root() / "data" / "applications";
+  fs::create_directories(apps);
+  std::ofstream(apps / "other-links.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\nNoDisplay=true\n"
+         "MimeType=x-scheme-handler/mlg;\n";
+  std::ofstream(home.root() / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/mlg=other-links.desktop\n";
+  const fs::path program = recorder(home.root() / "opt" / "marrowlight", home.root() / "out");
+  ASSERT_TRUE(register_scheme_handler(gtk_test::kIdentifier, "Marrowlight", program, "mlg").ok());
+  EXPECT_TRUE(fs::exists(scheme_handler_entry_path(gtk_test::kIdentifier).value()));
+  GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mlg");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_STREQ(g_app_info_get_id(handler), "other-links.desktop");
+  g_object_unref(handler);
 }
 
 TEST(Opener, OnlyWebMailAndPhoneLinksAreOpened) {

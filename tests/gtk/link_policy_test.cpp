@@ -48,9 +48,9 @@ TEST(LinkPolicy, PlainClickOnAnOutsideLinkOpensTheBrowserAndStays) {
       if (!app.clock().sleep_for(std::chrono::seconds(30), never)) (void)app.post([&app] { app.exit(7); });
     });
   };
-  ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "links.html")})), 0);
+  ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "link_policy.html")})), 0);
 
-  EXPECT_EQ(report["href"], "mlg-app://localhost/links.html#/inside") << report.dump();
+  EXPECT_EQ(report["href"], "mlg-app://localhost/link_policy.html#/inside") << report.dump();
   EXPECT_EQ(report["marker"], true);
   std::string opened;
   for (int i = 0; i < 100 && opened.empty(); ++i) {

@@ -1,5 +1,3 @@
-// The language list handed to the web views, from the POSIX locale variables.
-
 #include "platform/preferred_languages.h"
 
 #include <map>
@@ -11,35 +9,29 @@ namespace {
 using Env = std::map<std::string, std::string>;
 
 std::vector<std::string> languages(const Env& env) {
-  return platform::preferred_languages([&env](const char* name) -> std::optional<std::string> {
+  return platform::preferred_languages([&](const char* name) -> std::optional<std::string> {
     auto it = env.find(name);
     if (it == env.end()) return std::nullopt;
     return it->second;
   });
 }
 
-struct Case {
-  const char* what;
-  Env env;
-  std::vector<std::string> expected;
-};
-
 TEST(PreferredLanguages, FollowTheLocaleVariablesInOrder) {
-  const Case cases[] = {
-      {"nothing set", {}, {}},
-      {"LANG alone", {{"LANG", "de_AT.UTF-8"}}, {"de-AT"}},
-      {"LANGUAGE list first, then the others",
-       {{"LANGUAGE", "nl_NL:de_AT"}, {"LC_ALL", "fr_FR.UTF-8"}, {"LC_MESSAGES", "it_IT"}, {"LANG", "en_GB.UTF-8"}},
-       {"nl-NL", "de-AT", "fr-FR", "it-IT", "en-GB"}},
-      {"C and POSIX name no language", {{"LC_ALL", "C"}, {"LC_MESSAGES", "POSIX"}, {"LANG", "C.UTF-8"}}, {}},
-      {"empty entries and repeats", {{"LANGUAGE", "::es_MX::es_MX"}, {"LANG", "es_MX.utf8"}}, {"es-MX"}},
-      {"a modifier is dropped", {{"LANG", "sr_RS@latin"}}, {"sr-RS"}},
-      {"a bare language", {{"LANGUAGE", "pt"}}, {"pt"}},
-      {"names that are not locale names", {{"LANGUAGE", "de;rm -rf:<x>:_:ja_JP"}, {"LANG", "ko-KR"}}, {"ja-JP", "ko-KR"}},
+  struct Case {
+    Env env;
+    std::vector<std::string> expected;
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(languages(c.env), c.expected) << c.what;
-  }
+  const Case cases[] = {
+      {{}, {}},
+      {{{"LANG", "C.UTF-8"}}, {}},
+      {{{"LANG", "POSIX"}, {"LC_ALL", "C"}}, {}},
+      {{{"LANG", "de_AT.UTF-8@euro"}}, {"de-AT"}},
+      {{{"LANGUAGE", "fr_CA:fr::en"}, {"LC_ALL", "pt_BR.UTF-8"}, {"LC_MESSAGES", "es_ES"}, {"LANG", "fr_CA.UTF-8"}},
+       {"fr-CA", "fr", "en", "pt-BR", "es-ES"}},
+      {{{"LC_MESSAGES", "ja_JP.eucJP"}, {"LANG", "en_GB.UTF-8"}}, {"ja-JP", "en-GB"}},
+      {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "<script>"}}, {"en-US"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(languages(c.env), c.expected);
 }
 
 }  // namespace

@@ -39,5 +39,32 @@ TEST(Bo3MatchLog, FinishesExactlyOneMatchWithTheExpectedRecord) {
   EXPECT_TRUE(parser.deck_tracker.deck_counts.empty());
 }
 
+// A crash or a power cut leaves runs of NUL bytes where the game's last writes were lost; the lines
+// around them (the match's completion among them) still read as they were written.
+TEST(Bo3MatchLog, NulBytesAroundLinesLoseNothing) {
+  std::string log = read_text_file(std::string(MLG_TEST_DATA_DIR) + "/bo3_match.log");
+  std::string expected = read_text_file(std::string(MLG_TEST_DATA_DIR) + "/bo3_match.expected.jsonl");
+  const std::string nuls(64, '\0');
+  struct Case {
+    const char* name;
+    bool before;
+    bool after;
+  };
+  for (const Case& c : {Case{"before every line", true, false}, Case{"after every line", false, true},
+                        Case{"around every line", true, true}}) {
+    SCOPED_TRACE(c.name);
+    testing::FixedClock clock(1);
+    LogParser parser(clock);
+    std::vector<TrackedMatch> finished;
+    for (const std::string& line : split_lines(log)) {
+      std::string damaged = (c.before ? nuls : "") + line + (c.after ? nuls : "");
+      for (TrackedMatch& match : parser.feed_line(damaged)) finished.push_back(std::move(match));
+    }
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(*to_json(finished[0]) + "\n", expected);
+    EXPECT_EQ(parser.parse_errors, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tracker

@@ -100,6 +100,7 @@ class TrackerApp {
     data.matches_path = history_file();
     data.deleted_path = deleted_file();
     data.matches = matches;
+    ++data.history_revision;  // memory replaced: whatever was derived from the old matches is stale
     for (const TrackedMatch& m : matches) data.known_ids.insert(m.match_id);
     data.status.matches_recorded = matches.size();
   }

@@ -97,6 +97,19 @@ TEST(LineFramer, CompleteLinesLeaveWholeHoweverTheBytesAreSplit) {
   EXPECT_THAT(frame("bad \xFF here\nfine\n", {5}, false), ElementsAre("bad " + kFffd + " here", "fine"));
 }
 
+// What a crash leaves: a run of NUL bytes where the last writes were lost, then the game's next lines.
+// However long the run, and however the reads split it, the line after it arrives whole.
+TEST(LineFramer, NulRunsInFrontOfALineAreNoPartOfIt) {
+  const std::string line = "[UnityCrossThreadLogger]==> completion {\"x\": 1}";
+  for (size_t run : {size_t{3}, kMaxLineBytes - 10, kMaxLineBytes + 10, 3 * kMaxLineBytes}) {
+    const std::string stream = "before\n" + std::string(run, '\0') + line + "\nafter\n";
+    for (std::vector<size_t> cuts : std::vector<std::vector<size_t>>{{}, {4 * 1024 * 1024, 8 * 1024 * 1024}, {9}}) {
+      std::erase_if(cuts, [&](size_t cut) { return cut > stream.size(); });
+      EXPECT_THAT(frame(stream, cuts, true), ElementsAre("before", line, "after")) << "run of " << run;
+    }
+  }
+}
+
 TEST(LineFramer, OverLongLinesFollowOneRuleWhateverTheReadSizes) {
   const std::string head(kMaxLineBytes + 1, 'x');  // one byte past the limit: dropped as a whole
   struct Case {

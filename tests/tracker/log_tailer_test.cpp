@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +196,58 @@ TEST_F(LogTailerTest, OverLongUnfinishedLineIsDroppedAndWhatFollowsIsItsOwnLine)
   LogTailer tailer(log, parser, rec.sinks());
   tailer.poll();
   EXPECT_EQ(parser.current_match_id, std::optional<std::string>("m-1"));
+}
+
+}  // namespace
+}  // namespace tracker
+
+namespace tracker {
+namespace {
+
+// The game writes a new log at each start. However long the new file already is when the next poll
+// looks (as long as what was read of the old one, or longer), it is read from its first byte.
+TEST_F(LogTailerTest, ANewLogUnderTheSameNameIsReadFromItsStart) {
+  const std::string fresh = kPlaying + "\n" + kCompleted + "\n";
+  struct Case {
+    const char* name;
+    size_t old_size;
+  };
+  const Case cases[] = {{"as long as the old one", fresh.size()}, {"longer than the old one", fresh.size() / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    LogParser parser;
+    LogTailer tailer(log_, parser, rec.sinks());
+    // The old log: lines the parser reads and forgets, exactly as long as the case says.
+    std::string old_log = "DETAILED LOGS: ENABLED\n";
+    old_log += std::string(c.old_size - old_log.size() - 1, 'x') + "\n";
+    replace(old_log);
+    tailer.poll();
+    ASSERT_EQ(tailer.offset(), c.old_size);
+
+    const fs::path written = dir_ / "Player.log.new";
+    std::ofstream(written, std::ios::binary) << fresh;
+    fs::rename(written, log_);
+    tailer.poll();
+    EXPECT_EQ(rec.clears, 1);
+    ASSERT_EQ(rec.recorded.size(), 2u);
+    EXPECT_THAT(rec.recorded[1], ElementsAre("m-1"));
+    EXPECT_EQ(tailer.offset(), fresh.size());
+  }
+}
+
+TEST_F(LogTailerTest, ALogThatIsNoRegularFileCountsAsNoLogAndNeverBlocks) {
+  ASSERT_EQ(::mkfifo(log_.c_str(), 0600), 0);
+  tailer_->poll();
+  fs::remove(log_);
+  fs::create_symlink("/dev/zero", log_);
+  tailer_->poll();
+  fs::remove(log_);
+  append(kPlaying + "\n" + kCompleted + "\n");
+  tailer_->poll();
+  EXPECT_THAT(rec_.statuses, ElementsAre(false, false, true));
+  ASSERT_EQ(rec_.recorded.size(), 1u);
+  EXPECT_THAT(rec_.recorded[0], ElementsAre("m-1"));
 }
 
 }  // namespace

@@ -220,14 +220,15 @@ TEST(Reconcile, RewritesOnlyWhenTheFileHoldsFewerLinesThanMemory) {
   EXPECT_EQ(PERSIST_REPAIRS.load(), 1u);
 }
 
-TEST(HistoryFile, AnAppendAfterATornLineStartsANewLine) {
+TEST(HistoryFile, ATornLastLineIsMendedBeforeTheNextAppend) {
   StoreApp s;
   write_file(s.history_file(), line_of(make_match("a")) + R"({"matchId":"cut off)");
   s.load();
   record_matches(s.app(), {make_match("b")}, std::nullopt);
-  EXPECT_EQ(read_file(s.history_file()),
-            line_of(make_match("a")) + R"({"matchId":"cut off)" + "\n" + line_of(make_match("b")));
-  // Read back at the next start, both whole lines load.
+  // The append goes on a line of its own, and the reconcile of the same call drops the torn piece
+  // (kept aside with the lines the reader rejects).
+  EXPECT_EQ(read_file(s.history_file()), line_of(make_match("a")) + line_of(make_match("b")));
+  EXPECT_EQ(read_file(s.data_dir() / "tracker-matches.rejected.jsonl"), std::string(R"({"matchId":"cut off)") + "\n");
   EXPECT_THAT(ids_of(load_matches(read_file(s.history_file()))), ElementsAre("a", "b"));
 }
 
@@ -310,6 +311,35 @@ TEST(DeletedIds, UnionIsWrittenSortedAndABadFileIsNeverReplaced) {
     EXPECT_FALSE(add_deleted_ids(s.deleted_file(), {"z"}).ok()) << bad;
     EXPECT_EQ(read_file(s.deleted_file()), bad);
   }
+}
+
+// The alert of a recorded match looks only at its month through an index; whatever happened to memory
+// before (appends, deletions, matches replaced), it says what a look at the whole history says.
+TEST(AlertBody, TheMonthIndexAgreesWithTheWholeHistory) {
+  const uint64_t oct = 1'760'000'000'000;
+  const uint64_t nov = 1'762'700'000'000;
+  TrackerData d;
+  auto next = [&, n = 0](uint64_t month, const char* result, const char* deck) mutable {
+    ++n;
+    TrackedMatch m = make_match("x" + std::to_string(n), month + static_cast<uint64_t>(n) * 1000, result);
+    m.deck_id = deck;
+    return m;
+  };
+  auto append_and_compare = [&](TrackedMatch m) {
+    d.matches.push_back(std::move(m));
+    EXPECT_EQ(alert_body_by_month(d, d.matches.back()), match_end_alert_body(d.matches.back(), d.matches));
+  };
+  for (int i = 0; i < 30; ++i) {
+    append_and_compare(next(i % 3 == 0 ? nov : oct, i % 4 == 0 ? "loss" : "win", i % 2 ? "A" : "B"));
+  }
+  // Matches removed from the middle (a deletion), then memory replaced by fewer matches.
+  d.matches.erase(d.matches.begin() + 3, d.matches.begin() + 12);
+  ++d.history_revision;
+  append_and_compare(next(oct, "win", "A"));
+  d.matches.resize(5);
+  ++d.history_revision;
+  append_and_compare(next(nov, "loss", "B"));
+  append_and_compare(next(oct, "win", "B"));
 }
 
 TEST(AlertBody, HeadSeasonRateAndRank) {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,40 @@ TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll
   EXPECT_TRUE(live[1].is_null());
   EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
 }
+
+// A previous log that is no regular file (a link to an endless device, a FIFO nobody writes, a folder)
+// is skipped at once: it neither blocks the thread nor keeps it busy, and the current log is followed.
+enum class OddFile { kLinkToZero, kLinkToRandom, kFifo, kFolder };
+
+class OddPreviousLogTest : public TrackerThreadTest, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(OddPreviousLogTest, IsSkippedAndTheCurrentLogIsFollowed) {
+  const fs::path prev = log_dir_ / "Player-prev.log";
+  fs::create_directories(log_dir_);
+  switch (GetParam()) {
+    case OddFile::kLinkToZero:
+      fs::create_symlink("/dev/zero", prev);
+      break;
+    case OddFile::kLinkToRandom:
+      fs::create_symlink("/dev/urandom", prev);
+      break;
+    case OddFile::kFifo:
+      ASSERT_EQ(::mkfifo(prev.c_str(), 0600), 0);
+      break;
+    case OddFile::kFolder:
+      fs::create_directories(prev / "inside");
+      break;
+  }
+  write_file(log_dir_ / "Player.log", read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log"));
+  start();
+  EXPECT_EQ(read_file(history_file()), read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl"));
+  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(events("tracker:status").back()["logFound"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddPreviousLogTest,
+                         ::testing::Values(OddFile::kLinkToZero, OddFile::kLinkToRandom, OddFile::kFifo,
+                                           OddFile::kFolder));
 
 TEST_F(TrackerThreadTest, WithoutAHomeDirectoryTheThreadSendsOneStatusAndEnds) {
   start(false);

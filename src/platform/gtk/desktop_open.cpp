@@ -1,15 +1,26 @@
 #include "platform/gtk/desktop_open.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+
+#include "platform/atomic_file.h"
+#include "platform/plugins/desktop_entry.h"
 
 namespace platform::gtk {
 namespace {
 
 constexpr int kFileManagerTimeoutMs = 3000;
 constexpr const char* kOpenableSchemes[] = {"http", "https", "mailto", "tel"};
+constexpr const char* kHandlerSuffix = ".url-handler.desktop";
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 Result<void> launch(const std::string& uri) {
   GError* error = nullptr;
@@ -19,17 +30,6 @@ Result<void> launch(const std::string& uri) {
     return make_error("cannot open " + uri + ": " + why);
   }
   return ok();
-}
-
-// A desktop-entry Exec argument: quoted, with the characters the format reserves escaped.
-std::string exec_argument(const std::string& arg) {
-  std::string out = "\"";
-  for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
-    if (c == '%') out.push_back('%');
-    out.push_back(c);
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -87,27 +87,61 @@ Result<std::filesystem::path> autostart_entry_path(const std::string& identifier
   return base / "autostart" / (identifier + ".desktop");
 }
 
+namespace {
+
+// Writes `text` to `path` through a temporary file, making the folder first.
+Result<void> write_entry(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) return make_error("cannot make " + path.parent_path().string() + ": " + ec.message());
+  Result<void> written = write_file_atomic(path, text);
+  if (!written) return make_error("cannot write " + path.string() + ": " + written.error());
+  return ok();
+}
+
+std::optional<std::filesystem::path> user_folder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return std::filesystem::path(value);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / fallback;
+  return std::nullopt;
+}
+
+// Whether `a` and `b` name the same file (symbolic links followed); equal texts when either is missing.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  bool same = std::filesystem::equivalent(a, b, ec);
+  if (!ec) return same;
+  return a == b;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> exec_arguments(const std::string& exec) {
+  // Field codes go first ("%%" is a literal "%"), then the command line is split by the quoting rules,
+  // which the desktop shares with the shell for double-quoted arguments.
+  std::string line;
+  for (size_t i = 0; i < exec.size(); ++i) {
+    if (exec[i] != '%') {
+      line.push_back(exec[i]);
+      continue;
+    }
+    if (i + 1 < exec.size() && exec[i + 1] == '%') line.push_back('%');
+    ++i;
+  }
+  gint argc = 0;
+  gchar** argv = nullptr;
+  if (!g_shell_parse_argv(line.c_str(), &argc, &argv, nullptr)) return std::nullopt;
+  std::vector<std::string> out(argv, argv + argc);
+  g_strfreev(argv);
+  return out;
+}
+
 Result<void> enable_autostart(const std::string& identifier, const std::string& name,
                               const std::filesystem::path& executable, const std::vector<std::string>& args) {
   Result<std::filesystem::path> entry = autostart_entry_path(identifier);
   if (!entry) return make_error(entry.error());
-  std::string exec = exec_argument(executable.string());
-  for (const std::string& a : args) exec += " " + exec_argument(a);
-  std::string text = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec +
-                     "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-  std::error_code ec;
-  std::filesystem::create_directories(entry.value().parent_path(), ec);
-  std::filesystem::path tmp = entry.value();
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) return make_error("cannot write " + tmp.string());
-  }
-  std::filesystem::rename(tmp, entry.value(), ec);
-  if (ec) return make_error("cannot write " + entry.value().string() + ": " + ec.message());
-  return ok();
+  return write_entry(entry.value(), plugins::autostart_entry_text(name, executable.string(), args));
 }
 
 Result<void> disable_autostart(const std::string& identifier) {
@@ -119,11 +153,79 @@ Result<void> disable_autostart(const std::string& identifier) {
   return ok();
 }
 
-Result<bool> autostart_enabled(const std::string& identifier) {
+Result<bool> autostart_enabled(const std::string& identifier, const std::filesystem::path& executable) {
   Result<std::filesystem::path> entry = autostart_entry_path(identifier);
   if (!entry) return make_error(entry.error());
   std::error_code ec;
-  return std::filesystem::exists(entry.value(), ec);
+  if (!std::filesystem::exists(entry.value(), ec)) return false;
+  GKeyFile* file = g_key_file_new();
+  bool enabled = false;
+  if (g_key_file_load_from_file(file, entry.value().c_str(), G_KEY_FILE_NONE, nullptr)) {
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    auto flag = [&](const char* key, bool fallback) {
+      GError* error = nullptr;
+      gboolean value = g_key_file_get_boolean(file, group, key, &error);
+      if (error != nullptr) {
+        g_error_free(error);
+        return fallback;
+      }
+      return value != FALSE;
+    };
+    gchar* exec = g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
+    std::optional<std::vector<std::string>> argv =
+        exec != nullptr ? exec_arguments(exec) : std::nullopt;
+    g_free(exec);
+    if (argv) argv = plugins::entry_program_arguments(std::move(*argv));
+    enabled = argv && !argv->empty() && same_file(argv->front(), executable) && !flag("Hidden", false) &&
+              flag("X-GNOME-Autostart-enabled", true);
+  }
+  g_key_file_free(file);
+  return enabled;
+}
+
+Result<std::filesystem::path> scheme_handler_entry_path(const std::string& identifier) {
+  std::optional<std::filesystem::path> data = user_folder("XDG_DATA_HOME", ".local/share");
+  if (!data) return make_error("no data folder for the link handler entry");
+  return *data / "applications" / (identifier + kHandlerSuffix);
+}
+
+Result<void> register_scheme_handler(const std::string& identifier, const std::string& name,
+                                     const std::filesystem::path& executable, const std::string& scheme) {
+  Result<std::filesystem::path> entry = scheme_handler_entry_path(identifier);
+  if (!entry) return make_error(entry.error());
+  const std::string text = plugins::scheme_handler_entry_text(name, executable.string(), scheme);
+  std::error_code ec;
+  bool current = std::filesystem::exists(entry.value(), ec) && read_text(entry.value()) == text;
+  if (!current) {
+    if (Result<void> written = write_entry(entry.value(), text); !written) return written;
+  }
+
+  const std::string desktop_id = identifier + kHandlerSuffix;
+  const std::string mime = "x-scheme-handler/" + scheme;
+  GAppInfo* existing = g_app_info_get_default_for_type(mime.c_str(), FALSE);
+  if (existing != nullptr) {
+    const char* id = g_app_info_get_id(existing);
+    const char* program = g_app_info_get_executable(existing);
+    gchar* found = program != nullptr ? g_find_program_in_path(program) : nullptr;
+    bool other = (id == nullptr || desktop_id != id) && found != nullptr;
+    g_free(found);
+    g_object_unref(existing);
+    // Another installed handler is the user's choice. Ours is set again: GIO may only have fallen back
+    // to it as the one entry that handles the scheme, which a later one could take over.
+    if (other) return ok();
+  }
+  GDesktopAppInfo* ours = g_desktop_app_info_new(desktop_id.c_str());
+  if (ours == nullptr) ours = g_desktop_app_info_new_from_filename(entry.value().c_str());
+  if (ours == nullptr) return make_error("the link handler entry " + entry.value().string() + " does not load");
+  GError* error = nullptr;
+  bool made = g_app_info_set_as_default_for_type(G_APP_INFO(ours), mime.c_str(), &error);
+  g_object_unref(ours);
+  if (!made) {
+    std::string why = error != nullptr ? error->message : "unknown error";
+    if (error != nullptr) g_error_free(error);
+    return make_error("cannot make the program the handler of " + scheme + " links: " + why);
+  }
+  return ok();
 }
 
 }  // namespace platform::gtk

@@ -3,21 +3,28 @@
 #include <glib-unix.h>
 #include <pthread.h>
 #include <signal.h>
+#include <linux/close_range.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/atomic_file.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/desktop_open.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/monitors.h"
+#include "platform/gtk/page_plugins.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/tray_indicator.h"
 #include "platform/gtk/window_state.h"
-#include "platform/preferred_languages.h"
 #include "platform/launch_args.h"
+#include "platform/plugins/launch_args.h"
+#include "platform/preferred_languages.h"
 
 namespace platform::gtk {
 namespace {
@@ -25,6 +32,8 @@ namespace {
 constexpr size_t kTasksPerDrain = 64;  // then GTK's own events get a turn
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr int kShutdownIterations = 1000;
+// The exit status of a launch that found another instance running but could not hand over to it.
+constexpr int kNotHandedOverStatus = 1;
 
 std::optional<std::filesystem::path> env_dir(const char* name) {
   const char* value = std::getenv(name);
@@ -44,11 +53,23 @@ bool valid_json(const std::string& text) { return nlohmann::json::accept(text); 
 // The window whose view a WebDriver session drives.
 constexpr const char* kAutomationWindow = "main";
 
+// The file this process runs. Read once at start: after an update renames a new file over it, the
+// kernel's link names the old, deleted one.
+std::filesystem::path running_executable(const std::vector<std::string>& args) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty()) return exe;
+  if (!args.empty()) return std::filesystem::absolute(args.front(), ec);
+  return {};
+}
+
 }  // namespace
 
-GtkApp::GtkApp(std::vector<std::string> args) : args_(std::move(args)), automation_(automation_requested(args_)) {}
+GtkApp::GtkApp(std::vector<std::string> args)
+    : args_(std::move(args)), automation_(automation_requested(args_)), executable_(running_executable(args_)) {}
 
 GtkApp::~GtkApp() {
+  page_plugins_.reset();
   tray_.reset();
   single_instance_.reset();
   if (web_context_ != nullptr) g_object_unref(web_context_);
@@ -119,6 +140,9 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   context_ = std::move(context);
   builder_ = std::move(builder);
 
+  // The data folder holds the history (other players' names and decks): this user's alone when new.
+  if (Result<std::filesystem::path> data = app_data_dir()) (void)create_private_dirs(data.value());
+
   // A later launch hands over to the running one before it opens anything of its own.
   for (const PluginSpec& spec : builder_.plugins) {
     if (!std::holds_alternative<SingleInstancePlugin>(spec)) continue;
@@ -126,11 +150,16 @@ Result<int> GtkApp::run(Builder builder, Context context) {
     std::filesystem::path socket =
         instance_socket_path(context_.identifier, data ? data.value() : std::filesystem::temp_directory_path());
     char* cwd = g_get_current_dir();
-    bool handed_over = false;
-    auto claimed =
-        SingleInstanceServer::claim(socket, without_automation(args_), cwd != nullptr ? cwd : "", handed_over);
+    LaunchRole role = LaunchRole::kFirst;
+    auto claimed = SingleInstanceServer::claim(socket, without_automation(args_), cwd != nullptr ? cwd : "", role);
     g_free(cwd);
-    if (handed_over) return 0;
+    if (role == LaunchRole::kHandedOver) return 0;
+    if (role == LaunchRole::kNotHandedOver) {
+      // Another instance runs: this launch must not become a second one, whatever went wrong.
+      diag("[single-instance] Marrowlight is already running and did not take this launch (" + claimed.error() +
+           "); exiting");
+      return kNotHandedOverStatus;
+    }
     if (!claimed) {
       diag("[single-instance] " + claimed.error());
     } else {
@@ -142,6 +171,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   loop_ = g_main_loop_new(nullptr, FALSE);
 
   for (auto& [key, value] : builder_.managed) set_state_slot(key.c_str(), value);
+  page_plugins_ = std::make_unique<PagePlugins>(*this, executable_);
   if (single_instance_) {
     for (const PluginSpec& spec : builder_.plugins) {
       if (const auto* si = std::get_if<SingleInstancePlugin>(&spec)) single_instance_->serve(*this, si->on_second_launch);
@@ -163,15 +193,15 @@ Result<int> GtkApp::run(Builder builder, Context context) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
-  // The pages' language list (navigator.languages) follows the desktop's locale variables.
-  std::vector<std::string> languages = preferred_languages_from_environment();
+  register_asset_scheme(web_context_, context_);
+  // navigator.languages and Accept-Language follow the user's locale.
+  std::vector<std::string> languages = preferred_languages([this](const char* name) { return env(name); });
   if (!languages.empty()) {
     std::vector<const gchar*> list;
-    for (const std::string& tag : languages) list.push_back(tag.c_str());
+    for (const std::string& l : languages) list.push_back(l.c_str());
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(web_context_, list.data());
   }
-  register_asset_scheme(web_context_, context_);
   if (automation_) allow_automation();
 
   // A session that ends sends SIGTERM: the run ends as a quit does, so window state is saved.
@@ -202,8 +232,13 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   dropped.clear();
   shut_down_windows();
   tray_.reset();
-  single_instance_.reset();
-  if (loop_error_) std::rethrow_exception(loop_error_);
+  if (page_plugins_) page_plugins_->shut_down();
+  if (loop_error_) {
+    release_single_instance();
+    std::rethrow_exception(loop_error_);
+  }
+  if (restart_args_) exec_restart();  // returns only when the new program could not be started
+  release_single_instance();
   return exit_code_.load();
 }
 
@@ -230,6 +265,29 @@ void GtkApp::allow_automation() {
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_view), app);
   };
   g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_session), this);
+}
+
+void GtkApp::release_single_instance() { single_instance_.reset(); }
+
+void GtkApp::restart(std::vector<std::string> args) {
+  restart_args_ = std::move(args);
+  exit(0);
+}
+
+void GtkApp::exec_restart() {
+  // The single-instance socket goes first: else the new process would hand its launch to this one.
+  release_single_instance();
+  std::vector<std::string> argv_text = {executable_.string()};
+  argv_text.insert(argv_text.end(), restart_args_->begin(), restart_args_->end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Descriptors of this run (display, web processes, files) are not handed to the new one.
+  (void)close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  std::fflush(nullptr);
+  execv(argv_text.front().c_str(), argv.data());
+  diag("[process] cannot restart " + argv_text.front() + ": " + std::strerror(errno));
+  exit_code_ = 1;
 }
 
 void GtkApp::start_setup() {
@@ -387,6 +445,7 @@ Result<void> GtkApp::add_plugin(PluginSpec spec) {
 
 Result<void> GtkApp::add_plugin_on_loop(PluginSpec spec) {
   plugins_.push_back(plugin_name(spec));
+  if (page_plugins_) page_plugins_->added(spec);
   if (auto* state = std::get_if<WindowStatePlugin>(&spec)) {
     if (window_state_) return make_error("the window-state plugin was already added");
     Result<std::filesystem::path> data = app_data_dir();
@@ -408,13 +467,16 @@ Result<void> GtkApp::add_plugin_on_loop(PluginSpec spec) {
     return ok();
   }
   if (auto* links = std::get_if<DeepLinkPlugin>(&spec)) {
-    // Links that started this launch ("<scheme>:..." arguments) are opened once the setup has returned.
-    std::vector<std::string> urls;
-    for (size_t i = 1; i < args_.size(); ++i) {
-      for (const std::string& scheme : links->schemes) {
-        if (args_[i].rfind(scheme + ":", 0) == 0) urls.push_back(args_[i]);
-      }
+    // The desktop opens links of these schemes with this program (the running one gets them through
+    // the single-instance road). Without it links still work from a terminal.
+    for (const std::string& scheme : links->schemes) {
+      Result<void> registered =
+          register_scheme_handler(context_.identifier, context_.product_name, executable_, scheme);
+      if (!registered) diag("[deep-link] " + registered.error());
     }
+    // Links that started this launch ("<scheme>:..." arguments, the scheme in any case) are opened once
+    // the setup has returned, in normalised form: the scheme in lower case.
+    std::vector<std::string> urls = plugins::launch_links(args_, links->schemes);
     if (!urls.empty() && links->on_open_urls) {
       auto listener = links->on_open_urls;
       return post([this, listener, urls] { listener(*this, urls); });

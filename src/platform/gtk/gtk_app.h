@@ -23,6 +23,7 @@ class GtkWindowHandle;
 class TrayIndicator;
 class WindowStateKeeper;
 class SingleInstanceServer;
+class PagePlugins;
 
 class GtkApp final : public App {
  public:
@@ -96,6 +97,15 @@ class GtkApp final : public App {
                       std::function<void(Result<std::string>)> reply);
   TrayIndicator* tray() const { return tray_.get(); }
   bool shutting_down() const { return shutting_down_; }
+  // The pages' plugin operations (set while `run` runs).
+  PagePlugins* page_plugins() const { return page_plugins_.get(); }
+  // This program's file, resolved at start (an update may replace the file under that name later).
+  const std::filesystem::path& executable() const { return executable_; }
+  // Ends the loop as an exit does, then starts this executable again with `args` (program path not
+  // included). Loop thread.
+  void restart(std::vector<std::string> args);
+  // Stops answering later launches, so a new process started now becomes the running instance.
+  void release_single_instance();
 
  private:
   static gboolean drain_queue(gpointer self);
@@ -107,8 +117,12 @@ class GtkApp final : public App {
   void allow_automation();
   void shut_down_windows();
 
+  void exec_restart();
+
   const std::vector<std::string> args_;
   const bool automation_;           // the launch carries the automation switch
+  const std::filesystem::path executable_;  // resolved at construction
+  std::optional<std::vector<std::string>> restart_args_;  // a restart was asked for (loop thread)
   Context context_;                 // set by run before any window exists
   Builder builder_;                 // handlers; set by run
   std::thread::id loop_thread_;     // the thread that runs the loop
@@ -135,6 +149,7 @@ class GtkApp final : public App {
   std::unique_ptr<WindowStateKeeper> window_state_;
   std::unique_ptr<SingleInstanceServer> single_instance_;
   std::vector<std::string> plugins_;  // names of the plugins added, in order
+  std::unique_ptr<PagePlugins> page_plugins_;  // made in run once the context is set
 };
 
 }  // namespace platform::gtk

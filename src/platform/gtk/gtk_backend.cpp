@@ -83,5 +83,31 @@ Result<void> press_key(App& app, const std::string& label, unsigned keyval, bool
   });
 }
 
+Result<void> click_page(App& app, const std::string& label, double x, double y) {
+  GtkApp* desktop = desktop_app(app);
+  if (desktop == nullptr) return make_error("not a desktop application");
+  return desktop->call<void>([desktop, label, x, y]() -> Result<void> {
+    WindowPtr window = desktop->get_window(label);
+    WebKitWebView* view = window ? static_cast<GtkWindowHandle&>(*window).web_view() : nullptr;
+    if (view == nullptr) return make_error("no window " + label);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(view));
+    if (gdk == nullptr) return make_error("window " + label + " is not shown");
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.window = GDK_WINDOW(g_object_ref(gdk));
+      event->button.send_event = TRUE;
+      event->button.time = GDK_CURRENT_TIME;
+      event->button.x = x;
+      event->button.y = y;
+      event->button.button = 1;
+      if (seat != nullptr) gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+      gtk_widget_event(GTK_WIDGET(view), event);
+      gdk_event_free(event);
+    }
+    return ok();
+  });
+}
+
 }  // namespace testing
 }  // namespace platform::gtk

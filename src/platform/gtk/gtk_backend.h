@@ -33,6 +33,9 @@ Result<void> secondary_activate_tray(App& app);
 // Delivers a key press (a GDK key value, e.g. 'w', with or without Ctrl) to window `label` as the
 // keyboard would.
 Result<void> press_key(App& app, const std::string& label, unsigned keyval, bool control);
+// Presses and releases the primary mouse button at (`x`, `y`) (logical pixels from the top left of the
+// page) in window `label`'s web view, as the user's click would: pages see a user gesture.
+Result<void> click_page(App& app, const std::string& label, double x, double y);
 
 }  // namespace testing
 }  // namespace platform::gtk

@@ -7,6 +7,7 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/monitors.h"
 #include "platform/gtk/page_bridge.h"
+#include "platform/plugins/opener_scope.h"
 
 namespace platform::gtk {
 namespace {
@@ -582,22 +583,28 @@ gboolean GtkWindowHandle::on_key_press(GtkWidget*, GdkEventKey* e, gpointer self
 }
 
 gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                           WebKitPolicyDecisionType type, gpointer) {
+                                           WebKitPolicyDecisionType type, gpointer self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     return FALSE;
   }
+  auto* w = static_cast<GtkWindowHandle*>(self);
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
   if (uri == nullptr || g_str_has_prefix(uri, "mlg-app:")) return FALSE;
-  // Links that leave the application open in the user's own browser and never navigate the view
-  // away: a new-window link (target "_blank", window.open) or any clicked link, with or without
-  // modifiers. Pages never open windows; frames still load their own documents.
+  // A click on a link that leaves the application never takes the view away from it, whatever the
+  // link's target or the keys held, and pages never open windows: the link goes to the user's own
+  // browser (or mail, phone) when the opener's scope allows it, and nowhere otherwise. Other loads
+  // (frames of the allowed video and site hosts) stay under the page's policy.
   bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   bool link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   if (!new_window && !link_click) return FALSE;
   webkit_policy_decision_ignore(decision);
+  if (!plugins::opener_scope_allows(w->app_.context().opener_scope, uri)) {
+    diag(std::string("[opener] not allowed to open ") + uri);
+    return TRUE;
+  }
   Result<void> opened = open_external_url(uri);
   if (!opened) diag("[opener] " + opened.error());
   return TRUE;

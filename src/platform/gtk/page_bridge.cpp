@@ -2,16 +2,24 @@
 
 #include <sys/random.h>
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/page_plugins.h"
 
 namespace platform::gtk {
 namespace {
 
 constexpr const char* kHandlerName = "mlg";
 constexpr size_t kTokenBytes = 16;
+// The one event pages send: another page changed a shared preference. It carries nothing; the others
+// re-read the preferences themselves, so a page cannot forge program events or their payloads.
+constexpr const char* kPageEvent = "prefs:overlay";
+
+std::atomic<uint64_t> next_page_number{1};
 
 // Placeholders: @LABEL@ and @TOKEN@ (JSON string literals).
 constexpr const char* kBridgeScript = R"JS((function () {
@@ -76,6 +84,9 @@ constexpr const char* kBridgeScript = R"JS((function () {
     emitTo: function (target, event, payload) {
       return post({ kind: "emit", target: String(target), event: String(event),
                     payload: payload === undefined ? null : payload });
+    },
+    plugin: function (plugin, op, args) {
+      return post({ kind: "plugin", plugin: String(plugin), op: String(op), args: args === undefined ? {} : args });
     },
     window: win
   });
@@ -212,7 +223,8 @@ std::string bridge_script(const std::string& label, const std::string& token) {
 }
 
 PageBridge::PageBridge(GtkApp& app, GtkWindowHandle& window)
-    : app_(app), window_(window), token_(random_token()), manager_(webkit_user_content_manager_new()) {
+    : app_(app), window_(window), token_(random_token()), manager_(webkit_user_content_manager_new()),
+      page_(next_page_number++) {
   std::string script = bridge_script(window.label(), token_);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -225,6 +237,11 @@ PageBridge::PageBridge(GtkApp& app, GtkWindowHandle& window)
 }
 
 PageBridge::~PageBridge() {
+  if (watched_view_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(watched_view_, this);
+    g_object_unref(watched_view_);
+  }
+  if (PagePlugins* plugins = app_.page_plugins()) plugins->page_gone(page_);
   if (manager_ != nullptr) {
     g_signal_handlers_disconnect_by_data(manager_, this);
     webkit_user_content_manager_unregister_script_message_handler(manager_, kHandlerName);
@@ -247,6 +264,22 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message, We
   return TRUE;
 }
 
+void PageBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  if (event != WEBKIT_LOAD_STARTED) return;
+  // The page is leaving: what it asked for and still runs is cancelled, and the next page starts afresh.
+  uint64_t gone = bridge->page_;
+  bridge->page_ = next_page_number++;
+  if (PagePlugins* plugins = bridge->app_.page_plugins()) plugins->page_gone(gone);
+}
+
+void PageBridge::watch_view() {
+  WebKitWebView* view = window_.web_view();
+  if (watched_view_ != nullptr || view == nullptr) return;
+  watched_view_ = WEBKIT_WEB_VIEW(g_object_ref(view));
+  g_signal_connect(view, "load-changed", G_CALLBACK(&PageBridge::on_load_changed), this);
+}
+
 void PageBridge::handle(const std::string& message_json, JSCContext* context, WebKitScriptMessageReply* reply) {
   nlohmann::json message = nlohmann::json::parse(message_json, nullptr, false);
   const char* uri = webkit_web_view_get_uri(window_.web_view());
@@ -255,6 +288,7 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
     webkit_script_message_reply_return_error_message(reply, "message refused");
     return;
   }
+  watch_view();
   // The reply outlives this signal: command calls are answered from the loop's queue.
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
@@ -289,17 +323,51 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
     });
     return;
   }
+  const std::string& label = window_.label();
+  const PermissionTable& permissions = app_.context().permissions;
   if (kind == "emit") {
+    bool targeted = message.contains("target") && message["target"].is_string();
+    if (!permissions.allows(label, targeted ? "event.emit_to" : "event.emit")) {
+      answer(make_error("emit not allowed"));
+      return;
+    }
     std::string event = string_field(message, "event");
-    std::string payload = message.contains("payload") ? message["payload"].dump() : "null";
-    Result<void> r = message.contains("target") && message["target"].is_string()
-                         ? app_.emit_to(message["target"].get<std::string>(), event, payload)
-                         : app_.emit(event, payload);
+    if (event != kPageEvent) {
+      answer(make_error("event " + event + " not allowed"));
+      return;
+    }
+    Result<void> r = targeted ? app_.emit_to(message["target"].get<std::string>(), event, "null")
+                              : app_.emit(event, "null");
     answer(done(r));
+    return;
+  }
+  if (kind == "plugin") {
+    std::string plugin = string_field(message, "plugin");
+    std::string op = string_field(message, "op");
+    if (!permissions.allows(label, plugin + "." + op)) {
+      answer(make_error(plugin + "." + op + " not allowed"));
+      return;
+    }
+    PagePlugins* plugins = app_.page_plugins();
+    if (plugins == nullptr) {
+      answer(make_error("not available"));
+      return;
+    }
+    PageCall call{label, page_, plugin, op, message.contains("args") ? message["args"] : nlohmann::json::object()};
+    // Worker threads answer through the loop: WebKit's reply is only touched there.
+    GtkApp& app = app_;
+    plugins->call(std::move(call), [&app, answer](Result<nlohmann::json> r) {
+      auto result = std::make_shared<Result<nlohmann::json>>(std::move(r));
+      (void)app.post([answer, result] { answer(*result); });
+    });
     return;
   }
   if (kind == "window") {
     std::string op = string_field(message, "op");
+    if (!permissions.allows(label, "window." + op)) {
+      answer(make_error("window." + op + " not allowed"));
+      return;
+    }
     nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
     // Run after this signal returns: a close or hide must not tear the view down under WebKit's feet.
     auto self = window_.shared_from_this();

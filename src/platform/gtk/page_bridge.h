@@ -11,6 +11,12 @@
 //     hide(), close() (a close request, as the close button), startDragging(),
 //     startResizeDragging(direction: "North", "NorthEast", ..., "West", "NorthWest"),
 //     currentMonitor(), primaryMonitor()
+//   plugin(plugin, op, args?)   -> Promise: a plugin operation ("store", "get", {name, key}), run on a
+//                                  worker thread; rejects with the error text
+//
+// Plugin operations, window operations and events are checked against the permission table by the
+// window's label before anything runs ("<plugin>.<op> not allowed", "window.<op> not allowed", "emit
+// not allowed"); commands answer in every window. Pages send only "prefs:overlay", without payload.
 //
 // The window's own events reach its page's listeners as "mlg://moved" {x, y}, "mlg://resized"
 // {width, height} (physical pixels) and "mlg://focus" (boolean).
@@ -21,6 +27,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <string>
 
 namespace platform::gtk {
@@ -47,11 +54,16 @@ class PageBridge {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   void handle(const std::string& message_json, JSCContext* context, WebKitScriptMessageReply* reply);
+  // Follows the view's loads from the first message on: a page that leaves cancels its requests.
+  void watch_view();
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
   GtkApp& app_;
   GtkWindowHandle& window_;
   const std::string token_;  // random, per web view
   WebKitUserContentManager* manager_ = nullptr;
+  uint64_t page_;                          // the page now in the view, for its plugin requests
+  WebKitWebView* watched_view_ = nullptr;  // referenced while its loads are followed
 };
 
 // The page interface script for a window labelled `label` with message token `token`.

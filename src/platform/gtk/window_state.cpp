@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/gtk/gtk_window.h"
 
@@ -27,10 +28,10 @@ nlohmann::json read_records(const std::filesystem::path& file) {
 
 bool write_atomically(const std::filesystem::path& file, const std::string& text) {
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
+  (void)platform::create_private_dirs(file.parent_path());
   std::filesystem::path tmp = file;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, platform::replacement_mode(file));
   if (fd < 0) return false;
   size_t done = 0;
   while (done < text.size()) {

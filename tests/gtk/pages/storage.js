@@ -3,13 +3,14 @@
 (function () {
   const mlg = window.__MLG__;
   const label = mlg.window.label;
-  if (label === "writer") {
+  if (label === "main") {
     mlg.listen("write", (payload) => { localStorage.setItem("shared-key", payload.value); });
-    mlg.listen("seen", (payload) => { mlg.invoke("report", { writerHeard: payload }); });
+    mlg.listen("prefs:overlay", (payload) => { mlg.invoke("report", { writerHeard: payload }); });
   } else {
     window.addEventListener("storage", (e) => {
       mlg.invoke("report", { key: e.key, newValue: e.newValue, readBack: localStorage.getItem(e.key) });
-      mlg.emitTo("writer", "seen", { by: label });
+      // Pages tell each other only that preferences changed; whatever they attach is dropped.
+      mlg.emitTo("main", "prefs:overlay", { by: label });
     });
   }
   mlg.invoke("report", { ready: label });
