@@ -2,11 +2,8 @@
 // The meta pages in the real program: a first start with the site down, the board read from the
 // mirror when the primary fails, the cached board after a restart with the site down, a deck page with
 // yesterday's change and the import text on the X clipboard, and the Events page opening a result in
-// the browser. One road run: the profile (and the stored copy of the feed) carries across launches.
-//
-// Every flow after the first needs the page to reach the site: through the program's HTTP plugin, or
-// with the page's own fetch where the content security policy allows the site. On a build that has
-// neither, those flows are skipped with the reason.
+// the browser. One road run: the profile (and the stored copy of the feed) carries across launches, so
+// the flows run in this order.
 
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,8 +19,6 @@ const UNAVAILABLE = 'Could not download the meta feed and no previously download
 
 let doubles;
 let run;
-let reachable = false;
-const waiting = 'waits for the page to reach the site (HTTP plugin or a policy that allows the site)';
 
 async function start() {
   doubles = doubles || (await road.doubles({ routes: [require.resolve('../routes/meta_site.js')] }));
@@ -56,15 +51,16 @@ test('first start with the site down: no decks, the feed message, no images aske
     assert.ok((await bodyText(session)).includes('No deck data available'));
     assert.equal(await session.execute('return document.querySelectorAll(".deck-card").length'), 0);
     assert.deepEqual(road.requests({ host: images }), []);
-    reachable = road.requests({ path: '/meta/latest.json' }).length > 0;
+    // Both hosts were asked, through the program's HTTP client.
+    const asked = road.requests({ path: '/meta/latest.json' });
+    assert.deepEqual([...new Set(asked.map((r) => r.host))], [primary, mirror]);
   } finally {
     await stop();
     doubles.clearModes();
   }
 });
 
-test('primary down, mirror up: the featured Bo1 board in rank order, read with the program', async (t) => {
-  if (!reachable) return t.skip(waiting);
+test('primary down, mirror up: the featured Bo1 board in rank order, read with the program', async () => {
   doubles.setMode(primary, '*', '503');
   const session = await start();
   try {
@@ -86,8 +82,7 @@ test('primary down, mirror up: the featured Bo1 board in rank order, read with t
   }
 });
 
-test('restart with the site down: the stored board at once, marked cached', async (t) => {
-  if (!reachable) return t.skip(waiting);
+test('restart with the site down: the stored board at once, marked cached', async () => {
   for (const host of [primary, mirror]) doubles.setMode(host, '*', '503');
   const session = await start();
   try {
@@ -100,8 +95,7 @@ test('restart with the site down: the stored board at once, marked cached', asyn
   }
 });
 
-test('a deck page fetches yesterday, shows its change, and copies the import text to the X clipboard', async (t) => {
-  if (!reachable) return t.skip(waiting);
+test('a deck page fetches yesterday, shows its change, and copies the import text to the X clipboard', async () => {
   const session = await start();
   try {
     const id = 'standard-bo1-deck-1';
@@ -122,8 +116,7 @@ test('a deck page fetches yesterday, shows its change, and copies the import tex
   }
 });
 
-test('Events lists only allowed recent events, and Open hands the result page to the browser', async (t) => {
-  if (!reachable) return t.skip(waiting);
+test('Events lists only allowed recent events, and Open hands the result page to the browser', async () => {
   const session = await start();
   try {
     const nav = await session.waitForElement('[data-page="meta"]', { timeoutMs: 30000 });
@@ -131,13 +124,6 @@ test('Events lists only allowed recent events, and Open hands the result page to
     await waitFor(async () => (await session.execute('return document.querySelectorAll(".event-card").length')) > 0, { what: 'the events' });
     const ids = await session.execute('return [...document.querySelectorAll(".event-card")].map((el) => el.getAttribute("data-event-id"))');
     assert.deepEqual(ids, ['evt-arena', 'evt-explorer']);
-    // The hand-off goes through the program's opener; a build whose pages cannot call it yet has
-    // nothing to hand the link to.
-    const probe = await session.evaluate(
-      'return typeof window.__MLG__.plugin === "function" ? await window.__MLG__.plugin("opener", "open_url", { url: arguments[0] }) : Promise.reject("no plugin call")',
-      `https://${primary}/road-probe`,
-    );
-    if (probe.error) return t.skip(`the page's opener is not available on this build (${probe.error})`);
     const open = await session.find('.event-card[data-event-id="evt-arena"] .btn--primary');
     await open.click();
     await waitFor(() => road.opened('browser').includes('https://melee.gg/Tournament/View/101'), { what: 'the browser recorder' });
