@@ -69,11 +69,6 @@ export function recordFavor(wins: number, losses: number): Favor {
   return rate >= 0.55 ? "favored" : rate >= 0.45 ? "even" : "unfavored";
 }
 
-// A share as the pages print it: one decimal at most, as the feed gives it.
-export function shareText(share: number | undefined): string | undefined {
-  return share === undefined ? undefined : `${share}`;
-}
-
 export interface ShareBar {
   deck: DeckEntry;
   widthPct: number;
