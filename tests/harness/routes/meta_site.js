@@ -38,6 +38,22 @@ function deck(format, mode, rank, cardBase) {
   };
 }
 
+// Decks kept beyond the boards (ladder archetypes), to make the bundle as large as a busy day's.
+function offMetaDecks(count) {
+  const out = {};
+  for (let i = 0; i < count; i++) {
+    const d = deck(i % 2 ? 'pioneer' : 'standard', i % 3 ? 'bo1' : 'bo3', 1, 20_000 + i * 20);
+    d.id = `off-meta-${i}`;
+    d.name = `Ladder Deck ${i}`;
+    d.archetype = d.name;
+    delete d.rank;
+    d.offMeta = true;
+    d.mainboard = [...d.mainboard, ...Array.from({ length: 6 }, (_, k) => ({ count: 1, name: `Ladder Card ${i}-${k}`, scryfallId: uuid(500_000 + i * 10 + k), cmc: k, type: 'sorcery' }))];
+    out[d.id] = d;
+  }
+  return out;
+}
+
 function bundle(date, tournaments, edit) {
   const formats = [];
   const decks = {};
@@ -54,6 +70,7 @@ function bundle(date, tournaments, edit) {
     }
     formats.push({ id, name, shortLabel, featured, bo1DeckIds: ids.bo1, bo3DeckIds: ids.bo3, metaNotes: `${name} boards.` });
   }
+  Object.assign(decks, offMetaDecks(Number(process.env.MLG_META_OFF_DECKS || 0)));
   if (edit) edit(decks);
   return { date, version: '0.9.0', decksPerFormat: 8, formats, decks, tournaments, sources: ['mtggoldfish', 'scryfall', 'placeholder'] };
 }
