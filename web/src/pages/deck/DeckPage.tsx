@@ -329,7 +329,7 @@ function useArchetypeDiff(deck: DeckEntry | undefined, bundle: MetaBundle | null
       alive = false;
     };
     // A new bundle of the same day keeps the same answer; only the deck and the day matter.
-  }, [deck?.id, bundle?.date, previousDate, services]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [deck?.id, bundle?.date, previousDate, services]);
   return state.id === deck?.id ? state.value : { kind: "working" };
 }
 

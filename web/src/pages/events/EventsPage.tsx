@@ -120,8 +120,8 @@ export default function EventsPage() {
   const nowMs = Date.now();
   const events = useMemo(
     () => (meta ? recentTournaments(meta.tournaments, { format, platform, nowMs, isAllowedLink: isAllowedResultLink }) : []),
-    // The list follows the day, not the millisecond.
-    [meta, format, platform, Math.floor(nowMs / 3_600_000)], // eslint-disable-line react-hooks/exhaustive-deps
+    // Recomputed when the hour changes, not on every render.
+    [meta, format, platform, Math.floor(nowMs / 3_600_000)],
   );
   if (!meta) {
     return (
