@@ -1,13 +1,17 @@
-import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
+import { lazy, Suspense, useState, type ComponentType, type LazyExoticComponent } from "react";
 import { useLocale } from "../i18n";
 import { useAppStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { pageTitleKey, showsEmptyState } from "./pages";
+import { PAGES_WITHOUT_META, pageTitleKey, showsEmptyState } from "./pages";
 
 // The components of the pages that exist, by page id; a page without one shows its title until it is
 // built. Each is loaded on demand.
 export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<ComponentType> | ComponentType>> = {
   stats: lazy(() => import("../pages/stats/StatsPage")),
+  daily: lazy(() => import("../pages/decks/DailyPage")),
+  format: lazy(() => import("../pages/decks/FormatPage")),
+  deck: lazy(() => import("../pages/deck/DeckPage")),
+  meta: lazy(() => import("../pages/events/EventsPage")),
 };
 
 function PageTitleOnly({ page }: { page: string }) {
@@ -19,7 +23,9 @@ function PageTitleOnly({ page }: { page: string }) {
   );
 }
 
-function EmptyState({ onRetry }: { onRetry?: () => unknown }) {
+// The screen of a page that needs decks while none were ever downloaded. "Retry download" stays on
+// screen while its download runs, unable to start a second one.
+function EmptyState({ onRetry, busy }: { onRetry: () => void; busy: boolean }) {
   return (
     <section className="empty-state">
       <h2>No deck data available</h2>
@@ -27,24 +33,36 @@ function EmptyState({ onRetry }: { onRetry?: () => unknown }) {
         This app only shows real, verified meta data — there is no built-in placeholder pack. Connect to the internet and it
         will download today’s lists automatically.
       </p>
-      <button type="button" className="btn btn--primary" onClick={() => void onRetry?.()}>
+      <button type="button" className="btn btn--primary" disabled={busy} aria-busy={busy} onClick={onRetry}>
         Retry download
       </button>
     </section>
   );
 }
 
-export function Content({ contentRef }: { contentRef: React.RefObject<HTMLElement | null> }) {
+// `ready` is the shell's: until the first refresh has settled (or the start-up wait ran out) a page
+// without decks shows its own loading state, not the empty state.
+export function Content({ contentRef, ready = true }: { contentRef: React.RefObject<HTMLElement | null>; ready?: boolean }) {
   const page = useAppStore((s) => s.page);
   const hasMeta = useAppStore((s) => Boolean(s.meta));
   const loading = useAppStore((s) => s.loading === true);
   const refreshMeta = useAppStore((s) => s.refreshMeta);
+  const [retrying, setRetrying] = useState(false);
   const Page = PAGE_COMPONENTS[page];
+  const retry = () => {
+    if (retrying || !refreshMeta) return;
+    setRetrying(true);
+    Promise.resolve()
+      .then(() => refreshMeta())
+      .catch(() => {})
+      .finally(() => setRetrying(false));
+  };
+  const empty = ready && !hasMeta && (retrying ? !PAGES_WITHOUT_META.includes(page) : showsEmptyState(page, hasMeta, loading));
   return (
     <main ref={contentRef} className={`content content-enter${page === "glimmerfen" ? " content--flush" : ""}`}>
       <ErrorBoundary resetKey={page}>
-        {showsEmptyState(page, hasMeta, loading) ? (
-          <EmptyState onRetry={refreshMeta} />
+        {empty ? (
+          <EmptyState onRetry={retry} busy={retrying || loading} />
         ) : Page ? (
           <Suspense fallback={null}>
             <Page />

@@ -142,7 +142,7 @@ export default function MainApp() {
             </button>
           </div>
         ) : null}
-        <Content contentRef={contentRef} />
+        <Content contentRef={contentRef} ready={ready} />
       </div>
     </div>
   );

@@ -1,0 +1,100 @@
+import { describe, expect, it } from "vitest";
+import type { BoardChange } from "../../meta/metaDiff";
+import { daysUntil, digestChips, digestWindow, readLastOpen, readMatchOutcomes, type DigestInput } from "./digest";
+
+const NOW = Date.UTC(2026, 9, 11, 12, 0);
+const HOUR = 3_600_000;
+
+function change(extra: Partial<BoardChange>): BoardChange {
+  return { formatId: "standard", formatName: "Standard", mode: "bo1", rose: [], fell: [], entered: [], left: [], ...extra };
+}
+
+function input(extra: Partial<DigestInput>): DigestInput {
+  return { window: { start: NOW - 10 * HOUR, label: "Since last open" }, nowMs: NOW, matches: [], diff: undefined, formatId: "standard", mode: "bo1", rotationDate: null, ...extra };
+}
+
+describe("digest window", () => {
+  it("reads the window since the last visit only when that visit is more than two hours old", () => {
+    expect(digestWindow(NOW - 3 * HOUR, NOW)).toEqual({ start: NOW - 3 * HOUR, label: "Since last open" });
+    const recent = digestWindow(NOW - 1.5 * HOUR, NOW);
+    expect(recent.label).toBe("Yesterday + today");
+    const midnight = new Date(NOW);
+    midnight.setHours(0, 0, 0, 0);
+    expect(recent.start).toBe(midnight.getTime() - 86_400_000);
+    expect(digestWindow(null, NOW).label).toBe("Yesterday + today");
+  });
+
+  it.each([
+    ["1783900000000", 1783900000000],
+    ["0", null],
+    ["-5", null],
+    ["soon", null],
+    ["Infinity", null],
+    ["", null],
+    [null, null],
+  ])("a stored last visit %j reads %j", (text, value) => {
+    expect(readLastOpen(text)).toBe(value);
+  });
+});
+
+describe("digest chips", () => {
+  const m = (hoursAgo: number, result: string) => ({ endedAt: NOW - hoursAgo * HOUR, result });
+
+  it("counts the record of the window's decided matches", () => {
+    const chips = digestChips(input({ matches: [m(1, "win"), m(2, "win"), m(3, "loss"), m(4, "win"), m(5, "draw"), m(30, "loss")] }));
+    expect(chips[0]).toEqual({ kind: "record", label: "3–1 · 75%", detail: "Since last open · 4 decided" });
+  });
+
+  it("shows no record chip for a window with only draws", () => {
+    expect(digestChips(input({ matches: [m(1, "draw"), m(2, "draw")] }))).toEqual([]);
+  });
+
+  it.each([
+    ["rose first", [change({ entered: ["New Deck"], rose: ["Risen Deck"] })], "Rising: Risen Deck"],
+    ["entered when nothing rose", [change({ entered: ["New Deck"], fell: ["Fallen"] })], "New: New Deck"],
+    ["fell last", [change({ fell: ["Fallen"] })], "Falling: Fallen"],
+    ["other boards when the shown one did not move", [change({ formatId: "pioneer", rose: ["Pioneer Deck"] })], "Rising: Pioneer Deck"],
+    ["the shown board before others", [change({ formatId: "pioneer", rose: ["Pioneer Deck"] }), change({ fell: ["Own"] })], "Falling: Own"],
+  ])("names the board's movement: %s", (_case, changes, label) => {
+    const chips = digestChips(input({ diff: { previousDate: "2026-10-10", changes } }));
+    expect(chips).toEqual([{ kind: "meta", label, detail: "Meta board movement" }]);
+  });
+
+  it("counts the current streak over decided matches, skipping draws", () => {
+    const chips = digestChips(input({ matches: [m(50, "win"), m(40, "loss"), m(35, "draw"), m(30, "loss"), m(29, "loss")] }));
+    expect(chips).toEqual([{ kind: "streak", label: "L streak ×3", detail: "Current run · decided matches" }]);
+  });
+
+  it.each([
+    ["2026-10-11", "Rotates today"],
+    ["2026-10-12", "Rotates tomorrow"],
+    ["2027-01-09", "Rotation in 90d"],
+    ["2027-01-10", null],
+    ["2026-10-10", null],
+  ])("a rotation on %s reads %s", (date, label) => {
+    const chips = digestChips(input({ rotationDate: date }));
+    expect(chips.map((c) => c.label)).toEqual(label ? [label] : []);
+  });
+
+  it("keeps at most three chips, streak and rotation only while there is room", () => {
+    const chips = digestChips(
+      input({
+        matches: [m(1, "win"), m(2, "win")],
+        diff: { previousDate: null, changes: [change({ rose: ["X"] })] },
+        rotationDate: "2026-10-20",
+      }),
+    );
+    expect(chips.map((c) => c.kind)).toEqual(["record", "meta", "streak"]);
+  });
+
+  it("reads only matches with a time and a result", () => {
+    expect(readMatchOutcomes([{ endedAt: 5, result: "win" }, { endedAt: "5", result: "win" }, { endedAt: NaN, result: "loss" }, null, 3])).toEqual([
+      { endedAt: 5, result: "win" },
+    ]);
+    expect(readMatchOutcomes(undefined)).toEqual([]);
+  });
+
+  it("counts days to a date in calendar days of today's UTC date", () => {
+    expect([daysUntil("2026-10-11", NOW), daysUntil("2026-10-21T00:00", NOW), daysUntil(null, NOW), daysUntil("later", NOW)]).toEqual([0, 10, undefined, undefined]);
+  });
+});

@@ -1,0 +1,22 @@
+// Places on the meta pages where panels of other parts of the program appear (the tracker's onboarding
+// and health cards, the start-at-login prompt, the session wrap and coach panels, the set and ban
+// pulses). A part registers its component under the slot's name; an empty slot draws nothing.
+import type { ComponentType } from "react";
+
+export type PageSlotName =
+  | "daily.trackerOnboarding"
+  | "daily.autostartPrompt"
+  | "daily.sessionWrap"
+  | "daily.banPulse"
+  | "daily.setPulse"
+  | "daily.coachNotes"
+  | "daily.youVsMeta"
+  | "daily.youVsOpponents"
+  | "deck.trackerOnboarding";
+
+export const PAGE_SLOTS: Partial<Record<PageSlotName, ComponentType>> = {};
+
+export function PageSlot({ name }: { name: PageSlotName }) {
+  const Panel = PAGE_SLOTS[name];
+  return Panel ? <Panel /> : null;
+}
