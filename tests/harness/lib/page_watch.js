@@ -16,7 +16,7 @@ function watchPage(session) {
       message: e.message || String(e.target && (e.target.src || e.target.href) || e.type),
       source: e.filename || '', line: e.lineno || 0 }), true);
     addEventListener('unhandledrejection', (e) => seen.push({ kind: 'rejection',
-      message: e.reason instanceof Error ? `${e.reason.name}: ${e.reason.message}` : String(e.reason) }));
+      message: e.reason instanceof Error ? e.reason.name + ': ' + e.reason.message : String(e.reason) }));
     const original = console.error;
     console.error = function (...parts) {
       seen.push({ kind: 'console.error', message: parts.map((p) => String(p && p.stack || p)).join(' ') });

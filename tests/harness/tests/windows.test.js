@@ -86,6 +86,9 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
   const alert = await inWindow('toast', (s) => waitFor(
     () => s.execute('return document.querySelector(".mlg-toast")?.innerText ?? null'), { what: 'the alert drawn' }));
   assert.deepEqual(alert.split('\n').map((l) => l.trim()).filter(Boolean), ['Road alert', 'Shown over the game']);
+  // The alert window goes once its alert has lingered (7 s): what it met is read now.
+  assert.deepEqual(await inWindow('toast', (s) => pageTrouble(s)), [], 'toast');
+  handles.delete('toast');
 });
 
 test('a preference written in the overlay reaches the main window and survives its own setter', async () => {
@@ -118,7 +121,7 @@ test('a theme chosen in the main window reaches every companion page', async () 
     await (await s.find('.topbar button[aria-label="Light mode"]')).click();
     await waitFor(() => s.execute('return document.documentElement.getAttribute("data-theme") === "light"'), { what: 'light theme' });
   });
-  for (const label of ['overlay', 'presence', 'presence-menu', 'toast']) {
+  for (const label of ['overlay', 'presence', 'presence-menu']) {
     await inWindow(label, (s) => waitFor(
       () => s.execute('return document.documentElement.getAttribute("data-theme") === "light"'),
       { what: `${label} in the light theme` }));
