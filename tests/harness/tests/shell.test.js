@@ -46,8 +46,10 @@ async function shellReady(session) {
 // Reloads the main window once its page has met no trouble, and watches the new page.
 async function reloadClean(session) {
   assert.deepEqual(await pageTrouble(session), []);
-  await session.execute('location.reload()');
-  await shellReady(session);
+  // The old document is marked so that the wait below sees the new one, not the one still going.
+  await session.execute('window.__roadReloading = true; location.reload()');
+  await waitFor(() => session.execute('return !window.__roadReloading && document.querySelector(".app-shell .topbar h1") !== null'),
+    { what: 'the reloaded shell' });
   assert.equal(await watchPage(session), true);
   assert.deepEqual(await startupTrouble(session, '.app-shell .sidebar'), []);
 }
