@@ -78,6 +78,9 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
         companion: document.documentElement.classList.contains("overlay-root") }`);
       assert.deepEqual(page, { hash, path: '/index.html', shell: label === 'main', companion: label !== 'main' }, label);
       if (label !== 'main') {
+        // Companion pages draw opaque without a compositor: they must be able to ask.
+        const composited = await s.evaluate('return await window.__MLG__.window.composited()');
+        assert.deepEqual(composited, { value: false }, `${label}: ${composited.error}`);
         await watchPage(s);
         assert.deepEqual(await startupTrouble(s, 'body.overlay-body'), [], label);
       }
