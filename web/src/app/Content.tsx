@@ -1,4 +1,4 @@
-import { Suspense, type ComponentType, type LazyExoticComponent } from "react";
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { useLocale } from "../i18n";
 import { useAppStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -6,7 +6,9 @@ import { pageTitleKey, showsEmptyState } from "./pages";
 
 // The components of the pages that exist, by page id; a page without one shows its title until it is
 // built. Each is loaded on demand.
-export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<ComponentType> | ComponentType>> = {};
+export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<ComponentType> | ComponentType>> = {
+  stats: lazy(() => import("../pages/stats/StatsPage")),
+};
 
 function PageTitleOnly({ page }: { page: string }) {
   const { t } = useLocale();

@@ -46,11 +46,13 @@ function desktopShell(): FakeShell {
 }
 
 describe("main shell", () => {
-  it("opens on the stored launch page, whose title shows until the page is built", async () => {
+  it("opens on the stored launch page", async () => {
     localStorage.setItem("kst.prefs", JSON.stringify({ defaultPage: "brewlab" }));
     await mountShell();
     expect(title()).toBe("My Stats");
-    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("My Stats");
+    // In an ordinary browser My Stats says where tracking works.
+    // The page's script loads on demand; a busy machine may take a while.
+    expect(await screen.findByText("Desktop app only", {}, { timeout: 20_000 })).toBeTruthy();
     expect(document.querySelector('[data-page="stats"][aria-current="page"]')).not.toBeNull();
   });
 

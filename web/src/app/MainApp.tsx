@@ -78,6 +78,7 @@ export default function MainApp() {
     return () => {
       alive = false;
       clearTimeout(readyTimer);
+      store.getState().stopTracker();
     };
   }, []);
 

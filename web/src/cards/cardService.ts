@@ -7,6 +7,7 @@ import { readJson, writeJson } from "../prefs/storage";
 import { siteFetch, type FetchLike } from "../site/siteFetch";
 import { CARD_API_ORIGIN } from "./cardHosts";
 import { imageChoice, type ImageSize } from "./cardImages";
+import { pacedCardFetch } from "./arena/pacer";
 import { RequestQueue } from "./requestQueue";
 
 export const NAMED_CARDS_KEY = "kst.namedCards.v1";
@@ -279,8 +280,8 @@ export function createCardService(options: CardServiceOptions = {}): CardService
   };
 }
 
-// The main window's card service.
-export const cardService: CardService = createCardService();
+// The main window's card service, on the same pace as the lookups by game card id.
+export const cardService: CardService = createCardService({ fetch: pacedCardFetch });
 
 export const imageByName = (name: string, size?: ImageSize) => cardService.imageByName(name, size);
 export const imageById = (id: string, size?: ImageSize) => cardService.imageById(id, size);

@@ -1,19 +1,41 @@
-import { callCommand } from "../bridge/commands";
-import { useLocale } from "../i18n";
-import { useCompanionFrame } from "./frame";
+import { useEffect } from "react";
+import { listenNative } from "../bridge/events";
+import { closingCommand, flushPrefsEvent } from "./overlayPrefs";
+import { presenceCall, PresenceMenuPanel, usePresencePrefs } from "./usePresenceChrome";
 
-// The badge menu in a window of its own; for now its head with the close button.
+export const BLUR_RECHECK_MS = 100;
+
+const closeMenu = () => void closingCommand("presence_close_menu");
+
+// The badge menu in a window of its own. Escape and the close button close it; 100 ms after the window
+// loses the focus the native side closes it unless the badge or the menu has the focus. A change
+// announcement still waiting is sent first, so the other windows never miss it.
 export default function PresenceMenuApp() {
-  useCompanionFrame();
-  const { t } = useLocale();
-  return (
-    <div className="presence-menu is-window" role="dialog" aria-label={t("presence.title")}>
-      <div className="presence-menu__head">
-        <span>{t("presence.title")}</span>
-        <button type="button" aria-label={t("presence.close")} title={t("presence.close")} onClick={() => void callCommand("presence_close_menu")}>
-          ×
-        </button>
-      </div>
-    </div>
-  );
+  const { prefs, patch } = usePresencePrefs();
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") closeMenu();
+    };
+    const onBlur = () => {
+      if (timer !== undefined) clearTimeout(timer);
+      timer = setTimeout(() => {
+        timer = undefined;
+        flushPrefsEvent();
+        presenceCall("presence_close_menu_if_unfocused");
+      }, BLUR_RECHECK_MS);
+    };
+    const offFocus = listenNative("mlg://focus", (focused) => {
+      if (focused === false) onBlur();
+    });
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("blur", onBlur);
+    return () => {
+      if (timer !== undefined) clearTimeout(timer);
+      offFocus();
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("blur", onBlur);
+    };
+  }, []);
+  return <PresenceMenuPanel prefs={prefs} patch={patch} onRequestClose={closeMenu} fillWindow />;
 }

@@ -1,16 +1,40 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { askCommand } from "../bridge/commands";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
+import { DRAG_ATTR } from "./dragRegion";
 import { useCompanionFrame } from "./frame";
-import { readToastPayload, type ToastPayload } from "./payloads";
+import { initDragging, setCachedPosition } from "./layerDrag";
+import { createMoveSaver } from "./moveSaver";
+import { closingCommand } from "./overlayPrefs";
+import { leaveDelay, readToastPayload, splitToastBody, toastTone, type ToastPayload } from "./payloads";
+import { snapAndSave } from "./snapPersist";
 
-// The alert window's page: one alert at a time. The event is subscribed before the pending alert is
-// asked for, so an alert emitted before the page loaded still shows; a pending answer that arrives
-// after a newer event is dropped.
+const SAVE_COMMAND = "toast_save_geometry";
+
+function demoToast(): ToastPayload | null {
+  const hash = typeof location === "undefined" ? "" : location.hash;
+  const q = hash.indexOf("?");
+  const params = new URLSearchParams(q >= 0 ? hash.slice(q + 1) : "");
+  if (!params.has("demo")) return null;
+  const moving = params.has("move");
+  return {
+    title: "Marrowlight",
+    body: moving ? "Drag the grip to place match alerts" : "Win vs Rival · 62% this season · Mythic 95%",
+    lingerMs: 60000,
+    moving,
+  };
+}
+
+// The alert window's page: one alert at a time, or the placement preview. The event is subscribed
+// before the pending alert is asked for, so an alert emitted before the page loaded still shows; a
+// pending answer that arrives after a newer event is dropped.
 export default function ToastApp() {
   useCompanionFrame();
-  const [toast, setToast] = useState<ToastPayload | null>(null);
+  const [toast, setToast] = useState<ToastPayload | null>(() => (inDesktopShell() ? null : demoToast()));
+  const [leaving, setLeaving] = useState(false);
+  const leaveTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
   useEffect(() => {
     if (!inDesktopShell()) return;
     let alive = true;
@@ -30,11 +54,80 @@ export default function ToastApp() {
       off();
     };
   }, []);
+
+  // Each alert restarts the leave timer; the preview never leaves.
+  useEffect(() => {
+    if (leaveTimer.current !== undefined) clearTimeout(leaveTimer.current);
+    leaveTimer.current = undefined;
+    setLeaving(false);
+    if (!toast || toast.moving) return;
+    leaveTimer.current = setTimeout(() => setLeaving(true), leaveDelay(toast.lingerMs));
+    return () => {
+      if (leaveTimer.current !== undefined) clearTimeout(leaveTimer.current);
+    };
+  }, [toast]);
+
+  const moving = toast?.moving === true;
+  const saver = useRef<ReturnType<typeof createMoveSaver> | undefined>(undefined);
+  useEffect(() => {
+    if (!moving || !inDesktopShell()) return;
+    const s = createMoveSaver(() => void snapAndSave(SAVE_COMMAND));
+    saver.current = s;
+    void initDragging({
+      onDragEnd: () => void snapAndSave(SAVE_COMMAND),
+      geometryCommand: "toast_layer_geometry",
+      setMarginsCommand: "toast_set_margins",
+    });
+    return () => {
+      s.release();
+      saver.current = undefined;
+    };
+  }, [moving]);
+
   if (!toast) return null;
+  if (toast.moving) {
+    const reset = async () => {
+      const at = (await askCommand<unknown>("toast_reset_position")) as { x?: unknown; y?: unknown } | null | undefined;
+      if (at && typeof at.x === "number" && typeof at.y === "number") setCachedPosition(at.x, at.y);
+    };
+    return (
+      <div className="mlg-toast is-neutral is-moving" role="dialog" aria-label="Match alert">
+        <span
+          className="mlg-toast__grip"
+          {...{ [DRAG_ATTR]: "deep" }}
+          title="Drag to move"
+          onPointerDown={(e) => {
+            if (e.button === 0) saver.current?.begin();
+          }}
+        >
+          ⋮⋮
+        </span>
+        <div className="mlg-toast__text">
+          <div className="mlg-toast__title">Match alert</div>
+          <div className="mlg-toast__lead">Drag the grip to place it</div>
+        </div>
+        <div className="mlg-toast__actions">
+          <button type="button" onClick={() => void reset()}>
+            Reset
+          </button>
+          <button type="button" onClick={() => void closingCommand("toast_move_mode", { on: false })}>
+            Done
+          </button>
+        </div>
+      </div>
+    );
+  }
+  const { lead, rest } = splitToastBody(toast.body);
+  const tone = toastTone(lead);
+  const classes = ["mlg-toast", `is-${tone}`, rest.length === 0 ? "is-plain" : "", leaving ? "is-leaving" : ""].filter(Boolean).join(" ");
   return (
-    <div className={`mlg-toast${toast.moving ? " is-moving" : ""}`} role="status">
-      <div className="mlg-toast__title">{toast.title}</div>
-      <div className="mlg-toast__body">{toast.body}</div>
+    <div className={classes} role="status">
+      <span className="mlg-toast__accent" aria-hidden="true" />
+      <div className="mlg-toast__text">
+        <div className="mlg-toast__title">{toast.title}</div>
+        <div className="mlg-toast__lead">{lead}</div>
+        {rest.length > 0 && <div className="mlg-toast__rest">{rest.join(" · ")}</div>}
+      </div>
     </div>
   );
 }

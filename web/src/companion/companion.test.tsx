@@ -1,12 +1,14 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installSteppedFrames } from "../testing/steppedFrames";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import OverlayApp from "./OverlayApp";
 import PresenceApp from "./PresenceApp";
 import PresenceMenuApp from "./PresenceMenuApp";
 import ToastApp from "./ToastApp";
 import { overlayPrefsOf } from "./overlayPrefs";
+import { t } from "../i18n";
 
 let shell: FakeShell | undefined;
 beforeEach(() => {
@@ -33,7 +35,8 @@ describe("alert page", () => {
     await act(async () => {});
     expect(subscribedFirst).toBe(true);
     expect(screen.getByText("Marrowlight")).toBeTruthy();
-    expect(screen.getByText("Win vs Rival · 62% this season")).toBeTruthy();
+    expect(screen.getByText("Win vs Rival")).toBeTruthy();
+    expect(screen.getByText("62% this season")).toBeTruthy();
   });
 
   it("keeps an alert that arrived while the pending one was asked for", async () => {
@@ -55,6 +58,15 @@ describe("alert page", () => {
     await act(async () => {});
     act(() => shell!.fire("mlg:toast", payload));
     expect(view.container.innerHTML).toBe("");
+  });
+
+  it("drops direction controls from alert texts", async () => {
+    shell = installFakeShell("toast");
+    shell.answers.set("toast_pending", { ...alert, title: "\u202eMarrowlight", body: "Win vs \u2067Rival\u2069" });
+    render(<ToastApp />);
+    await act(async () => {});
+    expect(screen.getByText("Marrowlight")).toBeTruthy();
+    expect(screen.getByText("Win vs Rival")).toBeTruthy();
   });
 
   it("shows alert text as text, never as markup", async () => {
@@ -90,6 +102,37 @@ describe("companion frame", () => {
     expect(shell.listenerCount()).toBe(0);
   });
 
+  it.each([
+    ["a compositor", async () => true, false],
+    ["no compositor", async () => false, true],
+    ["a shell that cannot tell", undefined, false],
+    ["a failing answer", async () => Promise.reject(new Error("x")), false],
+  ])("with %s the page is drawn opaque: %s", async (_name, composited, opaque) => {
+    shell = installFakeShell("presence-menu");
+    if (composited) (shell.bridge.window as unknown as { composited: unknown }).composited = composited;
+    render(<PresenceMenuApp />);
+    await act(async () => {});
+    expect(document.documentElement.classList.contains("overlay-opaque")).toBe(opaque);
+  });
+
+  it("sends a waiting preference change when the page is hidden for good", () => {
+    shell = installFakeShell("presence-menu");
+    render(<PresenceMenuApp />);
+    fireEvent.click(screen.getByLabelText("Post-match summary"));
+    expect(shell.emits).toHaveLength(0);
+    act(() => void window.dispatchEvent(new Event("pagehide")));
+    expect(shell.emits.map((e) => e.event)).toEqual(["prefs:overlay"]);
+  });
+
+  it("reads the preferences again on a storage event without a key", () => {
+    shell = installFakeShell("presence-menu");
+    render(<PresenceMenuApp />);
+    expect((screen.getByLabelText("Post-match summary") as HTMLInputElement).checked).toBe(true);
+    localStorage.setItem("kst.prefs", JSON.stringify({ overlayPostMatch: false }));
+    act(() => void window.dispatchEvent(new StorageEvent("storage", { key: null })));
+    expect((screen.getByLabelText("Post-match summary") as HTMLInputElement).checked).toBe(false);
+  });
+
   it("reads the companion preferences by the shared rules", () => {
     expect(overlayPrefsOf({ overlayOpacity: "0.5", overlayDensity: "huge", overlayWindowMode: "companion", notifyTopmost: 0 })).toMatchObject({
       opacity: 0.55,
@@ -103,15 +146,40 @@ describe("companion frame", () => {
 describe("overlay page", () => {
   it("shows the opponent and phase, and empties on a cleared live match", async () => {
     shell = installFakeShell("overlay");
-    shell.answers.set("tracker_live", { phase: "playing", opponentName: "Rival#123" });
+    shell.answers.set("tracker_live", { matchId: "m1", phase: "playing", opponentName: "Rival#123" });
+    const frames = installSteppedFrames();
     const view = render(<OverlayApp />);
     await act(async () => {});
+    act(() => frames.step());
     expect(view.container.textContent).toContain("Rival#123");
-    expect(view.container.textContent).toContain("playing");
+    expect(view.container.textContent).toContain(t("overlay.chooserTitle"));
     act(() => shell!.fire("tracker:live", null));
+    act(() => frames.step());
     expect(view.container.innerHTML).toBe("");
     act(() => shell!.fire("tracker:live", { phase: "idle" }));
+    act(() => frames.step());
     expect(view.container.innerHTML).toBe("");
+  });
+});
+
+describe("overlay updates without frames", () => {
+  it("still apply the latest payload when no frame comes", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    try {
+      shell = installFakeShell("overlay");
+      localStorage.setItem("kst.prefs", JSON.stringify({ overlayWindowModeChosen: true }));
+      shell.answers.set("tracker_live", null);
+      const frames = installSteppedFrames();
+      const view = render(<OverlayApp />);
+      await act(async () => {});
+      act(() => shell!.fire("tracker:live", { matchId: "m", phase: "playing", opponentName: "Late Rival" }));
+      await act(async () => vi.advanceTimersByTime(250));
+      expect(view.container.textContent).toContain("Late Rival");
+      act(() => frames.step());
+      expect(view.container.textContent).toContain("Late Rival");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -1,20 +1,41 @@
 import { useEffect, useState } from "react";
 import { bootAppearance } from "../appearance/appearance";
 import { listenNative } from "../bridge/events";
+import { native } from "../bridge/native";
 import { applyStoredLocale } from "../i18n";
 import { detectOs } from "../shared/os";
-import { readOverlayPrefs, type OverlayPrefs } from "./overlayPrefs";
+import { installDragRegions } from "./dragRegion";
+import { flushPrefsEvent, readOverlayPrefs, type OverlayPrefs } from "./overlayPrefs";
 
 const ROOT_CLASS = "overlay-root";
 const BODY_CLASS = "overlay-body";
 const MAC_CLASS = "overlay-macos";
+const OPAQUE_CLASS = "overlay-opaque";
+
+// Whether the desktop draws see-through windows. A shell that cannot tell is taken to have a
+// compositor; without one, transparent parts would show black, so the pages draw opaque.
+export async function windowComposited(): Promise<boolean> {
+  const win = native()?.window as { composited?: () => unknown } | undefined;
+  if (!win || typeof win.composited !== "function") return true;
+  try {
+    return (await win.composited()) !== false;
+  } catch {
+    return true;
+  }
+}
 
 // Marks the document as a companion page (transparent, no margins or scrolling), applies the stored
-// appearance and language, and reads the shared preferences again whenever another window changed
-// them ("prefs:overlay", or the page's "storage" event for the preference record). Everything is
-// undone when the page goes.
-export function useCompanionFrame(): OverlayPrefs {
+// appearance and language, starts window drags from drag regions, and reads the shared preferences
+// again whenever another window changed them ("prefs:overlay", or the page's "storage" event for the
+// preference record). A change announcement still waiting goes out when the page is hidden for good.
+// Everything is undone when the page goes.
+export function useCompanionFrame(): [OverlayPrefs, () => void] {
   const [prefs, setPrefs] = useState<OverlayPrefs>(readOverlayPrefs);
+  const [reread] = useState(() => () => {
+    bootAppearance();
+    applyStoredLocale();
+    setPrefs(readOverlayPrefs());
+  });
   useEffect(() => {
     const root = document.documentElement;
     const body = document.body;
@@ -22,23 +43,27 @@ export function useCompanionFrame(): OverlayPrefs {
     root.classList.add(ROOT_CLASS);
     body.classList.add(BODY_CLASS);
     if (mac) root.classList.add(MAC_CLASS);
-    const reread = () => {
-      bootAppearance();
-      applyStoredLocale();
-      setPrefs(readOverlayPrefs());
-    };
+    let alive = true;
+    void windowComposited().then((composited) => {
+      if (alive && !composited) root.classList.add(OPAQUE_CLASS);
+    });
     reread();
     const onStorage = (event: StorageEvent) => {
       if (event.key === null || event.key === "kst.prefs") reread();
     };
     window.addEventListener("storage", onStorage);
+    window.addEventListener("pagehide", flushPrefsEvent);
     const off = listenNative("prefs:overlay", reread);
+    const releaseDrag = installDragRegions();
     return () => {
+      alive = false;
       window.removeEventListener("storage", onStorage);
+      window.removeEventListener("pagehide", flushPrefsEvent);
       off();
-      root.classList.remove(ROOT_CLASS, MAC_CLASS);
+      releaseDrag();
+      root.classList.remove(ROOT_CLASS, MAC_CLASS, OPAQUE_CLASS);
       body.classList.remove(BODY_CLASS);
     };
-  }, []);
-  return prefs;
+  }, [reread]);
+  return [prefs, reread];
 }

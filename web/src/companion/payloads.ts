@@ -1,4 +1,5 @@
 // Readers for the companion pages' event payloads: anything of another shape reads as nothing.
+import { plainText } from "./liveMatch";
 
 export interface ToastPayload {
   title: string;
@@ -7,13 +8,50 @@ export interface ToastPayload {
   moving: boolean;
 }
 
+// The longest delay a page timer keeps (a longer one would fire at once).
+export const MAX_TIMER_MS = 2 ** 31 - 1;
+// The linger time of an alert that gives none: about as long as the native side keeps the window.
+export const DEFAULT_LINGER_MS = 7000;
+
+// A linger time a timer can use: missing or not a number gives the default, the rest is held within
+// 0..2^31−1 ms.
+export function clampLinger(value: unknown): number {
+  if (typeof value !== "number" || Number.isNaN(value)) return DEFAULT_LINGER_MS;
+  return Math.min(MAX_TIMER_MS, Math.max(0, value));
+}
+
 export function readToastPayload(value: unknown): ToastPayload | undefined {
   if (!value || typeof value !== "object" || Array.isArray(value)) return undefined;
   const r = value as Record<string, unknown>;
   if (typeof r.title !== "string" || typeof r.body !== "string") return undefined;
-  const linger = typeof r.lingerMs === "number" && Number.isFinite(r.lingerMs) ? Math.max(0, r.lingerMs) : 0;
-  return { title: r.title, body: r.body, lingerMs: linger, moving: r.moving === true };
+  return { title: plainText(r.title, 200)!, body: plainText(r.body, 600)!, lingerMs: clampLinger(r.lingerMs), moving: r.moving === true };
 }
+
+export type ToastTone = "win" | "loss" | "draw" | "neutral";
+
+// The lead (first part) and the rest of an alert body split at "·".
+export function splitToastBody(body: string): { lead: string; rest: string[] } {
+  const parts = body
+    .split("·")
+    .map((p) => p.trim())
+    .filter((p) => p !== "");
+  if (parts.length === 0) return { lead: body, rest: [] };
+  return { lead: parts[0]!, rest: parts.slice(1) };
+}
+
+// The tone of an alert from its lead.
+export function toastTone(lead: string): ToastTone {
+  const l = lead.toLowerCase();
+  if (l.startsWith("win")) return "win";
+  if (l.startsWith("loss")) return "loss";
+  if (l.startsWith("draw")) return "draw";
+  return "neutral";
+}
+
+export const LEAVE_MS = 450;
+
+// Milliseconds after an alert arrives at which it starts to fade out.
+export const leaveDelay = (lingerMs: number): number => Math.max(LEAVE_MS, clampLinger(lingerMs) - LEAVE_MS);
 
 export interface LiveView {
   phase: string;

@@ -8,6 +8,7 @@ import { createFavoritesSlice } from "./favoritesSlice";
 import { createNavigationSlice } from "./navigationSlice";
 import { createPrefsSlice } from "./prefsSlice";
 import { createSharedSlice } from "./sharedSlice";
+import { createTrackerSlice } from "../tracker/trackerSlice";
 import type { AppState } from "./types";
 import { createUpdatesSlice } from "./updatesSlice";
 
@@ -25,6 +26,7 @@ export function createAppStore() {
     ...createFavoritesSlice(...a),
     ...createUpdatesSlice(...a),
     ...createMetaSlice(...a),
+    ...createTrackerSlice(...a),
   }));
   const { prefs } = store.getState();
   applyThemeAndSkin(prefs.theme, prefs.skin);

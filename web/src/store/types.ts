@@ -4,6 +4,7 @@ import type { SkinId } from "../appearance/skins";
 import type { OverlayDensity, OverlayWindowMode } from "../shared/prefRules";
 import type { UpdateCheckResult, UpdateInfo } from "../update/updateCheck";
 import type { MetaSlice } from "../meta/metaSlice";
+import type { TrackerSlice } from "../tracker/trackerSlice";
 
 // Page ids: the eight sidebar pages, the hidden ones, and any other text (which shows the brand title).
 export type PageId = string;
@@ -137,7 +138,7 @@ export interface FeatureSlices {
   sendHealthReportIfDue(): Promise<void> | void;
 }
 
-export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice;
+export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice & TrackerSlice;
 export type AppState = CoreState & MetaSlice & Partial<FeatureSlices>;
 
 // The shape of one slice's creator: it sees the whole store.

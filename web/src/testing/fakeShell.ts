@@ -14,6 +14,9 @@ export interface FakeShell {
   answers: Map<string, Answer>;
   pluginAnswers: Map<string, Answer>;
   windowFailures: Set<string>;
+  // Answers of the window queries by operation name ("scaleFactor", "currentMonitor", ...), in place of
+  // the built-in ones; a function answer is called on each query.
+  windowValues: Map<string, unknown>;
   fire(event: string, payload?: unknown): void;
   listenerCount(event?: string): number;
   calls(cmd: string): (Record<string, unknown> | undefined)[];
@@ -38,6 +41,7 @@ export function installFakeShell(label = "main"): FakeShell {
     answers: new Map(),
     pluginAnswers: new Map(),
     windowFailures: new Set(),
+    windowValues: new Map(),
     bridge: undefined as unknown as NativeBridge,
     fire(event, payload = null) {
       for (const cb of [...(listeners.get(event) ?? [])]) cb(payload);
@@ -60,6 +64,10 @@ export function installFakeShell(label = "main"): FakeShell {
     async () => {
       shell.windowOps.push(name);
       if (shell.windowFailures.has(name)) throw `${name} failed`;
+      if (shell.windowValues.has(name)) {
+        const own = shell.windowValues.get(name);
+        return typeof own === "function" ? (own as () => unknown)() : own;
+      }
       return value;
     };
   const win: NativeWindow = {

@@ -1,0 +1,114 @@
+import { describe, expect, it } from "vitest";
+import { card, deck, resolverOf } from "./fixtures.test-helpers";
+import { archetypeRecords, archetypeSplits, seenCardIds, type RecordMatch } from "./records";
+
+const resolve = resolverOf({
+  1: card("Ember Pup", "{R}", "Creature — Elemental Dog", ["R"]),
+  2: card("Ridge Raider", "{1}{R}", "Creature — Human Warrior", ["R"]),
+  3: card("Shock", "{R}", "Instant", ["R"]),
+  4: card("Play with Fire", "{R}", "Instant", ["R"]),
+  10: card("Azure Seer", "{1}{U}", "Creature — Human Wizard", ["U"]),
+  11: card("Dawn Ward", "{1}{W}", "Instant", ["W"]),
+  12: card("Tide Ledger", "{2}{U}", "Sorcery", ["U"]),
+  20: card("Gravecaller", "{1}{B}", "Creature — Zombie", ["B"]),
+  21: card("Night Pact", "{B}", "Sorcery", ["B"]),
+  22: card("Bone Rite", "{B}{R}", "Sorcery", ["B", "R"]),
+});
+const candidates = [
+  deck("std-azorius", "Azorius Control", ["W", "U"], ["Azure Seer", "Dawn Ward", "Tide Ledger"]),
+  deck("std-rakdos", "Rakdos Midrange", ["B", "R"], ["Gravecaller", "Night Pact"]),
+  deck("pio-rakdos", "Rakdos Sacrifice", ["B", "R"], ["Gravecaller", "Bone Rite"], { format: "pioneer" }),
+];
+
+const AZ = [10, 11, 12];
+const RK = [20, 21];
+const RED = [1, 2, 3, 4];
+
+function match(endedAt: number, result: string, seen: number[], games: [number?, boolean?][] = [], eventId = "Ladder"): RecordMatch {
+  return {
+    endedAt,
+    result,
+    myTeamId: 1,
+    opponentSeen: seen,
+    eventId,
+    games: games.map(([winningTeamId, onPlay]) => ({ winningTeamId, onPlay })),
+  };
+}
+
+describe("archetype records", () => {
+  const matches = [
+    match(5, "win", AZ),
+    match(1, "loss", AZ),
+    match(3, "win", RK),
+    match(4, "draw", AZ),
+    match(2, "win", AZ),
+    match(6, "loss", RED),
+    match(7, "unknown", RK),
+    match(8, "win", []),
+  ];
+
+  it("groups decided matches by inferred archetype, most games first, with form oldest to newest", () => {
+    const rows = archetypeRecords(matches, resolve, candidates);
+    expect(rows).toEqual([
+      { archetype: "Azorius Control", deckId: "std-azorius", wins: 2, losses: 1, games: 3, winrate: 2 / 3, sample: 3, form: "LWW" },
+      { archetype: "Rakdos Midrange", deckId: "std-rakdos", wins: 1, losses: 0, games: 1, winrate: 1, sample: 1, form: "W" },
+      { archetype: "Mono-Red Aggro", deckId: "", wins: 0, losses: 1, games: 1, winrate: 0, sample: 1, form: "L" },
+    ]);
+  });
+
+  it("keeps groups of at least minGames and the last formWindow results", () => {
+    const rows = archetypeRecords(matches, resolve, candidates, { minGames: 2, formWindow: 2 });
+    expect(rows.map((r) => [r.archetype, r.form])).toEqual([["Azorius Control", "WW"]]);
+  });
+
+  it("names each match from its own format's lists when told the format", () => {
+    const seen = [20, 22];
+    const pioneer = [match(1, "win", seen, [], "Explorer_Ladder"), match(2, "win", seen, [], "Historic_Ladder")];
+    const formatOf = (m: RecordMatch) =>
+      m.eventId?.includes("Explorer") ? "pioneer" : m.eventId?.includes("Historic") ? null : "standard";
+    const rows = archetypeRecords(pioneer, resolve, candidates, { formatOf });
+    // The Historic match has too few non-land cards for the fallback, so only the Pioneer one counts.
+    expect(rows.map((r) => r.archetype)).toEqual(["Rakdos Sacrifice"]);
+    expect(archetypeRecords(pioneer, resolve, candidates).map((r) => r.games)).toEqual([2]);
+  });
+});
+
+describe("archetype splits", () => {
+  it("feeds every decided game into game 1 or post-board and play or draw", () => {
+    const rows = archetypeSplits(
+      [
+        match(1, "win", AZ, [[1, true], [2, false], [1, undefined]]),
+        match(2, "loss", AZ, [[2, false], [undefined, true]]),
+        match(3, "win", RK, [[1]]),
+      ],
+      resolve,
+      candidates,
+    );
+    expect(rows[0]).toEqual({
+      archetype: "Azorius Control",
+      deckId: "std-azorius",
+      wins: 1,
+      losses: 1,
+      rate: 0.5,
+      g1: { wins: 1, games: 2, rate: 0.5 },
+      post: { wins: 1, games: 2, rate: 0.5 },
+      play: { wins: 1, games: 1, rate: 1 },
+      draw: { wins: 0, games: 2, rate: 0 },
+      form: "WL",
+    });
+    expect(rows[1]).toMatchObject({ archetype: "Rakdos Midrange", rate: 1, play: { games: 0, rate: null } });
+  });
+
+  it("is empty without candidates and sorts ties by rate, then name", () => {
+    expect(archetypeSplits([match(1, "win", AZ)], resolve, [])).toEqual([]);
+    const rows = archetypeSplits([match(1, "loss", AZ), match(2, "win", RK), match(3, "win", RED)], resolve, candidates);
+    expect(rows.map((r) => r.archetype)).toEqual(["Mono-Red Aggro", "Rakdos Midrange", "Azorius Control"]);
+  });
+});
+
+describe("seen card ids", () => {
+  it("collects each opponent card id once across matches", () => {
+    const matches = [match(1, "win", [3, 1, 1]), match(2, "loss", [1, 2]), { result: "win" } as RecordMatch];
+    expect(seenCardIds(matches)).toEqual([3, 1, 2]);
+  });
+});

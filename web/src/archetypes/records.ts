@@ -1,0 +1,202 @@
+// The player's record against each inferred opponent archetype: wins, losses, form and, for the deck
+// analytics, game 1 against games after sideboarding and play against draw.
+import { inferArchetype, inferArchetypeForFormat, type InferOptions } from "./infer";
+import type { CardResolver } from "./seenCards";
+
+// The fields of a tracked match that the records read (the tracker's match records have them).
+export interface RecordGame {
+  winningTeamId?: number;
+  onPlay?: boolean;
+}
+
+export interface RecordMatch {
+  result?: string;
+  endedAt?: number;
+  myTeamId?: number;
+  games?: readonly RecordGame[];
+  opponentSeen?: readonly number[];
+  opponentBasics?: readonly string[];
+  eventId?: string;
+}
+
+export interface RecordOptions extends Omit<InferOptions, "basicLandTypes"> {
+  formWindow?: number;
+  // The format each match is named in: "standard" or "pioneer" for its own lists, anything else
+  // (another known format, none) for the fallback alone. Without it every candidate is used.
+  formatOf?: (match: RecordMatch) => string | null | undefined;
+}
+
+export interface ArchetypeRecord {
+  archetype: string;
+  deckId: string;
+  wins: number;
+  losses: number;
+  games: number;
+  winrate: number;
+  sample: number;
+  form: string;
+}
+
+export interface Accumulator {
+  wins: number;
+  games: number;
+  rate: number | null;
+}
+
+export interface ArchetypeSplit {
+  archetype: string;
+  deckId: string;
+  wins: number;
+  losses: number;
+  rate: number | null;
+  g1: Accumulator;
+  post: Accumulator;
+  play: Accumulator;
+  draw: Accumulator;
+  form: string;
+}
+
+export const DEFAULT_FORM_WINDOW = 5;
+
+function accumulator(): Accumulator {
+  return { wins: 0, games: 0, rate: null };
+}
+
+function count(acc: Accumulator, won: boolean): void {
+  acc.games++;
+  if (won) acc.wins++;
+  acc.rate = acc.wins / acc.games;
+}
+
+interface Group<T> {
+  archetype: string;
+  deckId: string;
+  results: string[];
+  extra: T;
+}
+
+// The decided matches oldest first, each with its inferred archetype.
+function inferredMatches(
+  matches: readonly RecordMatch[],
+  resolve: CardResolver,
+  candidates: readonly unknown[],
+  options: RecordOptions,
+): { match: RecordMatch; archetype: string; deckId: string }[] {
+  const decided = (Array.isArray(matches) ? matches : []).filter(
+    (m) => !!m && typeof m === "object" && (m.result === "win" || m.result === "loss"),
+  );
+  const ordered = decided
+    .map((match, index) => ({ match, index, at: typeof match.endedAt === "number" ? match.endedAt : 0 }))
+    .sort((a, b) => a.at - b.at || a.index - b.index);
+  const out: { match: RecordMatch; archetype: string; deckId: string }[] = [];
+  for (const { match } of ordered) {
+    const inferOptions = { ...options, basicLandTypes: match.opponentBasics };
+    const guess = options.formatOf
+      ? inferArchetypeForFormat(match.opponentSeen, resolve, candidates, options.formatOf(match), inferOptions)
+      : inferArchetype(match.opponentSeen, resolve, candidates, inferOptions);
+    if (guess) out.push({ match, archetype: guess.archetype, deckId: guess.deckId });
+  }
+  return out;
+}
+
+function grouped<T>(
+  inferred: ReturnType<typeof inferredMatches>,
+  start: () => T,
+  add: (extra: T, match: RecordMatch) => void,
+): Group<T>[] {
+  const groups = new Map<string, Group<T>>();
+  for (const { match, archetype, deckId } of inferred) {
+    let group = groups.get(archetype);
+    if (!group) groups.set(archetype, (group = { archetype, deckId, results: [], extra: start() }));
+    group.results.push(match.result === "win" ? "W" : "L");
+    add(group.extra, match);
+  }
+  return [...groups.values()];
+}
+
+function windowOf(options: RecordOptions): number {
+  const w = options.formWindow;
+  return typeof w === "number" && Number.isInteger(w) && w >= 0 ? w : DEFAULT_FORM_WINDOW;
+}
+
+const formOf = (results: string[], window: number) => (window === 0 ? "" : results.slice(-window).join(""));
+
+// The player's record per inferred opponent archetype over the matches that ended in a win or a loss,
+// groups of at least `minGames` games, most games first, then the better win rate, then by name.
+export function archetypeRecords(
+  matches: readonly RecordMatch[],
+  resolve: CardResolver,
+  candidates: readonly unknown[],
+  options: RecordOptions & { minGames?: number } = {},
+): ArchetypeRecord[] {
+  const minGames = typeof options.minGames === "number" ? options.minGames : 0;
+  const window = windowOf(options);
+  const rows = grouped(inferredMatches(matches, resolve, candidates, options), () => null, () => {}).map((g) => {
+    const wins = g.results.filter((r) => r === "W").length;
+    const games = g.results.length;
+    return {
+      archetype: g.archetype,
+      deckId: g.deckId,
+      wins,
+      losses: games - wins,
+      games,
+      winrate: games > 0 ? wins / games : 0,
+      sample: games,
+      form: formOf(g.results, window),
+    };
+  });
+  return rows
+    .filter((r) => r.games >= minGames)
+    .sort((a, b) => b.games - a.games || b.winrate - a.winrate || a.archetype.localeCompare(b.archetype));
+}
+
+// Per inferred opponent archetype: the match record, game 1 against later games and play against
+// draw over every decided game; most decided matches first, then the better rate, then by name. Empty
+// without candidates.
+export function archetypeSplits(
+  matches: readonly RecordMatch[],
+  resolve: CardResolver,
+  candidates: readonly unknown[],
+  options: RecordOptions = {},
+): ArchetypeSplit[] {
+  if (!Array.isArray(candidates) || candidates.length === 0) return [];
+  const window = windowOf(options);
+  const start = () => ({ g1: accumulator(), post: accumulator(), play: accumulator(), draw: accumulator() });
+  const add = (acc: ReturnType<typeof start>, match: RecordMatch) => {
+    const games = Array.isArray(match.games) ? match.games : [];
+    games.forEach((game, index) => {
+      if (!game || typeof game.winningTeamId !== "number") return;
+      const won = game.winningTeamId === match.myTeamId;
+      count(index === 0 ? acc.g1 : acc.post, won);
+      if (game.onPlay === true) count(acc.play, won);
+      else if (game.onPlay === false) count(acc.draw, won);
+    });
+  };
+  const rows = grouped(inferredMatches(matches, resolve, candidates, options), start, add).map((g) => {
+    const wins = g.results.filter((r) => r === "W").length;
+    const losses = g.results.length - wins;
+    return {
+      archetype: g.archetype,
+      deckId: g.deckId,
+      wins,
+      losses,
+      rate: wins + losses > 0 ? wins / (wins + losses) : null,
+      ...g.extra,
+      form: formOf(g.results, window),
+    };
+  });
+  return rows.sort(
+    (a, b) =>
+      b.wins + b.losses - (a.wins + a.losses) || (b.rate ?? 0) - (a.rate ?? 0) || a.archetype.localeCompare(b.archetype),
+  );
+}
+
+// Every opponent card id seen in the matches, each once: what pages warm the card cache with before
+// inferring.
+export function seenCardIds(matches: readonly RecordMatch[]): number[] {
+  const ids = new Set<number>();
+  for (const match of Array.isArray(matches) ? matches : []) {
+    for (const id of Array.isArray(match?.opponentSeen) ? match.opponentSeen : []) if (typeof id === "number") ids.add(id);
+  }
+  return [...ids];
+}

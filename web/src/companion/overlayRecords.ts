@@ -1,0 +1,54 @@
+// The overlay's records: which recorded matches belong to the live deck, the season and the current
+// play session.
+import { recordBetween, winRate, type WinRecord } from "./overlayModel";
+import type { HistoryMatch, RecordsSeam } from "./seams";
+
+export const SESSION_GAP_MS = 3 * 60 * 60 * 1000;
+
+type DeckFields = { deckId?: string; deckName?: string; deckHash?: string };
+
+// True when a recorded match was played with the live deck: equal deck keys, or equal deck hashes.
+export function onSameDeck(match: DeckFields, live: DeckFields, records: RecordsSeam): boolean {
+  if (match.deckHash && live.deckHash && match.deckHash === live.deckHash) return true;
+  const a = records.deckKey(match);
+  const b = records.deckKey(live);
+  return a !== undefined && a === b;
+}
+
+// The won and lost matches on the live deck, oldest end first.
+export function gamesOnDeck(history: readonly HistoryMatch[], live: DeckFields, records: RecordsSeam): HistoryMatch[] {
+  return history
+    .filter((m) => (m.result === "win" || m.result === "loss") && onSameDeck(m, live, records))
+    .sort((a, b) => a.endedAt - b.endedAt);
+}
+
+// The start of the play session still going on: the session that ends with the newest match, unless
+// that match ended more than three hours before now (then no session has begun yet).
+export function sessionStart(history: readonly HistoryMatch[], now: number, records: RecordsSeam): number | undefined {
+  const period = records.sessionPeriod(history, now);
+  if (!period || !Number.isFinite(period.from) || !Number.isFinite(period.to)) return undefined;
+  if (now - period.to > SESSION_GAP_MS) return undefined;
+  return period.from;
+}
+
+// This season's record on the live deck.
+export function seasonRecord(history: readonly HistoryMatch[], live: DeckFields, now: number, records: RecordsSeam): WinRecord {
+  const season = records.seasonKey(now);
+  let wins = 0;
+  let losses = 0;
+  if (season !== undefined) {
+    for (const m of gamesOnDeck(history, live, records)) {
+      if (records.seasonKey(m.endedAt) !== season) continue;
+      if (m.result === "win") wins += 1;
+      else losses += 1;
+    }
+  }
+  return { wins, losses, wr: winRate(wins, losses) };
+}
+
+// The record of the current play session over every deck; empty when no session is going on.
+export function sessionRecord(history: readonly HistoryMatch[], now: number, records: RecordsSeam): WinRecord {
+  const start = sessionStart(history, now, records);
+  if (start === undefined) return { wins: 0, losses: 0, wr: undefined };
+  return recordBetween(history, start);
+}

@@ -1,0 +1,131 @@
+// The overlay window's size and place: the extent the page asks for, the stored geometry, keeping the
+// window on its monitor and snapping it after a drag.
+import { askCommand, callCommand } from "../bridge/commands";
+import { native } from "../bridge/native";
+import { layerPosition, layerReady, layerSize, moveLayer, setCachedSize } from "./layerDrag";
+import { snapWindow } from "./snapPersist";
+import { outerPosition, outerSize, setWindowPosition, setWindowSize, windowMonitor, windowScale } from "./windowInfo";
+
+export const BAR_HEIGHT = 34;
+export const MIN_EXPANDED_HEIGHT = 120;
+export const MIN_WIDTH = 164;
+export const MAX_WIDTH = 420;
+export const MAX_HEIGHT = 900;
+export const SUMMARY_MIN_HEIGHT = 252;
+export const CHOOSER_MIN_HEIGHT = 220;
+export const INITIAL_HEIGHT = 168;
+export const INITIAL_WIDTH = 228;
+export const COMPACT_TOLERANCE = BAR_HEIGHT + 4;
+export const MOVE_SNAP_DELAY_MS = 140;
+export const RESIZE_SAVE_DELAY_MS = 250;
+export const GUARD_MS = 400;
+export const GROWTH_GUARD_MS = 800;
+export const BAR_UP_DELAY_MS = 80;
+
+const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
+
+export interface OverlayGeometry {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  expanded: boolean;
+}
+
+// The extent the page asks for: width within 164..420; the bar's height when compact, else at least
+// 120 and at most 900. Non-finite values fall back to the initial size.
+export function extentOf(width: number, height: number, compact: boolean): { width: number; height: number } {
+  const w = Math.min(MAX_WIDTH, Math.max(MIN_WIDTH, finite(width) ? width : INITIAL_WIDTH));
+  const h = compact ? BAR_HEIGHT : Math.min(MAX_HEIGHT, Math.max(MIN_EXPANDED_HEIGHT, finite(height) ? height : INITIAL_HEIGHT));
+  return { width: Math.round(w), height: Math.round(h) };
+}
+
+// Sizes the window through the overlay command; when that fails, sets the window's size directly (the
+// page has no way to set size limits itself).
+export async function applyExtent(width: number, height: number, compact: boolean): Promise<void> {
+  const extent = extentOf(width, height, compact);
+  await layerReady();
+  const bridge = native();
+  if (!bridge) return;
+  try {
+    await bridge.invoke("overlay_set_extent", { width: extent.width, height: extent.height, compact });
+    setCachedSize(extent.width, extent.height);
+  } catch {
+    await setWindowSize(extent.width, extent.height);
+  }
+}
+
+// The stored overlay geometry, or undefined when there is none or it is malformed.
+export async function readStoredGeometry(): Promise<OverlayGeometry | undefined> {
+  const g = (await askCommand<unknown>("overlay_get_geometry")) as Record<string, unknown> | null | undefined;
+  if (!g || typeof g !== "object") return undefined;
+  if (!finite(g.x) || !finite(g.y) || !finite(g.width) || !finite(g.height)) return undefined;
+  return { x: g.x, y: g.y, width: g.width, height: g.height, expanded: g.expanded === true };
+}
+
+// The window's size in logical pixels (the layer's when there is one), or undefined.
+export async function currentSize(): Promise<{ width: number; height: number } | undefined> {
+  await layerReady();
+  const cached = layerSize();
+  if (cached) return cached;
+  const outer = await outerSize();
+  if (!outer) return undefined;
+  const scale = await windowScale();
+  return { width: outer.width / scale, height: outer.height / scale };
+}
+
+// Stores the overlay's place, its width and its expanded height (also while collapsed).
+export async function saveOverlayGeometry(expandedHeight: number, expanded: boolean): Promise<void> {
+  if (!native()) return;
+  await layerReady();
+  const scale = await windowScale();
+  const pos = layerPosition();
+  let x: number | undefined;
+  let y: number | undefined;
+  if (pos) {
+    x = pos.left;
+    y = pos.top;
+  } else {
+    const outer = await outerPosition();
+    if (outer) {
+      x = outer.x / scale;
+      y = outer.y / scale;
+    }
+  }
+  const size = await currentSize();
+  if (!finite(x) || !finite(y) || !size || !finite(size.width)) return;
+  const height = Math.max(finite(expandedHeight) ? expandedHeight : INITIAL_HEIGHT, MIN_EXPANDED_HEIGHT);
+  await callCommand("overlay_save_geometry", { geometry: { x, y, width: size.width, height, expanded } });
+}
+
+// Holds `value` within [low, max(low, high)].
+const within = (value: number, low: number, high: number) => Math.min(Math.max(low, high), Math.max(low, value));
+
+// Moves the window back inside its monitor when part of it went past an edge (no snapping).
+export async function keepOnScreen(): Promise<void> {
+  if (!native()) return;
+  await layerReady();
+  const monitor = await windowMonitor();
+  if (!monitor) return;
+  const pos = layerPosition();
+  const size = await currentSize();
+  if (!size) return;
+  if (pos) {
+    const left = within(pos.left, 0, monitor.width / monitor.scale - size.width);
+    const top = within(pos.top, 0, monitor.height / monitor.scale - size.height);
+    moveLayer(left, top);
+    return;
+  }
+  const at = await outerPosition();
+  if (!at) return;
+  const scale = await windowScale();
+  const x = within(at.x, monitor.x, monitor.x + monitor.width - size.width * scale);
+  const y = within(at.y, monitor.y, monitor.y + monitor.height - size.height * scale);
+  if (x !== at.x || y !== at.y) await setWindowPosition(x / scale, y / scale);
+}
+
+// Snaps the overlay to its monitor's edges and stores its geometry.
+export async function overlaySnapAndSave(expandedHeight: number, expanded: boolean): Promise<void> {
+  await snapWindow();
+  await saveOverlayGeometry(expandedHeight, expanded);
+}

@@ -1,0 +1,221 @@
+// The post-match summary's figures: form, records and the progression graph (ladder rank, or the
+// running win rate without enough ranked samples), and the sparkline's geometry.
+import type { LiveMatch } from "./liveMatch";
+import { gamesOnDeck, onSameDeck, sessionStart } from "./overlayRecords";
+import { winRate, type WinRecord } from "./overlayModel";
+import type { HistoryMatch, RecordsSeam } from "./seams";
+
+export const MAX_POINTS = 12;
+export const MAX_FORM = 8;
+export const NUDGE_STEP = 0.12;
+export const NUDGE_CAP = 0.45;
+export const GRAPH_W = 180;
+export const GRAPH_H = 46;
+export const GRAPH_PAD = 6;
+
+export interface GraphPoint {
+  score: number;
+  result: string;
+  at: number;
+  matchId: string;
+  isNow?: boolean;
+}
+
+export interface Graph {
+  kind: "rank" | "wr";
+  kindLabel: string;
+  values: number[];
+  results: string[];
+  firstLabel: string;
+  lastLabel: string;
+  hint: string;
+  // The vertical range the sparkline spans.
+  low: number;
+  high: number;
+}
+
+export interface Form {
+  results: string[];
+  text: string;
+  title: string;
+}
+
+export interface Summary {
+  queueKind: "ranked" | "unranked" | "unknown";
+  queueLabel: string;
+  session: WinRecord | undefined;
+  form: Form | undefined;
+  graph: Graph | undefined;
+}
+
+// Shifts scores within one rank step by the games' results so that wins and losses at an unchanged
+// step still show movement; Mythic scores and the live point stay where they are.
+export function nudgePoints(points: readonly GraphPoint[]): number[] {
+  if (points.length < 2) return points.map((p) => p.score);
+  let offset = 0;
+  let step = Math.floor(points[0]!.score);
+  const out: number[] = [];
+  for (const p of points) {
+    if (p.score >= 20) {
+      offset = 0;
+      step = Math.floor(p.score);
+      out.push(p.score);
+    } else {
+      if (Math.floor(p.score) !== step) {
+        offset = 0;
+        step = Math.floor(p.score);
+      }
+      out.push(p.isNow ? p.score : p.score + offset);
+    }
+    if (p.result === "win") offset = Math.min(NUDGE_CAP, offset + NUDGE_STEP);
+    else if (p.result === "loss") offset = Math.max(-NUDGE_CAP, offset - NUDGE_STEP);
+  }
+  return out.map((v) => Math.round(v * 1e9) / 1e9);
+}
+
+const sameMonth = (a: number, b: number) => {
+  const da = new Date(a);
+  const db = new Date(b);
+  return da.getFullYear() === db.getFullYear() && da.getMonth() === db.getMonth();
+};
+
+function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: number | undefined, records: RecordsSeam): Graph | undefined {
+  const liveRanked = live.eventId === "" || records.isRankedQueue(live.eventId);
+  const liveScore = liveRanked ? records.rankScore(live.rankNow) : undefined;
+  const candidates = history
+    .filter((m) => records.isRankedQueue(m.eventId) && records.rankScore(m.myRank) !== undefined && onSameDeck(m, live, records))
+    .sort((a, b) => a.endedAt - b.endedAt);
+  const last = candidates[candidates.length - 1];
+  if (!last) return undefined;
+  const season = candidates.filter((m) =>
+    m.seasonOrdinal !== undefined && last.seasonOrdinal !== undefined ? m.seasonOrdinal === last.seasonOrdinal : sameMonth(m.endedAt, last.endedAt),
+  );
+  const session = start === undefined ? [] : season.filter((m) => m.endedAt >= start);
+  for (const [scope, list] of [["session", session], ["season", season]] as const) {
+    const points: GraphPoint[] = list.map((m) => ({
+      score: records.rankScore(m.myRank) as number,
+      result: m.result,
+      at: m.startedAt || m.endedAt,
+      matchId: m.matchId,
+    }));
+    const tail = list[list.length - 1];
+    const tailPoint = points[points.length - 1];
+    if (liveScore !== undefined && tail && tailPoint && tail.matchId === live.matchId && liveScore !== tailPoint.score) {
+      points.push({ score: liveScore, result: live.result ?? "other", at: tail.endedAt, matchId: live.matchId, isNow: true });
+    }
+    const kept = points.slice(-MAX_POINTS);
+    if (kept.length < 2) continue;
+    const values = nudgePoints(kept);
+    const endsNow = kept[kept.length - 1]!.isNow === true;
+    const raw = kept.map((p) => p.score);
+    const allMythic = raw.every((s) => s >= 20);
+    const span = Math.max(...values) - Math.min(...values);
+    const label = (s: number) => (allMythic ? `Mythic ${records.mythicAxisLabel(s, span)}` : records.scoreLabel(s));
+    const range = records.axisRange(values);
+    const ending = endsNow
+      ? "The last point is where this match just left you."
+      : liveRanked
+        ? "Arena logs the rank this match earned a moment after the result."
+        : "This match was unranked — the line only uses ladder games.";
+    return {
+      kind: "rank",
+      kindLabel: `${scope} rank`,
+      values,
+      results: kept.map((p) => p.result),
+      firstLabel: label(raw[0]!),
+      lastLabel: label(raw[raw.length - 1]!),
+      hint: `Ladder rank across your last ${kept.length} ranked-game samples on this deck (${scope === "session" ? "this session" : "this season"}). ${ending}`,
+      low: range.low,
+      high: range.high,
+    };
+  }
+  return undefined;
+}
+
+function winRateGraph(games: readonly HistoryMatch[], ranked: readonly HistoryMatch[], start: number | undefined): Graph | undefined {
+  const rankedBase = ranked.length >= 2;
+  const base = rankedBase ? ranked : games;
+  const sessionPart = start === undefined ? [] : base.filter((m) => m.endedAt >= start);
+  const inSession = sessionPart.length >= 2;
+  const plotted = (inSession ? sessionPart : base).slice(-MAX_POINTS);
+  if (plotted.length < 2) return undefined;
+  let wins = 0;
+  const values = plotted.map((m, i) => {
+    if (m.result === "win") wins += 1;
+    return (wins / (i + 1)) * 100;
+  });
+  let low = Math.min(...values);
+  let high = Math.max(...values);
+  if (high - low < 5) {
+    const mid = (low + high) / 2;
+    low = mid - 2.5;
+    high = mid + 2.5;
+  }
+  const kindLabel = rankedBase ? (inSession ? "session ranked wr" : "ranked wr") : inSession ? "session wr" : "wr trend";
+  return {
+    kind: "wr",
+    kindLabel,
+    values,
+    results: plotted.map((m) => m.result),
+    firstLabel: `${Math.round(values[0]!)}%`,
+    lastLabel: `${Math.round(values[values.length - 1]!)}% WR`,
+    hint:
+      `Running winrate across your last ${plotted.length} ${rankedBase ? "ranked " : ""}games on this deck (` +
+      `${inSession ? "this session" : "all recorded"}). ` +
+      (rankedBase ? "Unranked queues are excluded from this trend." : "No ranked-ladder samples yet — all queues on this deck."),
+    low,
+    high,
+  };
+}
+
+// Everything the summary draws for an ended live match.
+export function buildSummary(live: LiveMatch, history: readonly HistoryMatch[], now: number, records: RecordsSeam): Summary {
+  const games = gamesOnDeck(history, live, records);
+  const ranked = games.filter((m) => records.isRankedQueue(m.eventId));
+  const start = sessionStart(history, now, records);
+  let session: WinRecord | undefined;
+  if (start !== undefined) {
+    const part = games.filter((m) => m.endedAt >= start);
+    const wins = part.filter((m) => m.result === "win").length;
+    if (part.length > 0) session = { wins, losses: part.length - wins, wr: winRate(wins, part.length - wins) };
+  }
+  const formBase = (ranked.length > 0 ? ranked : games).slice(-MAX_FORM);
+  let form: Form | undefined;
+  if (formBase.length > 0) {
+    const w = formBase.filter((m) => m.result === "win").length;
+    const l = formBase.length - w;
+    const text = `${w}W ${l}L`;
+    form = {
+      results: formBase.map((m) => m.result),
+      text,
+      title: `Last ${formBase.length} ${ranked.length > 0 ? "ranked " : ""}on this deck: ${text}`,
+    };
+  }
+  return {
+    queueKind: records.queueKind(live.eventId),
+    queueLabel: records.queueLabel(live.eventId),
+    session,
+    form,
+    graph: rankGraph(live, history, start, records) ?? winRateGraph(games, ranked, start),
+  };
+}
+
+export interface SparkPoint {
+  x: number;
+  y: number;
+}
+
+// The sparkline's points inside the 180 × 46 box.
+export function sparkPoints(values: readonly number[], low: number, high: number): SparkPoint[] {
+  const n = values.length;
+  const innerW = GRAPH_W - 2 * GRAPH_PAD;
+  const innerH = GRAPH_H - 2 * GRAPH_PAD;
+  const span = high - low;
+  return values.map((v, i) => ({
+    x: GRAPH_PAD + (n === 1 ? innerW / 2 : (i / (n - 1)) * innerW),
+    y: GRAPH_PAD + (1 - (span > 0 && Number.isFinite(span) ? (v - low) / span : 0.5)) * innerH,
+  }));
+}
+
+// The points as an SVG polyline text: "x,y" with one decimal, separated by blanks.
+export const sparkLine = (points: readonly SparkPoint[]): string => points.map((p) => `${p.x.toFixed(1)},${p.y.toFixed(1)}`).join(" ");

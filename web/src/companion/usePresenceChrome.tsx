@@ -1,0 +1,188 @@
+import { useCallback } from "react";
+import { callCommand, overlaySetEnabled, overlaySetPostMatch, overlaySetWindowMode, toastSetEnabled } from "../bridge/commands";
+import { useLocale } from "../i18n";
+import { useCompanionFrame } from "./frame";
+import { canClickThrough } from "./overlayModel";
+import { writeOverlayPrefs, type OverlayPrefs, type OverlayPrefsPatch } from "./overlayPrefs";
+
+// Sends a command from a presence page inside the desktop shell; failures are swallowed, nothing is
+// answered.
+export function presenceCall(cmd: string, args?: Record<string, unknown>): void {
+  void callCommand(cmd, args);
+}
+
+// The shared preferences as the presence pages use them: the current record and a patch that stores
+// a change (announced to the other windows) and reads it back.
+export function usePresencePrefs(): { prefs: OverlayPrefs; patch: (p: OverlayPrefsPatch) => void } {
+  const [prefs, reread] = useCompanionFrame();
+  const patch = useCallback(
+    (p: OverlayPrefsPatch) => {
+      writeOverlayPrefs(p);
+      reread();
+    },
+    [reread],
+  );
+  return { prefs, patch };
+}
+
+export interface PresenceMenuPanelProps {
+  prefs: OverlayPrefs;
+  patch: (p: OverlayPrefsPatch) => void;
+  onRequestClose: () => void;
+  // A copy for measuring: hidden from assistive technology and the tab order, its controls do nothing.
+  inert?: boolean;
+  fillWindow?: boolean;
+}
+
+// The overlay settings menu of the presence badge.
+export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
+  const { t } = useLocale();
+  const { prefs, inert = false, fillWindow = false } = props;
+  const act = (fn: () => void) => () => {
+    if (!inert) fn();
+  };
+  const patch = (p: OverlayPrefsPatch) => props.patch(p);
+  const tab = inert ? -1 : undefined;
+  const companion = prefs.windowMode === "companion";
+  const pct = Math.round(prefs.opacity * 100);
+  return (
+    <div
+      className={`presence-menu${fillWindow ? " is-window" : ""}`}
+      role={inert ? undefined : "dialog"}
+      aria-label={inert ? undefined : t("presence.menuAria")}
+      aria-hidden={inert ? true : undefined}
+      style={fillWindow ? undefined : { width: 246 }}
+    >
+      <div className="presence-menu__head">
+        <span>{t("presence.title")}</span>
+        <button type="button" tabIndex={tab} aria-label={t("presence.close")} title={t("presence.close")} onClick={act(props.onRequestClose)}>
+          ×
+        </button>
+      </div>
+      <label>
+        <input
+          type="checkbox"
+          tabIndex={tab}
+          checked={prefs.overlayEnabled}
+          onChange={(e) => {
+            const on = e.currentTarget.checked;
+            act(() => {
+              patch({ overlayEnabled: on });
+              void overlaySetEnabled(on);
+            })();
+          }}
+        />
+        {t("presence.inGame")}
+      </label>
+      <label>
+        <input
+          type="radio"
+          tabIndex={tab}
+          name={inert ? "mlg-ov-mode-measure" : "mlg-ov-mode"}
+          checked={!companion}
+          onChange={act(() => {
+            patch({ overlayWindowMode: "overlay", overlayWindowModeChosen: true });
+            void overlaySetWindowMode(false);
+          })}
+        />
+        {t("presence.hud")}
+      </label>
+      <label>
+        <input
+          type="radio"
+          tabIndex={tab}
+          name={inert ? "mlg-ov-mode-measure" : "mlg-ov-mode"}
+          checked={companion}
+          onChange={act(() => {
+            patch({ overlayWindowMode: "companion", overlayWindowModeChosen: true });
+            void overlaySetWindowMode(true);
+          })}
+        />
+        {t("presence.normal")}
+      </label>
+      <label>
+        <input
+          type="checkbox"
+          tabIndex={tab}
+          checked={prefs.postMatch}
+          onChange={(e) => {
+            const on = e.currentTarget.checked;
+            act(() => {
+              patch({ overlayPostMatch: on });
+              void overlaySetPostMatch(on);
+            })();
+          }}
+        />
+        {t("presence.postMatch")}
+      </label>
+      <label className="presence-menu__opacity">
+        {t("presence.opacity")}
+        <input
+          type="range"
+          tabIndex={tab}
+          min={55}
+          max={100}
+          step={1}
+          value={pct}
+          aria-label="Overlay opacity"
+          onChange={(e) => {
+            const v = Number(e.currentTarget.value);
+            act(() => patch({ overlayOpacity: v / 100 }))();
+          }}
+        />
+        <span>{pct}%</span>
+      </label>
+      <div className="presence-menu__section">Alerts</div>
+      <label>
+        <input
+          type="checkbox"
+          tabIndex={tab}
+          checked={prefs.notifyTopmost}
+          onChange={(e) => {
+            const on = e.currentTarget.checked;
+            act(() => {
+              patch({ notifyTopmost: on });
+              void toastSetEnabled(on);
+            })();
+          }}
+        />
+        Show over fullscreen Arena
+      </label>
+      <button
+        type="button"
+        tabIndex={tab}
+        title="Pins a sample alert you can drag — real alerts are click-through"
+        onClick={act(() => {
+          props.onRequestClose();
+          presenceCall("toast_move_mode", { on: true });
+        })}
+      >
+        Move match alert
+      </button>
+      {canClickThrough() && (
+        <button
+          type="button"
+          tabIndex={tab}
+          title="The HUD ignores the mouse from now on — turn it back off in the main app (Settings → In-game overlay)"
+          onClick={act(() => {
+            patch({ overlayClickThrough: true });
+            presenceCall("overlay_set_click_through", { ignore: true });
+            props.onRequestClose();
+          })}
+        >
+          Enable click-through <small>undo from the main app</small>
+        </button>
+      )}
+      <button
+        type="button"
+        tabIndex={tab}
+        onClick={act(() => {
+          props.onRequestClose();
+          presenceCall("presence_open_main");
+        })}
+      >
+        Open Marrowlight →
+      </button>
+    </div>
+  );
+}

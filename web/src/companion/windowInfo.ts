@@ -1,0 +1,97 @@
+// Reads of this page's window and its monitor that never throw and never hand out a non-finite
+// number: a failed or malformed answer reads as undefined, a scale factor that is not a positive
+// number reads as 1 and is never taken below 0.5.
+import { native } from "../bridge/native";
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface MonitorInfo extends Rect {
+  scale: number;
+}
+
+const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
+
+// A usable scale factor for any answer.
+export function normaliseScale(v: unknown): number {
+  return finite(v) && v > 0 ? Math.max(0.5, v) : 1;
+}
+
+export async function windowScale(): Promise<number> {
+  try {
+    return normaliseScale(await native()?.window.scaleFactor());
+  } catch {
+    return 1;
+  }
+}
+
+export async function outerPosition(): Promise<{ x: number; y: number } | undefined> {
+  try {
+    const p = (await native()?.window.outerPosition()) as { x?: unknown; y?: unknown } | undefined;
+    return p && finite(p.x) && finite(p.y) ? { x: p.x, y: p.y } : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export async function outerSize(): Promise<{ width: number; height: number } | undefined> {
+  try {
+    const s = (await native()?.window.outerSize()) as { width?: unknown; height?: unknown } | undefined;
+    return s && finite(s.width) && finite(s.height) && s.width >= 0 && s.height >= 0 ? { width: s.width, height: s.height } : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+// A monitor answer ({position, size, scaleFactor}, physical pixels), or undefined.
+export function readMonitor(v: unknown): MonitorInfo | undefined {
+  if (!v || typeof v !== "object") return undefined;
+  const m = v as { position?: { x?: unknown; y?: unknown }; size?: { width?: unknown; height?: unknown }; scaleFactor?: unknown };
+  const x = m.position?.x;
+  const y = m.position?.y;
+  const width = m.size?.width;
+  const height = m.size?.height;
+  if (!finite(x) || !finite(y) || !finite(width) || !finite(height) || width <= 0 || height <= 0) return undefined;
+  return { x, y, width, height, scale: normaliseScale(m.scaleFactor) };
+}
+
+// The window's current monitor, else the primary one, else undefined.
+export async function windowMonitor(): Promise<MonitorInfo | undefined> {
+  const win = native()?.window;
+  if (!win) return undefined;
+  try {
+    const current = readMonitor(await win.currentMonitor());
+    if (current) return current;
+  } catch {
+    // The primary monitor is asked next.
+  }
+  try {
+    return readMonitor(await win.primaryMonitor());
+  } catch {
+    return undefined;
+  }
+}
+
+// Moves the window to a logical position; failures ignored.
+export async function setWindowPosition(x: number, y: number): Promise<void> {
+  if (!finite(x) || !finite(y)) return;
+  try {
+    await native()?.window.setPosition(x, y);
+  } catch {
+    // The window stays where it is.
+  }
+}
+
+// Sizes the window (logical pixels); failures ignored.
+export async function setWindowSize(width: number, height: number): Promise<void> {
+  if (!finite(width) || !finite(height)) return;
+  try {
+    await native()?.window.setSize(width, height);
+  } catch {
+    // The window keeps its size.
+  }
+}

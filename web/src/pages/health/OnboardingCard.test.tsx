@@ -1,0 +1,74 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useAppStore } from "../../store";
+import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
+import { aMatch, aStatus } from "../../testing/matches";
+import { MATCHUP_NOTES_KEY } from "../../tracker/localTables";
+import type { TrackedMatch } from "../../tracker/types";
+import { OnboardingCard } from "./OnboardingCard";
+import { StatusStrip } from "./StatusStrip";
+
+let shell: FakeShell | undefined;
+const initial = useAppStore.getState();
+beforeEach(() => {
+  localStorage.clear();
+  useAppStore.setState(initial, true);
+  shell = installFakeShell();
+});
+afterEach(() => {
+  cleanup();
+  shell?.remove();
+});
+
+const withMatches = (n: number, status = aStatus({ matchesRecorded: n })) => {
+  const list: TrackedMatch[] = Array.from({ length: n }, (_, i) => aMatch({ endedAt: 1000 - i, deckName: i === n - 1 ? "First Deck" : "Later" }));
+  useAppStore.setState({ trackerStatus: status, trackerMatches: list });
+};
+
+describe("onboarding card", () => {
+  it("is live with a match: names the first deck and offers Matchups until an opponent is tagged", () => {
+    withMatches(2);
+    render(<OnboardingCard />);
+    expect(screen.getByText("You’re live")).toBeTruthy();
+    expect(screen.getByText("· started with First Deck")).toBeTruthy();
+    expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe("Setup 3 of 3");
+    fireEvent.click(screen.getByText("Open Matchups →"));
+    expect(useAppStore.getState().page).toBe("matchups");
+  });
+
+  it("offers the climb once an opponent is tagged", () => {
+    localStorage.setItem(MATCHUP_NOTES_KEY, JSON.stringify({ rival: { tag: "Burn" } }));
+    withMatches(2);
+    render(<OnboardingCard />);
+    fireEvent.click(screen.getByText("See your climb →"));
+    expect(useAppStore.getState().page).toBe("climb");
+  });
+
+  it("starts at the first two minutes with the tray tip before any match", () => {
+    withMatches(0, aStatus({ logFound: false }));
+    render(<OnboardingCard />);
+    expect(screen.getByText("First 2 minutes")).toBeTruthy();
+    expect(screen.getByText(/Tray is fine/)).toBeTruthy();
+    expect(screen.getByText("0/3")).toBeTruthy();
+  });
+
+  it("disappears when compact and nothing is left to set up", () => {
+    withMatches(8);
+    const { container } = render(<OnboardingCard compact />);
+    expect(container.innerHTML).toBe("");
+  });
+});
+
+describe("status strip", () => {
+  it.each([
+    [aStatus({ matchesRecorded: 1, parseErrors: 2, detailedLogs: null }), 1, "Tracking · Pilot — waiting for the first Arena event…", "2 minor parse skips — usually noise; watch this if it climbs after an Arena patch."],
+    [aStatus({ detailedLogs: false }), 1, "Detailed logs are off", null],
+  ])("%#", (status, count, headline, skips) => {
+    withMatches(count, status);
+    render(<StatusStrip />);
+    expect(screen.getByText(headline)).toBeTruthy();
+    if (skips) expect(screen.getByText(skips)).toBeTruthy();
+    else expect(document.querySelector(".status-strip--warn")).not.toBeNull();
+  });
+});

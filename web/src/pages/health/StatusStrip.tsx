@@ -1,0 +1,41 @@
+import { useMemo } from "react";
+import { inDesktopShell } from "../../bridge/native";
+import { useAppStore } from "../../store";
+import { healthVerdict } from "../../tracker/health";
+import { taggedOpponentCount } from "../../tracker/localTables";
+import { OnboardingCard } from "./OnboardingCard";
+
+// My Stats' tracking line: one line while tracking, the whole onboarding card otherwise.
+export function StatusStrip() {
+  const status = useAppStore((s) => s.trackerStatus);
+  const count = useAppStore((s) => s.trackerMatches.length);
+  const tagged = useMemo(() => taggedOpponentCount(), [count]);
+  const verdict = healthVerdict(status, count, tagged, inDesktopShell());
+  if (!verdict) return null;
+  if (verdict.phase !== "tracking") {
+    const tinted = verdict.phase === "detailed_off" || verdict.phase === "parse_stress";
+    return (
+      <section className={`panel status-strip${tinted ? " status-strip--warn" : ""}`} data-phase={verdict.phase}>
+        <p className="eyebrow">Match tracking</p>
+        <OnboardingCard />
+      </section>
+    );
+  }
+  const recorded = status?.matchesRecorded ?? 0;
+  const skips = status?.parseErrors ?? 0;
+  return (
+    <div className="status-strip status-strip--line" data-phase="tracking">
+      <span className="dot live" aria-hidden="true" />
+      <span className="status-strip__headline">
+        {verdict.headline}
+        {status?.detailedLogs === null ? " — waiting for the first Arena event…" : ""}
+      </span>
+      <span className="status-strip__count">{`${recorded} ${recorded === 1 ? "match" : "matches"} recorded · stored on this PC`}</span>
+      {skips === 1 || skips === 2 ? (
+        <span className="status-strip__skips">
+          {`${skips} minor parse ${skips === 1 ? "skip" : "skips"} — usually noise; watch this if it climbs after an Arena patch.`}
+        </span>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,254 @@
+import { useEffect, useMemo, useState, type MouseEvent } from "react";
+import { cardFacts } from "../../tracker/cardFacts";
+import { queueLabel } from "../../tracker/queue";
+import { gamesScore } from "../../tracker/records";
+import { localDateTime, relativeTime } from "../../tracker/time";
+import type { TrackedMatch } from "../../tracker/types";
+import { deckKey } from "../../tracker/records";
+import { nextSort, type SortDirection } from "./deckSummaries";
+import { resultClass, resultWord } from "./resultWords";
+import { revealedCards, revealedHeading, revealedImportText } from "./opponentRead";
+import { DEFAULT_MATCH_DIRECTION, sortMatches, type MatchSortKey } from "./statsModel";
+
+export const FIRST_ROWS = 30;
+export const MORE_ROWS = 50;
+const COPIED_MS = 1800;
+
+
+function distinctSeen(m: TrackedMatch): number {
+  return new Set(m.opponentSeen ?? []).size;
+}
+
+function OpponentRead({ match }: { match: TrackedMatch }) {
+  const seen = match.opponentSeen ?? [];
+  const [, setWarmed] = useState(0);
+  const [copied, setCopied] = useState(false);
+  useEffect(() => {
+    if (seen.length === 0) return;
+    let alive = true;
+    cardFacts()
+      .warmCards([...new Set(seen)])
+      .then(() => alive && setWarmed((n) => n + 1))
+      .catch(() => {});
+    return () => {
+      alive = false;
+    };
+  }, [match.matchId]);
+  useEffect(() => {
+    if (!copied) return;
+    const timer = setTimeout(() => setCopied(false), COPIED_MS);
+    return () => clearTimeout(timer);
+  }, [copied]);
+  if (seen.length === 0) {
+    return (
+      <p className="opponent-read muted">
+        No opponent cards recorded for this match. Arena needs Detailed Logs on — cards they play or show are captured automatically and never
+        leave this PC.
+      </p>
+    );
+  }
+  const facts = cardFacts();
+  const rows = revealedCards(seen, (id) => facts.cachedCard(id));
+  const copies = rows.reduce((n, r) => n + r.copies, 0);
+  const copy = () => {
+    navigator.clipboard
+      ?.writeText(revealedImportText(rows))
+      .then(() => setCopied(true))
+      .catch(() => {});
+  };
+  return (
+    <div className="opponent-read">
+      <p>
+        <strong>{revealedHeading(rows)}</strong>{" "}
+        <button type="button" className="btn btn--small" title="Copy the revealed cards as Arena import text, with how many of each" onClick={copy}>
+          {copied ? "Copied ✓" : "Copy list"}
+        </button>
+      </p>
+      <ul className="revealed">
+        {rows.map((r) => (
+          <li key={r.grpId} className={r.card ? "" : "unresolved"}>
+            {r.card?.imageUrl ? <img src={r.card.imageUrl} alt="" loading="lazy" /> : null}
+            <span className="text-clip">{r.card ? r.card.name : `Card #${r.grpId}`}</span>
+            <span className="copies">{`×${r.copies}`}</span>
+          </li>
+        ))}
+      </ul>
+      <p className="muted small">
+        {`Cards ${match.opponentName ?? "the opponent"} showed this match`}
+        {copies > rows.length ? ", with how many of each" : ""}
+        {" — not their full 75. Stays on this PC."}
+      </p>
+    </div>
+  );
+}
+
+const INTERACTIVE = "button, a, input, textarea, select";
+
+function MatchRow(props: {
+  match: TrackedMatch;
+  now: number;
+  archetype: string | null;
+  open: boolean;
+  onToggle(): void;
+  onOpenDeck(key: string): void;
+  onOpenArchetype(tag: string): void;
+}) {
+  const { match: m, archetype } = props;
+  const seen = distinctSeen(m);
+  const name = m.opponentName ?? "Unknown";
+  const toggle = (event: MouseEvent) => {
+    if ((event.target as Element).closest?.(INTERACTIVE)) return;
+    props.onToggle();
+  };
+  const onPlay = m.games.length === 1 ? m.games[0].onPlay : undefined;
+  return (
+    <>
+      <tr className={`match-row match-row--${resultClass(m.result)}`} onClick={toggle} data-match={m.matchId}>
+        <td>
+          <span className={`result-chip result-chip--${resultClass(m.result)}`}>{resultWord(m.result)}</span>
+        </td>
+        <td>
+          {archetype ? (
+            <button type="button" className="link" title={`Your record vs ${archetype}`} onClick={() => props.onOpenArchetype(archetype)}>
+              vs <bdi>{name}</bdi>
+              {` · ${archetype}`}
+            </button>
+          ) : (
+            <span title={`vs ${name}`}>
+              vs <bdi>{name}</bdi>
+            </span>
+          )}
+        </td>
+        <td>
+          <button type="button" className="link" onClick={() => props.onOpenDeck(deckKey(m))}>
+            <bdi>{m.deckName ?? "Unknown deck"}</bdi>
+          </button>
+          {` · ${queueLabel(m.eventId)}`}
+          {m.games.length > 1 ? ` · ${gamesScore(m)}` : ""}
+          {typeof onPlay === "boolean" ? (onPlay ? " · on the play" : " · on the draw") : ""}
+        </td>
+        <td title={localDateTime(m.endedAt)}>
+          {m.myRank ? `${m.myRank} · ` : ""}
+          {relativeTime(m.endedAt, props.now)}
+        </td>
+        <td>
+          <button
+            type="button"
+            className="expander"
+            aria-expanded={props.open}
+            title={
+              seen === 0
+                ? "No opponent cards recorded for this match"
+                : seen === 1
+                  ? "Show the 1 card the opponent revealed"
+                  : `Show the ${seen} cards the opponent revealed`
+            }
+            onClick={props.onToggle}
+          >
+            {seen === 0 ? "—" : seen}
+          </button>
+        </td>
+      </tr>
+      {props.open ? (
+        <tr className="match-row__detail">
+          <td colSpan={5}>
+            <OpponentRead match={m} />
+          </td>
+        </tr>
+      ) : null}
+    </>
+  );
+}
+
+const HEADERS: { key: MatchSortKey; label: string }[] = [
+  { key: "result", label: "Result" },
+  { key: "opponent", label: "Opponent" },
+  { key: "deck", label: "Deck" },
+  { key: "when", label: "When" },
+];
+
+// "Match history": sortable, the first 30 rows and 50 more per click, each row opening the opponent's
+// revealed cards.
+export function MatchHistory(props: {
+  matches: readonly TrackedMatch[];
+  // Changes when the filters change; the list then starts again at its first rows.
+  resetKey?: string;
+  now: number;
+  onOpenDeck(key: string): void;
+  onOpenArchetype(tag: string): void;
+}) {
+  const [sort, setSort] = useState<{ column: MatchSortKey; direction: SortDirection }>({ column: "when", direction: "desc" });
+  const [limit, setLimit] = useState(FIRST_ROWS);
+  const [open, setOpen] = useState<ReadonlySet<string>>(new Set());
+  const [warmed, setWarmed] = useState(0);
+  const sorted = useMemo(() => sortMatches(props.matches, sort.column, sort.direction), [props.matches, sort]);
+  useEffect(() => setLimit(FIRST_ROWS), [props.resetKey, sort]);
+  useEffect(() => {
+    const ids = new Set<number>();
+    for (const m of props.matches) for (const id of m.opponentSeen ?? []) ids.add(id);
+    if (ids.size === 0) return;
+    let alive = true;
+    cardFacts()
+      .warmCards([...ids])
+      .then(() => alive && setWarmed((n) => n + 1))
+      .catch(() => {});
+    return () => {
+      alive = false;
+    };
+  }, [props.matches]);
+  const rows = sorted.slice(0, limit);
+  // Read on every draw of the visible rows: a warmed card cache (`warmed`) can name more of them.
+  const facts = cardFacts();
+  const archetypes = new Map(rows.map((m) => [m.matchId, warmed >= 0 ? facts.opponentArchetype(m) : null]));
+  if (props.matches.length === 0) return null;
+  const older = sorted.length - rows.length;
+  const toggle = (id: string) =>
+    setOpen((s) => {
+      const next = new Set(s);
+      if (next.has(id)) next.delete(id);
+      else next.add(id);
+      return next;
+    });
+  return (
+    <section className="panel match-history">
+      <h3>Match history</h3>
+      <table className="table">
+        <thead>
+          <tr>
+            {HEADERS.map(({ key, label }) => (
+              <th key={key} aria-sort={sort.column === key ? (sort.direction === "asc" ? "ascending" : "descending") : "none"}>
+                <button type="button" className="th-sort" onClick={() => setSort((s) => nextSort(s, key, DEFAULT_MATCH_DIRECTION))}>
+                  {label}
+                </button>
+              </th>
+            ))}
+            <th title="Cards the opponent revealed">Cards</th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((m) => (
+            <MatchRow
+              key={m.matchId}
+              match={m}
+              now={props.now}
+              archetype={archetypes.get(m.matchId) ?? null}
+              open={open.has(m.matchId)}
+              onToggle={() => toggle(m.matchId)}
+              onOpenDeck={props.onOpenDeck}
+              onOpenArchetype={props.onOpenArchetype}
+            />
+          ))}
+        </tbody>
+      </table>
+      {older > 0 ? (
+        <button type="button" className="btn btn--small" onClick={() => setLimit((n) => n + MORE_ROWS)}>
+          {`Show more (${older} older)`}
+        </button>
+      ) : null}
+      <p className="muted small">
+        Click a match to see the cards the opponent revealed and how many of each · click a column header to sort · click a deck for its full
+        breakdown.
+      </p>
+    </section>
+  );
+}

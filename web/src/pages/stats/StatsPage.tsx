@@ -1,0 +1,150 @@
+import { useEffect, useMemo, useState } from "react";
+import { useAppStore } from "../../store";
+import { readDeckRuns } from "../../tracker/localTables";
+import { deckKey } from "../../tracker/records";
+import { StatusStrip } from "../health/StatusStrip";
+import { OnboardingCard } from "../health/OnboardingCard";
+import { Arsenal } from "./Arsenal";
+import { DeckCompare } from "./DeckCompare";
+import { DeckList } from "./DeckList";
+import { deckSummaries, runOnlySummary } from "./deckSummaries";
+import { DeckView } from "./DeckView";
+import { MatchHistory } from "./MatchHistory";
+import {
+  BreakdownPanel,
+  FilterBars,
+  InsightChips,
+  QueueRecordPanel,
+  SeasonStoryPanel,
+  StatTilesPanel,
+  TodayTilesPanel,
+} from "./panels";
+import { statsSlots } from "./slots";
+import { StatsActions } from "./StatsActions";
+import { deckComparison, footerText, statsModel, type TimeFilter } from "./statsModel";
+import "./stats.css";
+
+const CLOCK_MS = 60_000;
+
+// My Stats: the player's own record, computed from the tracked matches.
+export default function StatsPage() {
+  const matches = useAppStore((s) => s.trackerMatches);
+  const status = useAppStore((s) => s.trackerStatus);
+  const restoredCount = useAppStore((s) => s.restoredMatches.length);
+  const restoreChecked = useAppStore((s) => s.restoreChecked);
+  const authName = useAppStore((s) => s.authName ?? null);
+  const focusKey = useAppStore((s) => s.statsFocusDeckKey);
+  const compareKey = useAppStore((s) => s.statsCompareDeckKey);
+  const openMatchupTag = useAppStore((s) => s.openMatchupTag);
+  const clearTracker = useAppStore((s) => s.clearTracker);
+
+  const [timeFilter, setTimeFilter] = useState<TimeFilter | null>(null);
+  const [queueFilter, setQueueFilter] = useState<string | null>(null);
+  const [selected, setSelected] = useState<string | null>(null);
+  const [compare, setCompare] = useState<string | null>(null);
+  const [runs] = useState(readDeckRuns);
+  const [now, setNow] = useState(Date.now);
+
+  useEffect(() => {
+    void useAppStore.getState().refreshTracker();
+    const timer = setInterval(() => setNow(Date.now()), CLOCK_MS);
+    return () => clearInterval(timer);
+  }, []);
+
+  // Other pages open a deck (or a pair) here through the store; the page takes it and clears it.
+  useEffect(() => {
+    if (focusKey === null) return;
+    setSelected(focusKey);
+    setCompare(compareKey);
+    const s = useAppStore.getState();
+    s.clearStatsFocusDeck();
+    s.clearStatsCompareDeck();
+  }, [focusKey, compareKey]);
+
+  const model = useMemo(() => statsModel({ matches, runs, timeFilter, queueFilter, now }), [matches, runs, timeFilter, queueFilter, now]);
+  const pair = useMemo(() => deckComparison(matches, selected, compare), [matches, selected, compare]);
+  const selectedDeck = useMemo(() => {
+    if (selected === null) return null;
+    const own = matches.filter((m) => deckKey(m) === selected);
+    return own.length > 0 ? deckSummaries(own, runs)[0] : runs.has(selected) ? runOnlySummary(selected, matches) : null;
+  }, [matches, runs, selected]);
+
+  const openDeck = (key: string) => {
+    setSelected(key);
+    setCompare(null);
+  };
+
+  if (pair) {
+    return (
+      <div className="stats-page">
+        <DeckCompare pair={pair} onBack={() => setCompare(null)} onOpen={openDeck} />
+      </div>
+    );
+  }
+  if (selectedDeck) {
+    const Detail = statsSlots.deckDetail;
+    const back = () => setSelected(null);
+    return (
+      <div className="stats-page">
+        {Detail ? <Detail deck={selectedDeck} onBack={back} /> : <DeckView deck={selectedDeck} onBack={back} now={now} runStart={runs.get(selectedDeck.key)} />}
+      </div>
+    );
+  }
+
+  const Paste = statsSlots.pastePanel;
+  let body: React.ReactNode = null;
+  if (matches.length === 0) {
+    if (authName && !restoreChecked) {
+      body = (
+        <section className="panel empty">
+          <h3>Checking your account for saved history…</h3>
+          <p>Anything you played on another machine will appear here in a moment.</p>
+        </section>
+      );
+    } else if (status?.logFound && status.detailedLogs !== false) {
+      body = (
+        <section className="panel empty">
+          <h3>No matches recorded yet</h3>
+          <p>Keep Marrowlight running (or in the tray) while you play — every match lands here the moment it ends.</p>
+          <OnboardingCard withHealthLine={false} />
+        </section>
+      );
+    }
+  } else {
+    body = (
+      <>
+        <FilterBars
+          seasons={model.seasons}
+          timeFilter={model.timeFilter}
+          queues={model.queues}
+          queueFilter={model.queueFilter}
+          onTime={(f) => {
+            setTimeFilter(f);
+            setQueueFilter(null);
+          }}
+          onQueue={setQueueFilter}
+        />
+        <SeasonStoryPanel story={model.story} today={model.timeFilter === "today"} onOpenDeck={openDeck} />
+        <InsightChips chips={model.insights} onOpenDeck={openDeck} />
+        <StatTilesPanel tiles={model.tiles} />
+        <TodayTilesPanel today={model.today} />
+        <QueueRecordPanel rows={model.perQueue} />
+        <Arsenal decks={model.decks} onOpen={openDeck} />
+        <BreakdownPanel rows={model.breakdown} />
+        <DeckList decks={model.decks} onOpen={openDeck} now={now} />
+        <MatchHistory matches={model.shown} resetKey={`${model.timeFilter}|${model.queueFilter ?? ""}`} now={now} onOpenDeck={openDeck} onOpenArchetype={openMatchupTag} />
+        <footer className="stats-footer">
+          <p className="muted">{footerText(restoredCount, model.hidden)}</p>
+          <StatsActions exportDecks={model.exportDecks} restoredCount={restoredCount} onClear={clearTracker} />
+        </footer>
+      </>
+    );
+  }
+  return (
+    <div className="stats-page">
+      <StatusStrip />
+      {Paste ? <Paste /> : null}
+      {body}
+    </div>
+  );
+}

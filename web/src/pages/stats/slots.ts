@@ -1,0 +1,14 @@
+// Places on My Stats that other features fill: the deck detail of a picked deck and the paste panel.
+// An empty slot shows My Stats' own simple deck view, or nothing for the paste panel.
+import type { ComponentType } from "react";
+import type { DeckSummary } from "./deckSummaries";
+
+export interface DeckDetailProps {
+  deck: DeckSummary;
+  onBack(): void;
+}
+
+export const statsSlots: {
+  deckDetail: ComponentType<DeckDetailProps> | null;
+  pastePanel: ComponentType | null;
+} = { deckDetail: null, pastePanel: null };

@@ -1,0 +1,44 @@
+// What the tracker views need to know about game card ids: names and art, the decklist text form and
+// the opponent's archetype. Until the card module registers itself here nothing is known, so panels
+// show "Card #{id}", no archetype, or hide.
+import type { TrackedMatch } from "./types";
+
+export interface CardFact {
+  grpId: number;
+  name: string;
+  imageUrl?: string;
+}
+
+export interface DecklistText {
+  text: string;
+  unresolved: number;
+}
+
+export interface CardFacts {
+  // Full records of many ids in one batch; unknown ids are missing from the answer.
+  resolveArenaCards(ids: readonly number[]): Promise<Map<number, CardFact>>;
+  // Fills the metadata cache for ids; `cachedCard` answers from it.
+  warmCards(ids: readonly number[]): Promise<void>;
+  cachedCard(id: number): CardFact | undefined;
+  // The import text of a tracked list with the resolved cards.
+  decklistText(main: readonly number[], side: readonly number[], cards: ReadonlyMap<number, CardFact>): DecklistText;
+  // The opponent archetype read from the cards of a match, or null.
+  opponentArchetype(match: TrackedMatch): string | null;
+}
+
+const nothingKnown: CardFacts = {
+  resolveArenaCards: async () => new Map(),
+  warmCards: async () => {},
+  cachedCard: () => undefined,
+  decklistText: (main, side) => ({ text: "", unresolved: main.length + side.length }),
+  opponentArchetype: () => null,
+};
+
+let current: CardFacts = nothingKnown;
+
+export const cardFacts = (): CardFacts => current;
+
+// Registers the card module (or, with null, goes back to knowing nothing).
+export function setCardFacts(facts: CardFacts | null): void {
+  current = facts ?? nothingKnown;
+}

@@ -1,0 +1,108 @@
+// Periods of play (the last 7 days, today, the current session) and their summaries.
+import { parseRank } from "./rank";
+import { deckKey } from "./records";
+import { localMidnight } from "./time";
+import type { TrackedMatch } from "./types";
+
+export const WEEK_MS = 604_800_000;
+export const SESSION_GAP_MS = 10_800_000;
+
+export interface Period {
+  from: number;
+  to: number;
+}
+
+export const last7Days = (now = Date.now()): Period => ({ from: now - WEEK_MS, to: now });
+export const todayPeriod = (now = Date.now()): Period => ({ from: localMidnight(now), to: now });
+
+// The current session: walking back from the newest match while the gaps between ends stay within 3 h.
+export function sessionPeriod(matches: readonly TrackedMatch[], now = Date.now()): Period {
+  const sorted = matches.filter((m) => m.endedAt > 0).sort((a, b) => a.endedAt - b.endedAt);
+  if (sorted.length === 0) return { from: now, to: now };
+  let first = sorted.length - 1;
+  while (first > 0 && sorted[first].endedAt - sorted[first - 1].endedAt <= SESSION_GAP_MS) first -= 1;
+  const start = sorted[first];
+  return { from: start.startedAt > 0 ? start.startedAt : start.endedAt, to: sorted[sorted.length - 1].endedAt };
+}
+
+export interface PeriodDeck {
+  key: string;
+  name: string;
+  wins: number;
+  losses: number;
+  games: number;
+  winRate: number;
+}
+
+export interface PeriodSummary {
+  wins: number;
+  losses: number;
+  draws: number;
+  games: number;
+  winRate: number;
+  decks: PeriodDeck[];
+  bestDeck: PeriodDeck | null;
+  worstDeck: PeriodDeck | null;
+  startRank: string | null;
+  endRank: string | null;
+  rankChange: string | null;
+}
+
+// Summary of the matches whose `endedAt` lies in [from, to]. Ranks are taken in play order (oldest
+// first by `endedAt`), whatever order the list has.
+export function periodSummary(matches: readonly TrackedMatch[], period: Period): PeriodSummary {
+  const inPeriod = matches
+    .filter((m) => m.endedAt >= period.from && m.endedAt <= period.to)
+    .sort((a, b) => a.endedAt - b.endedAt);
+  let wins = 0;
+  let losses = 0;
+  let draws = 0;
+  const decks = new Map<string, PeriodDeck>();
+  for (const m of inPeriod) {
+    if (m.result === "win") wins += 1;
+    else if (m.result === "loss") losses += 1;
+    else if (m.result === "draw") draws += 1;
+    if (m.result !== "win" && m.result !== "loss") continue;
+    const key = deckKey(m);
+    let deck = decks.get(key);
+    if (!deck) {
+      deck = { key, name: "Unknown deck", wins: 0, losses: 0, games: 0, winRate: 0 };
+      decks.set(key, deck);
+    }
+    if (typeof m.deckName === "string" && m.deckName.trim() !== "") deck.name = m.deckName;
+    if (m.result === "win") deck.wins += 1;
+    else deck.losses += 1;
+    deck.games += 1;
+    deck.winRate = deck.wins / deck.games;
+  }
+  const ranked = [...decks.values()].filter((d) => d.games >= 2).sort((a, b) => b.winRate - a.winRate || b.games - a.games);
+  const ranks = inPeriod.map((m) => m.myRank).filter((r): r is string => typeof r === "string" && r.trim() !== "");
+  const startRank = ranks.length > 0 ? ranks[0] : null;
+  const endRank = ranks.length > 0 ? ranks[ranks.length - 1] : null;
+  let rankChange: string | null = null;
+  if (startRank !== null && endRank !== null) {
+    const a = parseRank(startRank);
+    const b = parseRank(endRank);
+    rankChange = a && b && Math.abs(a.score - b.score) < 0.01 ? "rank held" : `${startRank} → ${endRank}`;
+  }
+  const decided = wins + losses;
+  return {
+    wins,
+    losses,
+    draws,
+    games: wins + losses + draws,
+    winRate: decided > 0 ? wins / decided : 0,
+    decks: [...decks.values()],
+    bestDeck: ranked.length > 0 ? ranked[0] : null,
+    worstDeck: ranked.length >= 2 ? ranked[ranked.length - 1] : null,
+    startRank,
+    endRank,
+    rankChange,
+  };
+}
+
+// "No matches this week" or "This week: 57% WR · 4–3".
+export function weekLabel(s: PeriodSummary): string {
+  if (s.games === 0) return "No matches this week";
+  return `This week: ${Math.round(s.winRate * 100)}% WR · ${s.wins}–${s.losses}`;
+}

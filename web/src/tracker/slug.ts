@@ -1,0 +1,60 @@
+// Format ids, archetype slugs and their titles, and the pair hash the cloud backup ids are made from.
+
+const FORMAT_IDS = new Map([
+  ["std", "standard"],
+  ["standard", "standard"],
+  ["pioneer", "pioneer"],
+  ["explorer", "pioneer"],
+]);
+
+// "standard" or "pioneer" for the names of those formats (std, explorer, any case); null otherwise.
+export function normaliseFormatId(text: string | null | undefined): "standard" | "pioneer" | null {
+  if (typeof text !== "string") return null;
+  const plain = text.trim().toLowerCase();
+  const joined = plain.replace(/[\s-]+/g, "_");
+  return (FORMAT_IDS.get(joined) ?? FORMAT_IDS.get(plain) ?? null) as "standard" | "pioneer" | null;
+}
+
+const SLUG_RE = /^[a-z0-9-]{1,80}$/;
+
+// The slug of an archetype of Standard or Pioneer ("standard-azorius-control"); null for other formats,
+// empty names or slugs that do not fit 80 characters.
+export function archetypeSlug(format: string, name: string): string | null {
+  const f = String(format ?? "").trim().toLowerCase();
+  if (f !== "standard" && f !== "pioneer") return null;
+  const part = String(name ?? "")
+    .normalize("NFKD")
+    .replace(/\p{M}/gu, "")
+    .toLowerCase()
+    .replace(/['’‘]/g, "")
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-+|-+$/g, "");
+  if (part === "") return null;
+  const slug = `${f}-${part}`;
+  return SLUG_RE.test(slug) ? slug : null;
+}
+
+const UPPER_PARTS = new Set(
+  "uw ub ur ug wb wr wg br bg rg wub wur wug wbr wbg wrg ubr ubg urg brg wubr wubg wurg wbrg ubrg wubrg bo1 bo3 mtg gy etb cmc".split(" "),
+);
+
+// The title of a slug: "standard-azorius-control" gives "Azorius Control".
+export function slugTitle(slug: string): string {
+  let parts = String(slug).split("-");
+  if (parts.length > 1 && (parts[0] === "standard" || parts[0] === "pioneer")) parts = parts.slice(1);
+  return parts
+    .filter((p) => p !== "")
+    .map((p) => {
+      if (UPPER_PARTS.has(p)) return p.toUpperCase();
+      if (/^\d[a-z]$/.test(p)) return p[0] + p[1].toUpperCase();
+      return p[0].toUpperCase() + p.slice(1);
+    })
+    .join(" ");
+}
+
+// The lower-case hexadecimal SHA-256 of "{a}:{b}" in UTF-8, through the platform's Web Crypto.
+export async function pairHash(a: string, b: string): Promise<string> {
+  const bytes = new TextEncoder().encode(`${a}:${b}`);
+  const digest = await crypto.subtle.digest("SHA-256", bytes);
+  return [...new Uint8Array(digest)].map((x) => x.toString(16).padStart(2, "0")).join("");
+}

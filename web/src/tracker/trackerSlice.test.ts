@@ -1,0 +1,272 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createAppStore, type AppStore } from "../store";
+import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { aMatch, aStatus } from "../testing/matches";
+import { setCloudHistory, type CloudHistory } from "./cloudHistory";
+import { FIRST_MATCH_KEY } from "./firstMatch";
+import { setCuePlayer } from "./soundCue";
+import {
+  subscribeTracker,
+  trackerClear,
+  trackerDeletedIds,
+  trackerDeleteMatches,
+  trackerExportCsv,
+  trackerExportDiagnostic,
+  trackerMatches,
+  trackerStatus,
+  writeDeckLibrary,
+} from "./trackerCommands";
+import { filterRestored, mergeRestored, sameMatches } from "./trackerSlice";
+import { pairHash } from "./slug";
+
+let shell: FakeShell | undefined;
+const settle = async () => {
+  for (let i = 0; i < 5; i += 1) await new Promise((r) => setTimeout(r, 0));
+};
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  shell?.remove();
+  shell = undefined;
+  setCloudHistory(null);
+  setCuePlayer(null);
+});
+
+function cloudDouble(fields: Partial<CloudHistory> = {}) {
+  const deleted: string[][] = [];
+  const cloud: CloudHistory = {
+    currentUserId: async () => "user-1",
+    restoreMatchesNow: async () => [],
+    deleteBackupMatches: async (ids) => void deleted.push([...ids]),
+    cloudDecksNow: async () => new Map(),
+    ...fields,
+  };
+  setCloudHistory(cloud);
+  return deleted;
+}
+
+describe("tracker commands outside the desktop shell", () => {
+  it("answer their empty values and invoke nothing", async () => {
+    expect(await trackerStatus()).toBeNull();
+    expect(await trackerMatches()).toEqual([]);
+    expect(await trackerDeletedIds()).toEqual([]);
+    await expect(trackerClear()).resolves.toBeUndefined();
+    await expect(trackerDeleteMatches(["a"])).resolves.toBeUndefined();
+    expect(subscribeTracker(() => {}, () => {})).toEqual([]);
+  });
+
+  it.each([
+    [trackerExportCsv, "CSV export needs the desktop app."],
+    [trackerExportDiagnostic, "Diagnostic export needs the desktop app."],
+    [() => writeDeckLibrary([]), "Exporting decklists needs the desktop app."],
+  ])("exports fail with a plain message (%#)", async (run, message) => {
+    await expect(run()).rejects.toThrow(message);
+  });
+});
+
+describe("tracker commands in the shell", () => {
+  it("swallow reader failures and pass editor and export failures on", async () => {
+    shell = installFakeShell();
+    for (const cmd of ["tracker_status", "tracker_matches", "tracker_deleted_ids", "tracker_clear", "tracker_delete_matches", "tracker_export_csv"]) {
+      shell.answers.set(cmd, new Error(`${cmd} broke`));
+    }
+    expect(await trackerStatus()).toBeNull();
+    expect(await trackerMatches()).toEqual([]);
+    expect(await trackerDeletedIds()).toEqual([]);
+    await expect(trackerClear()).rejects.toBe("tracker_clear broke");
+    await expect(trackerDeleteMatches(["x"])).rejects.toBe("tracker_delete_matches broke");
+    await expect(trackerExportCsv()).rejects.toThrow("tracker_export_csv broke");
+    expect(shell.calls("tracker_delete_matches")).toEqual([{ matchIds: ["x"] }]);
+  });
+
+  it("drop list elements and statuses of another shape", async () => {
+    shell = installFakeShell();
+    const good = aMatch();
+    shell.answers.set("tracker_matches", [good, { matchId: 3 }, null, { ...good, matchId: "b", bestOf: "3" }]);
+    shell.answers.set("tracker_status", { logPath: "x" });
+    expect(await trackerMatches()).toEqual([good]);
+    expect(await trackerStatus()).toBeNull();
+  });
+});
+
+describe("equal refresh answers", () => {
+  const base = aMatch({ matchId: "e", deckMain: [1, 2, 2], games: [{ winningTeamId: 1, onPlay: true }] });
+  it.each([
+    ["a deep copy", JSON.parse(JSON.stringify(base)), true],
+    ["another game winner", { ...base, games: [{ winningTeamId: 2, onPlay: true }] }, false],
+    ["one card more", { ...base, deckMain: [1, 2, 2, 3] }, false],
+    ["an extra key", { ...base, deckName: "x" }, false],
+    ["a game's keys in another order", { ...base, games: [{ onPlay: true, winningTeamId: 1 }] }, false],
+  ])("%s", (_name, other, same) => {
+    expect(sameMatches([base], [other])).toBe(same);
+  });
+});
+
+describe("merging restored matches", () => {
+  it("appends unknown restored matches and sorts newest first; copies otherwise", () => {
+    const a = aMatch({ startedAt: 30 });
+    const b = aMatch({ startedAt: 10 });
+    const r = aMatch({ startedAt: 20 });
+    const local = [a, b];
+    expect(mergeRestored(local, [r]).map((m) => m.startedAt)).toEqual([30, 20, 10]);
+    const same = mergeRestored(local, [{ ...a }]);
+    expect(same).toEqual(local);
+    expect(same).not.toBe(local);
+  });
+
+  it("never brings back a deleted match, by id or by backup id", async () => {
+    const local = aMatch({ matchId: "here" });
+    const restoredOfLocal = aMatch({ matchId: await pairHash("u", "here") });
+    const restoredOfDeleted = aMatch({ matchId: await pairHash("u", "gone") });
+    const deletedBackupId = aMatch({ matchId: "backup-x" });
+    const kept = aMatch({ matchId: await pairHash("u", "elsewhere") });
+    const out = await filterRestored("u", [restoredOfLocal, restoredOfDeleted, deletedBackupId, kept], [local], ["gone", "backup-x"]);
+    expect(out).toEqual([kept]);
+  });
+});
+
+describe("tracker slice", () => {
+  let store: AppStore;
+  const status = aStatus({ matchesRecorded: 1, lastEventAt: 100 });
+  const first = aMatch({ matchId: "first", myRank: "Gold 2", startedAt: 100, endedAt: Date.UTC(2026, 5, 1) });
+
+  async function started(list = [first], st = status) {
+    shell = installFakeShell();
+    shell.answers.set("tracker_status", st);
+    shell.answers.set("tracker_matches", list);
+    shell.answers.set("tracker_deleted_ids", []);
+    for (const cmd of ["notify_set_match_end", "toast_set_enabled", "overlay_set_post_match", "presence_set_enabled", "toast_show", "tracker_clear", "tracker_delete_matches"]) {
+      if (!shell.answers.has(cmd)) shell.answers.set(cmd, null);
+    }
+    store = createAppStore();
+    await store.getState().initTracker();
+    await vi.waitFor(() => expect(store.getState().restoreChecked).toBe(true));
+    await settle();
+    return shell;
+  }
+
+  it("starts once: switches pushed, lists read, events subscribed", async () => {
+    const s = await started();
+    await store.getState().initTracker();
+    expect(s.calls("tracker_matches")).toHaveLength(1);
+    expect(s.calls("notify_set_match_end")).toHaveLength(1);
+    expect(s.listenerCount("tracker:match")).toBe(1);
+    expect(s.listenerCount("tracker:status")).toBe(1);
+    expect(store.getState().trackerMatches).toEqual([first]);
+    expect(store.getState().restoreChecked).toBe(true);
+  });
+
+  it("ends its subscription when stopped, and starts again on the next init", async () => {
+    const s = await started();
+    store.getState().stopTracker();
+    expect(s.listenerCount()).toBe(0);
+    expect(store.getState().trackerReady).toBe(false);
+    await store.getState().initTracker();
+    expect(s.listenerCount("tracker:match")).toBe(1);
+  });
+
+  it("does nothing outside the shell and leaves the status unknown", async () => {
+    store = createAppStore();
+    await store.getState().initTracker();
+    await settle();
+    expect(store.getState().trackerStatus).toBeNull();
+    expect(store.getState().trackerMatches).toEqual([]);
+  });
+
+  it("stores nothing for an equal refresh answer", async () => {
+    const s = await started();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    s.answers.set("tracker_matches", [JSON.parse(JSON.stringify(first))]);
+    s.answers.set("tracker_status", { ...status });
+    await store.getState().refreshTracker();
+    expect(listener).not.toHaveBeenCalled();
+    s.answers.set("tracker_status", { ...status, parseErrors: 1 });
+    await store.getState().refreshTracker();
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it("takes a new match: list, rank-up, first-match alert once, and a cue", async () => {
+    const s = await started([]);
+    store.getState().setSoundEnabled(true);
+    const cues: string[] = [];
+    setCuePlayer((cue) => cues.push(cue));
+    s.fire("tracker:match", first);
+    await settle();
+    const climb = aMatch({ matchId: "climb", myRank: "Gold 1", startedAt: 200, endedAt: Date.UTC(2026, 5, 2) });
+    s.fire("tracker:match", climb);
+    s.fire("tracker:match", climb);
+    s.fire("tracker:match", { matchId: "not a match" });
+    await settle();
+    const state = store.getState();
+    expect(state.trackerLocal.map((m) => m.matchId)).toEqual(["climb", "first"]);
+    expect(state.rankUpMoment).toMatchObject({ from: "Gold 2", to: "Gold 1" });
+    expect(s.calls("toast_show")).toEqual([{ title: "You're live", body: "First match recorded on this PC. Open My Stats for your record." }]);
+    expect(localStorage.getItem(FIRST_MATCH_KEY)).toBe("1");
+    expect(cues).toEqual(["win", "rankup"]);
+  });
+
+  it("celebrates no later first match once the key is set", async () => {
+    localStorage.setItem(FIRST_MATCH_KEY, "1");
+    const s = await started([]);
+    s.fire("tracker:match", first);
+    await settle();
+    expect(s.calls("toast_show")).toEqual([]);
+  });
+
+  it.each([
+    ["more matches recorded than held", { matchesRecorded: 2, lastEventAt: 100 }, 1],
+    ["a later event with the same count", { matchesRecorded: 1, lastEventAt: 200 }, 0],
+    ["a later event with a smaller count", { matchesRecorded: 0, lastEventAt: 200 }, 1],
+    ["the same event with a smaller count", { matchesRecorded: 0, lastEventAt: 100 }, 0],
+  ])("status event: %s", async (_name, fields, refreshes) => {
+    const s = await started();
+    const before = s.calls("tracker_matches").length;
+    s.fire("tracker:status", aStatus(fields));
+    await settle();
+    expect(s.calls("tracker_matches").length - before).toBe(refreshes);
+    // A refresh replaces the event's status with the command's answer.
+    expect(store.getState().trackerStatus).toMatchObject(refreshes ? status : fields);
+  });
+
+  it.each([
+    ["deleteMatches", "tracker_delete_matches", "Could not delete matches: disk full", () => store.getState().deleteMatches(["first"])],
+    ["clearTracker", "tracker_clear", "Could not clear history: disk full", () => store.getState().clearTracker()],
+  ])("%s failing keeps the lists and tells why", async (_name, cmd, message, run) => {
+    const s = await started();
+    const deleted = cloudDouble();
+    s.answers.set(cmd, new Error("disk full"));
+    await run();
+    expect(store.getState().error).toBe(message);
+    expect(store.getState().trackerMatches).toEqual([first]);
+    expect(deleted).toEqual([]);
+  });
+
+  it("restores the account's matches and clears them from the account with the local ones", async () => {
+    const remote = aMatch({ matchId: "backup-1", startedAt: 50 });
+    const deleted = cloudDouble({ restoreMatchesNow: async () => [remote] });
+    await started();
+    expect(store.getState().trackerMatches.map((m) => m.matchId)).toEqual(["first", "backup-1"]);
+    await store.getState().deleteMatches(["nothing"]);
+    await store.getState().clearTracker();
+    await settle();
+    expect(store.getState().trackerMatches).toEqual([]);
+    expect(deleted).toEqual([["nothing"], ["first", "backup-1"]]);
+  });
+
+  it("counts a failed restore as checked and changes nothing else", async () => {
+    cloudDouble({ restoreMatchesNow: async () => Promise.reject(new Error("offline")) });
+    await started();
+    expect(store.getState().restoreChecked).toBe(true);
+    expect(store.getState().restoredMatches).toEqual([]);
+  });
+
+  it("drops restored matches on sign-out", async () => {
+    cloudDouble({ restoreMatchesNow: async () => [aMatch({ matchId: "backup-1" })] });
+    await started();
+    store.getState().forgetRestoredHistory();
+    expect(store.getState().trackerMatches).toEqual([first]);
+    expect(store.getState().restoreChecked).toBe(false);
+  });
+});

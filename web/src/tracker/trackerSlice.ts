@@ -1,0 +1,260 @@
+// The tracker slice of the main window's store: the status and matches the pages read, and the five
+// actions that fill and edit them.
+import { toastShow } from "../bridge/commands";
+import { inDesktopShell } from "../bridge/native";
+import { syncNativeSwitchesAtTrackerStart } from "../store/startupSync";
+import type { AppState, SliceCreator } from "../store/types";
+import { cloudHistory } from "./cloudHistory";
+import { failureMessage } from "./errors";
+import { rankUpFrom } from "./rankUp";
+import { pairHash } from "./slug";
+import { playTrackerCue, type TrackerCue } from "./soundCue";
+import {
+  subscribeTracker,
+  trackerClear,
+  trackerDeletedIds,
+  trackerDeleteMatches,
+  trackerMatches,
+  trackerStatus,
+} from "./trackerCommands";
+import type { TrackedMatch, TrackerStatus } from "./types";
+
+export interface TrackerSlice {
+  trackerStatus: TrackerStatus | null;
+  trackerLocal: TrackedMatch[];
+  restoredMatches: TrackedMatch[];
+  trackerMatches: TrackedMatch[];
+  restoreChecked: boolean;
+  trackerReady: boolean;
+  initTracker(): Promise<void>;
+  refreshTracker(): Promise<void>;
+  restoreCloudHistory(): Promise<void>;
+  deleteMatches(matchIds: readonly string[]): Promise<void>;
+  clearTracker(): Promise<void>;
+  // Signing out: the restored matches leave, and the restore will run again for the next user.
+  forgetRestoredHistory(): void;
+  // The page root unmounts: the event subscription ends, and a later `initTracker` starts again.
+  stopTracker(): void;
+}
+
+export const FIRST_MATCH_TITLE = "You're live";
+export const FIRST_MATCH_BODY = "First match recorded on this PC. Open My Stats for your record.";
+
+// The local list with the restored matches this machine does not hold, newest `startedAt` first.
+export function mergeRestored(local: readonly TrackedMatch[], restored: readonly TrackedMatch[]): TrackedMatch[] {
+  if (restored.length === 0) return local.slice();
+  const ids = new Set(local.map((m) => m.matchId));
+  const extra = restored.filter((m) => !ids.has(m.matchId));
+  if (extra.length === 0) return local.slice();
+  return [...local, ...extra].sort((a, b) => b.startedAt - a.startedAt);
+}
+
+const STATUS_KEYS = [
+  "logPath",
+  "logFound",
+  "detailedLogs",
+  "lastEventAt",
+  "matchesRecorded",
+  "parseErrors",
+  "localPlayer",
+  "backfillDone",
+] as const;
+
+// Whether two statuses say the same (both null, or equal in every field).
+export function sameStatus(a: TrackerStatus | null, b: TrackerStatus | null): boolean {
+  if (a === null || b === null) return a === b;
+  return STATUS_KEYS.every((k) => a[k] === b[k]);
+}
+
+// Whether two JSON values would be written as the same text: arrays element by element, objects key
+// by key in their order. Walking them costs far less than writing both out.
+function sameJson(x: unknown, y: unknown): boolean {
+  if (x === y) return true;
+  if (typeof x !== "object" || typeof y !== "object" || x === null || y === null) return false;
+  if (Array.isArray(x) || Array.isArray(y)) {
+    if (!Array.isArray(x) || !Array.isArray(y) || x.length !== y.length) return false;
+    for (let i = 0; i < x.length; i += 1) if (x[i] !== y[i] && !sameJson(x[i], y[i])) return false;
+    return true;
+  }
+  const xk = Object.keys(x);
+  const yk = Object.keys(y);
+  if (xk.length !== yk.length) return false;
+  for (let i = 0; i < xk.length; i += 1) {
+    if (xk[i] !== yk[i]) return false;
+    if (!sameJson((x as Record<string, unknown>)[xk[i]], (y as Record<string, unknown>)[xk[i]])) return false;
+  }
+  return true;
+}
+
+function sameRecord(a: TrackedMatch, b: TrackedMatch): boolean {
+  if (a === b) return true;
+  const ak = Object.keys(a);
+  if (ak.length !== Object.keys(b).length) return false;
+  for (const k of ak) {
+    if (!sameJson((a as unknown as Record<string, unknown>)[k], (b as unknown as Record<string, unknown>)[k])) return false;
+  }
+  return true;
+}
+
+// Whether two match lists hold the same records in the same order.
+export function sameMatches(a: readonly TrackedMatch[], b: readonly TrackedMatch[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (!sameRecord(a[i], b[i])) return false;
+  return true;
+}
+
+// Keeps the restored matches that are neither a local match's backup, nor deleted here (by match id or
+// by its backup id).
+export async function filterRestored(
+  userId: string,
+  restored: readonly TrackedMatch[],
+  local: readonly TrackedMatch[],
+  deletedIds: readonly string[],
+): Promise<TrackedMatch[]> {
+  const hidden = new Set<string>(deletedIds);
+  const hashes = await Promise.all([...local.map((m) => m.matchId), ...deletedIds].map((id) => pairHash(userId, id)));
+  for (const h of hashes) hidden.add(h);
+  return restored.filter((m) => !hidden.has(m.matchId));
+}
+
+function cueFor(result: string, rankedUp: boolean): TrackerCue | null {
+  if (rankedUp) return "rankup";
+  return result === "win" || result === "loss" || result === "draw" ? result : null;
+}
+
+export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
+  let subscription: (() => void)[] = [];
+  let generation = 0;
+
+  const onMatch = (match: TrackedMatch) => {
+    const before = get().trackerLocal;
+    if (before.some((m) => m.matchId === match.matchId)) return;
+    const moment = rankUpFrom(match, before);
+    const local = [match, ...before];
+    set((s) => ({
+      trackerLocal: local,
+      trackerMatches: mergeRestored(local, s.restoredMatches),
+      rankUpMoment: moment ?? s.rankUpMoment,
+    }));
+    void import("./firstMatch")
+      .then((first) => {
+        if (!first.shouldCelebrateFirstMatch(before.length, before.length + 1)) return;
+        void toastShow(FIRST_MATCH_TITLE, FIRST_MATCH_BODY);
+        first.markFirstMatchCelebrated();
+      })
+      .catch(() => {});
+    const { prefs } = get();
+    const cue = cueFor(match.result, moment !== null);
+    if (prefs.soundEnabled && cue) playTrackerCue(cue, prefs.soundCueSet);
+  };
+
+  const onStatus = (status: TrackerStatus) => {
+    const previous = get().trackerStatus;
+    set({ trackerStatus: status });
+    const count = get().trackerLocal.length;
+    if (status.matchesRecorded > count) {
+      void get().refreshTracker();
+      return;
+    }
+    if (
+      previous?.lastEventAt != null &&
+      status.lastEventAt != null &&
+      status.lastEventAt > previous.lastEventAt &&
+      status.matchesRecorded !== count
+    ) {
+      void get().refreshTracker();
+    }
+  };
+
+  return {
+    trackerStatus: null,
+    trackerLocal: [],
+    restoredMatches: [],
+    trackerMatches: [],
+    restoreChecked: false,
+    trackerReady: false,
+
+    initTracker: async () => {
+      if (get().trackerReady) return;
+      set({ trackerReady: true });
+      const mine = ++generation;
+      void syncNativeSwitchesAtTrackerStart({ getState: get as () => AppState }).catch(() => {});
+      await get().refreshTracker();
+      if (mine !== generation) return;
+      void get().restoreCloudHistory();
+      subscription = subscribeTracker(onMatch, onStatus);
+    },
+
+    stopTracker: () => {
+      generation += 1;
+      for (const off of subscription) off();
+      subscription = [];
+      set((s) => (s.trackerReady ? { trackerReady: false } : s));
+    },
+
+    refreshTracker: async () => {
+      if (!inDesktopShell()) return;
+      try {
+        const [status, list] = await Promise.all([trackerStatus(), trackerMatches()]);
+        const s = get();
+        if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
+        set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+      } catch {
+        // A refresh that fails leaves what the page shows.
+      }
+    },
+
+    restoreCloudHistory: async () => {
+      try {
+        const cloud = cloudHistory();
+        const userId = await cloud.currentUserId();
+        if (!userId) {
+          set({ restoreChecked: true });
+          return;
+        }
+        const [restored, deleted] = await Promise.all([cloud.restoreMatchesNow(), trackerDeletedIds()]);
+        const kept = await filterRestored(userId, restored, get().trackerLocal, deleted);
+        set((s) => ({ restoredMatches: kept, trackerMatches: mergeRestored(s.trackerLocal, kept), restoreChecked: true }));
+      } catch {
+        set({ restoreChecked: true });
+      }
+    },
+
+    deleteMatches: async (matchIds) => {
+      const ids = [...matchIds];
+      try {
+        await trackerDeleteMatches(ids);
+      } catch (err) {
+        const message = failureMessage(err);
+        get().setError(message ? `Could not delete matches: ${message}` : "Could not delete matches");
+        return;
+      }
+      const gone = new Set(ids);
+      set((s) => {
+        const local = s.trackerLocal.filter((m) => !gone.has(m.matchId));
+        const restored = s.restoredMatches.filter((m) => !gone.has(m.matchId));
+        return { trackerLocal: local, restoredMatches: restored, trackerMatches: mergeRestored(local, restored) };
+      });
+      void cloudHistory().deleteBackupMatches(ids).catch(() => {});
+    },
+
+    clearTracker: async () => {
+      const s = get();
+      // Restored matches carry their backup id as match id; they go from the account as well.
+      const ids = [...s.trackerLocal.map((m) => m.matchId), ...s.restoredMatches.map((m) => m.matchId)];
+      try {
+        await trackerClear();
+      } catch (err) {
+        const message = failureMessage(err);
+        get().setError(message ? `Could not clear history: ${message}` : "Could not clear history");
+        return;
+      }
+      set({ trackerLocal: [], restoredMatches: [], trackerMatches: [] });
+      void cloudHistory().deleteBackupMatches(ids).catch(() => {});
+    },
+
+    forgetRestoredHistory: () =>
+      set((s) => ({ restoredMatches: [], trackerMatches: mergeRestored(s.trackerLocal, []), restoreChecked: false })),
+  };
+};
