@@ -7,7 +7,7 @@ import { pageTitleKey, showsEmptyState } from "./pages";
 // The components of the pages that exist, by page id; a page without one shows its title until it is
 // built. Each is loaded on demand.
 export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<ComponentType> | ComponentType>> = {
-  stats: lazy(() => import("../pages/stats/StatsPage")),
+  stats: lazy(() => import("../pages/deckDetail/StatsWithDecks")),
 };
 
 function PageTitleOnly({ page }: { page: string }) {

@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { formatLabel } from "../../tracker/eventFormat";
+import { formatLabel } from "../../meta/eventFormat";
 import { matchRecord, percentLabel } from "../../tracker/records";
 import { localDateTime, relativeTime } from "../../tracker/time";
 import { DEFAULT_DECK_DIRECTION, nextSort, sortDecks, type DeckSortColumn, type DeckSummary, type SortDirection } from "./deckSummaries";

@@ -1,5 +1,5 @@
 // Deck summaries, the fresh-run view of a history, and the deck list's sorting.
-import { eventFormat, type EventFormat } from "../../tracker/eventFormat";
+import { eventFormat, type EventFormat } from "../../meta/eventFormat";
 import { deckKey, matchRecord } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
 
