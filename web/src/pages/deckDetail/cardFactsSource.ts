@@ -1,6 +1,6 @@
 // The card module's answers for the tracker views: records and art by game card id, the tracked
 // list's import text and the opponent's archetype of a match, read in the match's own format.
-import { inferArchetypeForFormat } from "../../archetypes";
+import { inferArchetypeForFormat, type CardResolver } from "../../archetypes";
 import { peekArenaMeta, peekSeenCard, resolveArenaCards, resolveArenaMetaBatch, type ArenaCardRecord } from "../../cards/arena";
 import { cardImageUrl } from "../../cards/cardImages";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
@@ -31,7 +31,7 @@ export function factOfRecord(grpId: number, record: ArenaCardRecord): CardFact {
 }
 
 // The facts, reading the meta (candidates, the page's format) through `view` at each call.
-export function arenaCardFacts(view: () => MetaView): CardFacts {
+export function arenaCardFacts(view: () => MetaView, seenCard: CardResolver = peekSeenCard): CardFacts {
   let memo: { meta: unknown; mode: PlayMode; candidates: readonly unknown[] } | null = null;
   const candidatesOf = (v: MetaView) => {
     if (!memo || memo.meta !== v.meta || memo.mode !== v.mode) memo = { meta: v.meta, mode: v.mode, candidates: inferenceCandidatesFromBundle(v.meta ?? null, v.mode) };
@@ -57,7 +57,7 @@ export function arenaCardFacts(view: () => MetaView): CardFacts {
     opponentArchetype(match: TrackedMatch) {
       const v = view();
       const format = matchMetaFormat(match, fallbackMetaFormat(v.meta, v.dailyFormatId));
-      const guess = inferArchetypeForFormat(match.opponentSeen, peekSeenCard, candidatesOf(v), format ?? null, {
+      const guess = inferArchetypeForFormat(match.opponentSeen, seenCard, candidatesOf(v), format ?? null, {
         ...ROW_INFER_OPTIONS,
         basicLandTypes: match.opponentBasics,
       });
