@@ -91,6 +91,13 @@ describe("closest ranked list and named match", () => {
     expect(metaListForName("Azorius Control", m, { mode: "bo3" })).toMatchObject({ deckId: "az3", mode: "bo3" });
     expect(metaListForName("Control", m)?.deckId).toBe("azt");
     expect(metaListForName("", m)).toBeNull();
+    // The same name in two formats: the first format's deck, or the one of the format asked for.
+    const twins = bundle([
+      { id: "standard", bo1: [deck("s-az", "Azorius Control", "standard", [])] },
+      { id: "pioneer", bo1: [deck("p-az", "Azorius Control", "pioneer", [])] },
+    ]);
+    expect(metaListForName("Azorius Control", twins)?.deckId).toBe("s-az");
+    expect(metaListForName("Azorius Control", twins, { formatId: "pioneer" })?.deckId).toBe("p-az");
     expect(metaListForName("Azorius Control", null)).toBeNull();
   });
 });

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { aMatch } from "../testing/matches";
+import { buildDeckLibraryExport } from "../tracker/deckLibrary";
 import { costColor, groupTrackedMain, trackedListText, type ListCard } from "./trackedLists";
 import { deckRows, rowGroups, rowKind, stackColumns, viewImportText } from "./decklistRows";
 
@@ -68,5 +70,17 @@ describe("decklist view rows", () => {
     ]);
     expect(rowGroups(main).map((g) => g.label)).toEqual(["Creatures", "Instants", "Other", "Lands"]);
     expect(viewImportText(main, side)).toBe("Deck\n1 Monastery Swiftspear\n1 Sheoldred\n1 Ulamog\n1 Lightning Strike\n1 Card #99\n2 Mountain\n\nSideboard\n1 Duress");
+  });
+});
+
+describe("decklist library export with tracked list text", () => {
+  it("holds back a deck with a card no source knows and writes the others", async () => {
+    const decks = [
+      { name: "Red", format: "standard", matches: [aMatch({ deckMain: [1, 1, 3], deckSide: [5] })] },
+      { name: "Mystery", format: "historic", matches: [aMatch({ deckMain: [1, 4242] })] },
+    ];
+    const result = await buildDeckLibraryExport(decks, new Map(), { resolve: async () => new Map([...cards].map(([id, c]) => [id, { grpId: id, ...c }])), textOf: trackedListText });
+    expect(result.entries).toEqual([{ name: "Red", format: "Standard", text: "Deck\n2 Monastery Swiftspear\n1 Mountain\n\nSideboard\n1 Duress" }]);
+    expect([result.unresolved, result.missing]).toEqual([1, 0]);
   });
 });

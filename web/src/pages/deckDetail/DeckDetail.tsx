@@ -9,6 +9,7 @@ import { writeDeckRuns } from "../../tracker/localTables";
 import { deckKey } from "../../tracker/records";
 import { localDate } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
+import { FormatChip, isCoveredFormat } from "../stats/FormatChip";
 import { MatchHistory } from "../stats/MatchHistory";
 import { BreakdownPanel, QueueRecordPanel, StatTilesPanel } from "../stats/panels";
 import { mostCopied, signatureCards } from "../stats/signatureCards";
@@ -20,7 +21,6 @@ import { VersionHistory } from "./VersionHistory";
 import { deckMetaFormat } from "./matchFormat";
 import "../../decklists/decklists.css";
 
-const COVERED = new Set(["standard", "pioneer"]);
 const NO_RUNS: ReadonlyMap<string, number> = new Map();
 
 function firstStoredList(matches: readonly TrackedMatch[]): TrackedMatch | undefined {
@@ -97,14 +97,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
         <h2 className="text-clip" title={deck.name}>
           <bdi>{deck.name}</bdi>
         </h2>
-        {format ? (
-          <span
-            className={`chip chip--format${COVERED.has(deck.format) ? " chip--covered" : ""}`}
-            title={COVERED.has(deck.format) ? `Last played in ${format} — the daily meta covers this format` : `Last played in ${format} — tracked and archived, but MLG ships no ${format} metagame`}
-          >
-            {format}
-          </span>
-        ) : null}
+        <FormatChip format={deck.format} />
         {runStart === undefined ? (
           <button type="button" className="btn btn--small" title="Hide this deck's past matches and count the winrate from zero (nothing is deleted)" onClick={startRun}>
             Start fresh run
@@ -178,7 +171,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
           <VersionHistory matches={deck.matches} />
           <MatchHistory matches={visible} now={now} onOpenDeck={openStatsDeck} onOpenArchetype={openMatchupTag} />
           {stored ? (
-            deck.format === "unknown" || COVERED.has(deck.format) ? (
+            deck.format === "unknown" || isCoveredFormat(deck.format) ? (
               <TrackedClinic deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} preferredFormat={deckFormat ?? null} />
             ) : (
               <section className="panel clinic">
