@@ -64,11 +64,14 @@ describe("expected rate against the field", () => {
     expect(fieldRate(rows, boardShares(null, "standard"))).toBeNull();
   });
 
-  it("takes the deck's board from its newest match, the featured format only for events that name none", () => {
+  it("takes the deck's board from its newest match of a known format, the featured format only when no event names one", () => {
     const older = aMatch({ eventId: "Explorer_Ladder", endedAt: 1 });
-    expect(deckMetaFormat([older, aMatch({ eventId: "Traditional_Explorer_Ladder", endedAt: 5 })], meta)).toBe("pioneer");
-    expect(deckMetaFormat([older, aMatch({ eventId: "FunEvent_2026", endedAt: 5 })], meta)).toBe("standard");
-    expect(deckMetaFormat([older, aMatch({ eventId: "FunEvent_2026", endedAt: 5 })], metaOf(decks, "pioneer"))).toBe("pioneer");
+    const unnamed = aMatch({ eventId: "FunEvent_2026", endedAt: 9 });
+    expect(deckMetaFormat([unnamed, older, aMatch({ eventId: "Traditional_Ladder", endedAt: 5 })], meta)).toBe("standard");
+    expect(deckMetaFormat([unnamed, older], meta)).toBe("pioneer");
+    expect(deckMetaFormat([unnamed], meta)).toBe("standard");
+    expect(deckMetaFormat([unnamed], metaOf(decks, "pioneer"))).toBe("pioneer");
+    expect(deckMetaFormat([unnamed], null)).toBeUndefined();
     expect(deckMetaFormat([older, aMatch({ eventId: "Historic_Ladder", endedAt: 5 })], meta)).toBeUndefined();
   });
 

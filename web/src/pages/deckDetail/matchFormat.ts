@@ -20,19 +20,14 @@ export function matchMetaFormat(m: Pick<TrackedMatch, "eventId">, fallback: Meta
   return metaFormatOr(m.eventId, fallback);
 }
 
-// The newest of a deck's matches (largest `endedAt`).
-export function newestMatch(matches: readonly TrackedMatch[]): TrackedMatch | undefined {
-  let newest: TrackedMatch | undefined;
-  for (const m of matches) if (!newest || m.endedAt > newest.endedAt) newest = m;
-  return newest;
-}
-
-// A deck's own board: the meta format of its newest match's event; the featured format when that
-// event names none; none for a deck last played in another known format.
+// A deck's own board: the meta format of the event of its newest match whose event names a format;
+// the featured format when no event names one; none for a deck last played in another known format.
 export function deckMetaFormat(matches: readonly TrackedMatch[], meta: MetaBundle | null | undefined): MetaFormat | undefined {
-  const newest = newestMatch(matches);
+  let newest: { at: number; format: string } | undefined;
+  for (const m of matches) {
+    const format = eventFormat(m.eventId);
+    if (format !== "unknown" && (!newest || m.endedAt > newest.at)) newest = { at: m.endedAt, format };
+  }
   if (!newest) return fallbackMetaFormat(meta);
-  const format = eventFormat(newest.eventId);
-  if (format === "standard" || format === "pioneer") return format;
-  return format === "unknown" ? fallbackMetaFormat(meta) : undefined;
+  return newest.format === "standard" || newest.format === "pioneer" ? newest.format : undefined;
 }
