@@ -20,11 +20,14 @@ const VIEWS: { value: ViewChoice; label: string; hint: string }[] = [
 const artOf = (r: DeckRow, size: "art_crop" | "normal") => cardImageUrl(r.card && "scryfallId" in r.card ? (r.card as { scryfallId?: string }).scryfallId : undefined, size);
 
 function CardTile({ row }: { row: DeckRow }) {
+  const [hover, setHover] = useState(false);
   const art = artOf(row, "art_crop");
+  const full = artOf(row, "normal");
   const name = rowName(row);
   return (
-    <li className={`stack-card${row.card ? "" : " unresolved"}`} title={name}>
-      {art ? <img src={art} alt="" loading="lazy" data-hover={artOf(row, "normal")} /> : <span className="stack-card__blank" />}
+    <li className={`stack-card${row.card ? "" : " unresolved"}`} title={name} onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}>
+      {art ? <img src={art} alt="" loading="lazy" /> : <span className="stack-card__blank" />}
+      {hover && full ? <img className="stack-card__preview" src={full} alt={name} /> : null}
       <span className="stack-card__name text-clip">{name}</span>
       <span className="stack-card__count">{row.count}</span>
     </li>
