@@ -1,5 +1,5 @@
 // A mana cost as pips: the five colours as coloured pips, every other symbol as a generic pip with its text.
-const COLOURED = new Set(["W", "U", "B", "R", "G"]);
+import { pipClass } from "../cards/pips";
 
 // The braced symbols of a cost, in order.
 export function manaSymbols(cost: string | null | undefined): string[] {
@@ -13,8 +13,8 @@ export function ManaCost({ cost }: { cost: string | null | undefined }) {
   return (
     <span className="mana-cost" role="img" aria-label={`Mana cost ${cost}`} title={`Mana cost ${cost}`}>
       {symbols.map((s, i) =>
-        COLOURED.has(s.toUpperCase()) ? (
-          <span key={i} className={`pip pip-${s.toLowerCase()}`} />
+        pipClass(s.toUpperCase()) !== "pip-c" ? (
+          <span key={i} className={`pip ${pipClass(s.toUpperCase())}`} />
         ) : (
           <span key={i} className="pip pip-generic">
             {s}

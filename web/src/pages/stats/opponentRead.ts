@@ -1,6 +1,7 @@
 // The opponent's revealed cards of one match, as the expanded row lists them.
 import type { CardFact } from "../../tracker/cardFacts";
 import { displayCardName } from "../../decklists/importText";
+import { copiesById } from "../../decklists/trackedLists";
 import { isLandName } from "./signatureCards";
 
 export interface RevealedCard {
@@ -12,9 +13,7 @@ export interface RevealedCard {
 // Distinct seen ids with their copies; resolved before unresolved, non-lands before lands, more copies
 // first, then by name.
 export function revealedCards(seen: readonly number[], lookup: (id: number) => CardFact | undefined): RevealedCard[] {
-  const copies = new Map<number, number>();
-  for (const id of seen) copies.set(id, (copies.get(id) ?? 0) + 1);
-  const rows = [...copies.entries()].map(([grpId, n]) => ({ grpId, copies: n, card: lookup(grpId) }));
+  const rows = [...copiesById(seen).entries()].map(([grpId, n]) => ({ grpId, copies: n, card: lookup(grpId) }));
   const rank = (r: RevealedCard) => (r.card ? (isLandName(r.card.name) ? 1 : 0) : 2);
   return rows.sort(
     (a, b) => rank(a) - rank(b) || b.copies - a.copies || (a.card?.name ?? "").localeCompare(b.card?.name ?? "") || 0,
