@@ -7,7 +7,7 @@ import { PAGES_WITHOUT_META, pageTitleKey, showsEmptyState } from "./pages";
 // The components of the pages that exist, by page id; a page without one shows its title until it is
 // built. Each is loaded on demand.
 export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<ComponentType> | ComponentType>> = {
-  stats: lazy(() => import("../pages/stats/StatsPage")),
+  stats: lazy(() => import("../pages/deckDetail/StatsWithDecks")),
   daily: lazy(() => import("../pages/decks/DailyPage")),
   format: lazy(() => import("../pages/decks/FormatPage")),
   deck: lazy(() => import("../pages/deck/DeckPage")),

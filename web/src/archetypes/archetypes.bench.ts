@@ -3,7 +3,9 @@
 import { bench, describe } from "vitest";
 import type { CandidateDeck } from "./candidates";
 import { inferArchetype } from "./infer";
-import { archetypeSplits, type RecordMatch } from "./records";
+import { archetypeSplits } from "./records";
+import { aMatch } from "../testing/matches";
+import type { TrackedMatch } from "../tracker/types";
 import type { SeenCard } from "./seenCards";
 
 // A fixed pseudo-random sequence, so every run scores the same history.
@@ -86,7 +88,7 @@ function seenCards(): number[] {
 
 const histories: number[][] = Array.from({ length: 50_000 }, seenCards);
 
-const deckMatches: RecordMatch[] = Array.from({ length: 5000 }, (_, i) => ({
+const deckMatches: TrackedMatch[] = Array.from({ length: 5000 }, (_, i) => aMatch({
   endedAt: 1_700_000_000_000 + i * 60_000,
   result: rand() < 0.55 ? "win" : "loss",
   myTeamId: 1,

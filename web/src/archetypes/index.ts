@@ -21,7 +21,5 @@ export {
   type Accumulator,
   type ArchetypeRecord,
   type ArchetypeSplit,
-  type RecordGame,
-  type RecordMatch,
   type RecordOptions,
 } from "./records";

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { card, deck, resolverOf } from "./fixtures.test-helpers";
-import { archetypeRecords, archetypeSplits, seenCardIds, type RecordMatch } from "./records";
+import { aMatch } from "../testing/matches";
+import type { TrackedMatch } from "../tracker/types";
+import { archetypeRecords, archetypeSplits, seenCardIds } from "./records";
 
 const resolve = resolverOf({
   1: card("Ember Pup", "{R}", "Creature — Elemental Dog", ["R"]),
@@ -24,15 +26,15 @@ const AZ = [10, 11, 12];
 const RK = [20, 21];
 const RED = [1, 2, 3, 4];
 
-function match(endedAt: number, result: string, seen: number[], games: [number?, boolean?][] = [], eventId = "Ladder"): RecordMatch {
-  return {
+function match(endedAt: number, result: string, seen: number[], games: [number?, boolean?][] = [], eventId = "Ladder"): TrackedMatch {
+  return aMatch({
     endedAt,
     result,
     myTeamId: 1,
     opponentSeen: seen,
     eventId,
     games: games.map(([winningTeamId, onPlay]) => ({ winningTeamId, onPlay })),
-  };
+  });
 }
 
 describe("archetype records", () => {
@@ -64,7 +66,7 @@ describe("archetype records", () => {
   it("names each match from its own format's lists when told the format", () => {
     const seen = [20, 22];
     const pioneer = [match(1, "win", seen, [], "Explorer_Ladder"), match(2, "win", seen, [], "Historic_Ladder")];
-    const formatOf = (m: RecordMatch) =>
+    const formatOf = (m: TrackedMatch) =>
       m.eventId?.includes("Explorer") ? "pioneer" : m.eventId?.includes("Historic") ? null : "standard";
     const rows = archetypeRecords(pioneer, resolve, candidates, { formatOf });
     // The Historic match has too few non-land cards for the fallback, so only the Pioneer one counts.
@@ -108,7 +110,7 @@ describe("archetype splits", () => {
 
 describe("seen card ids", () => {
   it("collects each opponent card id once across matches", () => {
-    const matches = [match(1, "win", [3, 1, 1]), match(2, "loss", [1, 2]), { result: "win" } as RecordMatch];
+    const matches = [match(1, "win", [3, 1, 1]), match(2, "loss", [1, 2]), { result: "win" } as TrackedMatch];
     expect(seenCardIds(matches)).toEqual([3, 1, 2]);
   });
 });

@@ -2,28 +2,16 @@
 // analytics, game 1 against games after sideboarding and play against draw.
 import { inferArchetype, inferArchetypeForFormat, type InferOptions } from "./infer";
 import type { CardResolver } from "./seenCards";
+import { addGame, emptyAccumulator, isDecidedGame, type Accumulator } from "../tracker/records";
+import type { TrackedMatch } from "../tracker/types";
 
-// The fields of a tracked match that the records read (the tracker's match records have them).
-export interface RecordGame {
-  winningTeamId?: number;
-  onPlay?: boolean;
-}
-
-export interface RecordMatch {
-  result?: string;
-  endedAt?: number;
-  myTeamId?: number;
-  games?: readonly RecordGame[];
-  opponentSeen?: readonly number[];
-  opponentBasics?: readonly string[];
-  eventId?: string;
-}
+export type { Accumulator };
 
 export interface RecordOptions extends Omit<InferOptions, "basicLandTypes"> {
   formWindow?: number;
   // The format each match is named in: "standard" or "pioneer" for its own lists, anything else
   // (another known format, none) for the fallback alone. Without it every candidate is used.
-  formatOf?: (match: RecordMatch) => string | null | undefined;
+  formatOf?: (match: TrackedMatch) => string | null | undefined;
 }
 
 export interface ArchetypeRecord {
@@ -35,12 +23,6 @@ export interface ArchetypeRecord {
   winrate: number;
   sample: number;
   form: string;
-}
-
-export interface Accumulator {
-  wins: number;
-  games: number;
-  rate: number | null;
 }
 
 export interface ArchetypeSplit {
@@ -58,16 +40,6 @@ export interface ArchetypeSplit {
 
 export const DEFAULT_FORM_WINDOW = 5;
 
-function accumulator(): Accumulator {
-  return { wins: 0, games: 0, rate: null };
-}
-
-function count(acc: Accumulator, won: boolean): void {
-  acc.games++;
-  if (won) acc.wins++;
-  acc.rate = acc.wins / acc.games;
-}
-
 interface Group<T> {
   archetype: string;
   deckId: string;
@@ -77,18 +49,18 @@ interface Group<T> {
 
 // The decided matches oldest first, each with its inferred archetype.
 function inferredMatches(
-  matches: readonly RecordMatch[],
+  matches: readonly TrackedMatch[],
   resolve: CardResolver,
   candidates: readonly unknown[],
   options: RecordOptions,
-): { match: RecordMatch; archetype: string; deckId: string }[] {
+): { match: TrackedMatch; archetype: string; deckId: string }[] {
   const decided = (Array.isArray(matches) ? matches : []).filter(
     (m) => !!m && typeof m === "object" && (m.result === "win" || m.result === "loss"),
   );
   const ordered = decided
     .map((match, index) => ({ match, index, at: typeof match.endedAt === "number" ? match.endedAt : 0 }))
     .sort((a, b) => a.at - b.at || a.index - b.index);
-  const out: { match: RecordMatch; archetype: string; deckId: string }[] = [];
+  const out: { match: TrackedMatch; archetype: string; deckId: string }[] = [];
   for (const { match } of ordered) {
     const inferOptions = { ...options, basicLandTypes: match.opponentBasics };
     const guess = options.formatOf
@@ -102,7 +74,7 @@ function inferredMatches(
 function grouped<T>(
   inferred: ReturnType<typeof inferredMatches>,
   start: () => T,
-  add: (extra: T, match: RecordMatch) => void,
+  add: (extra: T, match: TrackedMatch) => void,
 ): Group<T>[] {
   const groups = new Map<string, Group<T>>();
   for (const { match, archetype, deckId } of inferred) {
@@ -124,7 +96,7 @@ const formOf = (results: string[], window: number) => (window === 0 ? "" : resul
 // The player's record per inferred opponent archetype over the matches that ended in a win or a loss,
 // groups of at least `minGames` games, most games first, then the better win rate, then by name.
 export function archetypeRecords(
-  matches: readonly RecordMatch[],
+  matches: readonly TrackedMatch[],
   resolve: CardResolver,
   candidates: readonly unknown[],
   options: RecordOptions & { minGames?: number } = {},
@@ -154,22 +126,22 @@ export function archetypeRecords(
 // draw over every decided game; most decided matches first, then the better rate, then by name. Empty
 // without candidates.
 export function archetypeSplits(
-  matches: readonly RecordMatch[],
+  matches: readonly TrackedMatch[],
   resolve: CardResolver,
   candidates: readonly unknown[],
   options: RecordOptions = {},
 ): ArchetypeSplit[] {
   if (!Array.isArray(candidates) || candidates.length === 0) return [];
   const window = windowOf(options);
-  const start = () => ({ g1: accumulator(), post: accumulator(), play: accumulator(), draw: accumulator() });
-  const add = (acc: ReturnType<typeof start>, match: RecordMatch) => {
+  const start = () => ({ g1: emptyAccumulator(), post: emptyAccumulator(), play: emptyAccumulator(), draw: emptyAccumulator() });
+  const add = (acc: ReturnType<typeof start>, match: TrackedMatch) => {
     const games = Array.isArray(match.games) ? match.games : [];
     games.forEach((game, index) => {
-      if (!game || typeof game.winningTeamId !== "number") return;
+      if (!game || !isDecidedGame(match, game)) return;
       const won = game.winningTeamId === match.myTeamId;
-      count(index === 0 ? acc.g1 : acc.post, won);
-      if (game.onPlay === true) count(acc.play, won);
-      else if (game.onPlay === false) count(acc.draw, won);
+      addGame(index === 0 ? acc.g1 : acc.post, won);
+      if (game.onPlay === true) addGame(acc.play, won);
+      else if (game.onPlay === false) addGame(acc.draw, won);
     });
   };
   const rows = grouped(inferredMatches(matches, resolve, candidates, options), start, add).map((g) => {
@@ -193,7 +165,7 @@ export function archetypeSplits(
 
 // Every opponent card id seen in the matches, each once: what pages warm the card cache with before
 // inferring.
-export function seenCardIds(matches: readonly RecordMatch[]): number[] {
+export function seenCardIds(matches: readonly TrackedMatch[]): number[] {
   const ids = new Set<number>();
   for (const match of Array.isArray(matches) ? matches : []) {
     for (const id of Array.isArray(match?.opponentSeen) ? match.opponentSeen : []) if (typeof id === "number") ids.add(id);

@@ -7,6 +7,10 @@ export interface CardFact {
   grpId: number;
   name: string;
   imageUrl?: string;
+  typeLine?: string;
+  manaCost?: string;
+  cmc?: number;
+  isLand?: boolean;
 }
 
 export interface DecklistText {
@@ -20,6 +24,8 @@ export interface CardFacts {
   // Fills the metadata cache for ids; `cachedCard` answers from it.
   warmCards(ids: readonly number[]): Promise<void>;
   cachedCard(id: number): CardFact | undefined;
+  // Whether the id's lookup ended (named or not): an unnamed settled card is one no source knows.
+  settledCard(id: number): boolean;
   // The import text of a tracked list with the resolved cards.
   decklistText(main: readonly number[], side: readonly number[], cards: ReadonlyMap<number, CardFact>): DecklistText;
   // The opponent archetype read from the cards of a match, or null.
@@ -30,6 +36,7 @@ const nothingKnown: CardFacts = {
   resolveArenaCards: async () => new Map(),
   warmCards: async () => {},
   cachedCard: () => undefined,
+  settledCard: () => false,
   decklistText: (main, side) => ({ text: "", unresolved: main.length + side.length }),
   opponentArchetype: () => null,
 };

@@ -68,6 +68,7 @@ describe("decklist library", () => {
       resolveArenaCards: tools.resolve,
       warmCards: async () => {},
       cachedCard: () => undefined,
+      settledCard: () => true,
       decklistText: tools.textOf,
       opponentArchetype: () => null,
     } satisfies CardFacts);

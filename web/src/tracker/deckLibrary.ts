@@ -1,7 +1,7 @@
 // The decklist library export: one import-text file per deck Arena registered, every format but Limited.
 import type { CardFact, DecklistText } from "./cardFacts";
 import type { DeckLists } from "./cloudHistory";
-import { formatLabel, type EventFormat } from "./eventFormat";
+import { formatLabel, type EventFormat } from "../meta/eventFormat";
 import type { DeckExport, TrackedMatch } from "./types";
 
 export { writeDeckLibrary } from "./trackerCommands";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { eventFormat, formatLabel } from "./eventFormat";
+import { eventFormat, formatLabel } from "../meta/eventFormat";
 import { isBestOfThreeEvent, isRankedQueue, queueKind, queueLabel } from "./queue";
 
 describe("queue labels", () => {

@@ -18,7 +18,8 @@ export interface Accumulator {
 
 export const emptyAccumulator = (): Accumulator => ({ wins: 0, games: 0, rate: null });
 
-function add(acc: Accumulator, won: boolean): void {
+// Counts one decided game into an accumulator.
+export function addGame(acc: Accumulator, won: boolean): void {
   acc.games += 1;
   if (won) acc.wins += 1;
   acc.rate = acc.wins / acc.games;
@@ -103,7 +104,7 @@ export function playDrawSplit(matches: readonly TrackedMatch[]): PlayDrawSplit {
   for (const m of matches) {
     for (const g of m.games) {
       if (!isDecidedGame(m, g) || typeof g.onPlay !== "boolean") continue;
-      add(g.onPlay ? play : draw, g.winningTeamId === m.myTeamId);
+      addGame(g.onPlay ? play : draw, g.winningTeamId === m.myTeamId);
     }
   }
   const gap = play.rate !== null && draw.rate !== null ? play.rate - draw.rate : null;
@@ -128,7 +129,7 @@ export function sideboardSplit(matches: readonly TrackedMatch[]): SideboardSplit
     m.games.forEach((g, i) => {
       if (!isDecidedGame(m, g)) return;
       considered = true;
-      add(i === 0 ? g1 : post, g.winningTeamId === m.myTeamId);
+      addGame(i === 0 ? g1 : post, g.winningTeamId === m.myTeamId);
     });
     if (considered) matchesConsidered += 1;
   }
@@ -164,7 +165,7 @@ export function mulliganSplit(matches: readonly TrackedMatch[]): MulliganSplit {
         bucket = { mulligans: g.mulligans, ...emptyAccumulator() };
         byCount.set(g.mulligans, bucket);
       }
-      add(bucket, g.winningTeamId === m.myTeamId);
+      addGame(bucket, g.winningTeamId === m.myTeamId);
     }
   }
   const buckets = [...byCount.values()].sort((a, b) => a.mulligans - b.mulligans);
@@ -197,7 +198,7 @@ export function firstLandSplit(matches: readonly TrackedMatch[]): FirstLandSplit
       if (!isDecidedGame(m, g) || typeof turn !== "number" || turn < 1) continue;
       stamped += 1;
       total += turn;
-      add(turn <= 2 ? early : turn === 3 ? onThree : late, g.winningTeamId === m.myTeamId);
+      addGame(turn <= 2 ? early : turn === 3 ? onThree : late, g.winningTeamId === m.myTeamId);
     }
   }
   return { early, onThree, late, stamped, averageTurn: stamped > 0 ? total / stamped : null };

@@ -1,8 +1,9 @@
 import { useMemo, useState } from "react";
-import { formatLabel } from "../../tracker/eventFormat";
+import { formatLabel } from "../../meta/eventFormat";
 import { matchRecord, percentLabel } from "../../tracker/records";
 import { localDateTime, relativeTime } from "../../tracker/time";
 import { DEFAULT_DECK_DIRECTION, nextSort, sortDecks, type DeckSortColumn, type DeckSummary, type SortDirection } from "./deckSummaries";
+import { FormatChip } from "./FormatChip";
 import { RecordBar } from "./panels";
 import { mostCopied, signatureCards } from "./signatureCards";
 import { ArtStrip, useResolvedCards } from "./useCardArt";
@@ -14,7 +15,6 @@ const COLUMNS: { column: DeckSortColumn; label: string; hint: string }[] = [
   { column: "last", label: "Last played", hint: "When you last played it" },
 ];
 
-const COVERED = new Set(["standard", "pioneer"]);
 
 function firstMain(deck: DeckSummary): number[] {
   return deck.matches.find((m) => Array.isArray(m.deckMain) && m.deckMain.length > 0)?.deckMain ?? [];
@@ -69,24 +69,12 @@ export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]
         <tbody>
           {sorted.map((d) => {
             const r = matchRecord(d.matches);
-            const format = d.format !== "unknown" ? formatLabel(d.format) : null;
             return (
               <tr key={`deck-${d.key}`} className="deck-row" title={rowTitle(d)} onClick={() => onOpen(d.key)} data-deck={d.key}>
                 <td className="deck-row__name">
                   <ArtStrip cards={signatureCards(firstMain(d), cards, 4)} />
                   <bdi className="text-clip">{d.name}</bdi>
-                  {format ? (
-                    <span
-                      className={`chip chip--format${COVERED.has(d.format) ? " chip--covered" : ""}`}
-                      title={
-                        COVERED.has(d.format)
-                          ? `Last played in ${format} — the daily meta covers this format`
-                          : `Last played in ${format} — tracked and archived, but MLG ships no ${format} metagame`
-                      }
-                    >
-                      {format}
-                    </span>
-                  ) : null}
+                  <FormatChip format={d.format} />
                   {d.runActive ? (
                     <span className="badge" title="Fresh run is on — older matches for this deck are hidden from stats">
                       run

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState, type MouseEvent } from "react";
+import { copyText } from "../../decklists/clipboard";
 import { cardFacts } from "../../tracker/cardFacts";
 import { queueLabel } from "../../tracker/queue";
 import { gamesScore } from "../../tracker/records";
@@ -51,15 +52,12 @@ function OpponentRead({ match }: { match: TrackedMatch }) {
   const rows = revealedCards(seen, (id) => facts.cachedCard(id));
   const copies = rows.reduce((n, r) => n + r.copies, 0);
   const copy = () => {
-    navigator.clipboard
-      ?.writeText(revealedImportText(rows))
-      .then(() => setCopied(true))
-      .catch(() => {});
+    void copyText(revealedImportText(rows)).then((ok) => ok && setCopied(true));
   };
   return (
     <div className="opponent-read">
       <p>
-        <strong>{revealedHeading(rows)}</strong>{" "}
+        <strong>{revealedHeading(rows, (id) => facts.settledCard(id))}</strong>{" "}
         <button type="button" className="btn btn--small" title="Copy the revealed cards as Arena import text, with how many of each" onClick={copy}>
           {copied ? "Copied ✓" : "Copy list"}
         </button>

@@ -42,7 +42,7 @@ export default function StatsPage() {
   const [queueFilter, setQueueFilter] = useState<string | null>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const [compare, setCompare] = useState<string | null>(null);
-  const [runs] = useState(readDeckRuns);
+  const [runs, setRuns] = useState<ReadonlyMap<string, number>>(readDeckRuns);
   const [now, setNow] = useState(Date.now);
 
   useEffect(() => {
@@ -86,7 +86,7 @@ export default function StatsPage() {
     const back = () => setSelected(null);
     return (
       <div className="stats-page">
-        {Detail ? <Detail deck={selectedDeck} onBack={back} /> : <DeckView deck={selectedDeck} onBack={back} now={now} runStart={runs.get(selectedDeck.key)} />}
+        {Detail ? <Detail deck={selectedDeck} onBack={back} runs={runs} onRunsChange={setRuns} now={now} /> : <DeckView deck={selectedDeck} onBack={back} now={now} runStart={runs.get(selectedDeck.key)} />}
       </div>
     );
   }

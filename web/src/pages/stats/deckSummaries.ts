@@ -1,5 +1,6 @@
 // Deck summaries, the fresh-run view of a history, and the deck list's sorting.
-import { eventFormat, type EventFormat } from "../../tracker/eventFormat";
+import { eventFormat, type EventFormat } from "../../meta/eventFormat";
+import { memoByText } from "../../tracker/memo";
 import { deckKey, matchRecord } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
 
@@ -12,6 +13,9 @@ export interface DeckSummary {
   firstPlayedAt: number;
   format: EventFormat;
 }
+
+// Event ids repeat across a whole history; each is read once.
+const formatOfEvent = memoByText((id) => eventFormat(id));
 
 // One summary per deck key, in order of first appearance in the list (newest first).
 export function deckSummaries(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>): DeckSummary[] {
@@ -36,7 +40,7 @@ export function deckSummaries(matches: readonly TrackedMatch[], runs: ReadonlyMa
     if (d.name === "" && typeof m.deckName === "string" && m.deckName !== "") d.name = m.deckName;
     if (m.endedAt > d.lastPlayedAt) d.lastPlayedAt = m.endedAt;
     if (m.endedAt < d.firstPlayedAt) d.firstPlayedAt = m.endedAt;
-    const format = eventFormat(m.eventId);
+    const format = formatOfEvent(String(m.eventId ?? ""));
     if (format !== "unknown" && m.endedAt > d.formatAt) {
       d.format = format;
       d.formatAt = m.endedAt;

@@ -1,4 +1,5 @@
 // Signature cards of a deck: its most-copied named cards, lands after everything else.
+import { copiesById } from "../../decklists/trackedLists";
 import type { CardFact } from "../../tracker/cardFacts";
 
 const LAND_PREFIXES = ["Plains", "Island", "Swamp", "Mountain", "Forest", "Snow-Covered", "Wastes"];
@@ -28,9 +29,7 @@ export function isLandName(name: string): boolean {
 
 // The ids of a list by copies (most first, then id), at most `limit` of them.
 export function mostCopied(ids: readonly number[], limit: number): number[] {
-  const copies = new Map<number, number>();
-  for (const id of ids) copies.set(id, (copies.get(id) ?? 0) + 1);
-  return [...copies.entries()]
+  return [...copiesById(ids).entries()]
     .sort((a, b) => b[1] - a[1] || a[0] - b[0])
     .slice(0, limit)
     .map(([id]) => id);

@@ -6,6 +6,10 @@ import type { DeckSummary } from "./deckSummaries";
 export interface DeckDetailProps {
   deck: DeckSummary;
   onBack(): void;
+  // The fresh-run table the page keeps, and how a start or end of a run hands back the new one.
+  runs?: ReadonlyMap<string, number>;
+  onRunsChange?(runs: Map<string, number>): void;
+  now?: number;
 }
 
 export const statsSlots: {

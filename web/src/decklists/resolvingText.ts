@@ -1,0 +1,16 @@
+// The lines a view shows about card names it is still looking up or could not find.
+
+// "Resolving 1 card name…" / "Resolving 3 card names…".
+export function resolvingLine(n: number): string {
+  return `Resolving ${n} card ${n === 1 ? "name" : "names"}…`;
+}
+
+// "1 card not found" / "3 cards not found": ids no source knew once the lookups ended.
+export function notFoundLine(n: number): string {
+  return `${n} ${n === 1 ? "card" : "cards"} not found`;
+}
+
+// Why "Copy decklist" stays off with cards that could not be named.
+export function notFoundCopyHint(n: number): string {
+  return `${notFoundLine(n)} — a copy would leave ${n === 1 ? "it" : "them"} out, so copying is off`;
+}

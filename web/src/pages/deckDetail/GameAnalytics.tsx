@@ -1,0 +1,133 @@
+import { useEffect, useMemo, useState } from "react";
+import { archetypeSplits, seenCardIds } from "../../archetypes";
+import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
+import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
+import { useAppStore } from "../../store";
+import { firstLandSplit, mulliganSplit, percentLabel, pointsLabel, sideboardSplit } from "../../tracker/records";
+import type { TrackedMatch } from "../../tracker/types";
+import { accLabel, boardShares, fieldRate, fieldRateLine } from "./analytics";
+import { ROW_INFER_OPTIONS } from "./cardFactsSource";
+import { matchMetaFormat } from "./matchFormat";
+import type { MetaFormat } from "../../meta/eventFormat";
+
+// "Game analytics" of the visible matches: game 1 against post-board, mulligans, first land, the
+// expected rate against the deck's own board and the splits per inferred opponent archetype.
+export function GameAnalytics({ matches, deckFormat }: { matches: readonly TrackedMatch[]; deckFormat: MetaFormat | undefined }) {
+  const meta = useAppStore((s) => s.meta);
+  const openDeck = useAppStore((s) => s.openDeck);
+  const candidates = useMemo(() => inferenceCandidatesFromBundle(meta ?? null, "bo3"), [meta]);
+  const seen = useMemo(() => seenCardIds(matches), [matches]);
+  const [warmed, setWarmed] = useState(0);
+  useEffect(() => {
+    if (seen.length === 0) return;
+    let alive = true;
+    void resolveArenaMetaBatch(seen).then(() => alive && setWarmed((n) => n + 1));
+    return () => {
+      alive = false;
+    };
+  }, [seen]);
+  const rows = useMemo(
+    () =>
+      archetypeSplits(matches as TrackedMatch[], peekSeenCard, candidates, {
+        ...ROW_INFER_OPTIONS,
+        formatOf: (m) => matchMetaFormat(m, deckFormat) ?? null,
+      }),
+    [matches, candidates, deckFormat, warmed],
+  );
+  const sb = sideboardSplit(matches);
+  const mull = mulliganSplit(matches);
+  const land = firstLandSplit(matches);
+  const field = fieldRate(rows, boardShares(meta, deckFormat));
+  if (sb.matchesConsidered === 0 && mull.stamped === 0 && land.stamped === 0 && rows.length === 0 && seen.length === 0) return null;
+  return (
+    <section className="panel game-analytics">
+      <p className="eyebrow">Game analytics</p>
+      <h3>
+        Sideboard &amp; matchups<span className="muted small"> · decided games only, from your log</span>
+      </h3>
+      {sb.matchesConsidered > 0 ? (
+        <p>
+          <strong>Bo3: game 1 vs post-board</strong> {`${accLabel(sb.g1)} → ${accLabel(sb.post)}`}
+          {sb.delta !== null ? ` · ${pointsLabel(sb.delta)} after siding` : ""}
+        </p>
+      ) : null}
+      {mull.stamped > 0 ? (
+        <p>
+          <strong>{`Mulligans · ${mull.stamped} stamped ${mull.stamped === 1 ? "game" : "games"}`}</strong>{" "}
+          {`Keep 7: ${percentLabel(mull.keep7Rate)}`}
+          {mull.average !== null ? ` · avg ${mull.average.toFixed(2)} mulls` : ""}
+          {mull.buckets.length > 1
+            ? mull.buckets.map((b) => (
+                <span key={b.mulligans} className="muted small">
+                  {" "}
+                  {b.mulligans === 0 ? `7-card: ${accLabel(b)}` : `−${b.mulligans}: ${accLabel(b)}`}
+                </span>
+              ))
+            : null}
+        </p>
+      ) : null}
+      {land.stamped > 0 ? (
+        <p>
+          <strong>{`First land · avg turn ${land.averageTurn === null ? "—" : land.averageTurn.toFixed(1)}`}</strong>
+          {land.early.games > 0 ? <span className="muted small">{` T1–2: ${accLabel(land.early)}`}</span> : null}
+          {land.onThree.games > 0 ? <span className="muted small">{` T3: ${accLabel(land.onThree)}`}</span> : null}
+          {land.late.games > 0 ? <span className="muted small">{` T4+: ${accLabel(land.late)}`}</span> : null}
+        </p>
+      ) : null}
+      {field ? (
+        <p>
+          <strong>Vs the field (meta-weighted, ≥3 games per matchup)</strong> {fieldRateLine(field)}
+        </p>
+      ) : null}
+      {rows.length > 0 ? (
+        <>
+          <table className="table">
+            <thead>
+              <tr>
+                <th>Vs archetype</th>
+                <th>Matches</th>
+                <th>WR</th>
+                <th title="Last up to 5 matches vs this archetype (oldest → newest)">Form</th>
+                <th>Play</th>
+                <th>Draw</th>
+                <th>G1</th>
+                <th>Post-board</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((r) => (
+                <tr key={r.archetype}>
+                  <td>
+                    {r.deckId ? (
+                      <button type="button" className="link" onClick={() => openDeck(r.deckId)}>
+                        {r.archetype}
+                      </button>
+                    ) : (
+                      r.archetype
+                    )}
+                  </td>
+                  <td>{`${r.wins}–${r.losses}`}</td>
+                  <td>{percentLabel(r.rate)}</td>
+                  <td>{r.form}</td>
+                  <td>{accLabel(r.play)}</td>
+                  <td>{accLabel(r.draw)}</td>
+                  <td>{accLabel(r.g1)}</td>
+                  <td>{accLabel(r.post)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <p className="muted small">Opponent archetypes inferred from cards seen in your matches vs today's ranked lists. Thin evidence is skipped, not guessed.</p>
+        </>
+      ) : seen.length > 0 ? (
+        <p className="muted">
+          {candidates.length === 0
+            ? "Opponent cards are recorded, but today's meta isn't loaded — matchup rows appear once the deck feed syncs."
+            : "Opponent cards recorded, but none matched today's board closely enough to name a matchup yet."}
+        </p>
+      ) : (
+        <p className="muted">No opponent card fingerprints on this deck yet — future matches fill in the matchup table automatically.</p>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,67 @@
+// The card module's answers for the tracker views: records and art by game card id, the tracked
+// list's import text and the opponent's archetype of a match, read in the match's own format.
+import { inferArchetypeForFormat, type CardResolver } from "../../archetypes";
+import { peekArenaMeta, peekSeenCard, resolveArenaCards, resolveArenaMetaBatch, type ArenaCardRecord } from "../../cards/arena";
+import { cardImageUrl } from "../../cards/cardImages";
+import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
+import type { MetaBundle, PlayMode } from "../../meta/bundleTypes";
+import { trackedListText } from "../../decklists/trackedLists";
+import type { CardFact, CardFacts } from "../../tracker/cardFacts";
+import type { TrackedMatch } from "../../tracker/types";
+import { fallbackMetaFormat, matchMetaFormat } from "./matchFormat";
+
+export const ROW_INFER_OPTIONS = { minHits: 2, minConfidence: 0.3 } as const;
+
+export interface MetaView {
+  meta: MetaBundle | null | undefined;
+  mode: PlayMode;
+  dailyFormatId: string | null;
+}
+
+// A card record as a tracker fact: its art crop when the record has a card-data id.
+export function factOfRecord(grpId: number, record: ArenaCardRecord): CardFact {
+  const fact: CardFact = { grpId, name: record.name };
+  const art = cardImageUrl(record.scryfallId, "art_crop");
+  if (art) fact.imageUrl = art;
+  if (record.typeLine !== undefined) fact.typeLine = record.typeLine;
+  if (record.manaCost !== undefined) fact.manaCost = record.manaCost;
+  if (record.cmc !== undefined) fact.cmc = record.cmc;
+  if (record.isLand !== undefined) fact.isLand = record.isLand;
+  return fact;
+}
+
+// The facts, reading the meta (candidates, the page's format) through `view` at each call.
+export function arenaCardFacts(view: () => MetaView, seenCard: CardResolver = peekSeenCard): CardFacts {
+  let memo: { meta: unknown; mode: PlayMode; candidates: readonly unknown[] } | null = null;
+  const candidatesOf = (v: MetaView) => {
+    if (!memo || memo.meta !== v.meta || memo.mode !== v.mode) memo = { meta: v.meta, mode: v.mode, candidates: inferenceCandidatesFromBundle(v.meta ?? null, v.mode) };
+    return memo.candidates;
+  };
+  return {
+    async resolveArenaCards(ids) {
+      const records = await resolveArenaCards(ids, { full: true });
+      const out = new Map<number, CardFact>();
+      for (const [id, r] of records) out.set(id, factOfRecord(id, r));
+      return out;
+    },
+    warmCards: (ids) => resolveArenaMetaBatch(ids),
+    cachedCard(id) {
+      const entry = peekArenaMeta(id);
+      if (!entry || entry.name === "") return undefined;
+      const fact: CardFact = { grpId: id, name: entry.name, typeLine: entry.typeLine, isLand: entry.isLand };
+      if (entry.artUrl) fact.imageUrl = entry.artUrl;
+      return fact;
+    },
+    settledCard: (id) => peekArenaMeta(id) !== undefined,
+    decklistText: (main, side, cards) => trackedListText(main, side, cards),
+    opponentArchetype(match: TrackedMatch) {
+      const v = view();
+      const format = matchMetaFormat(match, fallbackMetaFormat(v.meta, v.dailyFormatId));
+      const guess = inferArchetypeForFormat(match.opponentSeen, seenCard, candidatesOf(v), format ?? null, {
+        ...ROW_INFER_OPTIONS,
+        basicLandTypes: match.opponentBasics,
+      });
+      return guess?.archetype ?? null;
+    },
+  };
+}
