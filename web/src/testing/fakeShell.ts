@@ -77,6 +77,7 @@ export function installFakeShell(label = "main"): FakeShell {
     startResizeDragging: async (d) => void (await op(`startResizeDragging(${d})`)()),
     currentMonitor: op("currentMonitor"),
     primaryMonitor: op("primaryMonitor"),
+    composited: op("composited", true) as NativeWindow["composited"],
   };
   shell.bridge = {
     invoke: (async (cmd: string, args?: Record<string, unknown>) => {
