@@ -409,17 +409,6 @@ class HeadlessWindow final : public Window {
     return PhysicalSize{static_cast<uint32_t>(r.size.width * r.scale_factor),
                         static_cast<uint32_t>(r.size.height * r.scale_factor)};
   }
-  static std::string type_text(WindowType type) {
-    switch (type) {
-      case WindowType::Notification:
-        return "notification";
-      case WindowType::Utility:
-        return "utility";
-      case WindowType::Normal:
-        break;
-    }
-    return "normal";
-  }
   static std::string size_text(const std::optional<LogicalSize>& size) {
     return size ? num(size->width) + "," + num(size->height) : "none";
   }
