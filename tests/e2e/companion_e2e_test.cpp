@@ -114,20 +114,40 @@ std::map<pid_t, pid_t> parents() {
   return out;
 }
 
-// The program and its game in a process namespace of their own, started by `unshare`; a shell is the
-// namespace's first process and reaps what ends there, as a session would.
+pid_t parent_of(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  char state = 0;
+  int parent = 0;
+  if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) return 0;
+  return parent;
+}
+
+// The program and its game (`playing`: from the start) in a process namespace of their own, started by
+// `unshare`; a shell is the namespace's first process and reaps what ends there, as a session would.
 class IsolatedRun {
  public:
-  IsolatedRun(const fs::path& unshare, const ProgramHome& home, const std::optional<fs::path>& game,
+  IsolatedRun(const fs::path& unshare, const ProgramHome& home, const fs::path& game, bool playing,
               const fs::path& stderr_file)
       : program_(
             {unshare.string(), "--user", "--map-root-user", "--pid", "--fork", "--mount-proc", "--kill-child", "--",
              "/bin/sh", "-c",
-             "if [ -n \"$1\" ]; then \"$1\" 600 & fi\n"
-             "\"$2\" --hidden & p=$!\n"
-             "wait $p\n",
-             "sh", game ? game->string() : "", MLG_PROGRAM},
+             // SIGUSR1 starts the game (again); a wait cut short by it goes on while the program runs.
+             "g=\"$1\"; game() { \"$g\" 600 & }\n"
+             "trap game USR1\n"
+             "[ \"$2\" = playing ] && game\n"
+             "\"$3\" --hidden & p=$!\n"
+             "while :; do wait $p; s=$?; kill -0 $p 2>/dev/null || exit $s; done\n",
+             "sh", game.string(), playing ? "playing" : "", MLG_PROGRAM},
             home.env(), stderr_file) {}
+
+  // Starts the game inside the namespace, as the user starts it again.
+  void start_game() {
+    pid_t shell = find([this](pid_t pid) {
+      return read_file("/proc/" + std::to_string(pid) + "/comm") == "sh\n" && parent_of(pid) == program_.pid();
+    });
+    if (shell > 0) kill(shell, SIGUSR1);
+  }
 
   // The process of this run, as seen from outside the namespace, that `matches` (its pid and its
   // executable); 0 when there is none.
@@ -304,7 +324,7 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   ASSERT_TRUE(x.wait_for_client("game")) << "the window manager does not show the game's window";
   // The game has started and written its first lines when the user starts the program.
   append(log(), lines_, 0, 11);
-  IsolatedRun run(unshare_, home_, make_game(home_), stderr_file());
+  IsolatedRun run(unshare_, home_, make_game(home_), true, stderr_file());
 
   // The badge: bottom-left, 16 px in from the edges, at its initial 158 x 40.
   std::optional<::Window> badge = shown(x, kBadgeTitle);
@@ -368,6 +388,13 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
       << "badge " << exists(d(), *badge) << ", overlay " << exists(d(), *overlay) << " after the game ended";
   EXPECT_TRUE(x.viewable(*main_window)) << "the main window went with the game";
 
+  // The game comes back: a new badge in the same corner.
+  run.start_game();
+  std::optional<::Window> next_badge = shown(x, kBadgeTitle);
+  ASSERT_TRUE(next_badge) << "no badge for the game's next session";
+  EXPECT_NE(*next_badge, *badge);
+  EXPECT_EQ(x.rect(*next_badge), (XRect{16, kScreenHeight - 16 - 40, 158, 40}));
+
   EXPECT_TRUE(exited_with(run.terminate(), 0)) << "the program did not end cleanly when asked to";
 }
 
@@ -375,7 +402,7 @@ TEST_F(CompanionEndToEnd, SavedAlertPositionIsUsedAfterRestart) {
   XReader& x = *x_;
   append(log(), lines_, 0, lines_.size());
   {
-    IsolatedRun run(unshare_, home_, std::nullopt, stderr_file());
+    IsolatedRun run(unshare_, home_, make_game(home_), false, stderr_file());
     std::optional<::Window> alert = shown(x, kAlertTitle);
     ASSERT_TRUE(alert) << "no alert for the recorded match";
     EXPECT_EQ(x.rect(*alert), (XRect{kScreenWidth - 16 - 344, 16, 344, 104}));
@@ -398,7 +425,7 @@ TEST_F(CompanionEndToEnd, SavedAlertPositionIsUsedAfterRestart) {
   }
   fs::rename(home_.log_dir() / "Player.next", log());
 
-  IsolatedRun again(unshare_, home_, std::nullopt, stderr_file());
+  IsolatedRun again(unshare_, home_, make_game(home_), false, stderr_file());
   EXPECT_TRUE(eventually([&] {
     std::optional<::Window> alert = x.client(kAlertTitle);
     return alert && x.viewable(*alert) && x.rect(*alert) == XRect{420, 300, 344, 104};
