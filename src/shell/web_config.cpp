@@ -32,7 +32,7 @@ const std::vector<Family>& granted_families() {
         "inner_size", "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
         "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable",
         "is_visible", "monitor_from_point", "outer_position", "outer_size", "primary_monitor", "scale_factor",
-        "scene_identifier", "theme", "title"}},
+        "scene_identifier", "theme", "title", "composited"}},
       {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
       {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
       {"menu",

@@ -68,7 +68,7 @@ inline platform::PermissionTable test_permissions() {
       "event.emit", "event.emit_to", "window.scale_factor", "window.outer_position", "window.outer_size",
       "window.set_position", "window.set_size", "window.set_fullscreen", "window.is_fullscreen", "window.hide",
       "window.close", "window.start_dragging", "window.start_resize_dragging", "window.current_monitor",
-      "window.primary_monitor", "app.version", "app.name", "app.identifier", "store.load", "store.get_store",
+      "window.primary_monitor", "window.composited", "app.version", "app.name", "app.identifier", "store.load", "store.get_store",
       "store.get", "store.set", "store.has", "store.delete", "store.clear", "store.reset", "store.keys",
       "store.values", "store.entries", "store.length", "store.reload", "store.save", "autostart.enable",
       "autostart.disable", "autostart.is_enabled", "opener.open_url", "opener.reveal_item_in_dir",

@@ -64,7 +64,8 @@ TEST(WebConfig, PermissionTableGrantsEveryOperationToTheFiveWindowsOnly) {
       "opener.open_url", "opener.reveal_item_in_dir",            "process.exit",   "process.restart",
       "updater.check",   "updater.download_and_install",         "autostart.enable", "deep-link.get_current",
       "app.version",     "event.emit",        "event.emit_to",   "window.hide",    "window.set_fullscreen",
-      "window.start_resize_dragging",         "window.primary_monitor",            "menu.new",
+      "window.start_resize_dragging",         "window.primary_monitor",            "window.composited",
+      "menu.new",
       "tray.set_tooltip", "path.join"};
   for (const std::string& op : operations) {
     for (const char* label : {"main", "overlay", "presence", "presence-menu", "toast"}) {

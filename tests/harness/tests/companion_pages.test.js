@@ -34,6 +34,20 @@ async function pageTexts(session) {
   return texts;
 }
 
+// Runs `body` (an async function's body) in the page of `route` and answers { value } or { error }.
+async function inPage(session, route, body) {
+  const main = await session.windowHandle();
+  try {
+    for (const handle of await session.windowHandles()) {
+      await session.switchToWindow(handle);
+      if (await session.execute('return location.hash') === route) return await session.evaluate(body);
+    }
+    return { error: `no page ${route}` };
+  } finally {
+    await session.switchToWindow(main);
+  }
+}
+
 async function pageSays(session, route, pattern) {
   let last = {};
   await road.waitFor(async () => {
@@ -74,6 +88,9 @@ test('badge, overlay and alert pages show what the game and its log say', async 
     assert.match(alert, /^Marrowlight\n/);
     assert.match(alert, /Win vs Rival#12345 · 100% this season · Gold 2/);
     assert.match(await pageSays(session, '#/overlay', /ended/), /Rival#12345/);
+    // The transparent pages may ask whether transparency shows through (no compositor on this display).
+    assert.deepEqual(await inPage(session, '#/toast', 'return await window.__MLG__.window.composited()'),
+      { value: false });
   } finally {
     running.kill('SIGTERM');
     await run.close();
