@@ -14,11 +14,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <set>
+#include <functional>
+#include <map>
 
-#include "e2e/program_runner.h"
+#include "program_runner.h"
 #include "gtk/x_session.h"
 
 namespace {
