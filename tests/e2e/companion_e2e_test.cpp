@@ -341,10 +341,17 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   std::optional<::Window> main_window = shown(x, kMainTitle);
   ASSERT_TRUE(main_window);
 
+  // Back to the game: from now on, nothing the program shows takes the keyboard from it.
+  ASSERT_EQ(display_.run({"xdotool", "windowactivate", std::to_string(game_window)}), 0)
+      << display_.last_command_output();
+  ASSERT_TRUE(eventually([&] { return x.active_window() == game_window; })) << "the game cannot be activated";
+
   // A match in play: the overlay comes up, and its page paints the opponent and the phase.
   append(log(), lines_, 11, match_end_ / 2);
   std::optional<::Window> overlay = shown(x, kOverlayTitle);
   ASSERT_TRUE(overlay) << "no overlay for the match in play";
+  EXPECT_TRUE(x.settle(*overlay));
+  EXPECT_EQ(x.active_window(), game_window) << "the overlay took the focus from the game";
   EXPECT_EQ(x.depth(*overlay), 32);
   EXPECT_TRUE(eventually([&] { return painted_pixels(d(), *overlay) > 100; }))
       << "the overlay shows nothing: " << painted_pixels(d(), *overlay) << " painted pixels";
@@ -356,6 +363,8 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   ASSERT_TRUE(alert) << "no alert at the match end";
   const auto alert_seen = std::chrono::steady_clock::now();
   EXPECT_EQ(x.rect(*alert), (XRect{kScreenWidth - 16 - 344, 16, 344, 104}));
+  EXPECT_TRUE(x.settle(*alert));
+  EXPECT_EQ(x.active_window(), game_window) << "the alert took the focus from the game";
   EXPECT_TRUE(eventually([&] { return painted_pixels(d(), *alert) > 100; }))
       << "the alert shows nothing: " << painted_pixels(d(), *alert) << " painted pixels";
   EXPECT_TRUE(eventually([&] { return x.input_rectangles(*alert) == 0; })) << "the alert takes the pointer";
