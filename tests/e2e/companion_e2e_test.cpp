@@ -2,7 +2,8 @@
 // manager (openbox), read back from a second X connection as a panel or the manager sees it: the badge
 // in the bottom-left corner opens the main window, a live match brings the overlay up with its page
 // painted, the match end puts the alert in the top-right corner, click-through, until it goes by itself,
-// the overlay hides after the post-match delay, and the game's end takes badge and overlay away. A
+// the overlay hides after the post-match delay, and the game's end takes badge and overlay away, also in
+// the middle of its next session's match; neither overlay nor alert takes the keyboard from the game. A
 // restart with a saved alert position puts the next alert there.
 //
 // The game is a copy of `sleep` named "MTGA.exe". The program and the game run in a process namespace of
@@ -206,6 +207,16 @@ void append(const fs::path& log, const std::vector<std::string>& lines, size_t f
   for (size_t i = from; i < to && i < lines.size(); ++i) out << lines[i];
 }
 
+// The fixture's lines with its match under another id: the game's next match.
+std::vector<std::string> next_match(std::vector<std::string> lines, const std::string& id) {
+  for (std::string& line : lines) {
+    for (size_t at = line.find(kFixtureMatchId); at != std::string::npos; at = line.find(kFixtureMatchId, at)) {
+      line.replace(at, std::string(kFixtureMatchId).size(), id);
+    }
+  }
+  return lines;
+}
+
 size_t match_end_line(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find(kMatchEndMarker) != std::string::npos) return i;
@@ -404,6 +415,18 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   EXPECT_NE(*next_badge, *badge);
   EXPECT_EQ(x.rect(*next_badge), (XRect{16, kScreenHeight - 16 - 40, 158, 40}));
 
+  // The game ends in the middle of its next match: the overlay shown for it goes with the badge.
+  const std::vector<std::string> second = next_match(lines_, "c0f3a4b5-6d7e-4f90-8a12-3c4d5e6f7081");
+  append(log(), second, 11, match_end_ / 2);
+  std::optional<::Window> next_overlay = shown(x, kOverlayTitle);
+  ASSERT_TRUE(next_overlay) << "no overlay for the next match";
+  game = run.game();
+  ASSERT_GT(game, 0) << "the fake game is not running again";
+  kill(game, SIGTERM);
+  EXPECT_TRUE(eventually([&] { return !exists(d(), *next_badge) && !exists(d(), *next_overlay); }, kGonePatience))
+      << "badge " << exists(d(), *next_badge) << ", overlay " << exists(d(), *next_overlay)
+      << " after the game ended in a match";
+
   EXPECT_TRUE(exited_with(run.terminate(), 0)) << "the program did not end cleanly when asked to";
 }
 
@@ -423,12 +446,7 @@ TEST_F(CompanionEndToEnd, SavedAlertPositionIsUsedAfterRestart) {
     std::ofstream(home_.data_dir() / "toast-geometry.json") << "{\n  \"x\": 420.0,\n  \"y\": 300.0\n}";
   }
   std::string next;
-  for (std::string line : lines_) {
-    for (size_t at = line.find(kFixtureMatchId); at != std::string::npos; at = line.find(kFixtureMatchId, at)) {
-      line.replace(at, std::string(kFixtureMatchId).size(), "b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70");
-    }
-    next += line;
-  }
+  for (const std::string& line : next_match(lines_, "b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70")) next += line;
   {
     std::ofstream(home_.log_dir() / "Player.next", std::ios::binary) << next;
   }
