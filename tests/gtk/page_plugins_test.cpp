@@ -34,11 +34,18 @@ TEST(PagePlugins, WindowsOfTheProgramAreServedOthersRefusedAndStoresShared) {
       EXPECT_TRUE(app.emit_to("toast", "read-store", "null").ok());
     }
   };
+  // The run ends once both the refused window and the toast window have reported, in whichever order.
+  auto maybe_finish = [&](App& app) {
+    if (!refused.is_null() && !toast_read.is_null()) {
+      EXPECT_TRUE(app.emit_to("main", "finish", "null").ok());
+    }
+  };
   builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
     if (call.name != "report") return std::nullopt;
     if (call.args.contains("refused")) {
       EXPECT_EQ(call.window_label, "settings");
       refused = call.args["refused"];
+      maybe_finish(app);
     } else if (call.args.contains("ready")) {
       maybe_read(app);
     } else if (call.args.contains("results")) {
@@ -46,7 +53,7 @@ TEST(PagePlugins, WindowsOfTheProgramAreServedOthersRefusedAndStoresShared) {
       maybe_read(app);
     } else if (call.args.contains("toastRead")) {
       toast_read = call.args["toastRead"];
-      EXPECT_TRUE(app.emit_to("main", "finish", "null").ok());
+      maybe_finish(app);
     }
     return Result<std::string>("null");
   };

@@ -1,0 +1,98 @@
+'use strict';
+// The companion windows' pages as the user reads them, driven through WebDriver: with the game running
+// the badge says "running" and then "tracking" during a match, the overlay names the opponent and the
+// phase of the match in play, and the match end's alert carries its title and the result line. The
+// game is a copy of `sleep` named "MTGA.exe", in the road's own process namespace.
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync, spawn } = require('node:child_process');
+
+const road = require('../lib/road');
+
+const fixture = path.resolve(__dirname, '../../data/bo3_match.log');
+const matchEnd = '8:01:46 PM: Match to FHY3TRQLXNBD7FMM: MatchGameRoomStateChangedEvent';
+
+// The text of every companion page now open, by its route ("#/toast", ...); the session is left on
+// "main" afterwards.
+async function pageTexts(session) {
+  const main = await session.windowHandle();
+  const texts = {};
+  for (const handle of await session.windowHandles()) {
+    if (handle === main) continue;
+    try {
+      await session.switchToWindow(handle);
+      const page = await session.execute('return [location.hash, document.body ? document.body.innerText : ""]');
+      texts[page[0]] = page[1];
+    } catch {
+      // A window that went meanwhile.
+    }
+  }
+  await session.switchToWindow(main);
+  return texts;
+}
+
+// Runs `body` (an async function's body) in the page of `route` and answers { value } or { error }.
+async function inPage(session, route, body) {
+  const main = await session.windowHandle();
+  try {
+    for (const handle of await session.windowHandles()) {
+      await session.switchToWindow(handle);
+      if (await session.execute('return location.hash') === route) return await session.evaluate(body);
+    }
+    return { error: `no page ${route}` };
+  } finally {
+    await session.switchToWindow(main);
+  }
+}
+
+async function pageSays(session, route, pattern) {
+  let last = {};
+  await road.waitFor(async () => {
+    last = await pageTexts(session);
+    return pattern.test(last[route] || '');
+  }, { timeoutMs: 30000, what: `${route} showing ${pattern}` }).catch((e) => {
+    throw new Error(`${e.message}; pages: ${JSON.stringify(last)}`);
+  });
+  return last[route];
+}
+
+test('badge, overlay and alert pages show what the game and its log say', async () => {
+  const logDir = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
+  fs.mkdirSync(logDir, { recursive: true });
+  const log = path.join(logDir, 'Player.log');
+  const lines = fs.readFileSync(fixture, 'utf8').split(/(?<=\n)/);
+  const end = lines.findIndex((l) => l.includes(matchEnd));
+  assert.ok(end > 20, 'the fixture has a match end');
+  fs.writeFileSync(log, lines.slice(0, 11).join(''));
+
+  const game = path.join(road.dir(), 'MTGA.exe');
+  fs.copyFileSync(execFileSync('sh', ['-c', 'command -v sleep']).toString().trim(), game);
+  fs.chmodSync(game, 0o755);
+  const running = spawn(game, ['600'], { stdio: 'ignore' });
+
+  const run = await road.launch({ args: ['--hidden'] });
+  try {
+    const { session } = run;
+    assert.match(await pageSays(session, '#/presence', /running/), /running/);
+
+    fs.appendFileSync(log, lines.slice(11, end).join(''));
+    const overlay = await pageSays(session, '#/overlay', /Rival#12345[\s\S]*playing/);
+    assert.match(overlay, /Opponent: Rival#12345/);
+    assert.match(await pageSays(session, '#/presence', /tracking/), /tracking/);
+
+    fs.appendFileSync(log, lines.slice(end).join(''));
+    const alert = await pageSays(session, '#/toast', /Win vs Rival#12345/);
+    assert.match(alert, /^Marrowlight\n/);
+    assert.match(alert, /Win vs Rival#12345 · 100% this season · Gold 2/);
+    assert.match(await pageSays(session, '#/overlay', /ended/), /Rival#12345/);
+    // The transparent pages may ask whether transparency shows through (no compositor on this display).
+    assert.deepEqual(await inPage(session, '#/toast', 'return await window.__MLG__.window.composited()'),
+      { value: false });
+  } finally {
+    running.kill('SIGTERM');
+    await run.close();
+  }
+});
