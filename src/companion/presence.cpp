@@ -70,7 +70,10 @@ platform::WindowConfig badge_config(platform::App& app) {
   config.label = kLabel;
   config.url = kUrl;
   config.title = kTitle;
-  config.inner_size = platform::LogicalSize{kInitialWidth, kInitialHeight};
+  // A badge made again (the game came back) has the size its page gave the last one, so the position
+  // resolved for that size keeps its bottom edge where it was.
+  const platform::LogicalSize size = badge_place().size;
+  config.inner_size = size;
   config.min_inner_size = platform::LogicalSize{kMinWidth, kMinHeight};
   config.max_inner_size = platform::LogicalSize{kMaxWidth, kMaxHeight};
   config.resizable = false;
@@ -82,7 +85,7 @@ platform::WindowConfig badge_config(platform::App& app) {
   config.webview_focused = false;
   config.transparent = true;
   config.type_hint = platform::WindowType::Utility;
-  platform::LogicalPosition p = resolve_position(app, kInitialWidth, kInitialHeight);
+  platform::LogicalPosition p = resolve_position(app, size.width, size.height);
   remember_xy(p.x, p.y);
   config.position = companion::screen_position(p.x, p.y);
   return shell::with_main_browser_args(app, std::move(config));

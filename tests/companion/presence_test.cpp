@@ -77,8 +77,9 @@ TEST_F(PresenceTest, TheSizeIsKeptWithoutABadgeAndUsedByTheNextShow) {
   ASSERT_TRUE(call("presence_set_size", R"({"width":200,"height":50})").ok());
   EXPECT_FALSE(backend.window("presence").exists);
   game_starts();
-  // Created at the first size, then placed for the stored one.
-  EXPECT_EQ(backend.window("presence").config.position, (platform::LogicalPosition{16, 844}));
+  // Created at the stored size, in the place resolved for it: no jump once the page sizes it.
+  EXPECT_EQ(backend.window("presence").config.inner_size, (platform::LogicalSize{200, 50}));
+  EXPECT_EQ(backend.window("presence").config.position, (platform::LogicalPosition{16, 834}));
   EXPECT_EQ(backend.window("presence").position, (platform::LogicalPosition{16, 834}));
 }
 

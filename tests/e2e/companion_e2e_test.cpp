@@ -343,9 +343,10 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   EXPECT_EQ(x.rect(*badge), (XRect{16, kScreenHeight - 16 - 40, 158, 40}));
   EXPECT_FALSE(x.client(kMainTitle)) << "started hidden, yet the main window shows";
 
-  // Its button opens the main window; clicks go on until the page has loaded and taken one.
+  // Its mark (the name and state, right of the grip) opens the main window; clicks go on until the page
+  // has loaded and taken one.
   bool opened = eventually([&] {
-    (void)display_.run({"xdotool", "mousemove", "36", std::to_string(kScreenHeight - 16 - 20), "click", "1"});
+    (void)display_.run({"xdotool", "mousemove", "86", std::to_string(kScreenHeight - 16 - 20), "click", "1"});
     return gtk_test::eventually([&] { return x.client(kMainTitle).has_value(); }, 1s);
   });
   ASSERT_TRUE(opened) << "the badge's button does not show the main window";
@@ -413,7 +414,10 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   std::optional<::Window> next_badge = shown(x, kBadgeTitle);
   ASSERT_TRUE(next_badge) << "no badge for the game's next session";
   EXPECT_NE(*next_badge, *badge);
-  EXPECT_EQ(x.rect(*next_badge), (XRect{16, kScreenHeight - 16 - 40, 158, 40}));
+  // Same corner: the page has sized the badge to its content by now, and it grows from its bottom edge.
+  XRect next_rect = x.rect(*next_badge);
+  EXPECT_EQ(next_rect.x, 16) << next_rect;
+  EXPECT_EQ(next_rect.y + next_rect.height, kScreenHeight - 16) << next_rect;
 
   // The game ends in the middle of its next match: the overlay shown for it goes with the badge.
   const std::vector<std::string> second = next_match(lines_, "c0f3a4b5-6d7e-4f90-8a12-3c4d5e6f7081");

@@ -77,17 +77,19 @@ test('badge, overlay and alert pages show what the game and its log say', async 
   try {
     const { session } = run;
     assert.match(await pageSays(session, '#/presence', /running/), /running/);
+    // The first match ever recorded is greeted instead of announced; this run wants the match's alert.
+    await session.execute("localStorage.setItem('kst.firstMatch.celebrated', '1')");
 
     fs.appendFileSync(log, lines.slice(11, end).join(''));
-    const overlay = await pageSays(session, '#/overlay', /Rival#12345[\s\S]*playing/);
-    assert.match(overlay, /Opponent: Rival#12345/);
+    const overlay = await pageSays(session, '#/overlay', /vs\s*Rival#12345/);
+    assert.match(overlay, /\bT\d+\b/);
     assert.match(await pageSays(session, '#/presence', /tracking/), /tracking/);
 
     fs.appendFileSync(log, lines.slice(end).join(''));
     const alert = await pageSays(session, '#/toast', /Win vs Rival#12345/);
     assert.match(alert, /^Marrowlight\n/);
-    assert.match(alert, /Win vs Rival#12345 · 100% this season · Gold 2/);
-    assert.match(await pageSays(session, '#/overlay', /ended/), /Rival#12345/);
+    assert.match(alert, /Win vs Rival#12345\n100% this season · Gold 2/);
+    assert.match(await pageSays(session, '#/overlay', /Victory/), /Rival#12345/);
     // The transparent pages may ask whether transparency shows through (no compositor on this display).
     assert.deepEqual(await inPage(session, '#/toast', 'return await window.__MLG__.window.composited()'),
       { value: false });
