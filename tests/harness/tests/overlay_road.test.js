@@ -16,7 +16,10 @@ const LOG = fs.readFileSync(path.join(__dirname, '..', '..', 'data', 'bo3_match.
 // The first game's opening hand is on the 16th line; its first turn follows on two lines.
 const OPENING = LOG.slice(0, 16);
 const TURN_ONE = LOG.slice(16, 18);
-const REST = LOG.slice(18);
+// Turn 2: the opponent plays a Forest and an elf.
+const REVEAL = LOG.slice(18, 20);
+const REST = LOG.slice(20);
+const MATCH_ID = 'a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f';
 
 // The player draws a card (70004) from the top of the library on turn 1.
 const DRAW = '[UnityCrossThreadLogger]3/1/2026 8:00:22 PM: Match to FHY3TRQLXNBD7FMM: GreToClientEvent ' + JSON.stringify({
@@ -45,11 +48,20 @@ for (let i = 1; i <= 11; i++) {
   CARDS[id] = { name: `Spell ${String.fromCharCode(64 + i)}`, typeLine: i % 2 ? 'Creature — Mouse' : 'Instant', isLand: false, cmc: i % 4, manaCost: '{R}', colorIdentity: ['R'] };
 }
 CARDS[80001] = { name: 'Mountain', typeLine: 'Basic Land — Mountain', isLand: true, cmc: 0, colorIdentity: ['R'] };
+// The opponent's cards.
+CARDS[80010] = { name: 'Forest', typeLine: 'Basic Land — Forest', isLand: true, cmc: 0, colorIdentity: ['G'] };
+CARDS[80011] = { name: 'Island', typeLine: 'Basic Land — Island', isLand: true, cmc: 0, colorIdentity: ['U'] };
+CARDS[90001] = { name: 'Llanowar Elves', typeLine: 'Creature — Elf Druid', isLand: false, cmc: 1, manaCost: '{G}', colorIdentity: ['G'] };
+CARDS[90002] = { name: 'Growth Spiral', typeLine: 'Instant', isLand: false, cmc: 2, manaCost: '{G}{U}', colorIdentity: ['G', 'U'] };
 const META = {
   date: '2026-03-01',
-  formats: [{ id: 'standard', name: 'Standard', featured: true, bo3DeckIds: ['azorius'] }],
-  decks: { azorius: { name: 'Azorius Control', archetype: 'Azorius Control', format: 'standard', mode: 'bo3', colors: ['W', 'U'],
-    mainboard: [{ name: 'Plains', count: 4 }] } },
+  formats: [{ id: 'standard', name: 'Standard', featured: true, bo3DeckIds: ['azorius', 'simic'] }],
+  decks: {
+    azorius: { name: 'Azorius Control', archetype: 'Azorius Control', format: 'standard', mode: 'bo3', colors: ['W', 'U'],
+      mainboard: [{ name: 'Plains', count: 4 }, { name: 'Island', count: 4 }] },
+    simic: { name: 'Simic Ramp', archetype: 'Simic Ramp', format: 'standard', mode: 'bo3', colors: ['G', 'U'],
+      mainboard: [{ name: 'Llanowar Elves', count: 4 }, { name: 'Growth Spiral', count: 4 }, { name: 'Forest', count: 8 }, { name: 'Island', count: 8 }] },
+  },
 };
 
 const pct = (copies, library) => `${Math.round((copies / library) * 1000) / 10}%`;
@@ -123,10 +135,25 @@ test('a match reaches the overlay, the badge and the alert in their real views',
     await waitFor(async () => (await text(session, 'span[title="Current turn"]')) === 'T1', { what: 'turn 1' });
     grow([DRAW]);
     await expectChances(52, { ...opening, 70004: 3 });
+
     const collapse = await session.find('button[title="Collapse to bar"]');
     await collapse.click();
     await waitFor(async () => (await text(session, '.overlay-bar__land')) !== null, { what: 'the land chance' });
     assert.match(await text(session, '.overlay-bar__land'), /40\.4%/);
+
+    // The opponent's first cards (the turn's state also puts the drawn card back: the fixture's library).
+    grow(REVEAL);
+    await (await session.find('button[title="Expand deck tracker"]')).click();
+    await session.waitForElement('[data-grp="70001"]');
+    const opponentTab = await waitFor(() => session.execute(
+      'return [...document.querySelectorAll("[role=tab]")].find((t) => t.textContent === "Opponent · 2") ? true : null'), { what: 'two opponent cards' });
+    assert.ok(opponentTab);
+    await session.execute('[...document.querySelectorAll("[role=tab]")].find((t) => t.textContent.startsWith("Opponent")).click()');
+    await waitFor(() => text(session, '[data-grp="90001"]'), { what: 'the opponent rows' });
+    assert.match(await text(session, '[data-grp="90001"]'), /Llanowar Elves/);
+    assert.match(await text(session, '[data-grp="80010"]'), /Forest/);
+    await session.execute('[...document.querySelectorAll("[role=tab]")].find((t) => t.textContent === "My deck").click()');
+
 
     // A page may announce a preference change, nothing else.
     const forged = await session.evaluate(
@@ -180,11 +207,36 @@ test('a match reaches the overlay, the badge and the alert in their real views',
     await switchToPage(session, '#/overlay');
     await waitFor(async () => /Victory/.test(await session.execute('return document.body.textContent')), { what: 'the result', timeoutMs: 30000 });
 
+    // The summary, with the archetype the revealed cards read like.
+    await waitFor(() => text(session, '.overlay-summary'), { what: 'the post-match summary' });
+    const summary = await text(session, '.overlay-summary');
+    assert.match(summary, /Ranked/);
+    assert.match(summary, /vs Simic Ramp/);
+    assert.match(summary, /1W 0L/);
+    // The recorded rank and the one this match just earned.
+    assert.match(summary, /Gold 2season rankGold 1/);
+
     await switchToPage(session, '#/toast');
     await waitFor(() => text(session, '.mlg-toast'), { what: 'the alert' });
     const toast = await session.execute('const t = document.querySelector(".mlg-toast"); return t.className + "|" + t.textContent');
     assert.match(toast, /is-win/);
     assert.match(toast, /Win vs Rival/);
+    assert.equal(await text(session, '.mlg-toast__title'), 'Marrowlight');
+    assert.match(await text(session, '.mlg-toast__lead'), /^Win vs Rival/);
+
+    // In overlay mode the ended match leaves the overlay 12 s later.
+    await switchToPage(session, '#/overlay');
+    await waitFor(async () => !(await text(session, '.overlay-shell')), { what: 'the overlay to empty', timeoutMs: 20000 });
+
+    // In companion mode the window keeps the finished match.
+    await session.switchToWindow(main);
+    await session.evaluate('await window.__MLG__.invoke("overlay_set_window_mode", { companion: true })');
+    await session.execute('const p = JSON.parse(localStorage.getItem("kst.prefs") || "{}"); p.overlayWindowMode = "companion"; localStorage.setItem("kst.prefs", JSON.stringify(p));');
+    grow(LOG.map((line) => line.split(MATCH_ID).join('b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70')));
+    await switchToPage(session, '#/overlay');
+    await waitFor(async () => /Victory/.test(await session.execute('return document.body.textContent')), { what: 'the second result', timeoutMs: 30000 });
+    await new Promise((resolve) => setTimeout(resolve, 14000));
+    assert.match(await text(session, '.overlay-shell'), /Victory/);
 
     await session.switchToWindow(main);
   } finally {
