@@ -8,8 +8,17 @@ import { applyStoredLocale, setPrefAnnouncer } from "./i18n";
 import "./styles/app.css";
 
 // Each window's page is its own module, loaded only by the window that shows it.
+// A companion page gets the real card, meta and record services before it first renders.
+function companionPage<T>(load: () => Promise<T>): () => Promise<T> {
+  return () =>
+    Promise.all([load(), import("./companion/services")]).then(([page, services]) => {
+      services.connectCompanionServices();
+      return page;
+    });
+}
+
 const PAGES: Record<Route, ReturnType<typeof lazy>> = {
-  overlay: lazy(() => import("./companion/OverlayApp")),
+  overlay: lazy(companionPage(() => import("./companion/OverlayApp"))),
   toast: lazy(() => import("./companion/ToastApp")),
   "presence-menu": lazy(() => import("./companion/PresenceMenuApp")),
   presence: lazy(() => import("./companion/PresenceApp")),

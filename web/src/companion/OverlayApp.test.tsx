@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
-import { testRecords } from "../testing/companionRecords";
+import { createArenaMetaCache } from "../cards/arena/arenaMeta";
+import { metaGuessSeam, trackerRecordsSeam } from "./services";
 import { installSteppedFrames, type SteppedFrames } from "../testing/steppedFrames";
 import OverlayApp from "./OverlayApp";
 import { flushPrefsEvent } from "./overlayPrefs";
@@ -330,13 +331,12 @@ describe("card lists", () => {
       { matchId: "c", startedAt: NOW - 3_200_000, endedAt: NOW - 3_000_000, eventId: "Ladder", result: "win", deckId: "d1" },
     ];
     setup({ prefs: { overlayStartExpanded: true }, live: playing({ opponentSeen: [5, 6] }) });
-    localStorage.setItem("kst.meta.lastGood", JSON.stringify(META));
     shell.answers.set("tracker_matches", history);
     shell.windowValues.set("outerSize", { width: 250, height: 300 });
     const guess = vi.fn(() => ({ archetype: "Azorius Control", confidence: 0.8 }));
     restoreSeams = connectCompanionSeams({
-      guess: { guess, archetypeSplits: () => [{ archetype: "Azorius Control", wins: 2, losses: 1 }] },
-      records: testRecords,
+      guess: { lastGoodMeta: () => META, guess, archetypeSplits: () => [{ archetype: "Azorius Control", wins: 2, losses: 1 }] },
+      records: trackerRecordsSeam,
     });
     const view = await mount();
     fireEvent.click(screen.getByRole("tab", { name: /Opponent · 2/ }));
@@ -349,6 +349,25 @@ describe("card lists", () => {
     expect(guess.mock.calls.length).toBe(calls + 1);
   });
 
+  it("guesses again once the seen cards' meta has been looked up", async () => {
+    setup({ prefs: { overlayStartExpanded: true }, live: playing({ opponentSeen: [5, 6] }) });
+    shell.windowValues.set("outerSize", { width: 250, height: 300 });
+    const known = new Map<number, CardMeta>();
+    const guess = vi.fn(() => (known.has(5) && known.has(6) ? { archetype: "Azorius Control" } : null));
+    restoreSeams = connectCompanionSeams({
+      cards: {
+        metaOf: (id) => known.get(id),
+        resolve: async (ids) => {
+          for (const id of ids) known.set(id, { name: `Card ${id}`, typeLine: "Instant", isLand: false });
+        },
+      },
+      guess: { lastGoodMeta: () => META, guess },
+    });
+    const view = await mount();
+    await act(async () => {});
+    expect(view.container.querySelector(".overlay-bar__guess")?.textContent).toBe(" · Azorius Control");
+  });
+
   it.each([["{not json"], [JSON.stringify({ formats: [], decks: { a: {} } })], [JSON.stringify({ formats: [{ id: "standard" }], decks: {} })], [JSON.stringify([1])]])(
     "makes no guess from the stored meta copy %s",
     async (stored) => {
@@ -356,7 +375,7 @@ describe("card lists", () => {
       localStorage.setItem("kst.meta.lastGood", stored);
       shell.windowValues.set("outerSize", { width: 250, height: 300 });
       const guess = vi.fn(() => ({ archetype: "Azorius Control" }));
-      restoreSeams = connectCompanionSeams({ guess: { guess } });
+      restoreSeams = connectCompanionSeams({ guess: { lastGoodMeta: metaGuessSeam(createArenaMetaCache()).lastGoodMeta, guess } });
       const view = await mount();
       expect(guess).not.toHaveBeenCalled();
       expect(view.container.querySelector(".overlay-bar__guess")).toBeNull();

@@ -8,7 +8,7 @@ import { DRAG_ATTR, onDragRegion } from "./dragRegion";
 import { useCompanionFrame } from "./frame";
 import { startLayerResize } from "./layerDrag";
 import { libraryDenominator, type LiveMatch } from "./liveMatch";
-import { META_LAST_GOOD_KEY } from "./metaCopy";
+import { META_LAST_GOOD_KEY } from "../meta/metaKeys";
 import { createMoveSaver } from "./moveSaver";
 import {
   canClickThrough,
@@ -367,6 +367,11 @@ export default function OverlayApp() {
   const bestOf = shown?.bestOf ?? 1;
   const deckKeyText = `${shown?.deckId ?? ""}\u0000${shown?.deckName ?? ""}\u0000${shown?.deckHash ?? ""}`;
   const history = feed.history;
+  // The guess reads the seen cards' meta: it runs again when more of them became known.
+  const seenKnown = useMemo(
+    () => (shown ? shown.opponentSeen.filter((id) => seams.cards.metaOf(id) !== undefined).length : 0),
+    [seenKey, metaVersion, seams],
+  );
   const guessed = useMemo(() => {
     if (!shown || shown.opponentSeen.length === 0) return { untracked: false, guess: null };
     if (seams.guess.isUntrackedFormat(eventId)) return { untracked: true, guess: null };
@@ -378,7 +383,7 @@ export default function OverlayApp() {
     } catch {
       return { untracked: false, guess: null };
     }
-  }, [seenKey, basicsKey, eventId, bestOf, metaStamp, seams]);
+  }, [seenKey, basicsKey, eventId, bestOf, metaStamp, seenKnown, seams]);
   const records = useMemo(() => {
     const at = Date.now();
     const deck = shown ? { deckId: shown.deckId, deckName: shown.deckName, deckHash: shown.deckHash } : {};

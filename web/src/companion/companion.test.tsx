@@ -115,6 +115,21 @@ describe("companion frame", () => {
     expect(document.documentElement.classList.contains("overlay-opaque")).toBe(opaque);
   });
 
+  it("follows the compositor as it comes and goes", async () => {
+    const fake = installFakeShell("presence-menu");
+    shell = fake;
+    render(<PresenceMenuApp />);
+    await act(async () => {});
+    const opaque = () => document.documentElement.classList.contains("overlay-opaque");
+    expect(opaque()).toBe(false);
+    act(() => fake.fire("mlg://composited", false));
+    expect(opaque()).toBe(true);
+    act(() => fake.fire("mlg://composited", "yes"));
+    expect(opaque()).toBe(true);
+    act(() => fake.fire("mlg://composited", true));
+    expect(opaque()).toBe(false);
+  });
+
   it("sends a waiting preference change when the page is hidden for good", () => {
     shell = installFakeShell("presence-menu");
     render(<PresenceMenuApp />);

@@ -248,8 +248,14 @@ describe("saving after a drag", () => {
   it.each([
     ["its snap", (_s: FakeShell) => vi.advanceTimersByTime(140)],
     ["pointer-cancel", (_s: FakeShell) => window.dispatchEvent(new PointerEvent("pointercancel"))],
-    ["the window's blur", (_s: FakeShell) => window.dispatchEvent(new Event("blur"))],
-    ["the focus notification", (s: FakeShell) => s.fire("mlg://focus", false)],
+    ["the window's focus coming back after a blur", (_s: FakeShell) => {
+      window.dispatchEvent(new Event("blur"));
+      window.dispatchEvent(new Event("focus"));
+    }],
+    ["the focus notification coming back after a loss", (s: FakeShell) => {
+      s.fire("mlg://focus", false);
+      s.fire("mlg://focus", true);
+    }],
   ])("a drag ended by %s saves no later re-placement", (_name, end) => {
     shell = installFakeShell("presence");
     const snap = vi.fn();
@@ -263,6 +269,30 @@ describe("saving after a drag", () => {
     vi.advanceTimersByTime(1000);
     expect(snap.mock.calls.length).toBe(after);
     expect(saver.dragging()).toBe(false);
+    saver.release();
+  });
+
+  it("saves a native move that took the pointer-up and the focus, once the focus is back", () => {
+    shell = installFakeShell("presence");
+    const snap = vi.fn();
+    const saver = createMoveSaver(snap);
+    saver.begin();
+    shell.fire("mlg://focus", false);
+    window.dispatchEvent(new Event("blur"));
+    vi.advanceTimersByTime(5000);
+    expect(snap).not.toHaveBeenCalled();
+    expect(saver.dragging()).toBe(true);
+    shell.fire("mlg://focus", true);
+    expect(saver.dragging()).toBe(false);
+    vi.advanceTimersByTime(50);
+    shell.fire("mlg://moved", { x: 1552, y: 1029 });
+    vi.advanceTimersByTime(139);
+    expect(snap).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(snap).toHaveBeenCalledTimes(1);
+    shell.fire("mlg://moved", { x: 10, y: 10 });
+    vi.advanceTimersByTime(1000);
+    expect(snap).toHaveBeenCalledTimes(1);
     saver.release();
   });
 

@@ -44,8 +44,16 @@ export function useCompanionFrame(): [OverlayPrefs, () => void] {
     body.classList.add(BODY_CLASS);
     if (mac) root.classList.add(MAC_CLASS);
     let alive = true;
+    // A change reported by the shell wins over an initial answer that arrives after it.
+    let changed = false;
+    const drawOpaque = (opaque: boolean) => root.classList.toggle(OPAQUE_CLASS, opaque);
     void windowComposited().then((composited) => {
-      if (alive && !composited) root.classList.add(OPAQUE_CLASS);
+      if (alive && !changed) drawOpaque(!composited);
+    });
+    const offComposited = listenNative("mlg://composited", (payload) => {
+      if (typeof payload !== "boolean") return;
+      changed = true;
+      drawOpaque(!payload);
     });
     reread();
     const onStorage = (event: StorageEvent) => {
@@ -60,6 +68,7 @@ export function useCompanionFrame(): [OverlayPrefs, () => void] {
       window.removeEventListener("storage", onStorage);
       window.removeEventListener("pagehide", flushPrefsEvent);
       off();
+      offComposited();
       releaseDrag();
       root.classList.remove(ROOT_CLASS, MAC_CLASS, OPAQUE_CLASS);
       body.classList.remove(BODY_CLASS);

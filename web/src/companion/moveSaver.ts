@@ -1,7 +1,9 @@
 // Saving a window's place after the user dragged it through a drag region. Only moves while such a
-// drag runs count: the drag ends at pointer-up, pointer-cancel, when the window loses the focus and
-// when its snap runs (a native move drag may swallow the pointer-up), so a later re-placement by the
-// native side is never stored as the user's.
+// drag runs count. A native move drag takes the pointer and the focus: the window blurs when the move
+// begins and gets the focus back when it ends, and the pointer-up may never reach the page. So the
+// drag ends at pointer-up, pointer-cancel, when the focus comes back after it was lost, or when its
+// snap runs; the window's own move notification that trails the end still counts until the snap. A
+// later re-placement by the native side is never stored as the user's.
 import { listenNative } from "../bridge/events";
 
 export const MOVE_SAVE_DELAY_MS = 140;
@@ -18,10 +20,15 @@ export interface MoveSaver {
 // Runs `snap` 140 ms after the last move notification of a drag and 80 ms after its pointer-up.
 export function createMoveSaver(snap: () => void, delays = { move: MOVE_SAVE_DELAY_MS, up: UP_SAVE_DELAY_MS }): MoveSaver {
   let active = false;
+  // The drag ended and its snap is pending: the trailing move notification still counts.
+  let settling = false;
+  let focusLost = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const run = () => {
     timer = undefined;
     active = false;
+    settling = false;
+    focusLost = false;
     snap();
   };
   const restart = (ms: number) => {
@@ -29,36 +36,45 @@ export function createMoveSaver(snap: () => void, delays = { move: MOVE_SAVE_DEL
     timer = setTimeout(run, ms);
   };
   const offMoved = listenNative("mlg://moved", () => {
-    if (active) restart(delays.move);
+    if (active || settling) restart(delays.move);
   });
-  const onUp = () => {
+  const end = () => {
     if (!active) return;
     active = false;
+    settling = true;
     restart(delays.up);
   };
   const onBlur = () => {
-    active = false;
+    if (active) focusLost = true;
+  };
+  const onFocus = () => {
+    if (active && focusLost) end();
   };
   const offFocus = listenNative("mlg://focus", (focused) => {
     if (focused === false) onBlur();
+    else if (focused === true) onFocus();
   });
-  window.addEventListener("pointerup", onUp);
-  window.addEventListener("pointercancel", onUp);
+  window.addEventListener("pointerup", end);
+  window.addEventListener("pointercancel", end);
   window.addEventListener("blur", onBlur);
+  window.addEventListener("focus", onFocus);
   return {
     begin() {
       active = true;
+      focusLost = false;
     },
     dragging: () => active,
     release() {
       if (timer !== undefined) clearTimeout(timer);
       timer = undefined;
       active = false;
+      settling = false;
       offMoved();
       offFocus();
-      window.removeEventListener("pointerup", onUp);
-      window.removeEventListener("pointercancel", onUp);
+      window.removeEventListener("pointerup", end);
+      window.removeEventListener("pointercancel", end);
       window.removeEventListener("blur", onBlur);
+      window.removeEventListener("focus", onFocus);
     },
   };
 }

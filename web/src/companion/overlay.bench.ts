@@ -1,7 +1,7 @@
 // The overlay's work per live update at tournament size: a 75-card library and 15-card sideboard
 // grouped with their chances, and the post-match summary over a 5,000-match history.
 import { bench, describe } from "vitest";
-import { testRecords } from "../testing/companionRecords";
+import { trackerRecordsSeam } from "./services";
 import { libraryDenominator, readLiveMatch } from "./liveMatch";
 import { drawChance, groupLibrary, libraryLandChance } from "./overlayModel";
 import { buildSummary } from "./postMatchSummary";
@@ -48,6 +48,6 @@ describe("overlay per update", () => {
   });
 
   bench("post-match summary over 5,000 matches", () => {
-    buildSummary(readLiveMatch(payload, NOW)!, history, NOW, testRecords);
+    buildSummary(readLiveMatch(payload, NOW)!, history, NOW, trackerRecordsSeam);
   });
 });

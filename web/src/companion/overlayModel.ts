@@ -1,5 +1,6 @@
 // Pure helpers of the overlay and the presence pages: card grouping, draw chances, records, labels.
 import type { LiveCardCount, LiveMatch } from "./liveMatch";
+import { isCardImageUrl } from "../cards/cardImages";
 import type { ArchetypeSplitRow, CardMeta, HistoryMatch } from "./seams";
 
 export { canClickThrough, detectOs, isLinux } from "../shared/os";
@@ -230,15 +231,7 @@ export function liveHasContent(live: LiveMatch | null | undefined): boolean {
   );
 }
 
-const ART_HOSTS = new Set(["cards.scryfall.io", "c1.scryfall.com", "c2.scryfall.com", "img.scryfall.com"]);
-
 // The art URL when it is an https address on the card-data service's image hosts, else undefined.
 export function safeArtUrl(url: string | undefined): string | undefined {
-  if (typeof url !== "string") return undefined;
-  try {
-    const u = new URL(url);
-    return u.protocol === "https:" && ART_HOSTS.has(u.hostname) && !u.username && !u.password ? u.href : undefined;
-  } catch {
-    return undefined;
-  }
+  return typeof url === "string" && isCardImageUrl(url) ? new URL(url).href : undefined;
 }

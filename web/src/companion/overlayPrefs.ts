@@ -1,5 +1,6 @@
 import { callCommand, emitPrefsOverlay } from "../bridge/commands";
 import { inDesktopShell } from "../bridge/native";
+import { PREFS_KEY } from "../prefs/prefs";
 import { ownRecord, readJson, writeJson } from "../prefs/storage";
 import {
   clampOpacity,
@@ -11,7 +12,6 @@ import {
   type OverlayWindowMode,
 } from "../shared/prefRules";
 
-const PREFS_KEY = "kst.prefs";
 export const PREFS_EVENT_DELAY_MS = 120;
 
 // The companion pages' view of the shared preferences.

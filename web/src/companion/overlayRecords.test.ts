@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { seasonRecord, sessionRecord, sessionStart, onSameDeck } from "./overlayRecords";
 import type { HistoryMatch, RecordsSeam } from "./seams";
-import { testRecords } from "../testing/companionRecords";
+import { trackerRecordsSeam } from "./services";
 
 const HOUR = 3_600_000;
 const NOW = new Date(2026, 6, 15, 20, 0).getTime();
@@ -17,21 +17,21 @@ const m = (id: string, endedAt: number, result: string, deck: Partial<HistoryMat
 describe("the current play session", () => {
   it("has not begun when the newest match ended more than three hours ago", () => {
     const history = [m("a", NOW - 2 * 24 * HOUR, "win"), m("b", NOW - 2 * 24 * HOUR + HOUR, "loss")];
-    expect(testRecords.sessionPeriod(history, NOW)).toBeDefined();
-    expect(sessionStart(history, NOW, testRecords)).toBeUndefined();
-    expect(sessionRecord(history, NOW, testRecords)).toEqual({ wins: 0, losses: 0, wr: undefined });
+    expect(trackerRecordsSeam.sessionPeriod(history, NOW)).toBeDefined();
+    expect(sessionStart(history, NOW, trackerRecordsSeam)).toBeUndefined();
+    expect(sessionRecord(history, NOW, trackerRecordsSeam)).toEqual({ wins: 0, losses: 0, wr: undefined });
   });
 
   it("runs from the first match joined by gaps of at most three hours", () => {
     const history = [m("old", NOW - 10 * HOUR, "win"), m("a", NOW - 5 * HOUR, "win"), m("b", NOW - 3 * HOUR, "loss"), m("c", NOW - HOUR, "win")];
-    expect(sessionStart(history, NOW, testRecords)).toBe(NOW - 5 * HOUR - 600_000);
-    expect(sessionRecord(history, NOW, testRecords)).toEqual({ wins: 2, losses: 1, wr: 67 });
+    expect(sessionStart(history, NOW, trackerRecordsSeam)).toBe(NOW - 5 * HOUR - 600_000);
+    expect(sessionRecord(history, NOW, trackerRecordsSeam)).toEqual({ wins: 2, losses: 1, wr: 67 });
   });
 });
 
 describe("records on the live deck", () => {
   it("matches by deck key or by equal deck hashes", () => {
-    const records: RecordsSeam = testRecords;
+    const records: RecordsSeam = trackerRecordsSeam;
     expect(onSameDeck({ deckId: "d1" }, { deckId: "d1" }, records)).toBe(true);
     expect(onSameDeck({ deckId: "d2", deckHash: "h" }, { deckId: "d1", deckHash: "h" }, records)).toBe(true);
     expect(onSameDeck({ deckName: "Mice" }, { deckId: "d1", deckName: "Mice" }, records)).toBe(false);
@@ -40,6 +40,6 @@ describe("records on the live deck", () => {
   it("counts this calendar month's wins and losses only", () => {
     const lastMonth = new Date(2026, 5, 30, 12).getTime();
     const history = [m("a", NOW - HOUR, "win"), m("b", NOW - 2 * HOUR, "loss"), m("c", NOW - 3 * HOUR, "draw"), m("d", lastMonth, "win"), m("e", NOW, "win", { deckId: "d2" })];
-    expect(seasonRecord(history, { deckId: "d1" }, NOW, testRecords)).toEqual({ wins: 1, losses: 1, wr: 50 });
+    expect(seasonRecord(history, { deckId: "d1" }, NOW, trackerRecordsSeam)).toEqual({ wins: 1, losses: 1, wr: 50 });
   });
 });

@@ -2,8 +2,7 @@
 // play session.
 import { recordBetween, winRate, type WinRecord } from "./overlayModel";
 import type { HistoryMatch, RecordsSeam } from "./seams";
-
-export const SESSION_GAP_MS = 3 * 60 * 60 * 1000;
+import { SESSION_GAP_MS } from "../tracker/periods";
 
 type DeckFields = { deckId?: string; deckName?: string; deckHash?: string };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { testRecords } from "../testing/companionRecords";
+import { trackerRecordsSeam } from "./services";
 import { readLiveMatch, type LiveMatch } from "./liveMatch";
 import { buildSummary, nudgePoints, sparkLine, sparkPoints, type GraphPoint } from "./postMatchSummary";
 import type { HistoryMatch } from "./seams";
@@ -36,7 +36,7 @@ const ended = (extra: Record<string, unknown> = {}): LiveMatch =>
 
 describe("the summary", () => {
   it("a single game gives one form dot and no graph", () => {
-    const s = buildSummary(ended({ matchId: "m1" }), [match(18, "win", { matchId: "m1" })], NOW, testRecords);
+    const s = buildSummary(ended({ matchId: "m1" }), [match(18, "win", { matchId: "m1" })], NOW, trackerRecordsSeam);
     expect(s.form).toEqual({ results: ["win"], text: "1W 0L", title: "Last 1 ranked on this deck: 1W 0L" });
     expect(s.graph).toBeUndefined();
     expect(s.session).toEqual({ wins: 1, losses: 0, wr: 100 });
@@ -44,7 +44,7 @@ describe("the summary", () => {
 
   it("plots the session rank and ends at the live rank when it moved", () => {
     const history = [match(1, "win", { myRank: "Gold 2" }), match(2, "win", { myRank: "Gold 2" }), match(3, "win", { matchId: "live", myRank: "Gold 2" })];
-    const s = buildSummary(ended({ rankNow: "Gold 1" }), history, NOW, testRecords);
+    const s = buildSummary(ended({ rankNow: "Gold 1" }), history, NOW, trackerRecordsSeam);
     expect(s.graph).toMatchObject({
       kind: "rank",
       kindLabel: "session rank",
@@ -57,31 +57,31 @@ describe("the summary", () => {
 
   it("adds no now point when the rank did not change", () => {
     const history = [match(1, "win", { myRank: "Gold 2" }), match(2, "win", { matchId: "live", myRank: "Gold 2" })];
-    const s = buildSummary(ended({ rankNow: "Gold 2" }), history, NOW, testRecords);
+    const s = buildSummary(ended({ rankNow: "Gold 2" }), history, NOW, trackerRecordsSeam);
     expect(s.graph!.values).toEqual([10, 10.12]);
     expect(s.graph!.hint).toMatch(/Arena logs the rank this match earned a moment after the result\.$/);
   });
 
   it("falls back to the running win rate, widened to a 5-point band", () => {
     const history = [match(1, "win"), match(2, "win"), match(3, "win")];
-    const s = buildSummary(ended(), history, NOW, testRecords);
+    const s = buildSummary(ended(), history, NOW, trackerRecordsSeam);
     expect(s.graph).toMatchObject({ kind: "wr", kindLabel: "session ranked wr", values: [100, 100, 100], low: 97.5, high: 102.5, firstLabel: "100%", lastLabel: "100% WR" });
     expect(s.graph!.hint).toBe("Running winrate across your last 3 ranked games on this deck (this session). Unranked queues are excluded from this trend.");
   });
 
   it("labels a trend of unranked games", () => {
     const history = [match(1, "win", { eventId: "Play" }), match(2, "loss", { eventId: "Play" })];
-    const inSession = buildSummary(ended({ eventId: "Play" }), history, NOW, testRecords);
+    const inSession = buildSummary(ended({ eventId: "Play" }), history, NOW, trackerRecordsSeam);
     expect(inSession.graph).toMatchObject({ kindLabel: "session wr", values: [100, 50] });
     expect(inSession.graph!.hint).toMatch(/No ranked-ladder samples yet — all queues on this deck\.$/);
-    const later = buildSummary(ended({ eventId: "Play" }), history, NOW + 5 * HOUR, testRecords);
+    const later = buildSummary(ended({ eventId: "Play" }), history, NOW + 5 * HOUR, trackerRecordsSeam);
     expect(later.graph!.kindLabel).toBe("wr trend");
     expect(later.session).toBeUndefined();
   });
 
   it("shows no session record for matches that ended long ago", () => {
     const history = [match(1, "win"), match(2, "loss")];
-    expect(buildSummary(ended(), history, NOW + 2 * 24 * HOUR, testRecords).session).toBeUndefined();
+    expect(buildSummary(ended(), history, NOW + 2 * 24 * HOUR, trackerRecordsSeam).session).toBeUndefined();
   });
 });
 

@@ -73,10 +73,10 @@ export function nudgePoints(points: readonly GraphPoint[]): number[] {
   return out.map((v) => Math.round(v * 1e9) / 1e9);
 }
 
-const sameMonth = (a: number, b: number) => {
-  const da = new Date(a);
-  const db = new Date(b);
-  return da.getFullYear() === db.getFullYear() && da.getMonth() === db.getMonth();
+// The same season by the calendar month (local time) of two time stamps.
+const sameMonth = (a: number, b: number, records: RecordsSeam) => {
+  const key = records.seasonKey(a);
+  return key !== undefined && key === records.seasonKey(b);
 };
 
 function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: number | undefined, records: RecordsSeam): Graph | undefined {
@@ -88,7 +88,7 @@ function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: num
   const last = candidates[candidates.length - 1];
   if (!last) return undefined;
   const season = candidates.filter((m) =>
-    m.seasonOrdinal !== undefined && last.seasonOrdinal !== undefined ? m.seasonOrdinal === last.seasonOrdinal : sameMonth(m.endedAt, last.endedAt),
+    m.seasonOrdinal !== undefined && last.seasonOrdinal !== undefined ? m.seasonOrdinal === last.seasonOrdinal : sameMonth(m.endedAt, last.endedAt, records),
   );
   const session = start === undefined ? [] : season.filter((m) => m.endedAt >= start);
   for (const [scope, list] of [["session", session], ["season", season]] as const) {

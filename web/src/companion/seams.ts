@@ -2,8 +2,6 @@
 // an interface of its own with a default that knows nothing (no card meta, no guess, no records), so
 // the pages draw what they have; `connectCompanionSeams` puts the real services in place at start-up.
 
-import { readLastGoodMeta } from "./metaCopy";
-
 // What is known of one game card id.
 export interface CardMeta {
   name: string;
@@ -105,7 +103,7 @@ const noCards: CardMetaSeam = {
 
 const noGuess: GuessSeam = {
   isUntrackedFormat: () => false,
-  lastGoodMeta: readLastGoodMeta,
+  lastGoodMeta: () => undefined,
   guess: () => null,
   archetypeSplits: () => [],
 };
