@@ -60,6 +60,7 @@ test('My Stats in a browser says "Desktop app only" and invokes nothing', async 
 
   // Nothing went to a native handler or a scheme of the program's.
   assert.deepEqual(await page.evaluate('window.__trapPosts'), [], 'no message to a native handler');
+  assert.ok(page.requests.includes(`${server.url}/index.html`), 'the page\'s requests are seen');
   const schemes = [...new Set(page.requests.map((u) => new URL(u).protocol))];
   for (const scheme of schemes) assert.ok(['http:', 'https:', 'data:', 'blob:'].includes(scheme), `a request on ${scheme}`);
   assert.deepEqual(page.exceptions.map((e) => e.exception?.description || e.text), [], 'no uncaught error');
