@@ -42,7 +42,7 @@ function serveFolder(root) {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => {
       const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}`, requests, close: () => new Promise((done) => server.close(() => done())) });
+      resolve({ url: `http://127.0.0.1:${port}`, requests, close: () => new Promise((done) => { server.close(() => done()); server.closeAllConnections(); }) });
     });
   });
 }
@@ -118,7 +118,10 @@ class Browser {
       this.child.kill('SIGTERM');
       await gone;
     }
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    // Helpers that outlive the browser for a moment hold the pipes; they must not hold this process.
+    for (const stream of [this.child.stdio[3], this.child.stdio[4], this.child.stderr]) stream.destroy();
+    // Chromium's helper processes may still be writing into the profile as they end.
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 
@@ -154,8 +157,9 @@ class Page {
 // Starts headless Chromium with a fresh profile folder; answers a Browser.
 async function launchChromium({ binary = chromiumBinary() } = {}) {
   if (!binary) throw new Error('no Chromium installed (scripts/install-deps installs it)');
-  const profile = fs.mkdtempSync(path.join(process.env.MLG_TEST_TMP && fs.existsSync(process.env.MLG_TEST_TMP)
-    ? process.env.MLG_TEST_TMP : os.tmpdir(), 'chromium-'));
+  // In the road run's folder when there is one (removed with the run), else in the temporary folder.
+  const parent = [process.env.MLG_ROAD_DIR, process.env.MLG_TEST_TMP].find((d) => d && fs.existsSync(d)) || os.tmpdir();
+  const profile = fs.mkdtempSync(path.join(parent, 'chromium-'));
   const args = [
     '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run', '--no-default-browser-check', '--disable-dev-shm-usage',

@@ -34,8 +34,11 @@ before(async () => {
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
+  try {
+    if (browser) await browser.close();
+  } finally {
+    if (server) await server.close();
+  }
 });
 
 test('My Stats in a browser says "Desktop app only" and invokes nothing', async () => {
