@@ -121,8 +121,10 @@ test('from no log to a tracked session, live matches, export and clear', async (
   const off = await waitForPage('the detailed-logs-off verdict', (p) => p.phase === 'detailed_off');
   assert.equal(off.headline, 'Detailed logs are off');
 
-  // The player turns them on; the session's matches follow.
+  // The player turns them on; the session's matches follow. Every match is shown, whatever the month
+  // (an evening can begin in the month before).
   fs.appendFileSync(logFile, arena.logText(session));
+  await click('const b = [...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time"); if (b) b.click(); return !!b;');
   const shown = await waitForPage('five match rows', (p) => p.rows.length === 5);
   assert.equal(shown.phase, 'tracking');
 
@@ -141,8 +143,7 @@ test('from no log to a tracked session, live matches, export and clear', async (
   assert.deepEqual(stored.map((m) => m.endedAt), session.map((m) => m.endedAt));
   assert.deepEqual(stored.map((m) => m.myRank), ['Gold 2', 'Gold 2', 'Gold 2', 'Gold 2', 'Gold 1']);
 
-  // Every match, whatever the month: the tiles count up to their values.
-  await click('const b = [...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time"); if (b) b.click(); return !!b;');
+  // The tiles count up to their values.
   const all = await waitForPage('the tiles at their values', (p) => p.tiles[0]?.value === '5' && p.tiles[1]?.value === '60.0%');
   assert.deepEqual(all.tiles.map((t) => t.label), ['Matches', 'Win rate · 3W 2L', 'Last 5 · newest first', 'Rank at last match']);
   assert.equal(all.tiles[3].value, 'Gold 1');
