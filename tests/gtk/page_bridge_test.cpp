@@ -25,6 +25,14 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
     if (call.name == "fail") return Result<std::string>(platform::make_error("no game log at \"/x\""));
     // An error naming a file whose name is not UTF-8.
     if (call.name == "fail_bytes") return Result<std::string>(platform::make_error("cannot read /x/\xff.log"));
+    // Answers that are JSON text as they are, with blanks, escapes and deep nesting: what the page gets
+    // is that value; answers that are not one JSON value are refused.
+    if (call.name == "answer_text") {
+      return Result<std::string>(R"( { "list" : [ 1.5, -2, 1e3, "\u00e9\n", { "k": [ [ [ true ] ] ] } ], "n": null } )");
+    }
+    if (call.name == "not_json") return Result<std::string>(R"({"list":[1,2)");
+    if (call.name == "bad_utf8") return Result<std::string>("\"\xff\"");
+    if (call.name == "trailing") return Result<std::string>("[1] [2]");
     if (call.name != "report") return std::nullopt;
     reports.push_back(call.args);
     if (call.args.contains("results")) {
@@ -48,6 +56,10 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
   EXPECT_EQ(results["failed"], json::parse(R"({"rejected":"no game log at \"/x\""})"));
   EXPECT_EQ(results["failedBytes"], json::parse(R"({"rejected":"cannot read /x/\ufffd.log"})"));
   EXPECT_EQ(results["unknown"], json({{"rejected", platform::command_not_found("no_such_command")}}));
+  EXPECT_EQ(results["answerText"], json::parse(R"({"resolved":{"list":[1.5,-2,1000,"\u00e9\n",{"k":[[[true]]]}],"n":null}})"));
+  for (const char* refused : {"notJson", "badUtf8", "trailing"}) {
+    EXPECT_EQ(results[refused], json::parse(R"({"rejected":"invalid command answer"})")) << refused;
+  }
   EXPECT_EQ(results["label"], "main");
   EXPECT_GE(results["scale"].get<double>(), 1.0);
   EXPECT_EQ(results["geometry"], json::parse(R"({"width":"number","height":"number","x":"number"})"));

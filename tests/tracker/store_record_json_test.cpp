@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/json.h"
 #include "tracker/iso_date.h"
 
 namespace tracker {
@@ -110,6 +111,22 @@ TEST(RecordJson, ReadsBackWhatItWrites) {
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, m);
   }
+  // The list answer: one array of the same records, in order.
+  const std::vector<TrackedMatch> list = {full_match(), minimal_match(), full_match()};
+  auto text = matches_to_json(list);
+  ASSERT_TRUE(text.ok()) << text.error();
+  auto parsed = platform::parse_json_strict(*text);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  ASSERT_TRUE(parsed->is_array());
+  ASSERT_EQ(parsed->size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto back = read_tracked_match(*platform::dump_compact((*parsed)[i]));
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(*back, list[i]) << i;
+  }
+  TrackedMatch broken = minimal_match();
+  broken.opponent_name = std::string("bad \xff");
+  EXPECT_FALSE(matches_to_json({minimal_match(), broken}).ok()) << "text that is not UTF-8 fails the whole answer";
 }
 
 TEST(RecordJson, ReaderDropsUnknownKeysAndNullOptionals) {

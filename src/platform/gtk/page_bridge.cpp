@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_window.h"
@@ -138,6 +139,23 @@ std::string json_text(const nlohmann::json& j) {
 std::string answer_text(const Result<nlohmann::json>& r) {
   if (r.ok()) return json_text(nlohmann::json{{"ok", true}, {"value", r.value()}});
   return json_text(nlohmann::json{{"ok", false}, {"error", r.error()}});
+}
+
+// Whether `text` is one JSON value with valid UTF-8 in its strings. A validating pass without a
+// document: several times faster than building one, which counts for answers of tens of megabytes.
+bool is_json_text(const std::string& text) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  return parser.parse(text.data(), text.size(), true).get(root) == simdjson::SUCCESS;
+}
+
+// The reply text of a command's answer that is JSON text already: {"ok":true,"value":<text>}.
+std::string answer_text_around(const std::string& value_text) {
+  constexpr std::string_view kHead = "{\"ok\":true,\"value\":";
+  std::string text;
+  text.reserve(kHead.size() + value_text.size() + 1);
+  text.append(kHead).append(value_text).push_back('}');
+  return text;
 }
 
 // The string member `key` of a page message; empty when absent or of another type.
@@ -295,14 +313,14 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
   // The reply outlives this signal: command calls are answered from the loop's queue.
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
-  auto answer = [reply, context](const Result<nlohmann::json>& r) {
-    std::string text = answer_text(r);
+  auto reply_with = [reply, context](const std::string& text) {
     JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     g_object_unref(context);
     webkit_script_message_reply_unref(reply);
   };
+  auto answer = [reply_with](const Result<nlohmann::json>& r) { reply_with(answer_text(r)); };
 
   std::string kind = string_field(message, "kind");
   if (kind == "invoke") {
@@ -312,17 +330,18 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
       answer(make_error("invalid arguments for " + name));
       return;
     }
-    app_.handle_command(window_.label(), name, std::move(args), [answer](Result<std::string> r) {
+    app_.handle_command(window_.label(), name, std::move(args), [answer, reply_with](Result<std::string> r) {
       if (!r) {
         answer(make_error(r.error()));
         return;
       }
-      nlohmann::json value = nlohmann::json::parse(r.value(), nullptr, false);
-      if (value.is_discarded()) {
+      // The answer is JSON text already (the whole match history can be tens of megabytes): it is
+      // checked without building it as a document, and handed on inside the reply as it is.
+      if (!is_json_text(r.value())) {
         answer(make_error("invalid command answer"));
         return;
       }
-      answer(value);
+      reply_with(answer_text_around(r.value()));
     });
     return;
   }

@@ -19,6 +19,10 @@
   results.failed = await settle(mlg.invoke("fail"));
   results.failedBytes = await settle(mlg.invoke("fail_bytes"));
   results.unknown = await settle(mlg.invoke("no_such_command"));
+  results.answerText = await settle(mlg.invoke("answer_text"));
+  results.notJson = await settle(mlg.invoke("not_json"));
+  results.badUtf8 = await settle(mlg.invoke("bad_utf8"));
+  results.trailing = await settle(mlg.invoke("trailing"));
   results.label = mlg.window.label;
   results.scale = await mlg.window.scaleFactor();
   const size = await mlg.window.outerSize();
