@@ -1,7 +1,7 @@
 // The live match as the tracker publishes it, read at the boundary: anything of another shape is
 // dropped or repaired here so the pages never meet a string for a number, a negative count or a
 // remaining count above its total.
-import type { LiveCardCount, LiveMatch as TrackerLiveMatch } from "../tracker/types";
+import { isTrackedMatch, type LiveCardCount, type LiveMatch as TrackerLiveMatch } from "../tracker/types";
 import type { HistoryMatch } from "./seams";
 
 export type LivePhase = "playing" | "ended" | "idle";
@@ -143,6 +143,12 @@ export function readHistory(value: unknown): HistoryMatch[] {
       eventId: typeof entry.eventId === "string" ? entry.eventId : "Unknown",
       result: typeof entry.result === "string" ? entry.result : "unknown",
     };
+    // Games count only from a line that is a whole match record; another keeps its result alone.
+    if (isTrackedMatch(entry)) {
+      m.bestOf = entry.bestOf;
+      m.myTeamId = entry.myTeamId;
+      m.games = entry.games;
+    }
     for (const key of ["deckId", "deckName", "deckHash", "myRank"] as const) {
       if (typeof entry[key] === "string") m[key] = entry[key] as string;
     }

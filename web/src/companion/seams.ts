@@ -1,6 +1,7 @@
 // What the companion pages take from the card, meta, archetype and match-record services. Each seam is
 // an interface of its own with a default that knows nothing (no card meta, no guess, no records), so
 // the pages draw what they have; `connectCompanionSeams` puts the real services in place at start-up.
+import type { TrackedGame } from "../tracker/types";
 
 // What is known of one game card id.
 export interface CardMeta {
@@ -59,6 +60,10 @@ export interface HistoryMatch {
   startedAt: number;
   endedAt: number;
   eventId: string;
+  // Present when the history line is a whole match record.
+  bestOf?: number;
+  myTeamId?: number;
+  games?: TrackedGame[];
   result: string;
   deckId?: string;
   deckName?: string;

@@ -124,7 +124,9 @@ export function metaGuessSeam(cache: ArenaMetaCache): GuessSeam {
     archetypeSplits(matches) {
       const bundle = lastGoodBundle();
       if (!bundle) return [];
-      return archetypeSplits(matches, resolve, historyCandidates(bundle), {
+      // A line without its games still counts by its result.
+      const records = matches.map((m) => ({ ...m, bestOf: m.bestOf ?? 1, myTeamId: m.myTeamId ?? 0, games: m.games ?? [] }));
+      return archetypeSplits(records, resolve, historyCandidates(bundle), {
         ...inferOptions,
         formatOf: (m) => formatFor(bundle, m.eventId),
       });
