@@ -5,8 +5,8 @@ import { createContext, useContext, useEffect, useMemo, useRef, useState } from 
 import { CardArt, CardArtStrip } from "../../cards/CardArt";
 import { cardImageUrl } from "../../cards/cardImages";
 import { checkCardNames, type NameCheckSummary } from "../../cards/cardService";
-import { copyText } from "../../decklist/clipboard";
-import { buildImportText } from "../../decklist/importText";
+import { copyText } from "../../decklists/clipboard";
+import { importText as buildImportText } from "../../decklists/importText";
 import { useLocale } from "../../i18n";
 import type { DeckCard, DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { deckById } from "../../meta/metaModel";
@@ -375,7 +375,7 @@ export default function DeckPage() {
   const diff = useArchetypeDiff(deck, meta, previousDate, services);
   const exposure = useMemo(() => (deck ? rotationExposure(deck, standardRotation(setsBundleOf(sets))) : undefined), [deck, sets]);
   const importText = useMemo(
-    () => (deck ? buildImportText({ commander: deck.commander, mainboard: deck.mainboard, sideboard: deck.sideboard }) : ""),
+    () => (deck ? buildImportText({ commander: deck.commander, main: deck.mainboard, side: deck.sideboard }) : ""),
     [deck],
   );
 
