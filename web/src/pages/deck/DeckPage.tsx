@@ -211,8 +211,8 @@ function Lists({ deck, rotating, unknown }: { deck: DeckEntry; rotating: Readonl
 
 function YourRecord({ deck }: { deck: DeckEntry }) {
   const openMatchupTag = useAppStore((s) => s.openMatchupTag);
-  const trackerMatches = useAppStore((s) => (s as { trackerMatches?: unknown }).trackerMatches);
-  const trackerStatus = useAppStore((s) => (s as { trackerStatus?: unknown }).trackerStatus);
+  const noMatches = useAppStore((s) => s.trackerMatches.length === 0);
+  const trackerStatus = useAppStore((s) => s.trackerStatus);
   const archetype = deck.archetype || deck.name;
   const record = useArchetypeRecords(deck.format, deck.mode)(archetype);
   let body;
@@ -228,7 +228,7 @@ function YourRecord({ deck }: { deck: DeckEntry }) {
         </button>
       </>
     );
-  } else if ((!Array.isArray(trackerMatches) || trackerMatches.length === 0) && trackerStatus !== undefined && trackerStatus !== null) {
+  } else if (noMatches && trackerStatus !== null) {
     body = <PageSlot name="deck.trackerOnboarding" />;
   } else {
     body = <p>No identified games against this archetype yet. Play with tracking on - cards seen build your record automatically.</p>;
