@@ -1,23 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { card, deck, resolverOf } from "../../archetypes/fixtures.test-helpers";
+import { recordCandidates, recordResolver } from "../../archetypes/fixtures.test-helpers";
 import type { MetaBundle } from "../../meta/bundleTypes";
 import { aMatch } from "../../testing/matches";
 import type { TrackedMatch } from "../../tracker/types";
 import { createTrackedRecordSource } from "./recordSource";
 
-const resolve = resolverOf({
-  10: card("Azure Seer", "{1}{U}", "Creature — Human Wizard", ["U"]),
-  11: card("Dawn Ward", "{1}{W}", "Instant", ["W"]),
-  12: card("Tide Ledger", "{2}{U}", "Sorcery", ["U"]),
-  20: card("Gravecaller", "{1}{B}", "Creature — Zombie", ["B"]),
-  21: card("Night Pact", "{B}", "Sorcery", ["B"]),
-  22: card("Bone Rite", "{B}{R}", "Sorcery", ["B", "R"]),
-});
-const candidates = [
-  deck("std-azorius", "Azorius Control", ["W", "U"], ["Azure Seer", "Dawn Ward", "Tide Ledger"]),
-  deck("std-rakdos", "Rakdos Midrange", ["B", "R"], ["Gravecaller", "Night Pact"]),
-  deck("pio-rakdos", "Rakdos Sacrifice", ["B", "R"], ["Gravecaller", "Bone Rite"], { format: "pioneer" }),
-];
+const resolve = recordResolver;
+const candidates = recordCandidates;
 const AZ = [10, 11, 12];
 const RK = [20, 22];
 const featuredStandard = { formats: [{ id: "standard", featured: true }], decks: {} } as unknown as MetaBundle;
