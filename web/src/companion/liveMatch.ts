@@ -1,40 +1,21 @@
 // The live match as the tracker publishes it, read at the boundary: anything of another shape is
 // dropped or repaired here so the pages never meet a string for a number, a negative count or a
 // remaining count above its total.
+import type { LiveCardCount, LiveMatch as PublishedLiveMatch } from "../tracker/types";
 import type { HistoryMatch } from "./seams";
 
 export type LivePhase = "playing" | "ended" | "idle";
 
-export interface LiveCardCount {
-  grpId: number;
-  remaining: number;
-  total: number;
-}
+export type { LiveCardCount };
 
-export interface LiveMatch {
-  matchId: string;
+// The published live match with its phase known and its lists always present.
+export interface LiveMatch
+  extends Omit<PublishedLiveMatch, "phase" | "library" | "sideboard" | "opponentSeen" | "opponentBasics"> {
   phase: LivePhase;
-  startedAt: number;
-  eventId: string;
-  bestOf: number;
-  opponentName?: string;
-  opponentPlatform?: string;
-  myPlayerName?: string;
-  myRank?: string;
-  rankNow?: string;
-  deckName?: string;
-  deckId?: string;
-  deckHash?: string;
-  result?: string;
   library: LiveCardCount[];
-  libraryTotal?: number;
   sideboard: LiveCardCount[];
-  sideboardTotal?: number;
   opponentSeen: number[];
   opponentBasics: string[];
-  turn?: number;
-  onPlay?: boolean;
-  mulligans?: number;
 }
 
 const U32_MAX = 0xffffffff;
