@@ -1,6 +1,6 @@
 import { callCommand, emitPrefsOverlay } from "../bridge/commands";
 import { inDesktopShell } from "../bridge/native";
-import { ownRecord, readJson, writeJson } from "../prefs/storage";
+import { ownRecord, PREFS_KEY, readJson, writeJson } from "../prefs/storage";
 import {
   clampOpacity,
   normaliseDensity,
@@ -11,7 +11,6 @@ import {
   type OverlayWindowMode,
 } from "../shared/prefRules";
 
-const PREFS_KEY = "kst.prefs";
 export const PREFS_EVENT_DELAY_MS = 120;
 
 // The companion pages' view of the shared preferences.
