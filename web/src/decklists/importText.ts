@@ -1,4 +1,5 @@
 // The game's import text of a list, and the display rule of two-faced names in it.
+import { oneLine } from "../shared/oneLine";
 
 // One line of a list; the card's layout and type line, when the entry carries them, steer the
 // two-faced name rule ahead of any looked-up facts.
@@ -46,15 +47,10 @@ export function isSplitName(name: string, facts: NameFacts = {}): boolean {
   return faces.every((f) => SINGLE_WORD.test(f.trim()));
 }
 
-// Line breaks and other line separators inside a feed name would add lines to the text: one blank.
-export function oneLine(text: string): string {
-  return text.replace(/[\r\n\u0085\u2028\u2029\v\f]+/g, " ").replace(/[ \t]{2,}/g, " ");
-}
-
 // The name as decklists write it, on one line: split cards keep the whole name, other two-faced
 // cards the front face alone.
 export function displayCardName(name: string, facts: NameFacts = {}): string {
-  const flat = oneLine(name).trim();
+  const flat = oneLine(name);
   if (!flat.includes(" // ")) return flat;
   return isSplitName(flat, facts) ? flat : flat.split(" // ")[0].trimEnd();
 }
@@ -79,7 +75,7 @@ function entryLines(entries: readonly ImportEntry[], factsOf: (name: string) => 
 // one, the "Sideboard" section; names by the display rule, one line per usable entry.
 export function importText(list: ImportList, factsOf: (name: string) => NameFacts = () => ({})): string {
   const lines: string[] = [];
-  const commander = typeof list.commander === "string" ? oneLine(list.commander).trim() : "";
+  const commander = typeof list.commander === "string" ? oneLine(list.commander) : "";
   if (commander !== "") lines.push("Commander", `1 ${displayCardName(commander, factsOf(commander))}`, "");
   lines.push("Deck", ...entryLines(list.main, factsOf));
   const side = entryLines(list.side, factsOf);
