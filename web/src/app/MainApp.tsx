@@ -9,6 +9,7 @@ import { APP_VERSION } from "../site/sites";
 import { lastRefreshMs } from "../meta/metaSlice";
 import { useAppStore } from "../store";
 import { syncNativeSwitchesAtMount } from "../store/startupSync";
+import { installTrackedRecordSource } from "../pages/deckDetail/recordSource";
 import { Banners } from "./Banners";
 import {
   useCloudSyncCadence,
@@ -64,6 +65,8 @@ export default function MainApp() {
     const markReady = () => {
       if (alive) setReady(true);
     };
+    // The meta pages show the history's records from the first board on, not only after My Stats.
+    installTrackedRecordSource();
     void settle(store.getState().initTracker?.());
     const readyTimer = setTimeout(markReady, READY_TIMEOUT_MS);
     if (store.getState().meta) markReady();

@@ -2,7 +2,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
-import { metaNeedsRefresh, useCloudSyncCadence, useMetaCadence, useTrackerCadence } from "./cadences";
+import { META_STALE_MS, metaNeedsRefresh, useCloudSyncCadence, useMetaCadence, useTrackerCadence } from "./cadences";
 import { isTypingTarget, shellKeyAction } from "./keyboard";
 
 let shell: FakeShell | undefined;
@@ -61,6 +61,39 @@ describe("cadences", () => {
     hasMeta = true;
     act(() => void vi.advanceTimersByTime(600_000));
     expect(refresh).toHaveBeenCalledTimes(1);
+  });
+
+  it("retries on focus at most once a minute while no feed is shown", () => {
+    vi.useFakeTimers();
+    const refresh = vi.fn();
+    function Probe() {
+      useMetaCadence(refresh, () => ({ loading: false, hasMeta: false, lastRefresh: null }));
+      return null;
+    }
+    render(<Probe />);
+    const focus = () => act(() => void window.dispatchEvent(new Event("focus")));
+    focus();
+    expect(refresh).toHaveBeenCalledTimes(1);
+    act(() => void vi.advanceTimersByTime(30_000));
+    focus();
+    expect(refresh).toHaveBeenCalledTimes(1);
+    act(() => void vi.advanceTimersByTime(31_000));
+    focus();
+    expect(refresh).toHaveBeenCalledTimes(2);
+  });
+
+  it("refreshes on every focus once the shown feed is stale", () => {
+    vi.useFakeTimers();
+    const refresh = vi.fn();
+    function Probe() {
+      useMetaCadence(refresh, () => ({ loading: false, hasMeta: true, lastRefresh: Date.now() - META_STALE_MS - 1 }));
+      return null;
+    }
+    render(<Probe />);
+    act(() => void window.dispatchEvent(new Event("focus")));
+    act(() => void vi.advanceTimersByTime(1_000));
+    act(() => void window.dispatchEvent(new Event("focus")));
+    expect(refresh).toHaveBeenCalledTimes(2);
   });
 
   it("refreshes the tracker on focus, on 'main:shown' and every 12 s, and stops on unmount", () => {

@@ -67,6 +67,9 @@ export const META_HOURLY_MS = 3_600_000;
 // While no feed is shown the site is asked again this often: the network may never have gone away
 // (no "online" event comes) while the site was down.
 export const META_RETRY_MS = 120_000;
+// While no feed is shown a focus asks the site again at most this often: switching windows back and
+// forth must not hammer a site that is down.
+export const META_FOCUS_RETRY_MS = 60_000;
 
 export interface MetaFreshness {
   loading: boolean;
@@ -84,27 +87,39 @@ export function metaNeedsRefresh(state: MetaFreshness, now: number): boolean {
 }
 
 // Meta feed: on focus and every hour by `metaNeedsRefresh`, every 2 minutes while no feed is shown,
-// and on the browser's "online" event whenever no refresh runs.
+// and on the browser's "online" event whenever no refresh runs. While no feed is shown a focus
+// retries at most once a minute.
 export function useMetaCadence(refreshMeta: Action, freshness: () => MetaFreshness): void {
   const refresh = useLatest(refreshMeta);
   const state = useLatest(freshness);
   useEffect(() => {
+    let lastFocusRetry: number | null = null;
     const maybe = () => {
       if (metaNeedsRefresh(state.current(), Date.now())) run(refresh.current);
+    };
+    const focused = () => {
+      const now = state.current();
+      const at = Date.now();
+      if (!metaNeedsRefresh(now, at)) return;
+      if (!now.hasMeta || now.lastRefresh === null) {
+        if (lastFocusRetry !== null && at - lastFocusRetry < META_FOCUS_RETRY_MS) return;
+        lastFocusRetry = at;
+      }
+      run(refresh.current);
     };
     const online = () => {
       if (!state.current().loading) run(refresh.current);
     };
-    window.addEventListener("focus", maybe);
+    window.addEventListener("focus", focused);
     window.addEventListener("online", online);
-    const offFocus = onWindowFocus(maybe);
+    const offFocus = onWindowFocus(focused);
     const timer = setInterval(maybe, META_HOURLY_MS);
     const retry = setInterval(() => {
       const now = state.current();
       if (!now.hasMeta && !now.loading) run(refresh.current);
     }, META_RETRY_MS);
     return () => {
-      window.removeEventListener("focus", maybe);
+      window.removeEventListener("focus", focused);
       window.removeEventListener("online", online);
       offFocus();
       clearInterval(timer);

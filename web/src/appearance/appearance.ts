@@ -1,4 +1,4 @@
-import { ownRecord, readJson } from "../prefs/storage";
+import { ownRecord, PREFS_KEY, readJson } from "../prefs/storage";
 import { isSkinId, type SkinId } from "./skins";
 
 export type Theme = "dark" | "light";
@@ -39,7 +39,7 @@ export function applyReduceMotion(on: boolean): void {
 
 // Applies the stored theme and skin (dark and classic when nothing readable is stored) and answers them.
 export function bootAppearance(): { theme: Theme; skin: SkinId } {
-  const stored = ownRecord(readJson("kst.prefs"));
+  const stored = ownRecord(readJson(PREFS_KEY));
   const theme: Theme = stored.theme === "light" ? "light" : "dark";
   const skin: SkinId = isSkinId(stored.skin) ? stored.skin : "classic";
   applyThemeAndSkin(theme, skin);

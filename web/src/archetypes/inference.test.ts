@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { archetypePlan, colourMask, colourName } from "./colours";
-import { card, deck, resolverOf } from "./fixtures.test-helpers";
+import { card, deck, FIELD_CARDS, resolverOf } from "./fixtures.test-helpers";
 import { candidatesForFormat, inferArchetype, inferArchetypeForFormat, inferFallbackOnly, scoreMargin } from "./infer";
 import { cardNameKey } from "./nameKey";
 import { cardView, colourEvidence } from "./seenCards";
@@ -9,23 +9,7 @@ import { peekSeenCard } from "../cards/arena/arenaMeta";
 import type { DeckEntry } from "../meta/bundleTypes";
 import type { CardResolver } from "./seenCards";
 
-// Cards seen in the tests, by game card id.
-const CARDS = {
-  1: card("Ember Pup", "{R}", "Creature — Elemental Dog", ["R"]),
-  2: card("Ridge Raider", "{1}{R}", "Creature — Human Warrior", ["R"]),
-  3: card("Shock", "{R}", "Instant", ["R"]),
-  4: card("Play with Fire", "{R}", "Instant", ["R"]),
-  10: card("Azure Seer", "{1}{U}", "Creature — Human Wizard", ["U"]),
-  11: card("Dawn Ward", "{1}{W}", "Instant", ["W"]),
-  12: card("Tide Ledger", "{2}{U}", "Sorcery", ["U"]),
-  13: card("Sunlit Verdict", "{3}{W}{W}", "Sorcery", ["W"]),
-  14: card("Mirror Query", "{U}", "Instant", ["U"]),
-  15: card("Bright Archive", "{2}{W}{U}", "Enchantment", ["W", "U"]),
-  16: card("Skyline Citadel", "", "Land", ["W", "U"]),
-  20: card("Gravecaller", "{1}{B}", "Creature — Zombie", ["B"]),
-  21: card("Night Pact", "{B}", "Sorcery", ["B"]),
-  30: card("Vine Courier", "{G}", "Creature — Elf", ["G"]),
-};
+const CARDS = FIELD_CARDS;
 const resolve = resolverOf(CARDS);
 
 const AZORIUS = ["Azure Seer", "Dawn Ward", "Tide Ledger", "Sunlit Verdict", "Mirror Query", "Bright Archive"];

@@ -1,26 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { card, deck, resolverOf } from "./fixtures.test-helpers";
+import { recordCandidates, recordResolver } from "./fixtures.test-helpers";
 import { aMatch } from "../testing/matches";
 import type { TrackedMatch } from "../tracker/types";
 import { archetypeRecords, archetypeSplits, seenCardIds } from "./records";
 
-const resolve = resolverOf({
-  1: card("Ember Pup", "{R}", "Creature — Elemental Dog", ["R"]),
-  2: card("Ridge Raider", "{1}{R}", "Creature — Human Warrior", ["R"]),
-  3: card("Shock", "{R}", "Instant", ["R"]),
-  4: card("Play with Fire", "{R}", "Instant", ["R"]),
-  10: card("Azure Seer", "{1}{U}", "Creature — Human Wizard", ["U"]),
-  11: card("Dawn Ward", "{1}{W}", "Instant", ["W"]),
-  12: card("Tide Ledger", "{2}{U}", "Sorcery", ["U"]),
-  20: card("Gravecaller", "{1}{B}", "Creature — Zombie", ["B"]),
-  21: card("Night Pact", "{B}", "Sorcery", ["B"]),
-  22: card("Bone Rite", "{B}{R}", "Sorcery", ["B", "R"]),
-});
-const candidates = [
-  deck("std-azorius", "Azorius Control", ["W", "U"], ["Azure Seer", "Dawn Ward", "Tide Ledger"]),
-  deck("std-rakdos", "Rakdos Midrange", ["B", "R"], ["Gravecaller", "Night Pact"]),
-  deck("pio-rakdos", "Rakdos Sacrifice", ["B", "R"], ["Gravecaller", "Bone Rite"], { format: "pioneer" }),
-];
+const resolve = recordResolver;
+const candidates = recordCandidates;
 
 const AZ = [10, 11, 12];
 const RK = [20, 21];

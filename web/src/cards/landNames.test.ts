@@ -19,6 +19,10 @@ describe("isLandName", () => {
     ["Lightning Helix", false],
     ["Fable of the Mirror-Breaker // Reflection of Kiki-Jiki", false],
     ["SCALDING TARN", true],
+    ["Hallowed Fountain", true],
+    ["Riverpyre Verge", true],
+    ["Llanowar Elves", false],
+    ["Sheoldred, the Apocalypse", false],
     ["", false],
   ])("%s → %s", (name, land) => {
     expect(isLandName(name)).toBe(land);

@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { bootAppearance } from "../appearance/appearance";
 import { listenNative } from "../bridge/events";
 import { native } from "../bridge/native";
+import { PREFS_KEY } from "../prefs/storage";
 import { applyStoredLocale } from "../i18n";
 import { detectOs } from "../shared/os";
 import { installDragRegions } from "./dragRegion";
@@ -57,7 +58,7 @@ export function useCompanionFrame(): [OverlayPrefs, () => void] {
     });
     reread();
     const onStorage = (event: StorageEvent) => {
-      if (event.key === null || event.key === "kst.prefs") reread();
+      if (event.key === null || event.key === PREFS_KEY) reread();
     };
     window.addEventListener("storage", onStorage);
     window.addEventListener("pagehide", flushPrefsEvent);

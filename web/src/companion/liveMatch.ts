@@ -1,17 +1,16 @@
 // The live match as the tracker publishes it, read at the boundary: anything of another shape is
 // dropped or repaired here so the pages never meet a string for a number, a negative count or a
 // remaining count above its total.
-import { isTrackedMatch, type LiveCardCount, type LiveMatch as TrackerLiveMatch } from "../tracker/types";
+import { isTrackedMatch, type LiveCardCount, type LiveMatch as PublishedLiveMatch } from "../tracker/types";
 import type { HistoryMatch } from "./seams";
 
 export type LivePhase = "playing" | "ended" | "idle";
 
 export type { LiveCardCount };
 
-// The tracker's live match once checked: a known phase, and every list present (empty when the
-// payload left it out).
+// The published live match with its phase known and its lists always present.
 export interface LiveMatch
-  extends Omit<TrackerLiveMatch, "phase" | "library" | "sideboard" | "opponentSeen" | "opponentBasics"> {
+  extends Omit<PublishedLiveMatch, "phase" | "library" | "sideboard" | "opponentSeen" | "opponentBasics"> {
   phase: LivePhase;
   library: LiveCardCount[];
   sideboard: LiveCardCount[];

@@ -1,7 +1,6 @@
 import { callCommand, emitPrefsOverlay } from "../bridge/commands";
 import { inDesktopShell } from "../bridge/native";
-import { PREFS_KEY } from "../prefs/prefs";
-import { ownRecord, readJson, writeJson } from "../prefs/storage";
+import { ownRecord, PREFS_KEY, readJson, writeJson } from "../prefs/storage";
 import {
   clampOpacity,
   normaliseDensity,

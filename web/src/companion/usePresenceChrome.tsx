@@ -1,4 +1,4 @@
-import { useCallback } from "react";
+import { useCallback, type ReactNode } from "react";
 import { callCommand, overlaySetEnabled, overlaySetPostMatch, overlaySetWindowMode, toastSetEnabled } from "../bridge/commands";
 import { useLocale } from "../i18n";
 import { useCompanionFrame } from "./frame";
@@ -23,6 +23,16 @@ export function usePresencePrefs(): { prefs: OverlayPrefs; patch: (p: OverlayPre
     [reread],
   );
   return { prefs, patch };
+}
+
+// One switch of the menu: a checkbox that hands its new state to `onSet`.
+function PrefCheckbox(props: { tab: number | undefined; checked: boolean; onSet: (on: boolean) => void; children: ReactNode }) {
+  return (
+    <label>
+      <input type="checkbox" tabIndex={props.tab} checked={props.checked} onChange={(e) => props.onSet(e.currentTarget.checked)} />
+      {props.children}
+    </label>
+  );
 }
 
 export interface PresenceMenuPanelProps {
@@ -59,21 +69,18 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
           ×
         </button>
       </div>
-      <label>
-        <input
-          type="checkbox"
-          tabIndex={tab}
-          checked={prefs.overlayEnabled}
-          onChange={(e) => {
-            const on = e.currentTarget.checked;
-            act(() => {
-              patch({ overlayEnabled: on });
-              void overlaySetEnabled(on);
-            })();
-          }}
-        />
+      <PrefCheckbox
+        tab={tab}
+        checked={prefs.overlayEnabled}
+        onSet={(on) =>
+          act(() => {
+            patch({ overlayEnabled: on });
+            void overlaySetEnabled(on);
+          })()
+        }
+      >
         {t("presence.inGame")}
-      </label>
+      </PrefCheckbox>
       <label>
         <input
           type="radio"
@@ -100,21 +107,18 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
         />
         {t("presence.normal")}
       </label>
-      <label>
-        <input
-          type="checkbox"
-          tabIndex={tab}
-          checked={prefs.postMatch}
-          onChange={(e) => {
-            const on = e.currentTarget.checked;
-            act(() => {
-              patch({ overlayPostMatch: on });
-              void overlaySetPostMatch(on);
-            })();
-          }}
-        />
+      <PrefCheckbox
+        tab={tab}
+        checked={prefs.postMatch}
+        onSet={(on) =>
+          act(() => {
+            patch({ overlayPostMatch: on });
+            void overlaySetPostMatch(on);
+          })()
+        }
+      >
         {t("presence.postMatch")}
-      </label>
+      </PrefCheckbox>
       <label className="presence-menu__opacity">
         {t("presence.opacity")}
         <input
@@ -133,21 +137,18 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
         <span>{pct}%</span>
       </label>
       <div className="presence-menu__section">Alerts</div>
-      <label>
-        <input
-          type="checkbox"
-          tabIndex={tab}
-          checked={prefs.notifyTopmost}
-          onChange={(e) => {
-            const on = e.currentTarget.checked;
-            act(() => {
-              patch({ notifyTopmost: on });
-              void toastSetEnabled(on);
-            })();
-          }}
-        />
+      <PrefCheckbox
+        tab={tab}
+        checked={prefs.notifyTopmost}
+        onSet={(on) =>
+          act(() => {
+            patch({ notifyTopmost: on });
+            void toastSetEnabled(on);
+          })()
+        }
+      >
         Show over fullscreen Arena
-      </label>
+      </PrefCheckbox>
       <button
         type="button"
         tabIndex={tab}

@@ -1,7 +1,8 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import type { PlayMode } from "../meta/bundleTypes";
 import { useAppStore } from "../store";
 import { copyText } from "./clipboard";
+import { useCopiedFlag } from "./useCopiedFlag";
 import { cardCount, cardsOffLabel, clinicDiffText, clinicResult, rowChange, type BoardDifference, type ClinicEntry, type DiffRow } from "./clinic";
 import "./decklists.css";
 
@@ -48,12 +49,7 @@ export function ClinicPanel(props: ClinicPanelProps) {
   const openDeck = useAppStore((s) => s.openDeck);
   const [mode, setMode] = useState<PlayMode>(storeMode);
   const [expanded, setExpanded] = useState(!props.collapsible);
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const timer = setTimeout(() => setCopied(false), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [copied]);
+  const [copied, markCopied] = useCopiedFlag(COPIED_MS);
   const result = useMemo(
     () => clinicResult(props.deckName, props.main, props.side, meta ?? null, mode, props.preferredFormat),
     [props.deckName, props.main, props.side, meta, mode, props.preferredFormat],
@@ -65,7 +61,7 @@ export function ClinicPanel(props: ClinicPanelProps) {
       ? `Same ${main.yoursTotal} as ${result.rankedName}`
       : `${cardsOffLabel(main?.cardsOff ?? 0)} ${result.rankedName}`;
   const copy = async () => {
-    if (await copyText(clinicDiffText(props.deckName, result))) setCopied(true);
+    if (await copyText(clinicDiffText(props.deckName, result))) markCopied();
   };
   return (
     <section className={`clinic${props.embedded ? " clinic--embedded" : " panel"}`}>

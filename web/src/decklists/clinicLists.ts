@@ -1,7 +1,7 @@
 // The clinic's card lists: from tracked game card ids (the record cache) and from pasted names (the
 // card-data service's named lookup).
 import { namedCardKey, type NamedCardFacts } from "../cards/cardService";
-import { isLandName } from "../pages/stats/signatureCards";
+import { isLandName } from "../cards/landNames";
 import { cardKind, type ClinicEntry } from "./clinic";
 import type { ImportEntry } from "./importText";
 import { copiesById, type ListCard } from "./trackedLists";

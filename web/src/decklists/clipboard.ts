@@ -1,35 +1,48 @@
-// Copying text for every copy button: the platform clipboard, else a hidden text area and the
-// document's copy command.
+// Copying text to the clipboard from a page: the clipboard interface first, and when that is missing
+// or refused, an off-screen text area copied with the document's copy command.
 
-// Copies the text; answers whether it worked.
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    if (navigator.clipboard && typeof navigator.clipboard.writeText === "function") {
-      await navigator.clipboard.writeText(text);
-      return true;
-    }
-  } catch {
-    // Falls through to the text-area copy below (denied permission, no focus).
-  }
-  return copyWithTextArea(text);
+export interface ClipboardEnv {
+  clipboard?: { writeText(text: string): Promise<void> } | undefined;
+  document?: Document | undefined;
 }
 
-function copyWithTextArea(text: string): boolean {
-  if (typeof document === "undefined" || !document.body) return false;
-  const area = document.createElement("textarea");
+function defaultEnv(): ClipboardEnv {
+  return {
+    clipboard: typeof navigator !== "undefined" ? navigator.clipboard : undefined,
+    document: typeof document !== "undefined" ? document : undefined,
+  };
+}
+
+function copyWithTextArea(text: string, doc: Document | undefined): boolean {
+  if (!doc?.body || typeof doc.execCommand !== "function") return false;
+  const area = doc.createElement("textarea");
   area.value = text;
   area.setAttribute("readonly", "");
   area.style.position = "fixed";
   area.style.left = "-9999px";
   area.style.top = "0";
   area.style.opacity = "0";
-  document.body.appendChild(area);
+  doc.body.appendChild(area);
   try {
+    area.focus();
     area.select();
-    return typeof document.execCommand === "function" && document.execCommand("copy") === true;
+    return doc.execCommand("copy") === true;
   } catch {
     return false;
   } finally {
     area.remove();
   }
+}
+
+// Copies the text; answers whether one of the two ways worked. Never throws.
+export async function copyText(text: string, env: ClipboardEnv = defaultEnv()): Promise<boolean> {
+  try {
+    if (env.clipboard && typeof env.clipboard.writeText === "function") {
+      await env.clipboard.writeText(text);
+      return true;
+    }
+  } catch {
+    // Refused (no permission, no focus): the text area way may still work.
+  }
+  return copyWithTextArea(text, env.document);
 }

@@ -1,8 +1,9 @@
 // The rows of a decklist view: one per distinct id, by type group, and the stacked view's columns.
+import { TYPE_GROUPS, type CardKind } from "../cards/typeGroups";
 import { displayCardName, importText } from "./importText";
 import { copiesById, type ListCard } from "./trackedLists";
 
-export type RowKind = "land" | "creature" | "planeswalker" | "battle" | "instant" | "sorcery" | "enchantment" | "artifact" | "other";
+export type RowKind = CardKind;
 
 export interface DeckRow {
   id: number;
@@ -18,17 +19,6 @@ export interface RowGroup {
 }
 
 const KIND_ORDER: RowKind[] = ["creature", "planeswalker", "battle", "instant", "sorcery", "enchantment", "artifact"];
-const GROUP_ORDER: [RowKind, string][] = [
-  ["creature", "Creatures"],
-  ["planeswalker", "Planeswalkers"],
-  ["instant", "Instants"],
-  ["sorcery", "Sorceries"],
-  ["enchantment", "Enchantments"],
-  ["artifact", "Artifacts"],
-  ["battle", "Battles"],
-  ["other", "Other"],
-  ["land", "Lands"],
-];
 
 // The kind of a row from its record.
 export function rowKind(card: ListCard | undefined): RowKind {
@@ -48,7 +38,7 @@ export function deckRows(ids: readonly number[], cards: ReadonlyMap<number, List
 
 // The type groups in display order (empty ones dropped), rows by mana value then name.
 export function rowGroups(rows: readonly DeckRow[]): RowGroup[] {
-  return GROUP_ORDER.map(([kind, label]) => {
+  return TYPE_GROUPS.map(([kind, label]) => {
     const own = rows.filter((r) => rowKind(r.card) === kind).sort(byManaThenName);
     return { kind, label, rows: own, count: own.reduce((n, r) => n + r.count, 0) };
   }).filter((g) => g.rows.length > 0);

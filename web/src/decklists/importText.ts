@@ -1,8 +1,13 @@
 // The game's import text of a list, and the display rule of two-faced names in it.
+import { oneLine } from "../shared/oneLine";
 
+// One line of a list; the card's layout and type line, when the entry carries them, steer the
+// two-faced name rule ahead of any looked-up facts.
 export interface ImportEntry {
   count: number;
   name: string;
+  layout?: string | null;
+  typeLine?: string | null;
 }
 
 export interface ImportList {
@@ -42,22 +47,39 @@ export function isSplitName(name: string, facts: NameFacts = {}): boolean {
   return faces.every((f) => SINGLE_WORD.test(f.trim()));
 }
 
-// The name as decklists write it: split cards keep the whole name, other two-faced cards the front
-// face alone.
+// The name as decklists write it, on one line: split cards keep the whole name, other two-faced
+// cards the front face alone.
 export function displayCardName(name: string, facts: NameFacts = {}): string {
-  if (!name.includes(" // ")) return name;
-  return isSplitName(name, facts) ? name : name.split(" // ")[0].trimEnd();
+  const flat = oneLine(name);
+  if (!flat.includes(" // ")) return flat;
+  return isSplitName(flat, facts) ? flat : flat.split(" // ")[0].trimEnd();
+}
+
+function hasFacts(e: ImportEntry): boolean {
+  return (typeof e.layout === "string" && e.layout.trim() !== "") || (typeof e.typeLine === "string" && e.typeLine.trim() !== "");
+}
+
+function entryLines(entries: readonly ImportEntry[], factsOf: (name: string) => NameFacts): string[] {
+  const out: string[] = [];
+  for (const e of entries) {
+    // A count the game cannot import (zero, negative, fractional) is left out rather than written.
+    if (!Number.isInteger(e.count) || e.count < 1) continue;
+    const facts = hasFacts(e) ? { layout: e.layout, typeLine: e.typeLine } : factsOf(e.name);
+    const name = displayCardName(e.name, facts);
+    if (name !== "") out.push(`${e.count} ${name}`);
+  }
+  return out;
 }
 
 // The import text: an optional "Commander" section, "Deck" with the main entries and, when there is
-// one, the "Sideboard" section; names by the display rule.
+// one, the "Sideboard" section; names by the display rule, one line per usable entry.
 export function importText(list: ImportList, factsOf: (name: string) => NameFacts = () => ({})): string {
-  const line = (e: ImportEntry) => `${e.count} ${displayCardName(e.name, factsOf(e.name))}`;
   const lines: string[] = [];
-  const commander = typeof list.commander === "string" ? list.commander.trim() : "";
+  const commander = typeof list.commander === "string" ? oneLine(list.commander) : "";
   if (commander !== "") lines.push("Commander", `1 ${displayCardName(commander, factsOf(commander))}`, "");
-  lines.push("Deck", ...list.main.map(line));
-  if (list.side.length > 0) lines.push("", "Sideboard", ...list.side.map(line));
+  lines.push("Deck", ...entryLines(list.main, factsOf));
+  const side = entryLines(list.side, factsOf);
+  if (side.length > 0) lines.push("", "Sideboard", ...side);
   return lines.join("\n");
 }
 

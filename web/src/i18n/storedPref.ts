@@ -2,8 +2,7 @@
 // of the program reads.
 import { isLocalePref, type Locale, type LocalePref } from "./language";
 import { setLocale } from "./current";
-
-const PREFS_KEY = "kst.prefs";
+import { PREFS_KEY } from "../prefs/storage";
 
 // The stored record as a plain object, or null when it is missing, unreadable or not an object. Any
 // failure of the storage itself (blocked, throwing) reads as missing.

@@ -31,36 +31,11 @@ import {
   type JsonRecord,
 } from "./fields";
 import { tournamentFormatId } from "./tournaments";
+import { oneLine } from "../shared/oneLine";
 
 export const DEFAULT_DECKS_PER_FORMAT = 8;
 const MAX_COPIES = 9999;
 const MAX_MANA_VALUE = 1_000_000;
-
-// A feed name on one line: line breaks and runs of blanks become one blank, ends trimmed.
-export function oneLine(value: string): string {
-  return isOneLine(value) ? value : value.replace(/\s+/g, " ").trim();
-}
-
-// True when the only blanks are single spaces between other characters (checked by hand: the feed
-// holds tens of thousands of names). Any character at or below a space, or beyond ASCII, counts as a
-// possible blank and takes the slow road.
-function isOneLine(value: string): boolean {
-  const n = value.length;
-  if (n === 0) return true;
-  let previousSpace = true;
-  for (let i = 0; i < n; i++) {
-    const c = value.charCodeAt(i);
-    if (c === 0x20) {
-      if (previousSpace) return false;
-      previousSpace = true;
-    } else if (c < 0x20 || c > 0x7e) {
-      return false;
-    } else {
-      previousSpace = false;
-    }
-  }
-  return !previousSpace;
-}
 
 function optionalText(record: JsonRecord, key: string): string | undefined {
   return text(field(record, key));

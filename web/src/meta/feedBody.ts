@@ -1,6 +1,7 @@
 // Reading a downloaded feed file: a body that is empty, not JSON (an HTML error page served with 200,
 // a file cut short), larger than 16 MiB or nested deeper than any feed file is counts as no answer,
 // so the next host is tried. A leading byte-order mark is fine.
+import { readBytesBounded } from "../site/boundedBody";
 
 export const MAX_FEED_BYTES = 16 * 1024 * 1024;
 // The feed files nest six levels at most; anything far deeper is not one of them.
@@ -54,32 +55,8 @@ export function parseFeedText(body: string): unknown {
 // The body of a response as UTF-8 text, or undefined when it exceeds `maxBytes` (the download is
 // cancelled as soon as it does) or cannot be read.
 export async function readBodyText(response: Response, maxBytes: number = MAX_FEED_BYTES): Promise<string | undefined> {
-  const declared = Number(response.headers.get("content-length"));
-  if (Number.isFinite(declared) && declared > maxBytes) {
-    await response.body?.cancel().catch(() => {});
-    return undefined;
-  }
   try {
-    if (!response.body) return "";
-    const reader = response.body.getReader();
-    const chunks: Uint8Array[] = [];
-    let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.byteLength;
-      if (size > maxBytes) {
-        await reader.cancel().catch(() => {});
-        return undefined;
-      }
-      chunks.push(value);
-    }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.byteLength;
-    }
+    const bytes = await readBytesBounded(response, maxBytes);
     // The decoder drops a leading byte-order mark; invalid sequences become replacement characters.
     return new TextDecoder("utf-8").decode(bytes);
   } catch {

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { buildSiteFixture } from "../testing/siteFixture";
-import { readCardIdTable } from "./cardIdTable";
 import { readMetaHistory } from "./historyReader";
 import { readSetGallery, readSetsBundle } from "./setsReader";
 
@@ -81,26 +80,5 @@ describe("set gallery", () => {
   it("marks tokens by the flag or by the type line", () => {
     const g = readSetGallery({ code: "x", cards: [{ name: "A", typeLine: "Token Creature — Bat" }, { name: "B", typeLine: "Tokenless Horror" }] })!;
     expect(g.cards.map((c) => c.isToken)).toEqual([true, undefined]);
-  });
-});
-
-describe("card id table", () => {
-  it("reads names and facts by game card id, ignoring unusable keys and entries", () => {
-    const table = readCardIdTable({
-      "100": "Forest",
-      "101": { n: "Overgrown Tomb", l: 1, i: "BGX", c: 0, s: ID, t: "Land — Swamp Forest" },
-      "102": { n: "  " },
-      "103": { n: "Bolt", l: "yes", c: "1", s: "nope" },
-      "1e3": "Exponent",
-      "-4": "Negative",
-      abc: "Letters",
-      "99999999999": "Too big",
-      "104": 7,
-    })!;
-    expect([...table.keys()]).toEqual([100, 101, 103]);
-    expect(table.get(100)).toEqual({ name: "Forest", land: false });
-    expect(table.get(101)).toEqual({ name: "Overgrown Tomb", land: true, colorIdentity: ["B", "G"], cmc: 0, scryfallId: ID, typeLine: "Land — Swamp Forest" });
-    expect(table.get(103)).toEqual({ name: "Bolt", land: false });
-    expect(readCardIdTable(["Forest"])).toBeUndefined();
   });
 });

@@ -10,9 +10,9 @@ import {
   type OverlayDensity,
   type OverlayWindowMode,
 } from "../shared/prefRules";
-import { ownRecord, readJson, writeJson } from "./storage";
+import { ownRecord, PREFS_KEY, readJson, writeJson } from "./storage";
 
-export const PREFS_KEY = "kst.prefs";
+export { PREFS_KEY };
 
 // Pages the app may open on (not "settings").
 export const LAUNCH_PAGES = ["daily", "stats", "climb", "matchups", "sets", "formats", "meta"] as const;

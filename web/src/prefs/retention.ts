@@ -1,3 +1,4 @@
+import { addDays } from "../meta/calendar";
 import { ownRecord, readJson, writeJson } from "./storage";
 
 export const RETENTION_KEY = "kst.retention.v1";
@@ -30,12 +31,6 @@ function noonOf(dateKey: string): number {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(dateKey);
   if (!m) return Number.NaN;
   return new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12, 0, 0, 0).getTime();
-}
-
-function addDays(dateKey: string, days: number): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(dateKey);
-  if (!m) return "";
-  return localDateKey(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]) + days, 12).getTime());
 }
 
 const finiteOrNull = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
@@ -77,6 +72,6 @@ export function retentionSnapshot(state: RetentionState, now: number = Date.now(
   const firstDay = localDateKey(state.firstOpenMs);
   const daysSinceFirst = Math.max(0, Math.round((noonOf(localDateKey(now)) - noonOf(firstDay)) / DAY_MS));
   const day2 = n >= 2 && daysSinceFirst >= 1;
-  const day7 = n >= 2 && (state.openDays.includes(addDays(firstDay, 7)) || (daysSinceFirst >= 7 && n >= 3));
+  const day7 = n >= 2 && (state.openDays.includes(addDays(firstDay, 7) ?? "") || (daysSinceFirst >= 7 && n >= 3));
   return { openDayCount: n, day2, day7, daysSinceFirst };
 }

@@ -1,6 +1,9 @@
 // Local storage that never throws: a disabled, full or throwing storage reads as empty and ignores
 // writes, so no storage failure reaches a render.
 
+// The one record every window keeps its preferences in.
+export const PREFS_KEY = "kst.prefs";
+
 function storage(): Storage | undefined {
   try {
     return typeof localStorage === "undefined" ? undefined : localStorage;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { readValidMetaBundle } from "../meta/bundleReader";
-import { readCardIdTable } from "../meta/cardIdTable";
+import { parseArenaNameTable } from "../cards/arena/nameTable";
 import { readMetaHistory } from "../meta/historyReader";
 import { computeMetaDiff, saveMetaSnapshot } from "../meta/metaDiff";
 import { decksForMode, normalizeMetaBundle } from "../meta/metaModel";
@@ -77,7 +77,8 @@ describe("generated site", () => {
     );
     expect(sets.formats!.standard!.rotation!.cardNames.every((n) => deckNames.has(n))).toBe(true);
     expect(sets.formats!.standard!.bans!.every((b) => deckNames.has(b.name.toLowerCase()))).toBe(true);
-    const table = readCardIdTable(read("/meta/arena-names.json"))!;
+    const table = parseArenaNameTable(read("/meta/arena-names.json"));
+    expect(table.size).toBeGreaterThan(0);
     for (const facts of table.values()) expect(fixture.cards.get(facts.name.toLowerCase())).toBeDefined();
     for (const code of fixture.setCodes) expect(fixture.files.has(`/meta/sets/${code}.json`)).toBe(true);
   });

@@ -3,11 +3,10 @@
 // Ids the service does not know are remembered for the page life; ids it could not answer right now
 // (rate limits, outages) are asked again next time. The site's card-name table fills what is still
 // missing, in the answer only.
-import type { FetchLike } from "../../site/siteFetch";
 import { arenaLookupUrl, CARD_API_ORIGIN } from "./arenaHosts";
 import { discardBody, readJsonBounded } from "./boundedJson";
 import { cardObject, cardObjectFacts, recordName } from "./cardObject";
-import { pageStorage, parseObject, sleep as pageSleep, type CardStorage } from "./cardStorage";
+import { pageStorage, parseObject, sleep as pageSleep, type CardLookupDeps } from "./cardStorage";
 import {
   cardDataId,
   cleanText,
@@ -45,13 +44,7 @@ export interface ResolveCardsOptions {
   full?: boolean;
 }
 
-export interface ArenaCardsDeps {
-  fetch?: FetchLike;
-  nameTable?: () => Promise<ArenaNameTable>;
-  storage?: CardStorage;
-  sleep?: (ms: number) => Promise<void>;
-  apiOrigin?: string;
-}
+export type ArenaCardsDeps = CardLookupDeps;
 
 export interface ArenaCardsCache {
   // Every cached record after the lookups, plus fallback records for the asked ids nobody else knew.

@@ -2,11 +2,10 @@
 // memory for the page life and in local storage under "kst.arenaMeta.v3". Lookups ask the card-data
 // service first and fall back to the site's card-name table; a fallback entry is partial and never
 // stored, so a later page life asks the service again.
-import type { FetchLike } from "../../site/siteFetch";
 import { arenaLookupUrl, artCropUrl, CARD_API_ORIGIN } from "./arenaHosts";
 import { discardBody, readJsonBounded } from "./boundedJson";
 import { cardObject, cardObjectFacts, identityOf, metaName, typeLineIsLand } from "./cardObject";
-import { pageStorage, parseObject, sleep as pageSleep, type CardStorage } from "./cardStorage";
+import { pageStorage, parseObject, sleep as pageSleep, type CardLookupDeps } from "./cardStorage";
 import {
   cardDataId,
   cleanText,
@@ -49,13 +48,7 @@ export interface SeenCardFacts {
   colorIdentity: string[];
 }
 
-export interface ArenaMetaDeps {
-  fetch?: FetchLike;
-  nameTable?: () => Promise<ArenaNameTable>;
-  storage?: CardStorage;
-  sleep?: (ms: number) => Promise<void>;
-  apiOrigin?: string;
-}
+export type ArenaMetaDeps = CardLookupDeps;
 
 export interface ArenaMetaCache {
   // The entry, null for a failed lookup, undefined for an id never looked up.

@@ -36,6 +36,26 @@ describe("card-name table values", () => {
     expect(parseArenaNameTable([{ n: "x" }]).size).toBe(0);
     expect(parseArenaNameTable("text").size).toBe(0);
   });
+
+  it("reads names and facts by game card id, ignoring unusable keys and entries", () => {
+    const id = "aec5d380-d354-4750-931a-6c91853e2edc";
+    const none = { cmc: null, colorIdentity: [], manaCost: null, isLand: false, scryfallId: null, typeLine: null };
+    const table = parseArenaNameTable({
+      "100": "Forest",
+      "101": { n: "Overgrown Tomb", l: 1, i: "BGX", c: 0, s: id, t: "Land — Swamp Forest" },
+      "102": { n: "  " },
+      "103": { n: "Bolt", l: "yes", c: "1", s: "nope" },
+      "1e3": "Exponent",
+      "-4": "Negative",
+      abc: "Letters",
+      "99999999999": "Too big",
+      "104": 7,
+    });
+    expect([...table.keys()]).toEqual([100, 101, 103]);
+    expect(table.get(100)).toEqual({ ...none, name: "Forest" });
+    expect(table.get(101)).toEqual({ ...none, name: "Overgrown Tomb", isLand: true, colorIdentity: ["B", "G"], cmc: 0, scryfallId: id, typeLine: "Land — Swamp Forest" });
+    expect(table.get(103)).toEqual({ ...none, name: "Bolt" });
+  });
 });
 
 describe("loading the card-name table", () => {

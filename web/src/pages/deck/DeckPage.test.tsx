@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { CardServiceContext } from "../../cards/CardArt";
 import { createCardService } from "../../cards/cardService";
-import { buildImportText } from "../../decklist/importText";
+import { importText as buildImportText } from "../../decklists/importText";
 import type { DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { fetchMetaForDate, metaFeedSettings } from "../../meta/metaService";
 import { useAppStore } from "../../store";
@@ -141,7 +141,7 @@ describe("Deck page", { timeout: 30_000 }, () => {
 
   it("copies the import text it shows, and says when copying failed", async () => {
     await mount(today, edited.id);
-    const expected = buildImportText({ mainboard: edited.mainboard, sideboard: edited.sideboard });
+    const expected = buildImportText({ main: edited.mainboard, side: edited.sideboard });
     expect(document.querySelector(".import-text")?.textContent).toBe(expected);
     fireEvent.click(screen.getByRole("button", { name: "Copy Arena import" }));
     expect(await screen.findByText("Copied! In Arena: Decks → Import Deck", undefined, NETWORK)).toBeTruthy();

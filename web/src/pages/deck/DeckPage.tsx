@@ -5,8 +5,8 @@ import { createContext, useContext, useEffect, useMemo, useRef, useState } from 
 import { CardArt, CardArtStrip } from "../../cards/CardArt";
 import { cardImageUrl } from "../../cards/cardImages";
 import { checkCardNames, type NameCheckSummary } from "../../cards/cardService";
-import { copyText } from "../../decklist/clipboard";
-import { buildImportText } from "../../decklist/importText";
+import { copyText } from "../../decklists/clipboard";
+import { importText as buildImportText } from "../../decklists/importText";
 import { useLocale } from "../../i18n";
 import type { DeckCard, DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { deckById } from "../../meta/metaModel";
@@ -211,8 +211,8 @@ function Lists({ deck, rotating, unknown }: { deck: DeckEntry; rotating: Readonl
 
 function YourRecord({ deck }: { deck: DeckEntry }) {
   const openMatchupTag = useAppStore((s) => s.openMatchupTag);
-  const trackerMatches = useAppStore((s) => (s as { trackerMatches?: unknown }).trackerMatches);
-  const trackerStatus = useAppStore((s) => (s as { trackerStatus?: unknown }).trackerStatus);
+  const noMatches = useAppStore((s) => s.trackerMatches.length === 0);
+  const trackerStatus = useAppStore((s) => s.trackerStatus);
   const archetype = deck.archetype || deck.name;
   const record = useArchetypeRecords(deck.format, deck.mode)(archetype);
   let body;
@@ -228,7 +228,7 @@ function YourRecord({ deck }: { deck: DeckEntry }) {
         </button>
       </>
     );
-  } else if ((!Array.isArray(trackerMatches) || trackerMatches.length === 0) && trackerStatus !== undefined && trackerStatus !== null) {
+  } else if (noMatches && trackerStatus !== null) {
     body = <PageSlot name="deck.trackerOnboarding" />;
   } else {
     body = <p>No identified games against this archetype yet. Play with tracking on - cards seen build your record automatically.</p>;
@@ -375,7 +375,7 @@ export default function DeckPage() {
   const diff = useArchetypeDiff(deck, meta, previousDate, services);
   const exposure = useMemo(() => (deck ? rotationExposure(deck, standardRotation(setsBundleOf(sets))) : undefined), [deck, sets]);
   const importText = useMemo(
-    () => (deck ? buildImportText({ commander: deck.commander, mainboard: deck.mainboard, sideboard: deck.sideboard }) : ""),
+    () => (deck ? buildImportText({ commander: deck.commander, main: deck.mainboard, side: deck.sideboard }) : ""),
     [deck],
   );
 

@@ -4,6 +4,7 @@
 import type { DeckCard, DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { addDays, dayNumber } from "../../meta/calendar";
 import type { Rotation } from "../../meta/setsReader";
+import { TYPE_GROUPS } from "../../cards/typeGroups";
 import { isLandCard } from "../decks/deckArt";
 
 const BASIC_LANDS = new Set(["plains", "island", "swamp", "mountain", "forest", "wastes"]);
@@ -95,18 +96,6 @@ export interface CardGroup {
   count: number;
 }
 
-const GROUP_ORDER: [string, string][] = [
-  ["creature", "Creatures"],
-  ["planeswalker", "Planeswalkers"],
-  ["instant", "Instants"],
-  ["sorcery", "Sorceries"],
-  ["enchantment", "Enchantments"],
-  ["artifact", "Artifacts"],
-  ["battle", "Battles"],
-  ["other", "Other"],
-  ["land", "Lands"],
-];
-
 function byCmcThenName(a: DeckCard, b: DeckCard): number {
   return (a.cmc ?? 99) - (b.cmc ?? 99) || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 }
@@ -128,11 +117,11 @@ export function groupDeckCards(mainboard: readonly DeckCard[]): CardGroup[] {
   }
   const kinds = new Map<string, DeckCard[]>();
   for (const card of mainboard) {
-    const kind = card.land === true ? "land" : card.type && GROUP_ORDER.some(([k]) => k === card.type) ? card.type : "other";
+    const kind = card.land === true ? "land" : card.type && TYPE_GROUPS.some(([k]) => k === card.type) ? card.type : "other";
     if (!kinds.has(kind)) kinds.set(kind, []);
     kinds.get(kind)!.push(card);
   }
-  return GROUP_ORDER.filter(([k]) => kinds.has(k)).map(([k, label]) => group(label, kinds.get(k)!));
+  return TYPE_GROUPS.filter(([k]) => kinds.has(k)).map(([k, label]) => group(label, kinds.get(k)!));
 }
 
 export interface DiffLine {

@@ -9,6 +9,7 @@ import { writeDeckRuns } from "../../tracker/localTables";
 import { deckKey } from "../../tracker/records";
 import { localDate } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
+import { storedListMatch } from "../stats/deckSummaries";
 import { FormatChip, isCoveredFormat } from "../stats/FormatChip";
 import { MatchHistory } from "../stats/MatchHistory";
 import { BreakdownPanel, QueueRecordPanel, StatTilesPanel } from "../stats/panels";
@@ -22,10 +23,6 @@ import { deckMetaFormat } from "./matchFormat";
 import "../../decklists/decklists.css";
 
 const NO_RUNS: ReadonlyMap<string, number> = new Map();
-
-function firstStoredList(matches: readonly TrackedMatch[]): TrackedMatch | undefined {
-  return matches.find((m) => Array.isArray(m.deckMain) && m.deckMain.length > 0);
-}
 
 // The other decks with a name, each named by its first match with a `deckName`.
 export function otherNamedDecks(all: readonly TrackedMatch[], key: string): { key: string; name: string }[] {
@@ -65,7 +62,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
     [deck.matches, runStart, peek],
   );
   const hidden = deck.matches.length - (runStart === undefined ? deck.matches.length : deck.matches.filter((m) => m.endedAt >= runStart).length);
-  const stored = firstStoredList(deck.matches);
+  const stored = storedListMatch(deck.matches);
   const strip = useResolvedCards(useMemo(() => mostCopied(stored?.deckMain ?? [], 6).sort((a, b) => a - b), [stored]));
   const metaList = useMemo(() => metaListForName(deck.name, meta, { mode }), [deck.name, meta, mode]);
   const others = useMemo(() => otherNamedDecks(all, deck.key), [all, deck.key]);

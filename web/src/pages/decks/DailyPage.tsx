@@ -170,7 +170,7 @@ function Digest({ lastOpenAt, formatId, mode }: { lastOpenAt: number | null; for
     const chips = digestChips({
       window,
       nowMs: now,
-      matches: readMatchOutcomes((state as { trackerMatches?: unknown }).trackerMatches),
+      matches: readMatchOutcomes(state.trackerMatches),
       diff: state.metaDiff,
       formatId,
       mode,

@@ -1,6 +1,8 @@
-// The user's record against a deck's archetype. The tracker's pages answer it once they join the
-// program (they register a source here); until then every deck has no record.
+// The user's record against a deck's archetype. The tracker side registers the source at start-up;
+// until it does every deck has no record.
+import { useSyncExternalStore } from "react";
 import { useAppStore } from "../../store";
+import type { AppState } from "../../store/types";
 
 export interface ArchetypeRecord {
   wins: number;
@@ -14,17 +16,32 @@ export interface RecordQuery {
 }
 
 // Answers the record for an archetype, reading whatever it needs from the store state it is given.
-export type ArchetypeRecordSource = (state: unknown, query: RecordQuery) => ArchetypeRecord | null | undefined;
+export type ArchetypeRecordSource = (state: AppState, query: RecordQuery) => ArchetypeRecord | null | undefined;
 
 let source: ArchetypeRecordSource | null = null;
+let version = 0;
+const listeners = new Set<() => void>();
 
-// Registers (or, with null, removes) the source of the records.
+// Registers (or, with null, removes) the source of the records; shown records follow at once.
 export function setArchetypeRecordSource(next: ArchetypeRecordSource | null): void {
   source = next;
+  archetypeRecordsChanged();
+}
+
+// Tells the shown records that the source's answers changed without a store change (card names that
+// arrived, for one).
+export function archetypeRecordsChanged(): void {
+  version += 1;
+  for (const listener of [...listeners]) listener();
+}
+
+function subscribe(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
 }
 
 // The record shown for a deck: only one with wins + losses above 0.
-export function archetypeRecord(state: unknown, query: RecordQuery): ArchetypeRecord | null {
+export function archetypeRecord(state: AppState, query: RecordQuery): ArchetypeRecord | null {
   if (!source) return null;
   try {
     const record = source(state, query);
@@ -37,7 +54,8 @@ export function archetypeRecord(state: unknown, query: RecordQuery): ArchetypeRe
 
 // A lookup of records for one format and mode that follows the tracked matches of the store.
 export function useArchetypeRecords(formatId: string | undefined, mode: string): (archetype: string) => ArchetypeRecord | null {
-  // Subscribing to the matches re-renders the board when a match is recorded.
-  useAppStore((s) => (s as { trackerMatches?: unknown }).trackerMatches);
+  // Subscribing to the matches (and the source's own changes) re-renders the board when a match is recorded.
+  useAppStore((s) => s.trackerMatches);
+  useSyncExternalStore(subscribe, () => version);
   return (archetype) => (formatId ? archetypeRecord(useAppStore.getState(), { formatId, mode, archetype }) : null);
 }

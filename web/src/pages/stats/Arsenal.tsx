@@ -1,19 +1,15 @@
 import { useMemo } from "react";
-import { sortDecks, type DeckSummary } from "./deckSummaries";
+import { sortDecks, storedMainList, type DeckSummary } from "./deckSummaries";
 import { mostCopied, signatureCards } from "./signatureCards";
 import { ArtStrip, useResolvedCards } from "./useCardArt";
-
-function firstMain(deck: DeckSummary): number[] {
-  return deck.matches.find((m) => Array.isArray(m.deckMain) && m.deckMain.length > 0)?.deckMain ?? [];
-}
 
 // "Your arsenal": three signature cards of each of the four most-played decks; hidden while no card
 // of them has a name.
 export function Arsenal({ decks, onOpen }: { decks: readonly DeckSummary[]; onOpen(key: string): void }) {
   const top = useMemo(() => sortDecks(decks, "matches", "desc").slice(0, 4), [decks]);
-  const ids = useMemo(() => [...new Set(top.flatMap((d) => mostCopied(firstMain(d), 6)))].sort((a, b) => a - b), [top]);
+  const ids = useMemo(() => [...new Set(top.flatMap((d) => mostCopied(storedMainList(d), 6)))].sort((a, b) => a - b), [top]);
   const cards = useResolvedCards(ids);
-  const fans = top.map((d) => ({ deck: d, cards: signatureCards(firstMain(d), cards, 3) })).filter((f) => f.cards.length > 0);
+  const fans = top.map((d) => ({ deck: d, cards: signatureCards(storedMainList(d), cards, 3) })).filter((f) => f.cards.length > 0);
   if (fans.length === 0) return null;
   return (
     <section className="panel arsenal">

@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { formatLabel } from "../../meta/eventFormat";
 import { matchRecord, percentLabel } from "../../tracker/records";
 import { localDateTime, relativeTime } from "../../tracker/time";
-import { DEFAULT_DECK_DIRECTION, nextSort, sortDecks, type DeckSortColumn, type DeckSummary, type SortDirection } from "./deckSummaries";
+import { DEFAULT_DECK_DIRECTION, nextSort, sortDecks, storedMainList, type DeckSortColumn, type DeckSummary, type SortDirection } from "./deckSummaries";
 import { FormatChip } from "./FormatChip";
 import { RecordBar } from "./panels";
 import { mostCopied, signatureCards } from "./signatureCards";
@@ -15,10 +15,6 @@ const COLUMNS: { column: DeckSortColumn; label: string; hint: string }[] = [
   { column: "last", label: "Last played", hint: "When you last played it" },
 ];
 
-
-function firstMain(deck: DeckSummary): number[] {
-  return deck.matches.find((m) => Array.isArray(m.deckMain) && m.deckMain.length > 0)?.deckMain ?? [];
-}
 
 function rowTitle(d: DeckSummary): string {
   const r = matchRecord(d.matches);
@@ -40,7 +36,7 @@ function rowTitle(d: DeckSummary): string {
 export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]; onOpen(key: string): void; now: number }) {
   const [sort, setSort] = useState<{ column: DeckSortColumn; direction: SortDirection }>({ column: "last", direction: "desc" });
   const sorted = useMemo(() => sortDecks(decks, sort.column, sort.direction), [decks, sort]);
-  const signatureIds = useMemo(() => [...new Set(decks.flatMap((d) => mostCopied(firstMain(d), 8)))].sort((a, b) => a - b), [decks]);
+  const signatureIds = useMemo(() => [...new Set(decks.flatMap((d) => mostCopied(storedMainList(d), 8)))].sort((a, b) => a - b), [decks]);
   const cards = useResolvedCards(signatureIds);
   if (decks.length === 0) return null;
   return (
@@ -72,7 +68,7 @@ export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]
             return (
               <tr key={`deck-${d.key}`} className="deck-row" title={rowTitle(d)} onClick={() => onOpen(d.key)} data-deck={d.key}>
                 <td className="deck-row__name">
-                  <ArtStrip cards={signatureCards(firstMain(d), cards, 4)} />
+                  <ArtStrip cards={signatureCards(storedMainList(d), cards, 4)} />
                   <bdi className="text-clip">{d.name}</bdi>
                   <FormatChip format={d.format} />
                   {d.runActive ? (

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { copyText } from "../../decklists/clipboard";
+import { useCopiedFlag } from "../../decklists/useCopiedFlag";
 import { cardFacts } from "../../tracker/cardFacts";
 import { queueLabel } from "../../tracker/queue";
 import { gamesScore } from "../../tracker/records";
@@ -23,7 +24,7 @@ function distinctSeen(m: TrackedMatch): number {
 function OpponentRead({ match }: { match: TrackedMatch }) {
   const seen = match.opponentSeen ?? [];
   const [, setWarmed] = useState(0);
-  const [copied, setCopied] = useState(false);
+  const [copied, markCopied] = useCopiedFlag(COPIED_MS);
   useEffect(() => {
     if (seen.length === 0) return;
     let alive = true;
@@ -35,11 +36,6 @@ function OpponentRead({ match }: { match: TrackedMatch }) {
       alive = false;
     };
   }, [match.matchId]);
-  useEffect(() => {
-    if (!copied) return;
-    const timer = setTimeout(() => setCopied(false), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [copied]);
   if (seen.length === 0) {
     return (
       <p className="opponent-read muted">
@@ -52,7 +48,7 @@ function OpponentRead({ match }: { match: TrackedMatch }) {
   const rows = revealedCards(seen, (id) => facts.cachedCard(id));
   const copies = rows.reduce((n, r) => n + r.copies, 0);
   const copy = () => {
-    void copyText(revealedImportText(rows)).then((ok) => ok && setCopied(true));
+    void copyText(revealedImportText(rows)).then((ok) => ok && markCopied());
   };
   return (
     <div className="opponent-read">

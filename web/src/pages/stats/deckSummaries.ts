@@ -14,6 +14,16 @@ export interface DeckSummary {
   format: EventFormat;
 }
 
+// The first match of a list (histories run newest first) that carries the deck's stored main list.
+export function storedListMatch(matches: readonly TrackedMatch[]): TrackedMatch | undefined {
+  return matches.find((m) => Array.isArray(m.deckMain) && m.deckMain.length > 0);
+}
+
+// The deck's stored main list from its newest match that has one, else none.
+export function storedMainList(deck: Pick<DeckSummary, "matches">): number[] {
+  return storedListMatch(deck.matches)?.deckMain ?? [];
+}
+
 // Event ids repeat across a whole history; each is read once.
 const formatOfEvent = memoByText((id) => eventFormat(id));
 

@@ -2,7 +2,7 @@
 import type { CardFact } from "../../tracker/cardFacts";
 import { displayCardName } from "../../decklists/importText";
 import { copiesById } from "../../decklists/trackedLists";
-import { isLandName } from "./signatureCards";
+import { isLandName } from "../../cards/landNames";
 
 export interface RevealedCard {
   grpId: number;

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { aMatch } from "../../testing/matches";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckSummaries, nextSort, DEFAULT_DECK_DIRECTION, sortDecks } from "./deckSummaries";
-import { isLandName, signatureCards } from "./signatureCards";
+import { signatureCards } from "./signatureCards";
 import {
   breakdownRows,
   deckComparison,
@@ -197,17 +197,6 @@ describe("comparison and cards", () => {
     expect(deckComparison(list, "x", "x")).toBeNull();
     expect(deckComparison(list, "x", "nothing")).toBeNull();
     expect(deckComparison(list, null, "x")).toBeNull();
-  });
-
-  it.each([
-    ["Plains", true],
-    ["Hallowed Fountain", true],
-    ["Restless Cottage", true],
-    ["Riverpyre Verge", true],
-    ["Llanowar Elves", false],
-    ["Sheoldred, the Apocalypse", false],
-  ])("%s is a land name: %s", (name, land) => {
-    expect(isLandName(name)).toBe(land);
   });
 
   it("picks the most-copied named cards with lands last", () => {
