@@ -1,0 +1,235 @@
+'use strict';
+// One deck in two builds, from the game's log to its detail page in the real program: opponents who
+// revealed the cards of a meta deck and of an off-board aggro deck are named on My Stats (the second by
+// its colours and plan), the deck page lists the latest build by name with the swaps between builds,
+// cards answered once cost no request after a restart, and with the card service gone an id nobody
+// named shows as "Card #{id}".
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const road = require('../lib/road');
+const { waitFor } = require('../lib/webdriver');
+const arena = require('../fixtures/arena_log');
+
+const kMinute = 60_000;
+const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
+const logFile = path.join(logFolder, 'Player.log');
+const cardApi = 'api.scryfall.com';
+
+// The second build: one main-deck copy and one sideboard copy swapped.
+const red = arena.decks.red;
+const swap = (list, out, inn) => {
+  const i = list.indexOf(out);
+  return [...list.slice(0, i), ...list.slice(i + 1), inn];
+};
+const kMainIn = 70012;
+const kSideIn = 70013;      // named by the card service only
+const kUnnamed = 70014;     // named by nobody
+const build2Main = swap(red.deckCards, 70009, kMainIn);
+const build2Side = [...swap(red.sideboardCards, 70011, kSideIn), kUnnamed];
+const counted = (list) => Object.entries(list.reduce((m, id) => ({ ...m, [id]: (m[id] || 0) + 1 }), {}))
+  .map(([cardId, quantity]) => ({ cardId: Number(cardId), quantity }));
+arena.decks.red2 = {
+  ...red,
+  course: { ...red.course, CourseDeck: { ...red.course.CourseDeck, MainDeck: counted(build2Main), Sideboard: counted(build2Side) } },
+  deckCards: build2Main,
+  sideboardCards: build2Side,
+};
+
+// Names, colours and kinds of the cards, as the site's card-name table gives them.
+const card = (n, { c = 1, i = 'R', m = '{R}', t = 'Creature — Goblin', l = 0 } = {}) => ({ n, c, i, m, t, l });
+const nameTable = {
+  ...Object.fromEntries([70001, 70002, 70003, 70004, 70005, 70006, 70007, 70008, 70009, 70010, 70011]
+    .map((id) => [id, card(`Ember Card ${id}`)])),
+  80001: card('Mountain', { c: 0, i: 'R', m: '', t: 'Basic Land — Mountain', l: 1 }),
+  [kMainIn]: card('Cinder Recruit'),
+  // The meta deck's cards, green.
+  91001: card('Thicket Warden', { i: 'G', m: '{G}', t: 'Creature — Elf' }),
+  91002: card('Canopy Sage', { c: 2, i: 'G', m: '{1}{G}', t: 'Creature — Elf' }),
+  91003: card('Rootcall Herald', { c: 3, i: 'G', m: '{2}{G}', t: 'Creature — Elf' }),
+  91004: card('Moss Tender', { c: 2, i: 'G', m: '{G}{G}', t: 'Creature — Elf' }),
+  80010: card('Forest', { c: 0, i: 'G', m: '', t: 'Basic Land — Forest', l: 1 }),
+  80011: card('Forest', { c: 0, i: 'G', m: '', t: 'Basic Land — Forest', l: 1 }),
+  // The off-board deck's cards: cheap red creatures and burn no meta list holds.
+  92001: card('Ashfoot Raider'),
+  92002: card('Kiln Imp'),
+  92003: card('Lightning Strike', { c: 2, m: '{1}{R}', t: 'Instant' }),
+  92004: card('Spark Runner'),
+  92005: card('Shock', { t: 'Instant' }),
+};
+
+function metaDeck(id, name, colors, cards) {
+  return {
+    id, name, format: 'standard', mode: 'bo1', rank: 1, tier: 1, colors, archetype: name, description: name,
+    mainboard: [...cards.map((n) => ({ count: 4, name: n, cmc: 2, type: 'creature' })), { count: 24, name: colors[0] === 'G' ? 'Forest' : 'Island', cmc: 0, land: true }],
+    sideboard: [], matchups: [], sideboardGuide: [], arenaImport: '', sources: [], metaShare: 10, keyCards: [cards[0]], listQuality: 'authoritative',
+  };
+}
+const today = new Date().toISOString().slice(0, 10);
+const metaDecks = [
+  metaDeck('std-elves', 'Road Elves', ['G'], ['Thicket Warden', 'Canopy Sage', 'Rootcall Herald', 'Moss Tender', 'Grove Keeper']),
+  metaDeck('std-tempo', 'Road Tempo', ['U'], ['Tide Skimmer', 'Mist Drake', 'Reef Watcher', 'Gale Seer', 'Wave Rider']),
+  metaDeck('std-walls', 'Road Walls', ['W'], ['Stone Bulwark', 'Dawn Sentry', 'Gate Warden', 'Lumen Guard', 'Halo Knight']),
+];
+const bundle = {
+  date: today, version: '0.9.0', decksPerFormat: 3,
+  formats: [{ id: 'standard', name: 'Standard', shortLabel: 'STD', featured: true, bo1DeckIds: metaDecks.map((d) => d.id), bo3DeckIds: [], metaNotes: '' }],
+  decks: Object.fromEntries(metaDecks.map((d) => [d.id, d])),
+  tournaments: [], sources: ['mtggoldfish'],
+};
+
+const site = () => ({
+  cors: true,
+  routes: {
+    '/meta/latest.json': { json: bundle },
+    '/meta/history.json': { json: { updated: `${today}T00:00:00.000Z`, points: [] } },
+    '/meta/sets.json': { json: { date: today, sets: [] } },
+    '/meta/arena-names.json': { json: nameTable },
+    '/version.json': { json: { version: '0.0.1', notes: '' } },
+    '/status.json': { json: { state: 'operational', headline: '', detail: '' } },
+  },
+});
+const routes = {
+  $MLG_SITE_HOST: site(),
+  $MLG_SITE_MIRROR_HOST: site(),
+  [cardApi]: {
+    cors: true,
+    routes: {
+      [`/cards/arena/${kSideIn}`]: { json: { object: 'card', id: '00000000-0000-4000-8000-000000070013', name: 'Slag Ward', type_line: 'Instant', mana_cost: '{R}', cmc: 1 } },
+      [`/cards/arena/${kUnnamed}`]: { status: 503, body: 'busy' },
+      '/cards/arena/*': { status: 404, json: { object: 'error', status: 404 } },
+    },
+  },
+  'cards.scryfall.io': { routes: { '/*': { status: 404, body: '' } } },
+};
+
+// The opponent's permanents of each game swapped for `ids` (the first two stand in for the recorded
+// creatures, the rest join the battlefield next to them); `basic` names the opponent's lands.
+function withOpponent(lines, ids, basic) {
+  let extra = 5100;
+  return lines.map((line) => {
+    let out = line.split('"grpId": 90001').join(`"grpId": ${ids[0]}`).split('"overlayGrpId": 90001').join(`"overlayGrpId": ${ids[0]}`)
+      .split('"grpId": 90002').join(`"grpId": ${ids[1]}`).split('"overlayGrpId": 90002').join(`"overlayGrpId": ${ids[1]}`)
+      .split('SubType_Forest').join(`SubType_${basic}`);
+    if (out.includes('"instanceId": 5001, ') && out.includes('[160, 5000, 5001]')) {
+      const more = ids.slice(2).map((grp) => ({ instance: ++extra, grp }));
+      out = out.replace('[160, 5000, 5001]', `[160, 5000, 5001, ${more.map((o) => o.instance).join(', ')}]`);
+      const objects = more.map((o) => `{"instanceId": ${o.instance}, "grpId": ${o.grp}, "type": "GameObjectType_Card", "zoneId": 28, "visibility": "Visibility_Public", "ownerSeatId": 2, "controllerSeatId": 2, "cardTypes": ["CardType_Creature"], "name": 1${o.grp}, "overlayGrpId": ${o.grp}}, `);
+      out = out.replace('"gameObjects": [{"instanceId": 5000', `"gameObjects": [${objects.join('')}{"instanceId": 5000`);
+    }
+    return out;
+  });
+}
+
+const now = Date.now();
+const at = (minutesAgo) => now - minutesAgo * kMinute;
+const matches = [
+  { m: { id: 'dd-m1', event: 'Ladder', deck: 'red', opponent: 'Fenwick#20001', startedAt: at(60), endedAt: at(54),
+    games: [{ start: 'play', won: true }], rankAfter: { class: 'Gold', level: 2 } }, ids: [91001, 91002, 91003, 91004], basic: 'Forest' },
+  { m: { id: 'dd-m2', event: 'Ladder', deck: 'red2', opponent: 'Harrow#20002', startedAt: at(50), endedAt: at(44),
+    games: [{ start: 'play', won: false }], rankAfter: { class: 'Gold', level: 2 } }, ids: [92001, 92002, 92003, 92004, 92005], basic: 'Mountain' },
+];
+
+let doubles;
+let run;
+
+before(async () => {
+  doubles = await road.doubles({ routes: [routes] });
+  fs.mkdirSync(logFolder, { recursive: true });
+  const lines = [...arena.sessionLines(), ...matches.flatMap(({ m, ids, basic }) => withOpponent(arena.matchLines(m), ids, basic))];
+  fs.writeFileSync(logFile, `${lines.join('\n')}\n`);
+});
+
+after(async () => {
+  if (run) await run.close();
+  if (doubles) await doubles.close();
+});
+
+
+async function click(session, script, what) {
+  await waitFor(() => session.execute(script), { what, timeoutMs: 30000 });
+}
+
+function readRows(session) {
+  return session.execute(() => [...document.querySelectorAll('.match-history tr.match-row')].map((tr) => ({
+    id: tr.dataset.match, opponent: tr.children[1].textContent.replace(/\s+/g, ' ').trim() })));
+}
+
+function readDetail(session) {
+  return session.execute(() => {
+    const text = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : null);
+    return {
+      decklist: text(document.querySelector('.deck-detail .decklist-view__head h3')),
+      names: [...document.querySelectorAll('.deck-detail .decklist-view .stack-card__name')].map(text),
+      history: text(document.querySelector('.deck-detail .version-history h3')),
+      builds: [...document.querySelectorAll('.deck-detail .version-history .build-row strong')].map(text),
+      changes: [...document.querySelectorAll('.deck-detail .version-history .card-change')].map((el) => el.getAttribute('title')),
+    };
+  });
+}
+
+async function openStats(session) {
+  await click(session, 'const b = document.querySelector(\'.nav-btn[data-page="stats"]\'); if (b) b.click(); return !!b;', 'the My Stats button');
+  await click(session, 'const b = [...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time"); if (b) b.click(); return !!b;', 'All time');
+}
+
+async function openDeck(session) {
+  await click(session, 'const b = document.querySelector(\'.match-history tr.match-row[data-match="dd-m2"] td:nth-child(3) button.link\'); if (b) b.click(); return !!b;', 'the deck link');
+}
+
+test('archetypes on My Stats, the deck page with both builds, cached cards after a restart, ids nobody named', async () => {
+  run = await road.launch();
+  let session = run.session;
+  await openStats(session);
+
+  let rows = null;
+  await waitFor(async () => {
+    rows = await readRows(session);
+    return rows.length === 2 && rows.every((r) => r.opponent.includes(' · '));
+  }, { what: `both rows named: ${JSON.stringify(rows)}`, timeoutMs: 30000 }).catch((e) => { e.message += ` ${JSON.stringify(rows)}`; throw e; });
+  const byId = Object.fromEntries(rows.map((r) => [r.id, r.opponent]));
+  assert.equal(byId['dd-m1'], 'vs Fenwick#20001 · Road Elves');
+  assert.equal(byId['dd-m2'], 'vs Harrow#20002 · Mono-Red Aggro');
+
+  await openDeck(session);
+  const expected = (d) => d.history === 'Version history · 2 builds' && d.names.length > 0 && !d.names.some((n) => n.startsWith('Card #') && n !== `Card #${kUnnamed}`)
+    && d.names.includes('Slag Ward') && d.changes.length === 5 && d.changes.every((c) => !c.includes('Card #') || c.endsWith(`Card #${kUnnamed}`));
+  let detail = null;
+  await waitFor(async () => { detail = await readDetail(session); return expected(detail); }, { what: 'the deck page', timeoutMs: 30000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(detail)}`; throw e; });
+  assert.equal(detail.decklist, `Decklist · 60 main · ${build2Side.length} SB · latest build from Arena`);
+  for (const name of ['Cinder Recruit', 'Ember Card 70001', 'Mountain', 'Slag Ward']) assert.ok(detail.names.includes(name), name);
+  assert.deepEqual(detail.builds, ['Build 2 · current', 'Build 1']);
+  assert.deepEqual([...detail.changes].sort(), ['+1 Cinder Recruit', '+1 SB Slag Ward', `+1 SB Card #${kUnnamed}`, '−1 Ember Card 70009', '−1 SB Ember Card 70011'].sort());
+
+  const askedFor = (id) => road.requests({ host: cardApi, path: `/cards/arena/${id}` }).length;
+  assert.ok(askedFor(kSideIn) >= 1);
+  const before = askedFor(kSideIn);
+
+  // A restart: the answered card comes from the stored cache.
+  await run.close();
+  run = null;
+  run = await road.launch();
+  session = run.session;
+  await openStats(session);
+  await openDeck(session);
+  await waitFor(async () => { detail = await readDetail(session); return expected(detail); }, { what: 'the deck page after the restart', timeoutMs: 30000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(detail)}`; throw e; });
+  assert.equal(askedFor(kSideIn), before, 'the answered card costs no request after a restart');
+
+  // The card service gone: the cached names stay, the id nobody named shows its number.
+  doubles.setMode(cardApi, '*', 'reset');
+  await run.close();
+  run = null;
+  run = await road.launch();
+  session = run.session;
+  await openStats(session);
+  await openDeck(session);
+  await waitFor(async () => { detail = await readDetail(session); return expected(detail) && detail.names.includes(`Card #${kUnnamed}`); },
+    { what: 'the deck page with the service down', timeoutMs: 30000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(detail)}`; throw e; });
+  doubles.clearModes();
+});
