@@ -3,7 +3,8 @@
 // revealed the cards of a meta deck and of an off-board aggro deck are named on My Stats (the second by
 // its colours and plan), the deck page lists the latest build by name with the swaps between builds,
 // cards answered once cost no request after a restart, and with the card service gone an id nobody
-// named shows as "Card #{id}".
+// named shows as "Card #{id}". Once the service names every card, the deck's import text reaches the X
+// clipboard and the Downloads folder, and the clinic measures the deck against its closest ranked list.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -18,6 +19,7 @@ const kMinute = 60_000;
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
 const logFile = path.join(logFolder, 'Player.log');
 const cardApi = 'api.scryfall.com';
+const downloads = road.file('home', 'Downloads');
 
 // The second build: one main-deck copy and one sideboard copy swapped.
 const red = arena.decks.red;
@@ -27,7 +29,8 @@ const swap = (list, out, inn) => {
 };
 const kMainIn = 70012;
 const kSideIn = 70013;      // named by the card service only
-const kUnnamed = 70014;     // named by nobody
+const kUnnamed = 70014;     // named by nobody until the last launch
+const kLateName = 'Ash Veil';
 const build2Main = swap(red.deckCards, 70009, kMainIn);
 const build2Side = [...swap(red.sideboardCards, 70011, kSideIn), kUnnamed];
 const counted = (list) => Object.entries(list.reduce((m, id) => ({ ...m, [id]: (m[id] || 0) + 1 }), {}))
@@ -69,13 +72,23 @@ function metaDeck(id, name, colors, cards) {
   };
 }
 const today = new Date().toISOString().slice(0, 10);
+// The ranked list closest to the tracked deck: its first build, card for card.
+const byName = (ids) => Object.entries(ids.reduce((m, id) => ({ ...m, [id]: (m[id] || 0) + 1 }), {}))
+  .map(([id, count]) => ({ count, name: nameTable[id].n, cmc: nameTable[id].c, ...(nameTable[id].l ? { land: true } : { type: 'creature' }) }));
+const embers = {
+  ...metaDeck('std-embers', 'Road Embers', ['R'], []),
+  mainboard: byName(red.deckCards),
+  sideboard: byName(red.sideboardCards),
+  keyCards: ['Ember Card 70001'],
+};
 const metaDecks = [
+  embers,
   metaDeck('std-elves', 'Road Elves', ['G'], ['Thicket Warden', 'Canopy Sage', 'Rootcall Herald', 'Moss Tender', 'Grove Keeper']),
   metaDeck('std-tempo', 'Road Tempo', ['U'], ['Tide Skimmer', 'Mist Drake', 'Reef Watcher', 'Gale Seer', 'Wave Rider']),
   metaDeck('std-walls', 'Road Walls', ['W'], ['Stone Bulwark', 'Dawn Sentry', 'Gate Warden', 'Lumen Guard', 'Halo Knight']),
 ];
 const bundle = {
-  date: today, version: '0.9.0', decksPerFormat: 3,
+  date: today, version: '0.9.0', decksPerFormat: 4,
   formats: [{ id: 'standard', name: 'Standard', shortLabel: 'STD', featured: true, bo1DeckIds: metaDecks.map((d) => d.id), bo3DeckIds: [], metaNotes: '' }],
   decks: Object.fromEntries(metaDecks.map((d) => [d.id, d])),
   tournaments: [], sources: ['mtggoldfish'],
@@ -99,7 +112,7 @@ const routes = {
     cors: true,
     routes: {
       [`/cards/arena/${kSideIn}`]: { json: { object: 'card', id: '00000000-0000-4000-8000-000000070013', name: 'Slag Ward', type_line: 'Instant', mana_cost: '{R}', cmc: 1 } },
-      [`/cards/arena/${kUnnamed}`]: { status: 503, body: 'busy' },
+      [`/cards/arena/${kUnnamed}`]: { status: 503, body: 'busy', modes: { named: { json: { object: 'card', id: '00000000-0000-4000-8000-000000070014', name: kLateName, type_line: 'Instant', mana_cost: '{R}', cmc: 1 } } } },
       '/cards/arena/*': { status: 404, json: { object: 'error', status: 404 } },
     },
   },
@@ -180,7 +193,7 @@ async function openDeck(session) {
   await click(session, 'const b = document.querySelector(\'.match-history tr.match-row[data-match="dd-m2"] td:nth-child(3) button.link\'); if (b) b.click(); return !!b;', 'the deck link');
 }
 
-test('archetypes on My Stats, the deck page with both builds, cached cards after a restart, ids nobody named', async () => {
+test('archetypes on My Stats, the deck page with both builds, cached cards after a restart, ids nobody named, the clinic, copy and export', async () => {
   run = await road.launch();
   let session = run.session;
   await openStats(session);
@@ -231,5 +244,67 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
   await waitFor(async () => { detail = await readDetail(session); return expected(detail) && detail.names.includes(`Card #${kUnnamed}`); },
     { what: 'the deck page with the service down', timeoutMs: 30000 })
     .catch((e) => { e.message += ` ${JSON.stringify(detail)}`; throw e; });
+  doubles.clearModes();
+
+  // The service names the last card: the deck copies and exports as import text, and the clinic
+  // measures it against the closest ranked list.
+  doubles.setMode(cardApi, `/cards/arena/${kUnnamed}`, 'named');
+  await run.close();
+  run = null;
+  run = await road.launch();
+  session = run.session;
+  await openStats(session);
+  await click(session, 'const b = [...document.querySelectorAll(".stats-actions button")].find((x) => x.textContent.trim() === "Export decklists"); if (b) b.click(); return !!b;', 'Export decklists');
+  let status = '';
+  await waitFor(async () => {
+    status = await session.execute(() => [...document.querySelectorAll('.stats-actions .status-text')].map((el) => el.textContent).find((t) => t.startsWith('Saved ')) || '');
+    return status !== '';
+  }, { what: 'the decklist export', timeoutMs: 30000 });
+  const folder = path.join(downloads, `marrowlight-decks-${today}`);
+  assert.equal(status, `Saved 1 deck to ${folder}`);
+  const sortedNames = (ids) => byName(ids).sort((a, b) => a.name.localeCompare(b.name)).map((c) => `${c.count} ${c.name}`);
+  const creatures = sortedNames(build2Main.filter((id) => !nameTable[id].l));
+  const lands = sortedNames(build2Main.filter((id) => nameTable[id].l));
+  assert.deepEqual(fs.readdirSync(folder), ['Mono Red Aggro (Standard).txt']);
+  assert.equal(fs.readFileSync(path.join(folder, 'Mono Red Aggro (Standard).txt'), 'utf8'), [
+    'Deck', ...creatures, ...lands, '',
+    'Sideboard', `1 ${kLateName}`, '2 Ember Card 70010', '2 Ember Card 70011', '1 Slag Ward',
+  ].join('\n'));
+
+  await openDeck(session);
+  await waitFor(async () => { detail = await readDetail(session); return detail.names.includes(kLateName); }, { what: 'the last card named', timeoutMs: 30000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(detail)}`; throw e; });
+  // Clicked through the driver: the page writes the clipboard only on a real click.
+  await waitFor(() => session.execute(() => { const b = document.querySelector('.deck-detail .decklist-view__head button.btn'); return !!b && !b.disabled && b.textContent.trim() === 'Copy decklist'; }), { what: 'Copy decklist', timeoutMs: 30000 });
+  await (await session.find('.deck-detail .decklist-view__head button.btn')).click();
+  const importText = [
+    'Deck', ...creatures, ...lands, '',
+    // Creatures first, then instants, each by mana value and name.
+    'Sideboard', '2 Ember Card 70010', '2 Ember Card 70011', `1 ${kLateName}`, '1 Slag Ward',
+  ].join('\n');
+  await waitFor(() => road.clipboard('clipboard') === importText, { what: 'the import text on the clipboard', timeoutMs: 10000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(road.clipboard('clipboard'))}`; throw e; });
+
+  let title = null;
+  await waitFor(async () => {
+    title = await session.execute(() => document.querySelector('.deck-detail .clinic .clinic__title')?.textContent ?? null);
+    return title === '1 card off Road Embers';
+  }, { what: 'the clinic title', timeoutMs: 30000 }).catch((e) => { e.message += ` ${JSON.stringify(title)}`; throw e; });
+  const copyDiff = await session.find('.deck-detail .clinic .clinic__actions button:last-child');
+  assert.equal(await session.execute(() => document.querySelector('.deck-detail .clinic .clinic__actions button:last-child').textContent), 'Copy diff');
+  await copyDiff.click();
+  const diffText = [
+    'Mono Red Aggro vs Road Embers (standard BO1)',
+    'Main: 1 card off the ranked 60',
+    '  + you 1 Cinder Recruit (ranked 0)',
+    '  − Ember Card 70009 — you 3, ranked 4',
+    'Side: 1.5 cards off the ranked 5',
+    `  + you 1 ${kLateName} (ranked 0)`,
+    '  + you 1 Slag Ward (ranked 0)',
+    '  − Ember Card 70011 — you 2, ranked 3',
+    '— Marrowlight · real ranked lists only, no invented cards',
+  ].join('\n');
+  await waitFor(() => road.clipboard('clipboard') === diffText, { what: 'the clinic diff on the clipboard', timeoutMs: 10000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(road.clipboard('clipboard'))}`; throw e; });
   doubles.clearModes();
 });
