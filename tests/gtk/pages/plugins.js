@@ -58,6 +58,7 @@
   r.revealRelative = await plugin("opener", "reveal_item_in_dir", { path: "relative/file" });
   r.deepLink = await plugin("deep-link", "get_current");
   r.badExit = await plugin("process", "exit", { code: 256 });
-  await mlg.invoke("report", { results: r });
+  // Listening first: the report can set off the toast's reading, and its end, before this call returns.
   mlg.listen("finish", () => { mlg.plugin("process", "exit", { code: 7 }); });
+  await mlg.invoke("report", { results: r });
 })();
