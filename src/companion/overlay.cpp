@@ -35,22 +35,15 @@ double clamp_or(double v, double lo, double hi, double fallback) {
 
 platform::WindowConfig window_config(platform::App& app) {
   const bool companion = COMPANION;
-  platform::WindowConfig config;
-  config.label = kLabel;
-  config.url = kUrl;
-  config.title = companion ? kCompanionTitle : kOverlayTitle;
-  config.inner_size = platform::LogicalSize{kDefaultWidth, kBarHeight};
+  // In companion mode it is an ordinary window: in the taskbar, not above the others.
+  platform::WindowConfig config = companion::floating_window_config(
+      kLabel, kUrl, companion ? kCompanionTitle : kOverlayTitle, platform::LogicalSize{kDefaultWidth, kBarHeight},
+      companion ? platform::WindowType::Normal : platform::WindowType::Utility);
   config.min_inner_size = platform::LogicalSize{kMinWidth, kMinBarHeight};
   config.max_inner_size = platform::LogicalSize{kMaxWidth, kMaxHeight};
   config.resizable = true;
-  config.visible = false;
-  config.decorations = false;
   config.always_on_top = !companion;
   config.skip_taskbar = !companion;
-  config.focused = false;
-  config.webview_focused = false;
-  config.transparent = true;
-  config.type_hint = companion ? platform::WindowType::Normal : platform::WindowType::Utility;
   if (auto saved = load_geometry(app)) {
     config.inner_size = platform::LogicalSize{saved->width, saved->expanded ? saved->height : kBarHeight};
     auto monitors = monitor_rects(app);

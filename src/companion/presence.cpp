@@ -66,25 +66,13 @@ std::optional<overlay::MonitorRect> monitor_holding(platform::App& app, double x
 }
 
 platform::WindowConfig badge_config(platform::App& app) {
-  platform::WindowConfig config;
-  config.label = kLabel;
-  config.url = kUrl;
-  config.title = kTitle;
   // A badge made again (the game came back) has the size its page gave the last one, so the position
   // resolved for that size keeps its bottom edge where it was.
   const platform::LogicalSize size = badge_place().size;
-  config.inner_size = size;
+  platform::WindowConfig config =
+      companion::floating_window_config(kLabel, kUrl, kTitle, size, platform::WindowType::Utility);
   config.min_inner_size = platform::LogicalSize{kMinWidth, kMinHeight};
   config.max_inner_size = platform::LogicalSize{kMaxWidth, kMaxHeight};
-  config.resizable = false;
-  config.visible = false;
-  config.decorations = false;
-  config.always_on_top = true;
-  config.skip_taskbar = true;
-  config.focused = false;
-  config.webview_focused = false;
-  config.transparent = true;
-  config.type_hint = platform::WindowType::Utility;
   platform::LogicalPosition p = resolve_position(app, size.width, size.height);
   remember_xy(p.x, p.y);
   config.position = companion::screen_position(p.x, p.y);
@@ -92,20 +80,8 @@ platform::WindowConfig badge_config(platform::App& app) {
 }
 
 platform::WindowConfig menu_config(platform::App& app, double w, double h) {
-  platform::WindowConfig config;
-  config.label = kMenuLabel;
-  config.url = kMenuUrl;
-  config.title = kMenuTitle;
-  config.inner_size = platform::LogicalSize{w, h};
-  config.resizable = false;
-  config.visible = false;
-  config.decorations = false;
-  config.always_on_top = true;
-  config.skip_taskbar = true;
-  config.focused = false;
-  config.webview_focused = false;
-  config.transparent = true;
-  config.type_hint = platform::WindowType::Utility;
+  platform::WindowConfig config = companion::floating_window_config(
+      kMenuLabel, kMenuUrl, kMenuTitle, platform::LogicalSize{w, h}, platform::WindowType::Utility);
   if (auto p = menu_xy(app, w, h)) config.position = companion::screen_position(p->x, p->y);
   return shell::with_main_browser_args(app, std::move(config));
 }

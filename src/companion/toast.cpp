@@ -42,21 +42,9 @@ void store_pending(platform::App& app, const ToastPayload& payload) {
 }
 
 platform::WindowConfig window_config(platform::App& app) {
-  platform::WindowConfig config;
-  config.label = kLabel;
-  config.url = kUrl;
-  config.title = kTitle;
-  config.inner_size = platform::LogicalSize{kWidth, kHeight};
-  config.resizable = false;
-  config.visible = false;
-  config.decorations = false;
-  config.always_on_top = true;
-  config.skip_taskbar = true;
-  config.focused = false;
-  config.webview_focused = false;
+  platform::WindowConfig config = companion::floating_window_config(
+      kLabel, kUrl, kTitle, platform::LogicalSize{kWidth, kHeight}, platform::WindowType::Notification);
   config.accept_focus = false;
-  config.transparent = true;
-  config.type_hint = platform::WindowType::Notification;
   if (auto p = resolve_position(app)) config.position = companion::screen_position(p->x, p->y);
   return shell::with_main_browser_args(app, std::move(config));
 }

@@ -49,6 +49,26 @@ platform::LogicalPosition screen_position(double x, double y) {
   return platform::LogicalPosition{screen_coordinate(x), screen_coordinate(y)};
 }
 
+platform::WindowConfig floating_window_config(const std::string& label, const std::string& url,
+                                              const std::string& title, platform::LogicalSize size,
+                                              platform::WindowType type) {
+  platform::WindowConfig config;
+  config.label = label;
+  config.url = url;
+  config.title = title;
+  config.inner_size = size;
+  config.resizable = false;
+  config.visible = false;
+  config.decorations = false;
+  config.always_on_top = true;
+  config.skip_taskbar = true;
+  config.focused = false;
+  config.webview_focused = false;
+  config.transparent = true;
+  config.type_hint = type;
+  return config;
+}
+
 platform::Result<platform::WindowPtr> ensure_window(platform::App& app, const std::string& label,
                                                     const std::string& what,
                                                     const std::function<platform::WindowConfig()>& make_config) {

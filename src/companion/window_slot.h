@@ -20,6 +20,13 @@ double screen_coordinate(double value);
 // Both coordinates through screen_coordinate.
 platform::LogicalPosition screen_position(double x, double y);
 
+// What every companion window starts as: hidden, undecorated, fixed in size, above the other windows and
+// out of the taskbar, never focused at creation (window and web view), transparent, of window type
+// `type`. Callers change what differs (size limits, the overlay's companion mode, focus refusal).
+platform::WindowConfig floating_window_config(const std::string& label, const std::string& url,
+                                              const std::string& title, platform::LogicalSize size,
+                                              platform::WindowType type);
+
 // The window `label`, created from `make_config()` when it does not exist yet. Check and creation are
 // one step per label: a second caller waits for the first and gets its window, without a failure.
 // Before looking, every task already posted to the event loop has run, so a window whose destruction
