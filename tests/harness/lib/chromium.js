@@ -120,8 +120,14 @@ class Browser {
     }
     // Helpers that outlive the browser for a moment hold the pipes; they must not hold this process.
     for (const stream of [this.child.stdio[3], this.child.stdio[4], this.child.stderr]) stream.destroy();
-    // Chromium's helper processes may still be writing into the profile as they end.
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    // Chromium's helper processes may still be writing into the profile as they end. The profile lies in
+    // the run's folder, which the road removes when the run is over, so a profile that cannot go yet is
+    // left to it rather than failing a test that passed.
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (error) {
+      if (error.code !== 'ENOTEMPTY' && error.code !== 'EBUSY') throw error;
+    }
   }
 }
 
