@@ -8,7 +8,7 @@
 //   BM_LoadHistory: "load_ms", peak resident memory of the process "peak_rss_MB" (nothing else has been
 //     held yet) and what stays resident afterwards "rss_after_MB"; "file_MB".
 //   BM_RecordOneMatch: CPU time per recorded match (the benchmark's CPU column, this thread).
-//   BM_MatchesAnswer: the tracker_matches answer, "list_ms" (copy and sort) and "json_ms" (the text).
+//   BM_MatchesAnswer: the tracker_matches answer text, written from the stored history, "answer_ms".
 //   BM_CommandWaitDuringRewrite: "rewrite_ms" of a repair rewrite, and the longest time one
 //     tracker_status call took meanwhile, "max_command_wait_ms", over "commands" calls.
 
@@ -219,13 +219,10 @@ void BM_MatchesAnswer(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    std::vector<tracker::TrackedMatch> list = tracker::tracker_matches(b.backend.app());
-    auto listed = std::chrono::steady_clock::now();
-    auto text = tracker::matches_to_json(list);
+    std::optional<std::string> text = tracker::tracker_matches_json(b.backend.app());
     auto written = std::chrono::steady_clock::now();
     bytes = text ? text->size() : 0;
-    state.counters["list_ms"] = std::chrono::duration<double, std::milli>(listed - start).count();
-    state.counters["json_ms"] = std::chrono::duration<double, std::milli>(written - listed).count();
+    state.counters["answer_ms"] = std::chrono::duration<double, std::milli>(written - start).count();
   }
   state.counters["answer_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["history"] = static_cast<double>(b.shared->data.matches.size());

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the history line reader. A line must either be rejected or read into a match
-// whose compact form reads back to the same match and writes the same text again; nothing may crash,
-// hang or overflow the stack, however the line is nested.
+// whose compact form (the same bytes as its JSON document dumps) reads back to the same match and
+// writes the same text again; nothing may crash, hang or overflow the stack, however the line is nested.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json.h"
 #include "tracker/history_store.h"
 #include "tracker/record_json.h"
 
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (match.ok()) {
     auto text = tracker::to_json(*match);
     if (!text.ok()) std::abort();  // the reader only lets valid UTF-8 in
+    // The direct writer and the document dump agree byte for byte.
+    auto dumped = platform::dump_compact(tracker::to_json_value(*match));
+    if (!dumped.ok() || *dumped != *text) std::abort();
     auto again = tracker::read_tracked_match(*text);
     if (!again.ok() || !(*again == *match)) std::abort();
     auto text_again = tracker::to_json(*again);

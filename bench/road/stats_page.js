@@ -4,9 +4,11 @@
 //   - drawn: from the click on "My Stats" until its tiles and first match rows are on screen (the frame
 //     after they are in the document), once right after the start (the history still on its way) and
 //     once more on a return to the page;
-//   - refresh: page time of the 12-second cadence's refreshes with nothing new (the two answers taken
-//     in, checked and compared), measured as the main thread's stalls while each runs;
-//   - how long the program's answer to a refresh takes to reach the page.
+//   - refresh: page time of the 12-second cadence's refreshes with nothing new, measured as the main
+//     thread's stalls over three periods, and the whole time of the asks such a refresh makes (history
+//     mark and status), which bounds its page time from above;
+//   - how long the program's whole history answer (what a refresh reads when the history changed)
+//     takes to reach the page.
 // Run on the road, from the worktree, after a build:
 //   MLG_PROGRAM=build/marrowlight tests/harness/road.sh --hosts-file build/tests/harness/product-hosts.txt \
 //     --display --bus -- node bench/road/stats_page.js [matches]
@@ -166,12 +168,24 @@ async function main() {
     // The cadence's own refreshes with nothing new: every burst of stalls in three periods. Between
     // them the page is idle but for small stalls.
     const stalls = await session.executeAsync(kStallScript, 37000, false);
-    const found = bursts(stalls).filter((b) => b.longest > 50);
-    const quiet = stalls.filter((st) => st.ms <= 50);
+    const found = bursts(stalls);
     found.forEach((b, i) => {
-      console.log(`periodic refresh with nothing new #${i + 1}: ${b.ms.toFixed(0)} ms page time (longest stall ${b.longest.toFixed(0)} ms)`);
+      console.log(`stall burst #${i + 1}: ${b.ms.toFixed(0)} ms page time (longest stall ${b.longest.toFixed(0)} ms)`);
     });
-    console.log(`outside the refreshes: ${quiet.length} small stalls, ${quiet.reduce((n, st) => n + st.ms, 0).toFixed(0)} ms in 37 s`);
+    console.log(`three periods of the cadence: ${found.length} stall bursts above 8 ms, ${stalls.reduce((n, st) => n + st.ms, 0).toFixed(0)} ms in 37 s`);
+
+    // What a refresh with nothing new asks, from the call to both answers in the page, 25 times.
+    const asks = await session.evaluate(`const times = [];
+      for (let i = 0; i < 25; i += 1) {
+        const t0 = performance.now();
+        const [mark, status] = await Promise.all([window.__MLG__.invoke('tracker_history_revision'),
+          window.__MLG__.invoke('tracker_status')]);
+        if (typeof mark !== 'string' || !status) throw new Error('unexpected answers');
+        times.push(performance.now() - t0);
+      }
+      return times.sort((a, b) => a - b);`);
+    const t = asks.value;
+    console.log(`refresh with nothing new, whole time: median ${t[12].toFixed(1)} ms, slowest ${t[24].toFixed(1)} ms`);
   } finally {
     await run.close();
   }

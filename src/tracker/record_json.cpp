@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/json.h"
+#include "tracker/match_writer.h"
 
 namespace tracker {
 namespace {
@@ -272,7 +273,11 @@ OJ to_json_value(const DeckExport& d) {
 }
 
 platform::Result<std::string> to_json(const TrackedGame& r) { return dump_record(r); }
-platform::Result<std::string> to_json(const TrackedMatch& r) { return dump_record(r); }
+platform::Result<std::string> to_json(const TrackedMatch& r) {
+  std::string text;
+  if (append_match_json(text, r)) return text;
+  return dump_record(r);  // for the document's own error text
+}
 platform::Result<std::string> to_json(const TrackerStatus& r) { return dump_record(r); }
 platform::Result<std::string> to_json(const LiveCardCount& r) { return dump_record(r); }
 platform::Result<std::string> to_json(const LiveMatch& r) { return dump_record(r); }
@@ -284,6 +289,10 @@ platform::Result<std::string> live_to_json(const std::optional<LiveMatch>& live)
 }
 
 platform::Result<std::string> matches_to_json(const std::vector<TrackedMatch>& matches) {
+  std::vector<size_t> order(matches.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::string text;
+  if (append_match_list_json(text, matches, order)) return text;
   OJ a = OJ::array();
   for (const auto& m : matches) a.push_back(to_json_value(m));
   return platform::dump_compact(a);

@@ -54,12 +54,15 @@ Result<std::string> run_live(App& app, const CommandArgs&) {
 }
 
 Result<std::string> run_matches(App& app, const CommandArgs&) {
+  if (auto text = tracker_matches_json(app)) return *text;
   const std::vector<TrackedMatch> matches = tracker_matches(app);
-  auto text = matches_to_json(matches);
-  if (text) return *text;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const TrackedMatch& m : matches) list.push_back(to_json_value(m));
   return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Result<std::string> run_history_revision(App& app, const CommandArgs&) {
+  return json_string(tracker_history_revision(app));
 }
 
 Result<std::string> run_deleted_ids(App& app, const CommandArgs&) {
@@ -104,6 +107,7 @@ std::vector<shell::CommandEntry> command_entries() {
       {"tracker_status", run_status},
       {"tracker_live", run_live},
       {"tracker_matches", run_matches},
+      {"tracker_history_revision", run_history_revision},
       {"tracker_deleted_ids", run_deleted_ids},
       {"tracker_clear", run_clear},
       {"tracker_delete_matches", run_delete_matches},

@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "tracker/history_store.h"
 #include "tracker/live_publisher.h"
+#include "tracker/match_writer.h"
 #include "tracker/notify_switch.h"
 #include "tracker/tracker_shared.h"
 
@@ -72,6 +73,28 @@ std::vector<TrackedMatch> tracker_matches(platform::App& app) {
     copy = shared.data.matches;
   }
   return newest_first(std::move(copy));
+}
+
+std::optional<std::string> tracker_matches_json(platform::App& app) {
+  auto& shared = shared_state(app);
+  std::lock_guard<std::mutex> lock(shared.lock);
+  const std::vector<TrackedMatch>& matches = shared.data.matches;
+  std::vector<size_t> order(matches.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // The same order as `newest_first`: later starts first, equal starts in history order.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return matches[a].started_at > matches[b].started_at; });
+  std::string text;
+  if (!append_match_list_json(text, matches, order)) return std::nullopt;
+  return text;
+}
+
+std::string tracker_history_revision(platform::App& app) {
+  auto& shared = shared_state(app);
+  std::lock_guard<std::mutex> lock(shared.lock);
+  // Any change but an append raises the revision, and an append only ever adds a match: the pair
+  // names one content of the history.
+  return std::to_string(shared.data.history_revision) + ":" + std::to_string(shared.data.matches.size());
 }
 
 std::vector<std::string> tracker_deleted_ids(platform::App& app) {

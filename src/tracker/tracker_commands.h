@@ -29,6 +29,15 @@ std::optional<LiveMatch> tracker_live(platform::App& app);
 // A copy of the history, newest first.
 std::vector<TrackedMatch> tracker_matches(platform::App& app);
 
+// The history newest first as its compact JSON list, written from the stored records without copying
+// them; none when a record holds text that is not valid UTF-8.
+std::optional<std::string> tracker_matches_json(platform::App& app);
+
+// A short text that changes whenever the history does (a match recorded, merged, deleted, cleared or
+// loaded) and stays the same otherwise, status changes included. A page that holds the history read
+// after a given mark can skip reading tens of megabytes again while the mark stays.
+std::string tracker_history_revision(platform::App& app);
+
 // The ids listed in the deleted-ids file, ascending by bytes; empty when there is no such file or it
 // cannot be read.
 std::vector<std::string> tracker_deleted_ids(platform::App& app);

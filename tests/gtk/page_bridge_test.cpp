@@ -30,6 +30,16 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
     if (call.name == "answer_text") {
       return Result<std::string>(R"( { "list" : [ 1.5, -2, 1e3, "\u00e9\n", { "k": [ [ [ true ] ] ] } ], "n": null } )");
     }
+    // Answers large enough to be fetched by the page rather than carried in the reply.
+    if (call.name == "large" || call.name == "large_not_json" || call.name == "large_bad_utf8") {
+      std::string text = "[";
+      for (int i = 0; i < 30000; ++i) {
+        text += (i > 0 ? "," : "") + std::string(R"({"i":)") + std::to_string(i) + R"(,"t":"\u00e9\n</script>"})";
+      }
+      if (call.name == "large_not_json") return Result<std::string>(text + ",");
+      if (call.name == "large_bad_utf8") text += ",\"\xff\"";
+      return Result<std::string>(text + "]");
+    }
     if (call.name == "not_json") return Result<std::string>(R"({"list":[1,2)");
     if (call.name == "bad_utf8") return Result<std::string>("\"\xff\"");
     if (call.name == "trailing") return Result<std::string>("[1] [2]");
@@ -57,7 +67,10 @@ TEST(PageBridge, PageCallsEventsPolicyAndPathsBehaveAsServed) {
   EXPECT_EQ(results["failedBytes"], json::parse(R"({"rejected":"cannot read /x/\ufffd.log"})"));
   EXPECT_EQ(results["unknown"], json({{"rejected", platform::command_not_found("no_such_command")}}));
   EXPECT_EQ(results["answerText"], json::parse(R"({"resolved":{"list":[1.5,-2,1000,"\u00e9\n",{"k":[[[true]]]}],"n":null}})"));
-  for (const char* refused : {"notJson", "badUtf8", "trailing"}) {
+  EXPECT_EQ(results["large"], json::parse(R"({"resolved":{"length":30000,"last":{"i":29999,"t":"\u00e9\n</script>"}}})"));
+  EXPECT_EQ(results["largeTwice"], true) << "each large answer is fetched under an id of its own";
+  EXPECT_EQ(results["unknownAnswer"], 404);
+  for (const char* refused : {"notJson", "badUtf8", "trailing", "largeNotJson", "largeBadUtf8"}) {
     EXPECT_EQ(results[refused], json::parse(R"({"rejected":"invalid command answer"})")) << refused;
   }
   EXPECT_EQ(results["label"], "main");

@@ -27,11 +27,11 @@ std::string history_text(const std::vector<TrackedMatch>& matches) {
   return text;
 }
 
-TEST(TrackerCommands, TableHoldsTheTenCommandsInOrder) {
+TEST(TrackerCommands, TableHoldsTheElevenCommandsInOrder) {
   std::vector<std::string> names;
   for (const shell::CommandEntry& e : command_entries()) names.push_back(e.name);
   EXPECT_THAT(names, ElementsAre("notify_set_match_end", "tracker_status", "tracker_live", "tracker_matches",
-                                 "tracker_deleted_ids", "tracker_clear", "tracker_delete_matches",
+                                 "tracker_history_revision", "tracker_deleted_ids", "tracker_clear", "tracker_delete_matches",
                                  "tracker_export_csv", "tracker_export_decklists", "tracker_export_diagnostic"));
 }
 
@@ -73,6 +73,46 @@ TEST(TrackerCommands, ReadersAnswerCopiesInTheirOrder) {
   EXPECT_EQ(*t.call("tracker_deleted_ids"), "[\"Z\",\"a\",\"b\"]");
   write_file(t.deleted_file(), "[\"b\", 3]");
   EXPECT_EQ(*t.call("tracker_deleted_ids"), "[]");
+}
+
+// The revision mark moves with every change of the history and with nothing else, so a page may keep
+// the list it read while the mark stays.
+TEST(TrackerCommands, TheHistoryRevisionMovesWithTheHistoryOnly) {
+  TrackerApp t;
+  t.load({make_match("m-1", 100), make_match("m-2", 200)});
+  std::vector<std::string> marks = {*t.call("tracker_history_revision")};
+  auto moved = [&] {
+    marks.push_back(*t.call("tracker_history_revision"));
+    return marks[marks.size() - 2] != marks.back();
+  };
+  ASSERT_TRUE(nlohmann::json::parse(marks[0]).is_string());
+
+  {
+    std::lock_guard<std::mutex> lock(t.shared->lock);
+    t.shared->data.status.last_event_at = 123;
+    t.shared->data.status.parse_errors = 4;
+  }
+  EXPECT_FALSE(moved()) << "a status change alone";
+
+  record_matches(t.app(), {make_match("m-3", 300)}, std::nullopt);
+  EXPECT_TRUE(moved()) << "a match appended";
+  record_matches(t.app(), {make_match("m-3", 300)}, std::nullopt);
+  EXPECT_FALSE(moved()) << "the same match again";
+
+  TrackedMatch more = make_match("m-1", 100);
+  more.opponent_seen = std::vector<uint32_t>{7, 7};
+  record_matches(t.app(), {more}, std::nullopt);
+  EXPECT_TRUE(moved()) << "opponent cards merged into a stored match";
+
+  ASSERT_EQ(*t.call("tracker_delete_matches", "{\"matchIds\":[\"m-2\"]}"), "1");
+  EXPECT_TRUE(moved()) << "a match deleted";
+  // One deleted and one recorded: the count is back where it was, the mark is not.
+  record_matches(t.app(), {make_match("m-4", 400)}, std::nullopt);
+  EXPECT_TRUE(moved());
+  EXPECT_NE(marks.back(), marks[marks.size() - 3]);
+
+  ASSERT_TRUE(t.call("tracker_clear"));
+  EXPECT_TRUE(moved()) << "the history cleared";
 }
 
 TEST(TrackerCommands, ArgumentsAreCheckedBeforeAnythingRuns) {

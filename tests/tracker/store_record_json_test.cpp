@@ -6,6 +6,7 @@
 
 #include "platform/json.h"
 #include "tracker/iso_date.h"
+#include "tracker/match_writer.h"
 
 namespace tracker {
 namespace {
@@ -127,6 +128,53 @@ TEST(RecordJson, ReadsBackWhatItWrites) {
   TrackedMatch broken = minimal_match();
   broken.opponent_name = std::string("bad \xff");
   EXPECT_FALSE(matches_to_json({minimal_match(), broken}).ok()) << "text that is not UTF-8 fails the whole answer";
+}
+
+// The history answer is written straight into text; it must be byte for byte what the record's JSON
+// document dumps, escapes included, and refuse exactly the texts the document refuses.
+TEST(RecordJson, TheDirectWriterMatchesTheDocumentDump) {
+  std::string every_control;
+  for (char c = 1; c < 0x20; ++c) every_control.push_back(c);
+  const std::string texts[] = {
+      "",
+      std::string("nul \0 inside", 12),
+      every_control,
+      "quote \" backslash \\ slash / del \x7f",
+      "Zoë · 日本語 · 🂡 · \xe2\x80\xa8 line separator",
+      "<b>markup</b> & \xd7\xa2\xd7\x91\xd7\xa8\xd7\x99\xd7\xaa",
+      std::string(5000, 'x'),
+  };
+  for (const std::string& t : texts) {
+    TrackedMatch m = full_match();
+    m.opponent_name = t;
+    m.match_id = t;
+    m.games[1].reason = t;
+    m.opponent_basics = std::vector<std::string>{t, t};
+    std::string direct;
+    ASSERT_TRUE(append_match_json(direct, m)) << t;
+    EXPECT_EQ(direct, *platform::dump_compact(to_json_value(m))) << t;
+  }
+  EXPECT_EQ(*to_json(minimal_match()), *platform::dump_compact(to_json_value(minimal_match())));
+
+  const std::string invalid[] = {
+      "\xff", "\xc0\xaf",          // a byte that starts nothing, an overlong slash
+      "\xed\xa0\x80",              // a surrogate
+      "\xf4\x90\x80\x80",          // above U+10FFFF
+      "cut \xe6\x97",              // a sequence cut short
+  };
+  for (const std::string& t : invalid) {
+    for (int field = 0; field < 3; ++field) {
+      TrackedMatch m = full_match();
+      if (field == 0) m.deck_name = t;
+      if (field == 1) m.games[0].reason = t;
+      if (field == 2) m.opponent_basics->push_back(t);
+      EXPECT_FALSE(platform::dump_compact(to_json_value(m)).ok());
+      std::string out = "kept";
+      EXPECT_FALSE(append_match_json(out, m));
+      EXPECT_EQ(out, "kept") << "a refused record leaves nothing behind";
+      EXPECT_FALSE(to_json(m).ok());
+    }
+  }
 }
 
 TEST(RecordJson, ReaderDropsUnknownKeysAndNullOptionals) {

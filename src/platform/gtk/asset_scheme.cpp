@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/assets/asset_reader.h"
 #include "platform/diagnostics.h"
@@ -15,12 +17,11 @@ constexpr int kStatusOk = 200;
 constexpr int kStatusNotFound = 404;
 constexpr int kStatusServerError = 500;
 
-void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const std::string& mime,
-             const std::string& policy) {
-  gsize length = body.size();
-  GBytes* bytes = g_bytes_new(body.data(), length);
+// Answers `request` with `bytes` (referenced, not copied).
+void respond_bytes(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes,
+                   const std::string& mime, const std::string& policy, const char* cache) {
+  gsize length = g_bytes_get_size(bytes);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
@@ -28,17 +29,49 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, st
   // Once headers are set WebKit takes the type from them alone, so Content-Type is repeated there.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "Cache-Control", cache);
   if (!policy.empty()) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
 }
 
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const std::string& mime,
+             const std::string& policy) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  respond_bytes(request, status, reason, bytes, mime, policy, "no-cache");
+  g_bytes_unref(bytes);
+}
+
+struct SchemeData {
+  const Context& context;
+  AnswerSlots& answers;
+};
+
+// A waiting command answer, to the view it was kept for and only once.
+void serve_answer(WebKitURISchemeRequest* request, AnswerSlots& answers, const std::string& id) {
+  std::shared_ptr<const std::string> text = answers.take(webkit_uri_scheme_request_get_web_view(request), id);
+  if (!text) {
+    respond(request, kStatusNotFound, "Not Found", "not found", "text/plain", "");
+    return;
+  }
+  using Held = std::shared_ptr<const std::string>;
+  auto* held = new Held(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func((*held)->data(), (*held)->size(),
+                                             [](gpointer p) { delete static_cast<Held*>(p); }, held);
+  respond_bytes(request, kStatusOk, "OK", bytes, "application/json; charset=utf-8", "", "no-store");
+  g_bytes_unref(bytes);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const Context& context = *static_cast<const Context*>(data);
+  const Context& context = static_cast<SchemeData*>(data)->context;
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   std::optional<std::string> path = assets::request_path(raw_path != nullptr ? raw_path : "/");
+  if (path && path->rfind(kAnswerPathPrefix, 0) == 0) {
+    std::string id = path->substr(std::string_view(kAnswerPathPrefix).size());
+    serve_answer(request, static_cast<SchemeData*>(data)->answers, id);
+    return;
+  }
   const EmbeddedAsset* asset =
       path ? assets::find_asset(context.assets, context.asset_count, *path) : nullptr;
   if (asset == nullptr) {
@@ -63,8 +96,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* web_context, const Context& context) {
-  webkit_web_context_register_uri_scheme(web_context, kAppScheme, &serve, const_cast<Context*>(&context), nullptr);
+void register_asset_scheme(WebKitWebContext* web_context, const Context& context, AnswerSlots& answers) {
+  webkit_web_context_register_uri_scheme(web_context, kAppScheme, &serve, new SchemeData{context, answers},
+                                         [](gpointer p) { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);

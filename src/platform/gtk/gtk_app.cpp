@@ -193,7 +193,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
-  register_asset_scheme(web_context_, context_);
+  register_asset_scheme(web_context_, context_, answer_slots_);
   // navigator.languages and Accept-Language follow the user's locale.
   std::vector<std::string> languages = preferred_languages([this](const char* name) { return env(name); });
   if (!languages.empty()) {

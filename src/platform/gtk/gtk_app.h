@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/app.h"
+#include "platform/gtk/answer_slots.h"
 #include "platform/gtk/loop_call.h"
 #include "platform/runtime.h"
 
@@ -99,6 +100,8 @@ class GtkApp final : public App {
   bool shutting_down() const { return shutting_down_; }
   // The pages' plugin operations (set while `run` runs).
   PagePlugins* page_plugins() const { return page_plugins_.get(); }
+  // Large command answers waiting for their page's fetch. Loop thread.
+  AnswerSlots& answer_slots() { return answer_slots_; }
   // This program's file, resolved at start (an update may replace the file under that name later).
   const std::filesystem::path& executable() const { return executable_; }
   // Ends the loop as an exit does, then starts this executable again with `args` (program path not
@@ -129,6 +132,7 @@ class GtkApp final : public App {
   GMainLoop* loop_ = nullptr;
   bool loop_entered_ = false;       // g_main_loop_run was called (loop thread only)
   WebKitWebContext* web_context_ = nullptr;
+  AnswerSlots answer_slots_;        // served by the app scheme, filled by the page bridges
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;  // tasks for the loop, FIFO

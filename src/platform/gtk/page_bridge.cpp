@@ -1,12 +1,11 @@
 #include "platform/gtk/page_bridge.h"
 
-#include <sys/random.h>
-
 #include <atomic>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include "platform/gtk/answer_slots.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/page_plugins.h"
@@ -15,7 +14,8 @@ namespace platform::gtk {
 namespace {
 
 constexpr const char* kHandlerName = "mlg";
-constexpr size_t kTokenBytes = 16;
+// Command answers from this size on are fetched by the page instead of riding in the reply.
+constexpr size_t kInlineAnswerLimit = 256 * 1024;
 // The one event pages send: another page changed a shared preference. It carries nothing; the others
 // re-read the preferences themselves, so a page cannot forge program events or their payloads.
 constexpr const char* kPageEvent = "prefs:overlay";
@@ -31,12 +31,19 @@ constexpr const char* kBridgeScript = R"JS((function () {
   if (!channel || window.__MLG__) return;
   var token = @TOKEN@;
   var label = @LABEL@;
+  // Taken before any page script runs, so a page cannot stand in for it.
+  var fetchAnswer = window.fetch.bind(window);
+  var invalid = function () { throw "invalid command answer"; };
   var post = function (message) {
     message.token = token;
     return channel.postMessage(message).then(function (text) {
       var answer = JSON.parse(text);
-      if (answer.ok) return answer.value;
-      throw answer.error;
+      if (!answer.ok) throw answer.error;
+      if (typeof answer.fetch !== "string") return answer.value;
+      return fetchAnswer("/_answers/" + answer.fetch, { cache: "no-store" }).then(function (response) {
+        if (!response.ok) throw "command answer lost";
+        return response.json().catch(invalid);
+      });
     });
   };
   var listeners = new Map();
@@ -95,26 +102,6 @@ constexpr const char* kBridgeScript = R"JS((function () {
   Object.defineProperty(window, "__MLG__", { value: api });
 })();
 )JS";
-
-std::string random_token() {
-  unsigned char bytes[kTokenBytes];
-  size_t got = 0;
-  while (got < sizeof(bytes)) {
-    ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < sizeof(bytes)) {
-    for (size_t i = got; i < sizeof(bytes); ++i) bytes[i] = static_cast<unsigned char>(g_random_int());
-  }
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 15]);
-  }
-  return out;
-}
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
   for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
@@ -259,6 +246,7 @@ PageBridge::PageBridge(GtkApp& app, GtkWindowHandle& window)
 
 PageBridge::~PageBridge() {
   if (watched_view_ != nullptr) {
+    app_.answer_slots().drop(watched_view_);
     g_signal_handlers_disconnect_by_data(watched_view_, this);
     g_object_unref(watched_view_);
   }
@@ -288,6 +276,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message, We
 void PageBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* bridge = static_cast<PageBridge*>(self);
   if (event != WEBKIT_LOAD_STARTED) return;
+  if (bridge->watched_view_ != nullptr) bridge->app_.answer_slots().drop(bridge->watched_view_);
   // The page is leaving: what it asked for and still runs is cancelled, and the next page starts afresh.
   uint64_t gone = bridge->page_;
   bridge->page_ = next_page_number++;
@@ -330,19 +319,33 @@ void PageBridge::handle(const std::string& message_json, JSCContext* context, We
       answer(make_error("invalid arguments for " + name));
       return;
     }
-    app_.handle_command(window_.label(), name, std::move(args), [answer, reply_with](Result<std::string> r) {
+    std::weak_ptr<int> alive = life_;
+    auto on_answer = [this, alive, answer, reply_with](Result<std::string> r) {
       if (!r) {
         answer(make_error(r.error()));
         return;
       }
-      // The answer is JSON text already (the whole match history can be tens of megabytes): it is
-      // checked without building it as a document, and handed on inside the reply as it is.
+      // A large answer waits for the page's fetch, where it arrives as a response body. The page parses
+      // that alone, so nothing in it can change the reply around it; a body that is not one JSON value
+      // rejects there as "invalid command answer". Only its bytes are checked here.
+      if (r.value().size() >= kInlineAnswerLimit && !alive.expired() && window_.web_view() != nullptr) {
+        if (!simdjson::validate_utf8(r.value().data(), r.value().size())) {
+          answer(make_error("invalid command answer"));
+          return;
+        }
+        std::string id = app_.answer_slots().keep(window_.web_view(), std::move(r.value()));
+        reply_with(json_text(nlohmann::json{{"ok", true}, {"fetch", id}}));
+        return;
+      }
+      // The answer is JSON text already: it is checked without building it as a document, and handed
+      // on inside the reply as it is.
       if (!is_json_text(r.value())) {
         answer(make_error("invalid command answer"));
         return;
       }
       reply_with(answer_text_around(r.value()));
-    });
+    };
+    app_.handle_command(window_.label(), name, std::move(args), std::move(on_answer));
     return;
   }
   const std::string& label = window_.label();

@@ -2,7 +2,9 @@
 // The page interface of one web view. An injected script (top frame only, at document start, in the
 // page's world) gives pages `window.__MLG__`:
 //
-//   invoke(cmd, args?)          -> Promise: the command's JSON answer; rejects with the error text
+//   invoke(cmd, args?)          -> Promise: the command's JSON answer; rejects with the error text.
+//                                  Answers of 256 KiB and more are fetched from the app scheme
+//                                  (answer_slots.h) instead of riding in the reply
 //   listen(event, cb)           -> a function that removes the listener
 //   emit(event, payload?)       -> Promise: sends the event to every window
 //   emitTo(label, event, payload?)
@@ -28,6 +30,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform::gtk {
@@ -64,6 +67,9 @@ class PageBridge {
   WebKitUserContentManager* manager_ = nullptr;
   uint64_t page_;                          // the page now in the view, for its plugin requests
   WebKitWebView* watched_view_ = nullptr;  // referenced while its loads are followed
+  // Command answers arrive from the loop's queue, possibly after this bridge is gone: they hold a
+  // weak reference to this to know.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // The page interface script for a window labelled `label` with message token `token`.

@@ -23,6 +23,13 @@
   results.notJson = await settle(mlg.invoke("not_json"));
   results.badUtf8 = await settle(mlg.invoke("bad_utf8"));
   results.trailing = await settle(mlg.invoke("trailing"));
+  const summary = (list) => ({ length: list.length, last: list[list.length - 1] });
+  results.large = await settle(mlg.invoke("large").then(summary));
+  results.largeTwice = await Promise.all([mlg.invoke("large"), mlg.invoke("large")])
+    .then(([one, two]) => one.length === 30000 && two.length === 30000 && one !== two, String);
+  results.largeNotJson = await settle(mlg.invoke("large_not_json"));
+  results.largeBadUtf8 = await settle(mlg.invoke("large_bad_utf8"));
+  results.unknownAnswer = (await fetch("/_answers/00112233445566778899aabbccddeeff")).status;
   results.label = mlg.window.label;
   results.scale = await mlg.window.scaleFactor();
   const size = await mlg.window.outerSize();

@@ -21,12 +21,18 @@ export async function trackerStatus(): Promise<TrackerStatus | null> {
   return isTrackerStatus(answer) ? answer : null;
 }
 
-// The recorded matches, newest first; empty outside the shell or on failure. Elements that are not
-// match records are dropped.
-export async function trackerMatches(): Promise<TrackedMatch[]> {
+// The recorded matches, newest first; null outside the shell or on failure (pages show that as no
+// matches). Elements that are not match records are dropped.
+export async function trackerMatches(): Promise<TrackedMatch[] | null> {
   const answer = await ask("tracker_matches");
-  if (!Array.isArray(answer)) return [];
+  if (!Array.isArray(answer)) return null;
   return answer.every(isTrackedMatch) ? (answer as TrackedMatch[]) : answer.filter(isTrackedMatch);
+}
+
+// A mark that changes whenever the history does and only then; null outside the shell or on failure.
+export async function trackerHistoryRevision(): Promise<string | null> {
+  const answer = await ask("tracker_history_revision");
+  return typeof answer === "string" ? answer : null;
 }
 
 // The ids of matches deleted on this machine; empty outside the shell or on failure.

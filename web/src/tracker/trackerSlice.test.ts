@@ -49,7 +49,7 @@ function cloudDouble(fields: Partial<CloudHistory> = {}) {
 describe("tracker commands outside the desktop shell", () => {
   it("answer their empty values and invoke nothing", async () => {
     expect(await trackerStatus()).toBeNull();
-    expect(await trackerMatches()).toEqual([]);
+    expect(await trackerMatches()).toBeNull();
     expect(await trackerDeletedIds()).toEqual([]);
     await expect(trackerClear()).resolves.toBeUndefined();
     await expect(trackerDeleteMatches(["a"])).resolves.toBeUndefined();
@@ -72,7 +72,7 @@ describe("tracker commands in the shell", () => {
       shell.answers.set(cmd, new Error(`${cmd} broke`));
     }
     expect(await trackerStatus()).toBeNull();
-    expect(await trackerMatches()).toEqual([]);
+    expect(await trackerMatches()).toBeNull();
     expect(await trackerDeletedIds()).toEqual([]);
     await expect(trackerClear()).rejects.toBe("tracker_clear broke");
     await expect(trackerDeleteMatches(["x"])).rejects.toBe("tracker_delete_matches broke");
@@ -185,6 +185,42 @@ describe("tracker slice", () => {
     s.answers.set("tracker_status", { ...status, parseErrors: 1 });
     await store.getState().refreshTracker();
     expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it("reads the list again only when the history mark moves, and after a list that could not be read", async () => {
+    const s = await started();
+    s.answers.set("tracker_history_revision", "1:1");
+    const reads = () => s.calls("tracker_matches").length;
+    await store.getState().refreshTracker();
+    expect(reads()).toBe(2);
+    const listener = vi.fn();
+    store.subscribe(listener);
+
+    // Nothing new, then a status change alone (events of a match being played): the list stays as read.
+    await store.getState().refreshTracker();
+    s.answers.set("tracker_status", { ...status, lastEventAt: 900 });
+    await store.getState().refreshTracker();
+    expect(reads()).toBe(2);
+    expect(listener).toHaveBeenCalledTimes(1);
+    expect(store.getState().trackerStatus?.lastEventAt).toBe(900);
+
+    // A stored match gained opponent cards: same count, same status, a new mark.
+    const merged = { ...first, opponentSeen: [7, 7] };
+    s.answers.set("tracker_matches", [merged]);
+    s.answers.set("tracker_history_revision", "2:1");
+    await store.getState().refreshTracker();
+    expect(reads()).toBe(3);
+    expect(store.getState().trackerMatches).toEqual([merged]);
+
+    // A list that failed shows as empty and is asked for again though the mark stays.
+    s.answers.set("tracker_history_revision", "3:1");
+    s.answers.set("tracker_matches", new Error("busy"));
+    await store.getState().refreshTracker();
+    expect(store.getState().trackerMatches).toEqual([]);
+    s.answers.set("tracker_matches", [merged]);
+    await store.getState().refreshTracker();
+    expect(reads()).toBe(5);
+    expect(store.getState().trackerMatches).toEqual([merged]);
   });
 
   it("takes a new match: list, rank-up, first-match alert once, and a cue", async () => {

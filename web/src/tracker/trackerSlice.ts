@@ -14,6 +14,7 @@ import {
   trackerClear,
   trackerDeletedIds,
   trackerDeleteMatches,
+  trackerHistoryRevision,
   trackerMatches,
   trackerStatus,
 } from "./trackerCommands";
@@ -126,6 +127,10 @@ function cueFor(result: string, rankedUp: boolean): TrackerCue | null {
 export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
   let subscription: (() => void)[] = [];
   let generation = 0;
+  // The history mark the held list was read at. While the native mark stays the same the list has not
+  // changed, so a refresh reads the status alone: at tens of thousands of matches the list is tens of
+  // megabytes to move and parse every 12 s. Events and edits move the native mark, never this one.
+  let listMark: string | null = null;
 
   const onMatch = (match: TrackedMatch) => {
     const before = get().trackerLocal;
@@ -188,6 +193,7 @@ export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
 
     stopTracker: () => {
       generation += 1;
+      listMark = null;
       for (const off of subscription) off();
       subscription = [];
       set((s) => (s.trackerReady ? { trackerReady: false } : s));
@@ -196,7 +202,17 @@ export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
     refreshTracker: async () => {
       if (!inDesktopShell()) return;
       try {
-        const [status, list] = await Promise.all([trackerStatus(), trackerMatches()]);
+        // The mark is asked first: commands run in the order they are sent, so a list read after it
+        // is at least as new as the mark, and any change in between moves the next mark.
+        const [mark, status] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
+        if (mark !== null && mark === listMark) {
+          if (!sameStatus(get().trackerStatus, status)) set({ trackerStatus: status });
+          return;
+        }
+        const read = await trackerMatches();
+        // A list that could not be read shows as empty, and is asked for again at the next refresh.
+        listMark = read === null ? null : mark;
+        const list = read ?? [];
         const s = get();
         if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
         set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
