@@ -690,6 +690,20 @@ void load_history(TrackerData& d) {
   d.status.matches_recorded = d.matches.size();
 }
 
+void take_loaded_history(TrackerData& d, TrackerData&& loaded) {
+  d.matches_path = std::move(loaded.matches_path);
+  d.known_ids.merge(loaded.known_ids);
+  // Nothing records before the load is in: whatever memory holds is the loaded history.
+  d.matches = std::move(loaded.matches);
+  d.history_file = loaded.history_file;
+  d.history_needs_repair = d.history_needs_repair || loaded.history_needs_repair;
+  ++d.history_revision;
+  d.month_index = std::move(loaded.month_index);
+  d.month_index.revision = d.history_revision;  // built over exactly these records
+  d.status.matches_recorded = d.matches.size();
+  d.history_loading = false;
+}
+
 platform::Result<void> rewrite_matches(const std::filesystem::path& path,
                                        const std::vector<TrackedMatch>& matches) {
   if (path.has_parent_path()) {

@@ -54,8 +54,8 @@ void note_write_error(std::string_view label, std::string_view error);
 // every non-blank line that the reader refused, unchanged.
 std::vector<TrackedMatch> load_matches(std::string_view text, std::vector<std::string>* rejected = nullptr);
 
-// Loads the history into `data` at start-up; the caller holds the tracker lock and has stored
-// `matches_path` and `deleted_path`. Deleted ids join `known_ids`; each record of the history file whose
+// Loads the history into `data` at start-up; the caller holds the tracker lock, or `data` is its own,
+// and has stored `matches_path` and `deleted_path`. Deleted ids join `known_ids`; each record of the history file whose
 // id is not yet known is appended to `matches` (a second line with the same id, or a deleted id, is
 // dropped); `matchesRecorded` is set. A missing or unreadable file gives no records; an unreadable one
 // is renamed aside at once, so that no rewrite from memory replaces the records it could not give.
@@ -64,6 +64,10 @@ std::vector<TrackedMatch> load_matches(std::string_view text, std::vector<std::s
 // marked for the next reconcile to mend. The file is read piece by piece: only the records stay in
 // memory. Emits nothing.
 void load_history(TrackerData& data);
+
+// Moves a history loaded into `loaded` (by `load_history`, without the lock) into `data`, which the
+// caller holds the tracker lock of and which has recorded nothing yet, and ends `history_loading`.
+void take_loaded_history(TrackerData& data, TrackerData&& loaded);
 
 // Records the matches the log finished (in completion order) and announces each new one: the ended live
 // match, its clear timer, "tracker:match", the match-end alert, then "tracker:status". A known id only

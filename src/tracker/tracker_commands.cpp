@@ -24,6 +24,8 @@ namespace {
 
 TrackerShared& shared_state(platform::App& app) { return platform::state<TrackerShared>(app); }
 
+constexpr const char* kStillLoading = "The match history is still loading. Try again in a moment.";
+
 // The deleted-ids file's text as it stands; none when there is no such file (or it cannot be read, in
 // which case adding to it fails before anything changes).
 std::optional<std::string> deleted_file_text(const fs::path& path) {
@@ -114,6 +116,7 @@ platform::Result<void> tracker_clear(platform::App& app) {
     auto& shared = shared_state(app);
     std::lock_guard<std::mutex> lock(shared.lock);
     TrackerData& data = shared.data;
+    if (data.history_loading) return platform::make_error(kStillLoading);
     // The file goes first: when it cannot be removed, the history must still show what is on disk.
     if (data.matches_path) {
       std::error_code ec;
@@ -144,6 +147,7 @@ platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std:
     auto& shared = shared_state(app);
     std::unique_lock<std::mutex> lock(shared.lock);
     TrackerData& data = shared.data;
+    if (data.history_loading) return platform::make_error(kStillLoading);
     const bool any = std::any_of(data.matches.begin(), data.matches.end(),
                                  [&](const TrackedMatch& m) { return ids.count(m.match_id) > 0; });
     if (!any) return uint64_t{0};

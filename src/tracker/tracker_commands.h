@@ -43,7 +43,7 @@ std::string tracker_history_revision(platform::App& app);
 std::vector<std::string> tracker_deleted_ids(platform::App& app);
 
 // Removes the history file and the deleted-ids file and empties the history and the known ids, then sends
-// the status. Fails with the removal error's text when the history file exists and cannot be removed;
+// the status. Refused while the history is still loading at start-up (it would come back). Fails with the removal error's text when the history file exists and cannot be removed;
 // memory and the deleted-ids file are then untouched and no status is sent.
 platform::Result<void> tracker_clear(platform::App& app);
 
@@ -51,7 +51,8 @@ platform::Result<void> tracker_clear(platform::App& app);
 // requested id is added to the deleted-ids file first (written whole, atomically), then the history file
 // is rewritten, then memory is changed and the status sent. A failure of either write is answered as
 // its error text, and the history stays as it was in memory and on disk (the deleted-ids file is put back
-// when the rewrite fails). Nothing is written and nothing is sent when no id matched.
+// when the rewrite fails). Nothing is written and nothing is sent when no id matched. Refused while the
+// history is still loading at start-up.
 platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std::vector<std::string>& match_ids);
 
 // Sets NOTIFY_MATCH_END at once and stores it in "notify-match-end" ("1" or "0"); write failures are

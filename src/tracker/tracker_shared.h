@@ -53,6 +53,10 @@ struct TrackerData {
   // Grows whenever `matches` changes other than by a match appended at its end (a merge of opponent
   // cards, a deletion, a clear, the load), so a rewrite that wrote part of memory knows to start again.
   uint64_t history_revision = 0;
+  // The history file is being read at start-up, outside the tracker lock (at tens of thousands of
+  // matches that takes seconds, and pages must keep their answers meanwhile). Edits are refused until
+  // it is in memory, since the load would bring back what they removed.
+  bool history_loading = false;
   HistoryFileState history_file;
   MonthIndex month_index;
 };

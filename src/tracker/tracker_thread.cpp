@@ -71,7 +71,17 @@ void run_loop(platform::App& app) {
     shared.data.matches_path = matches_path;
     shared.data.deleted_path = deleted_path;
     shared.data.status.log_path = paths ? paths->log.string() : kUnsupportedPlatform;
-    load_history(shared.data);
+    shared.data.history_loading = true;
+  }
+  // Read without the lock: commands answer from the empty history meanwhile, and nothing but this
+  // thread records matches, which it only starts doing afterwards.
+  TrackerData loaded;
+  loaded.matches_path = matches_path;
+  loaded.deleted_path = deleted_path;
+  load_history(loaded);
+  {
+    std::lock_guard<std::mutex> lock(shared.lock);
+    take_loaded_history(shared.data, std::move(loaded));
   }
   emit_status(app);
   if (!paths) return;

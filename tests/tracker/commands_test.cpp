@@ -280,6 +280,43 @@ TEST(ClearHistory, AHistoryFileThatCannotBeRemovedKeepsEverything) {
   EXPECT_TRUE(t.statuses().empty());
 }
 
+// At start-up the history is read without the tracker lock; an edit made meanwhile would be undone by
+// the records the load then brings in, so it is refused and changes nothing.
+TEST(ClearHistory, EditsWaitUntilTheHistoryIsLoaded) {
+  TrackerApp t;
+  const std::vector<TrackedMatch> history = {make_match("m-1", 100), make_match("m-2", 200)};
+  t.load(history);
+  {
+    std::lock_guard<std::mutex> lock(t.shared->lock);
+    t.shared->data.history_loading = true;
+  }
+  for (const auto& [name, args] : {std::pair<std::string, std::string>{"tracker_clear", "{}"},
+                                   {"tracker_delete_matches", "{\"matchIds\":[\"m-1\"]}"}}) {
+    auto refused = t.call(name, args);
+    ASSERT_FALSE(refused.ok()) << name;
+    EXPECT_EQ(refused.error(), "The match history is still loading. Try again in a moment.");
+  }
+  EXPECT_EQ(read_file(t.history_file()), history_text(history));
+  EXPECT_FALSE(fs::exists(t.deleted_file()));
+  EXPECT_THAT(t.memory_ids(), ElementsAre("m-1", "m-2"));
+  EXPECT_TRUE(t.statuses().empty());
+
+  // The loaded history taken in ends the wait.
+  TrackerData loaded;
+  loaded.matches_path = t.history_file();
+  loaded.deleted_path = t.deleted_file();
+  load_history(loaded);
+  {
+    std::lock_guard<std::mutex> lock(t.shared->lock);
+    t.shared->data.matches.clear();
+    take_loaded_history(t.shared->data, std::move(loaded));
+    EXPECT_FALSE(t.shared->data.history_loading);
+    EXPECT_EQ(t.shared->data.status.matches_recorded, 2u);
+  }
+  EXPECT_EQ(*t.call("tracker_delete_matches", "{\"matchIds\":[\"m-1\"]}"), "1");
+  EXPECT_THAT(t.memory_ids(), ElementsAre("m-2"));
+}
+
 TEST(MatchEndSwitch, LoadsFromTheSettingFile) {
   struct Case {
     std::optional<std::string> file;  // none: no file

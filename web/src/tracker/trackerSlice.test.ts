@@ -223,6 +223,19 @@ describe("tracker slice", () => {
     expect(store.getState().trackerMatches).toEqual([merged]);
   });
 
+  it("runs one refresh at a time: calls made meanwhile share one that follows", async () => {
+    const s = await started();
+    s.answers.set("tracker_history_revision", "1:1");
+    const reads = s.calls("tracker_matches").length;
+    const marks = s.calls("tracker_history_revision").length;
+    const later = aMatch({ matchId: "later", startedAt: 300 });
+    s.answers.set("tracker_matches", [later, first]);
+    await Promise.all([store.getState().refreshTracker(), store.getState().refreshTracker(), store.getState().refreshTracker()]);
+    expect(s.calls("tracker_matches").length - reads).toBe(1);
+    expect(s.calls("tracker_history_revision").length - marks).toBe(2);
+    expect(store.getState().trackerLocal.map((m) => m.matchId)).toEqual(["later", "first"]);
+  });
+
   it("takes a new match: list, rank-up, first-match alert once, and a cue", async () => {
     const s = await started([]);
     store.getState().setSoundEnabled(true);

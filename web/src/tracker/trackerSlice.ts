@@ -131,6 +131,31 @@ export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
   // changed, so a refresh reads the status alone: at tens of thousands of matches the list is tens of
   // megabytes to move and parse every 12 s. Events and edits move the native mark, never this one.
   let listMark: string | null = null;
+  // The refresh running now, and the one that follows it for every call made meanwhile: a burst of
+  // status events at start-up reads the history once, not once per event.
+  let running: Promise<void> | null = null;
+  let following: Promise<void> | null = null;
+
+  const refreshOnce = async () => {
+    try {
+      // The mark is asked first: commands run in the order they are sent, so a list read after it
+      // is at least as new as the mark, and any change in between moves the next mark.
+      const [mark, status] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
+      if (mark !== null && mark === listMark) {
+        if (!sameStatus(get().trackerStatus, status)) set({ trackerStatus: status });
+        return;
+      }
+      const read = await trackerMatches();
+      // A list that could not be read shows as empty, and is asked for again at the next refresh.
+      listMark = read === null ? null : mark;
+      const list = read ?? [];
+      const s = get();
+      if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
+      set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+    } catch {
+      // A refresh that fails leaves what the page shows.
+    }
+  };
 
   const onMatch = (match: TrackedMatch) => {
     const before = get().trackerLocal;
@@ -199,26 +224,19 @@ export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
       set((s) => (s.trackerReady ? { trackerReady: false } : s));
     },
 
-    refreshTracker: async () => {
-      if (!inDesktopShell()) return;
-      try {
-        // The mark is asked first: commands run in the order they are sent, so a list read after it
-        // is at least as new as the mark, and any change in between moves the next mark.
-        const [mark, status] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
-        if (mark !== null && mark === listMark) {
-          if (!sameStatus(get().trackerStatus, status)) set({ trackerStatus: status });
-          return;
-        }
-        const read = await trackerMatches();
-        // A list that could not be read shows as empty, and is asked for again at the next refresh.
-        listMark = read === null ? null : mark;
-        const list = read ?? [];
-        const s = get();
-        if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
-        set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
-      } catch {
-        // A refresh that fails leaves what the page shows.
+    refreshTracker: () => {
+      if (!inDesktopShell()) return Promise.resolve();
+      if (running === null) {
+        running = refreshOnce().finally(() => {
+          running = null;
+        });
+        return running;
       }
+      following ??= running.then(() => {
+        following = null;
+        return get().refreshTracker();
+      });
+      return following;
     },
 
     restoreCloudHistory: async () => {
