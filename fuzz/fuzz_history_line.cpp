@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the history line reader. A line must either be rejected or read into a match
+// Feeds arbitrary bytes to the history line reader. Its quick road for lines as the program writes them
+// must agree with the whole-document reader. A line must either be rejected or read into a match
 // whose compact form (the same bytes as its JSON document dumps) reads back to the same match and
 // writes the same text again; nothing may crash, hang or overflow the stack, however the line is nested.
 #include <cstddef>
@@ -9,12 +10,19 @@
 #include <vector>
 
 #include "platform/json.h"
+#include "tracker/history_line_quick.h"
 #include "tracker/history_store.h"
 #include "tracker/record_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);
   auto match = tracker::read_tracked_match(line);
+  // The quick road answers only what the document reader answers, and the same match.
+  auto in_full = tracker::read_tracked_match_document(line);
+  if (auto quick = tracker::read_tracked_match_quickly(line)) {
+    if (!in_full.ok() || !(*in_full == *quick)) std::abort();
+  }
+  if (match.ok() != in_full.ok()) std::abort();
   if (match.ok()) {
     auto text = tracker::to_json(*match);
     if (!text.ok()) std::abort();  // the reader only lets valid UTF-8 in

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/json.h"
+#include "tracker/history_line_quick.h"
 #include "tracker/match_writer.h"
 
 namespace tracker {
@@ -299,6 +300,13 @@ platform::Result<std::string> matches_to_json(const std::vector<TrackedMatch>& m
 }
 
 platform::Result<TrackedMatch> read_tracked_match(std::string_view line) {
+  // Lines as this program writes them take the quick road; the document reader decides the rest and
+  // words every refusal.
+  if (auto quick = read_tracked_match_quickly(line)) return std::move(*quick);
+  return read_tracked_match_document(line);
+}
+
+platform::Result<TrackedMatch> read_tracked_match_document(std::string_view line) {
   auto parsed = platform::parse_json_strict(line);
   if (!parsed) return platform::make_error(parsed.error());
   const OJ& j = *parsed;

@@ -49,6 +49,9 @@ platform::Result<std::string> matches_to_json(const std::vector<TrackedMatch>& m
 // as a float, or too wide for its field (bestOf above 255, a grpId above 32 bits), or nesting deeper
 // than platform::kMaxJsonDepth.
 platform::Result<TrackedMatch> read_tracked_match(std::string_view line);
+// The same reader always through a whole JSON document, without the quick road that
+// `read_tracked_match` takes for lines as this program writes them (history_line_quick.h).
+platform::Result<TrackedMatch> read_tracked_match_document(std::string_view line);
 
 // Reads the `decks` argument of the decklist export: an array of objects, each with the strings name,
 // format and text (other keys ignored). A missing key, a wrong type or anything but an array rejects the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/json.h"
+#include "tracker/history_line_quick.h"
 #include "tracker/iso_date.h"
 #include "tracker/match_writer.h"
 
@@ -173,6 +174,59 @@ TEST(RecordJson, TheDirectWriterMatchesTheDocumentDump) {
       EXPECT_FALSE(append_match_json(out, m));
       EXPECT_EQ(out, "kept") << "a refused record leaves nothing behind";
       EXPECT_FALSE(to_json(m).ok());
+    }
+  }
+}
+
+// Long histories load through a quick reader of lines as the program writes them. It may leave a line
+// to the whole-document reader, but what it reads must be what that reader reads.
+TEST(RecordJson, TheQuickReaderAgreesWithTheDocumentReader) {
+  const std::string head = R"({"matchId":"a","startedAt":1,"endedAt":2,"eventId":"E","bestOf":3,"myTeamId":1,)";
+  const std::string tail = R"("games":[{"winningTeamId":1,"onPlay":true}],"result":"win"})";
+  auto with = [&](const std::string& middle) { return head + middle + tail; };
+  struct Case {
+    std::string name;
+    std::string line;
+    bool quick;  // the quick reader answers it
+    bool ok;     // the document reader reads it
+  };
+  const Case cases[] = {
+      {"minimal", kMinimalLine, true, true},
+      {"every field, quotes escaped", *to_json(full_match()), true, true},
+      {"null optionals", with(R"("deckName":null,"deckMain":null,)"), true, true},
+      {"unknown keys", with(R"("future":{"x":[1,{"y":null}]},)"), true, true},
+      {"the widest time", R"({"matchId":"a","startedAt":18446744073709551615,"endedAt":2,"eventId":"E",)"
+                          R"("bestOf":3,"myTeamId":1,)" + tail, true, true},
+      {"a repeated key", with(R"("deckName":"x","deckName":"y",)"), false, false},
+      {"a repeated key deep inside", with(R"("future":{"a":[{"k":1,"k":2}]},)"), false, false},
+      {"a code point escape", with(R"("opponentName":"Zo\u00eb",)"), false, true},
+      {"a lone surrogate", with(R"("opponentName":"\ud800",)"), false, false},
+      {"white space first", " " + std::string(kMinimalLine), false, true},
+      {"deep unknown nesting", with(R"("future":[[[[[[[[1]]]]]]]],)"), false, true},
+      {"bestOf too wide", R"({"matchId":"a","startedAt":1,"endedAt":2,"eventId":"E","bestOf":256,"myTeamId":1,)" + tail,
+       false, false},
+      {"a float count", with(R"("seasonOrdinal":3.0,)"), false, false},
+      {"a negative card", with(R"("deckMain":[1,-2],)"), false, false},
+      {"a card above 32 bits", with(R"("deckMain":[4294967296],)"), false, false},
+      {"a game that is no object", head + R"("games":[1],"result":"win"})", false, false},
+      {"a missing key", R"({"matchId":"a","startedAt":1,"endedAt":2,"eventId":"E","bestOf":3,)" + tail, false, false},
+      {"a raw control character", with("\"deckName\":\"a\tb\","), false, false},
+      {"text after the object", kMinimalLine + std::string(" x"), false, false},
+      {"not UTF-8", with("\"deckName\":\"\xff\","), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto quick = read_tracked_match_quickly(c.line);
+    auto in_full = read_tracked_match_document(c.line);
+    EXPECT_EQ(quick.has_value(), c.quick);
+    EXPECT_EQ(in_full.ok(), c.ok) << (in_full.ok() ? "" : in_full.error());
+    if (quick && in_full.ok()) {
+      EXPECT_EQ(*quick, *in_full);
+    }
+    auto read = read_tracked_match(c.line);
+    EXPECT_EQ(read.ok(), c.ok);
+    if (!read.ok() && !in_full.ok()) {
+      EXPECT_EQ(read.error(), in_full.error());
     }
   }
 }
