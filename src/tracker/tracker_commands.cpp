@@ -142,6 +142,7 @@ platform::Result<void> tracker_clear(platform::App& app) {
 
 platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std::vector<std::string>& match_ids) {
   const std::set<std::string> ids(match_ids.begin(), match_ids.end());
+  if (ids.empty()) return uint64_t{0};  // nothing to remove, whatever the history holds or is loading
   uint64_t removed = 0;
   {
     auto& shared = shared_state(app);

@@ -296,6 +296,7 @@ TEST(ClearHistory, EditsWaitUntilTheHistoryIsLoaded) {
     ASSERT_FALSE(refused.ok()) << name;
     EXPECT_EQ(refused.error(), "The match history is still loading. Try again in a moment.");
   }
+  EXPECT_EQ(*t.call("tracker_delete_matches", "{\"matchIds\":[]}"), "0") << "deleting nothing needs no history";
   EXPECT_EQ(read_file(t.history_file()), history_text(history));
   EXPECT_FALSE(fs::exists(t.deleted_file()));
   EXPECT_THAT(t.memory_ids(), ElementsAre("m-1", "m-2"));
