@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tracker/match_fields.h"
+
 namespace tracker {
 namespace {
 
@@ -122,7 +124,6 @@ class Fields {
     ok_ = false;
     return false;
   }
-  void fail() { ok_ = false; }
 
  private:
   // The value of an optional key; false when missing or null, which both mean absent.
@@ -163,11 +164,7 @@ class Fields {
 bool read_game(element value, TrackedGame& g) {
   if (value.type() != element_type::OBJECT) return false;
   Fields r(value.get_object().value_unsafe());
-  r.optional_unsigned("winningTeamId", g.winning_team_id);
-  r.optional_text("reason", g.reason);
-  r.optional_boolean("onPlay", g.on_play);
-  r.optional_unsigned("mulligans", g.mulligans);
-  r.optional_unsigned("firstLandTurn", g.first_land_turn);
+  read_game_fields(r, g);
   return r.ok();
 }
 
@@ -184,15 +181,7 @@ std::optional<TrackedMatch> read_tracked_match_quickly(std::string_view line) {
 
   TrackedMatch m;
   Fields r(root.get_object().value_unsafe());
-  r.text("matchId", m.match_id);
-  r.unsigned_int("startedAt", m.started_at);
-  r.unsigned_int("endedAt", m.ended_at);
-  r.text("eventId", m.event_id);
-  r.unsigned_int("bestOf", m.best_of);
-  r.optional_text("opponentName", m.opponent_name);
-  r.optional_text("opponentPlatform", m.opponent_platform);
-  r.unsigned_int("myTeamId", m.my_team_id);
-  r.optional_text("myPlayerName", m.my_player_name);
+  read_fields_before_games(r, m);
   element games;
   if (r.required("games", games)) {
     if (games.type() != element_type::ARRAY) return std::nullopt;
@@ -202,17 +191,7 @@ std::optional<TrackedMatch> read_tracked_match_quickly(std::string_view line) {
       if (!read_game(g, m.games.emplace_back())) return std::nullopt;
     }
   }
-  r.text("result", m.result);
-  r.optional_text("resultReason", m.result_reason);
-  r.optional_text("deckName", m.deck_name);
-  r.optional_text("deckId", m.deck_id);
-  r.optional_text("deckHash", m.deck_hash);
-  r.optional_text("myRank", m.my_rank);
-  r.optional_grp_ids("deckMain", m.deck_main);
-  r.optional_grp_ids("deckSide", m.deck_side);
-  r.optional_unsigned("seasonOrdinal", m.season_ordinal);
-  r.optional_grp_ids("opponentSeen", m.opponent_seen);
-  r.optional_texts("opponentBasics", m.opponent_basics);
+  read_fields_after_games(r, m);
   if (!r.ok()) return std::nullopt;
   return m;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/json.h"
 #include "tracker/history_line_quick.h"
+#include "tracker/match_fields.h"
 #include "tracker/match_writer.h"
 
 namespace tracker {
@@ -147,11 +148,7 @@ platform::Result<TrackedGame> read_game(const OJ& value, size_t index) {
   if (!value.is_object()) return platform::make_error(context + "expected an object");
   TrackedGame g;
   FieldReader<OJ> r(value, context);
-  r.optional_unsigned("winningTeamId", g.winning_team_id);
-  r.optional_text("reason", g.reason);
-  r.optional_boolean("onPlay", g.on_play);
-  r.optional_unsigned("mulligans", g.mulligans);
-  r.optional_unsigned("firstLandTurn", g.first_land_turn);
+  read_game_fields(r, g);
   if (!r.ok()) return platform::make_error(r.error());
   return g;
 }
@@ -314,15 +311,7 @@ platform::Result<TrackedMatch> read_tracked_match_document(std::string_view line
 
   TrackedMatch m;
   FieldReader<OJ> r(j, "");
-  r.text("matchId", m.match_id);
-  r.unsigned_int("startedAt", m.started_at);
-  r.unsigned_int("endedAt", m.ended_at);
-  r.text("eventId", m.event_id);
-  r.unsigned_int("bestOf", m.best_of);
-  r.optional_text("opponentName", m.opponent_name);
-  r.optional_text("opponentPlatform", m.opponent_platform);
-  r.unsigned_int("myTeamId", m.my_team_id);
-  r.optional_text("myPlayerName", m.my_player_name);
+  read_fields_before_games(r, m);
   if (const OJ* games = r.required("games")) {
     if (!games->is_array()) {
       r.refuse("games", "expected an array");
@@ -335,17 +324,7 @@ platform::Result<TrackedMatch> read_tracked_match_document(std::string_view line
       }
     }
   }
-  r.text("result", m.result);
-  r.optional_text("resultReason", m.result_reason);
-  r.optional_text("deckName", m.deck_name);
-  r.optional_text("deckId", m.deck_id);
-  r.optional_text("deckHash", m.deck_hash);
-  r.optional_text("myRank", m.my_rank);
-  r.optional_grp_ids("deckMain", m.deck_main);
-  r.optional_grp_ids("deckSide", m.deck_side);
-  r.optional_unsigned("seasonOrdinal", m.season_ordinal);
-  r.optional_grp_ids("opponentSeen", m.opponent_seen);
-  r.optional_texts("opponentBasics", m.opponent_basics);
+  read_fields_after_games(r, m);
   if (!r.ok()) return platform::make_error(r.error());
   return m;
 }

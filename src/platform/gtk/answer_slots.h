@@ -12,7 +12,6 @@
 
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace platform::gtk {
