@@ -396,5 +396,17 @@ TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
   expect_untouched();
 }
 
+TEST_F(UpdaterTest, APackagedCopyIsLeftToThePackageManager) {
+  UpdaterOptions opts = options({good_feed("3.10.0")});
+  opts.installed_by_package = true;
+  Updater updater(std::move(opts));
+  Result<std::optional<UpdateOffer>> offer = updater.check();
+  ASSERT_FALSE(offer.ok());
+  EXPECT_NE(offer.error().find("installed as a package"), std::string::npos) << offer.error();
+  UpdateOffer known{"3.10.0", "", "", "https://cdn.test/files/x", ""};
+  EXPECT_FALSE(updater.download_and_install(known, nullptr).ok());
+  expect_untouched();
+}
+
 }  // namespace
 }  // namespace platform::net

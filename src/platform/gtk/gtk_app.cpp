@@ -23,6 +23,7 @@
 #include "platform/gtk/tray_indicator.h"
 #include "platform/gtk/window_state.h"
 #include "platform/launch_args.h"
+#include "platform/plugins/installed_program.h"
 #include "platform/plugins/launch_args.h"
 #include "platform/preferred_languages.h"
 
@@ -468,8 +469,10 @@ Result<void> GtkApp::add_plugin_on_loop(PluginSpec spec) {
   }
   if (auto* links = std::get_if<DeepLinkPlugin>(&spec)) {
     // The desktop opens links of these schemes with this program (the running one gets them through
-    // the single-instance road). Without it links still work from a terminal.
-    for (const std::string& scheme : links->schemes) {
+    // the single-instance road). Without it links still work from a terminal. An installed copy's menu
+    // entry already handles them for every user, so nothing is written into the user's folders then.
+    const bool installed = plugins::is_installed_program(executable_, context_.identifier);
+    for (const std::string& scheme : installed ? std::vector<std::string>{} : links->schemes) {
       Result<void> registered =
           register_scheme_handler(context_.identifier, context_.product_name, executable_, scheme);
       if (!registered) diag("[deep-link] " + registered.error());

@@ -7,6 +7,7 @@
 
 #include "platform/plugins/base64_text.h"
 #include "platform/plugins/http_client.h"
+#include "platform/plugins/installed_program.h"
 #include "platform/plugins/updater.h"
 #include "platform/plugins/url_scope.h"
 
@@ -101,13 +102,14 @@ struct NetPlugins::State {
 
   State(GtkApp& a, const Context& context, std::optional<std::filesystem::path> data, std::filesystem::path exe)
       : app(a), scope(context.http_scope), version(context.version), data_dir(std::move(data)),
-        executable(std::move(exe)) {}
+        executable(std::move(exe)), installed(plugins::is_installed_program(executable, context.identifier)) {}
 
   GtkApp& app;
   const std::vector<std::string> scope;
   const std::string version;
   const std::optional<std::filesystem::path> data_dir;
   const std::filesystem::path executable;
+  const bool installed;  // an installed copy: its package, not this program, updates it
 
   std::mutex mutex;                         // guards the fields below
   std::unique_ptr<net::HttpClient> http;    // made when the HTTP plugin is added
@@ -285,6 +287,7 @@ void NetPlugins::enable_updater(std::vector<std::string> endpoints, std::string 
   options.current_version = state_->version;
   options.target = kUpdateTarget;
   options.executable = state_->executable;
+  options.installed_by_package = state_->installed;
   state_->updater = std::move(options);
 }
 

@@ -19,6 +19,9 @@ namespace {
 
 constexpr uint64_t kProgressStep = 256u << 10;
 constexpr std::string_view kSystemPrefix = "/usr/";
+constexpr std::string_view kInstalledByPackage =
+    "this installation is managed by the system (it was installed as a package); update it with the system's "
+    "package manager";
 
 std::string reason(int err) { return std::strerror(err); }
 
@@ -117,6 +120,7 @@ Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {
 Updater::~Updater() = default;
 
 Result<std::optional<UpdateOffer>> Updater::check() {
+  if (options_.installed_by_package) return make_error(std::string(kInstalledByPackage));
   if (Result<std::filesystem::path> target = replaceable_executable(options_.executable); !target.ok()) {
     return make_error(target.error());
   }
@@ -212,6 +216,7 @@ Result<void> Updater::download_and_install(const UpdateOffer& offer,
     return make_error("version " + offer.version + " is not newer than the running version " +
                       options_.current_version);
   }
+  if (options_.installed_by_package) return make_error(std::string(kInstalledByPackage));
   Result<std::filesystem::path> target = replaceable_executable(options_.executable);
   if (!target.ok()) return make_error(target.error());
   if (!parse_https_url(offer.url)) return make_error("the update's URL is not an https URL: " + offer.url);

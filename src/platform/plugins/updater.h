@@ -37,6 +37,7 @@ struct UpdaterOptions {
   std::string current_version{};
   std::string target = "linux-x86_64";
   std::filesystem::path executable{};  // the file an update replaces (symlinks are followed)
+  bool installed_by_package = false;   // an installed copy, updated by the system's package manager
   std::function<std::string(const std::string& url)> proxy_for{};  // see HttpClientOptions
   std::chrono::seconds stall_timeout{30};
   size_t max_feed_bytes = 1u << 20;
@@ -52,10 +53,11 @@ class Updater {  // blocking calls: run them on a worker thread
 
   // Reads the first feed that answers with a usable document. Answers the offer when it is newer than
   // the running version, nothing when it is not. Fails with a clear text when the executable cannot be
-  // replaced by this user (it lies under /usr, or its folder is not writable), when the key is not a
-  // minisign key, or when no endpoint gives a valid feed (each endpoint's reason is listed): not JSON,
-  // missing fields, no entry for this target, a URL that is not https, a signature that is not
-  // Base64, not minisign, made with another key, or binding another version or target.
+  // replaced by this user (it was installed by a package, lies under /usr, or its folder is not
+  // writable), when the key is not a minisign key, or when no endpoint gives a valid feed (each
+  // endpoint's reason is listed): not JSON, missing fields, no entry for this target, a URL that is not
+  // https, a signature that is not Base64, not minisign, made with another key, or binding another
+  // version or target.
   Result<std::optional<UpdateOffer>> check();
 
   // Downloads `offer`'s artifact, verifies it and replaces the executable with it (a new file beside
