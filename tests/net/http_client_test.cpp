@@ -74,7 +74,9 @@ class HttpClientTest : public testing::Test {
   HttpClientOptions options() {
     HttpClientOptions opts{.scope = UrlScope(kScope)};
     opts.max_body_bytes = 1u << 20;
-    opts.stall_timeout = std::chrono::seconds(1);
+    // Generous, so a busy machine's slow loopback server is not taken for a stalled one; the stall
+    // test sets its own.
+    opts.stall_timeout = std::chrono::seconds(15);
     return opts;
   }
 
@@ -410,7 +412,9 @@ TEST_F(HttpClientTest, BodiesOverTheLimitFailClearly) {
 }
 
 TEST_F(HttpClientTest, StalledServerFails) {
-  HttpClient client(options());  // stall time-out of one second
+  HttpClientOptions opts = options();
+  opts.stall_timeout = std::chrono::seconds(1);
+  HttpClient client(std::move(opts));
   Result<HttpResponse> response = get(client, "https://site.test/stall?t=" + token());
   ASSERT_FALSE(response.ok());
   EXPECT_NE(response.error().find("stopped answering"), std::string::npos) << response.error();

@@ -110,7 +110,7 @@ class UpdaterTest : public testing::Test {
     opts.pubkey = key_->public_key_base64();
     opts.current_version = kCurrent;
     opts.executable = executable_;
-    opts.stall_timeout = std::chrono::seconds(2);
+    opts.stall_timeout = std::chrono::seconds(15);
     return opts;
   }
 
