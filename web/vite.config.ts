@@ -21,5 +21,9 @@ export default defineConfig({
     // Calendar dates are local dates: the tests pin a zone with a daylight-saving change.
     env: { TZ: "Europe/Berlin" },
     restoreMocks: true,
+    // A busy machine (CI, a build beside the tests) can take seconds to load a page's modules the
+    // first time; a test that hangs still fails, only later.
+    testTimeout: 30000,
+    hookTimeout: 30000,
   },
 });

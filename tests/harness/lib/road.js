@@ -141,6 +141,12 @@ async function launch({ binary = program(), args = [], settleMs } = {}) {
   }
   await waitFor(() => session.execute('return document.readyState === "complete"'),
     { what: 'the main window page to load', timeoutMs: settleMs || 20000 });
+  // A page that has loaded can still be starting its scripts (or be replaced once more); the first
+  // calls of a test go to a page that answers an asynchronous script through its bridge.
+  await waitFor(async () => {
+    const answer = await session.evaluate('return typeof window.__MLG__?.invoke === "function";');
+    return answer && answer.value === true;
+  }, { what: 'the main window page to answer', timeoutMs: settleMs || 20000 });
   // The driver ends the program once the session goes; a later launch must not meet a dying instance.
   const close = async () => {
     await session.delete();
