@@ -38,6 +38,7 @@
 #include "shell/arena.h"
 #include "shell/config.h"
 #include "shell/startup.h"
+#include "tracker/records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ namespace {
 
 using platform::App;
 using platform::Result;
-using shell::CommandArgs;
+using platform::CommandArgs;
 
 const std::string kNull = "null";
 const std::string kFalse = "false";
@@ -48,7 +48,7 @@ Result<std::string> margins(const CommandArgs& args) {
 Result<std::string> nothing(App&, const CommandArgs&) { return kNull; }
 
 // A command with one boolean argument `key` handed to `run`.
-shell::CommandEntry with_flag(const char* name, const char* key, void (*run)(App&, bool)) {
+platform::CommandEntry with_flag(const char* name, const char* key, void (*run)(App&, bool)) {
   return {name, [key, run](App& app, const CommandArgs& args) -> Result<std::string> {
             auto on = args.boolean(key);
             if (!on) return platform::make_error(on.error());
@@ -57,7 +57,7 @@ shell::CommandEntry with_flag(const char* name, const char* key, void (*run)(App
           }};
 }
 
-std::vector<shell::CommandEntry> toast_entries() {
+std::vector<platform::CommandEntry> toast_entries() {
   return {
       {"toast_show",
        [](App& app, const CommandArgs& args) -> Result<std::string> {
@@ -91,7 +91,7 @@ std::vector<shell::CommandEntry> toast_entries() {
   };
 }
 
-std::vector<shell::CommandEntry> overlay_entries() {
+std::vector<platform::CommandEntry> overlay_entries() {
   return {
       with_flag("overlay_set_enabled", "enabled", overlay::set_enabled),
       {"overlay_is_enabled",
@@ -140,7 +140,7 @@ std::vector<shell::CommandEntry> overlay_entries() {
   };
 }
 
-std::vector<shell::CommandEntry> presence_entries() {
+std::vector<platform::CommandEntry> presence_entries() {
   return {
       with_flag("presence_set_enabled", "enabled", presence::presence_set_enabled),
       {"presence_is_enabled",
@@ -196,8 +196,8 @@ std::vector<shell::CommandEntry> presence_entries() {
 
 }  // namespace
 
-std::vector<shell::CommandEntry> command_entries() {
-  std::vector<shell::CommandEntry> all = toast_entries();
+std::vector<platform::CommandEntry> command_entries() {
+  std::vector<platform::CommandEntry> all = toast_entries();
   for (auto& e : overlay_entries()) all.push_back(std::move(e));
   for (auto& e : presence_entries()) all.push_back(std::move(e));
   return all;

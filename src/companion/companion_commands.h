@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "shell/command_entry.h"
+#include "platform/command_entry.h"
 
 namespace companion {
 
 // The entries, in table order (presence_open_main stays with the shell, which owns the main window).
-std::vector<shell::CommandEntry> command_entries();
+std::vector<platform::CommandEntry> command_entries();
 
 }  // namespace companion

@@ -5,9 +5,9 @@
 
 #include "companion/monitors.h"
 #include "companion/settings_file.h"
+#include "companion/window_helpers.h"
 #include "companion/window_slot.h"
 #include "platform/diagnostics.h"
-#include "shell/window_helpers.h"
 
 namespace overlay {
 
@@ -51,11 +51,11 @@ platform::WindowConfig window_config(platform::App& app) {
       config.position = companion::screen_position(saved->x, saved->y);
     }
   }
-  return shell::with_main_browser_args(app, std::move(config));
+  return companion::with_main_browser_args(app, std::move(config));
 }
 
 // The live match is one the overlay shows.
-bool showable(const std::optional<tracker::LiveMatch>& live) {
+bool showable(const std::optional<companion::LiveMatch>& live) {
   return live && (live->phase == "playing" || live->phase == "ended");
 }
 
@@ -79,7 +79,7 @@ void show_live(platform::App& app) {
   SHOWS_COMPLETED += 1;
   const bool companion = COMPANION;
   if (companion) (void)window->unminimize();
-  shell::set_ignore_cursor_events_safe(*window, !companion && CLICK_THROUGH);
+  companion::set_ignore_cursor_events_safe(*window, !companion && CLICK_THROUGH);
 }
 
 }  // namespace
@@ -139,10 +139,10 @@ void apply_chrome(platform::App& app) {
   (void)window->set_always_on_top(!companion);
   (void)window->set_skip_taskbar(!companion);
   (void)window->set_title(companion ? kCompanionTitle : kOverlayTitle);
-  if (companion) shell::set_ignore_cursor_events_safe(*window, false);
+  if (companion) companion::set_ignore_cursor_events_safe(*window, false);
 }
 
-void follow_live_match(platform::App& app, const std::optional<tracker::LiveMatch>& live) {
+void follow_live_match(platform::App& app, const std::optional<companion::LiveMatch>& live) {
   if (!showable(live)) {
     if (!COMPANION || USER_CLOSED) {
       if (platform::WindowPtr window = app.get_window(kLabel)) (void)window->hide();
@@ -192,7 +192,7 @@ void overlay_set_window_mode(platform::App& app, bool companion) {
 void overlay_set_click_through(platform::App& app, bool ignore) {
   CLICK_THROUGH = ignore;
   if (platform::WindowPtr window = app.get_window(kLabel)) {
-    shell::set_ignore_cursor_events_safe(*window, !COMPANION && ignore);
+    companion::set_ignore_cursor_events_safe(*window, !COMPANION && ignore);
   }
 }
 

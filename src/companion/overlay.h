@@ -12,8 +12,8 @@
 #include <string>
 
 #include "companion/geometry.h"
+#include "companion/live_match.h"
 #include "platform/app.h"
-#include "tracker/records.h"
 
 namespace overlay {
 
@@ -68,7 +68,7 @@ void apply_chrome(platform::App& app);
 // The tracker published a new live match (or null), after releasing the tracker lock; runs under the
 // tracker's live-publish lock and may wait for the event loop. Shows the window for a playing or ended
 // match (creating it when needed) and hides it otherwise, as the window mode says. Never on the loop.
-void follow_live_match(platform::App& app, const std::optional<tracker::LiveMatch>& live);
+void follow_live_match(platform::App& app, const std::optional<companion::LiveMatch>& live);
 // The game started: builds the overlay window hidden when enabled (the watcher thread).
 void prewarm(platform::App& app);
 // The game stopped (event-loop thread): destroys the window unless companion mode keeps it.

@@ -5,10 +5,9 @@
 
 #include "companion/monitors.h"
 #include "companion/settings_file.h"
+#include "companion/window_helpers.h"
 #include "companion/window_slot.h"
 #include "platform/diagnostics.h"
-#include "shell/arena.h"
-#include "shell/window_helpers.h"
 
 namespace presence {
 
@@ -16,6 +15,9 @@ std::atomic<bool> ENABLED{true};
 std::atomic<bool> USER_PLACED{false};
 
 namespace {
+
+// Written by the watcher thread only (set_game_running).
+std::atomic<bool> GAME_RUNNING{false};
 
 constexpr const char* kTitle = "Marrowlight — Running";
 constexpr const char* kMenuTitle = "Marrowlight — Presence menu";
@@ -32,7 +34,7 @@ BadgePlace PLACE;
 
 double clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
-bool wanted() { return ENABLED && arena::RUNNING; }
+bool wanted() { return ENABLED && GAME_RUNNING; }
 
 void emit_menu(platform::App& app, bool shown) { (void)app.emit(kMenuEvent, shown ? "true" : "false"); }
 
@@ -76,14 +78,14 @@ platform::WindowConfig badge_config(platform::App& app) {
   platform::LogicalPosition p = resolve_position(app, size.width, size.height);
   remember_xy(p.x, p.y);
   config.position = companion::screen_position(p.x, p.y);
-  return shell::with_main_browser_args(app, std::move(config));
+  return companion::with_main_browser_args(app, std::move(config));
 }
 
 platform::WindowConfig menu_config(platform::App& app, double w, double h) {
   platform::WindowConfig config = companion::floating_window_config(
       kMenuLabel, kMenuUrl, kMenuTitle, platform::LogicalSize{w, h}, platform::WindowType::Utility);
   if (auto p = menu_xy(app, w, h)) config.position = companion::screen_position(p->x, p->y);
-  return shell::with_main_browser_args(app, std::move(config));
+  return companion::with_main_browser_args(app, std::move(config));
 }
 
 bool has_focus(const platform::WindowPtr& window) {
@@ -182,6 +184,8 @@ std::optional<platform::LogicalPosition> menu_xy(platform::App& app, double mw, 
 platform::Result<platform::WindowPtr> ensure_window(platform::App& app) {
   return companion::ensure_window(app, kLabel, "presence::ensure_window", [&app] { return badge_config(app); });
 }
+
+void set_game_running(bool running) { GAME_RUNNING = running; }
 
 void show(platform::App& app) {
   if (!wanted()) return;

@@ -60,6 +60,10 @@ std::optional<platform::LogicalPosition> menu_xy(platform::App& app, double mw, 
 // The badge window, created hidden at its resolved position when missing. Worker threads only.
 platform::Result<platform::WindowPtr> ensure_window(platform::App& app);
 
+// The game runs, as the game-process watcher last saw it: the badge and its menu exist only while it
+// does. The watcher hands over every change before it shows or removes the companion windows.
+void set_game_running(bool running);
+
 // Shows the badge when it is on and the game runs (the watcher, or presence_set_enabled's thread).
 // Worker threads only.
 void show(platform::App& app);
@@ -87,7 +91,8 @@ void presence_set_enabled(platform::App& app, bool enabled);
 // Marks the badge as placed by the user, remembers the position and stores it; the window is not moved.
 void presence_save_geometry(platform::App& app, const PresenceGeometry& geometry);
 
-// Puts the switches and the badge record back to their initial values (tests).
+// Puts the switches and the badge record back to their initial values (tests); the game's running state
+// is reset with the game-process watcher's.
 void reset_state();
 
 }  // namespace presence

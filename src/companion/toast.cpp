@@ -6,9 +6,9 @@
 
 #include "companion/monitors.h"
 #include "companion/settings_file.h"
+#include "companion/window_helpers.h"
 #include "companion/window_slot.h"
 #include "platform/diagnostics.h"
-#include "shell/window_helpers.h"
 
 namespace toast {
 
@@ -46,7 +46,7 @@ platform::WindowConfig window_config(platform::App& app) {
       kLabel, kUrl, kTitle, platform::LogicalSize{kWidth, kHeight}, platform::WindowType::Notification);
   config.accept_focus = false;
   if (auto p = resolve_position(app)) config.position = companion::screen_position(p->x, p->y);
-  return shell::with_main_browser_args(app, std::move(config));
+  return companion::with_main_browser_args(app, std::move(config));
 }
 
 // The current generation's window is taken down: no window is wanted until the next generation.
@@ -101,7 +101,7 @@ void present(platform::App& app, const ToastPayload& payload, uint64_t generatio
   if (auto p = resolve_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
   (void)window->show();
   (void)window->set_always_on_top(true);
-  shell::set_ignore_cursor_events_safe(*window, !payload.moving);
+  companion::set_ignore_cursor_events_safe(*window, !payload.moving);
   (void)app.emit_to(kLabel, kToastEvent, payload_json(payload));
   if (!payload.moving) start_hide_timer(app, generation);
 }
@@ -170,7 +170,7 @@ platform::Result<platform::WindowPtr> ensure_window(platform::App& app) {
     return window_config(app);
   });
   // Clicks pass through the alert from the moment it exists.
-  if (window.ok() && created) shell::set_ignore_cursor_events_safe(*window.value(), true);
+  if (window.ok() && created) companion::set_ignore_cursor_events_safe(*window.value(), true);
   return window;
 }
 

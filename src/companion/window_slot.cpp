@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "companion/window_helpers.h"
 #include "platform/diagnostics.h"
-#include "shell/window_helpers.h"
 
 namespace companion {
 namespace {
@@ -74,7 +74,7 @@ platform::Result<platform::WindowPtr> ensure_window(platform::App& app, const st
                                                     const std::function<platform::WindowConfig()>& make_config) {
   if (app.is_loop_thread()) {
     if (platform::WindowPtr existing = app.get_window(label)) return existing;
-    if (shell::refuse_if_main_thread(what)) return platform::make_error(shell::kRefusedOnMainThread);
+    if (companion::refuse_if_main_thread(what)) return platform::make_error(companion::kRefusedOnMainThread);
     // Before the setup step has recorded the loop thread nothing refuses; the loop creates directly and
     // must not wait on a creation lock that a worker holds while it waits for the loop.
     return app.create_window(make_config());
@@ -89,7 +89,7 @@ platform::Result<platform::WindowPtr> ensure_window(platform::App& app, const st
 bool drop_window(platform::App& app, const std::string& label) {
   platform::WindowPtr window = app.get_window(label);
   if (!window) return false;
-  shell::drop_secondary_webview(app, window);
+  companion::drop_secondary_webview(app, window);
   return true;
 }
 

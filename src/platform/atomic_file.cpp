@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -42,9 +45,9 @@ int open_retry(const char* path, int flags, mode_t mode) {
   }
 }
 
-// Flushes the folder so a rename in it survives a power cut. Best effort: the new file is in place
-// already, and some file systems refuse to sync a directory.
-void sync_folder(const std::filesystem::path& folder) {
+// Flushes the folder holding `file` so a rename in it survives a power cut.
+void sync_folder_of(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
   std::string name = folder.empty() ? std::string(".") : folder.string();
   int fd = open_retry(name.c_str(), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return;
@@ -74,38 +77,113 @@ unsigned replacement_mode(const std::filesystem::path& path) {
   return static_cast<unsigned>(st.st_mode) & kPrivateFileMode;
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  return write_file_atomic(path, text, temp);
+std::filesystem::path replacement_target(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  constexpr int kMaxLinks = 40;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::symlink_status(current, ec);
+    if (!std::filesystem::is_symlink(st)) {
+      return std::filesystem::is_regular_file(st) || !std::filesystem::exists(st) ? current : path;
+    }
+    std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+    if (ec) return path;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return path;
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
-                               const std::filesystem::path& temp_path) {
-  const mode_t mode = replacement_mode(path);
-  int fd = open_retry(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) return step_error("create", temp_path, errno);
-  // A temporary file left by an earlier run keeps its old mode through O_TRUNC.
-  (void)::fchmod(fd, mode);
+ReplaceOptions ReplaceOptions::with_temp(std::filesystem::path temp) {
+  ReplaceOptions options;
+  options.temp_path = std::move(temp);
+  return options;
+}
 
-  auto abandon = [&](const char* step, int err) -> Result<void> {
-    ::close(fd);
-    ::unlink(temp_path.c_str());
-    return step_error(step, temp_path, err);
-  };
-  if (int err = write_all(fd, text)) return abandon("write", err);
-  if (::fsync(fd) != 0) return abandon("sync", errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp_path.c_str());
-    return step_error("close", temp_path, err);
+ReplaceOptions ReplaceOptions::fresh_with_mode(unsigned mode) {
+  ReplaceOptions options;
+  options.unique_temp = true;
+  options.mode = mode;
+  return options;
+}
+
+Result<FileReplacement> FileReplacement::begin(const std::filesystem::path& target, const ReplaceOptions& options) {
+  const mode_t mode = static_cast<mode_t>(options.mode.value_or(replacement_mode(target)));
+  std::filesystem::path temp;
+  int fd = -1;
+  if (options.unique_temp) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    // Hidden, and named after the target, so a leftover from a power cut is recognisable.
+    std::string pattern = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    do {
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    temp = pattern;
+  } else {
+    if (options.temp_path) {
+      temp = *options.temp_path;
+    } else {
+      temp = target;
+      temp += ".tmp";
+    }
+    fd = open_retry(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, mode);
   }
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp_path.c_str());
-    return step_error("rename", path, err);
-  }
-  sync_folder(path.parent_path());
+  if (fd < 0) return step_error("create", temp, errno);
+  FileReplacement replacement(target, std::move(temp), fd);
+  // A temporary file left by an earlier run keeps its old mode through O_TRUNC, and a fresh one has the
+  // creation mode narrowed by the umask.
+  if (::fchmod(fd, mode) != 0 && options.mode) return step_error("chmod", replacement.temp_, errno);
+  return replacement;
+}
+
+FileReplacement::FileReplacement(std::filesystem::path target, std::filesystem::path temp, int fd)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), committed_(other.committed_) {
+  other.fd_ = -1;
+  other.committed_ = true;  // the moved-from object owns no temporary file any more
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+Result<void> FileReplacement::write(std::string_view text) {
+  if (int err = write_all(fd_, text)) return step_error("write", temp_, err);
+  return ok();
+}
+
+Result<void> FileReplacement::restart() {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return step_error("truncate", temp_, errno);
+  return ok();
+}
+
+Result<void> FileReplacement::sync() {
+  if (::fsync(fd_) != 0) return step_error("sync", temp_, errno);
+  return ok();
+}
+
+Result<void> FileReplacement::commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return step_error("close", temp_, errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return step_error("rename", target_, errno);
+  committed_ = true;
+  return ok();
+}
+
+void FileReplacement::sync_folder() const { sync_folder_of(target_); }
+
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
+                               const ReplaceOptions& options) {
+  auto replacement = FileReplacement::begin(path, options);
+  if (!replacement) return make_error(replacement.error());
+  if (auto r = replacement->write(text); !r) return r;
+  if (auto r = replacement->sync(); !r) return r;
+  if (auto r = replacement->commit(); !r) return r;
+  replacement->sync_folder();
   return ok();
 }
 

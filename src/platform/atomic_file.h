@@ -2,9 +2,11 @@
 // Replacing a whole file so that a crash or a full disk never leaves it half written: the new text goes to
 // a temporary file in the same folder, is flushed to the disk, and is renamed over the old file; the
 // folder is then flushed so the rename itself survives a power cut. Readers see the old file or the new
-// one, never a mix.
+// one, never a mix. Every file the program rewrites goes through here, from a one-line setting to the
+// match history and the program's own executable.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/result.h"
@@ -23,19 +25,79 @@ Result<void> create_private_dirs(const std::filesystem::path& dir);
 // is 0400 stays 0400).
 unsigned replacement_mode(const std::filesystem::path& path);
 
-// Replaces `path` with `text` through the temporary file `path` + ".tmp" (mode: replacement_mode). The
-// folder must exist. On any
-// failure `path` is untouched, the temporary file is removed, and the error names the step and the
-// system's reason ("write /x/y.tmp: No space left on device"). Two writers of the same path must not
-// run at once (each caller serialises its own file).
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text);
+// The file to replace for `path` when a symbolic link there must stay one: a link is followed to its
+// target, so the target keeps being the one written (and its temporary file lies beside it). A path
+// that is no link stays as it is, and so does a link to anything but a regular file or nothing: what is
+// not a regular file is never written through. Without this a replacement puts a file in the link's place.
+std::filesystem::path replacement_target(const std::filesystem::path& path);
 
-// The same through the given temporary path, which must lie in the same folder as `path`.
+// How a replacement names its temporary file and which mode the new file gets.
+struct ReplaceOptions {
+  // The temporary file, in the target's folder; none: the target's path + ".tmp". A file left there by an
+  // earlier run is truncated and reused.
+  std::optional<std::filesystem::path> temp_path;
+  // Instead, a fresh hidden temporary named after the target (".{name}.new-XXXXXX"), created exclusively:
+  // for a file that another process may be replacing at the same moment.
+  bool unique_temp = false;
+  // The new file's permission bits, applied with fchmod so the umask does not narrow them; a failure to
+  // apply them fails the replacement. None: replacement_mode(target), applied as far as the file system
+  // allows (some, such as a FAT stick, keep no modes).
+  std::optional<unsigned> mode;
+
+  // Through the temporary file `temp`.
+  static ReplaceOptions with_temp(std::filesystem::path temp);
+  // Through a fresh temporary, the new file getting exactly `mode`.
+  static ReplaceOptions fresh_with_mode(unsigned mode);
+};
+
+// One replacement in steps, for a writer that produces the new content in pieces (and may let go of a
+// lock between them). The temporary file exists from `begin` until `commit` renamed it over the target;
+// when the object goes without a successful commit, the temporary is removed and the target is untouched.
+// Every error names the step and the system's reason ("write /x/y.tmp: No space left on device").
+// Two replacements of the same target must not run at once (each caller serialises its own file).
+class FileReplacement {
+ public:
+  // Creates the temporary file for `target` (never through a symbolic link in its place). The folder
+  // must exist.
+  static Result<FileReplacement> begin(const std::filesystem::path& target, const ReplaceOptions& options = {});
+
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&&) = delete;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Appends `text`, retrying short writes and interrupted calls.
+  Result<void> write(std::string_view text);
+  // Empties the temporary file, to write the content again from its start.
+  Result<void> restart();
+  // Flushes what was written so far to the disk.
+  Result<void> sync();
+  // Closes the temporary file and renames it over the target. Call `sync` before.
+  Result<void> commit();
+  // Flushes the target's folder so the rename survives a power cut. Best effort: the new file is in place
+  // already, and some file systems refuse to sync a folder. Apart from `commit` so that a caller can wait
+  // for the file system's journal after letting go of a lock.
+  void sync_folder() const;
+
+  const std::filesystem::path& temp_path() const { return temp_; }
+
+ private:
+  FileReplacement(std::filesystem::path target, std::filesystem::path temp, int fd);
+
+  std::filesystem::path target_;  // the file replaced at commit
+  std::filesystem::path temp_;    // the temporary file beside it
+  int fd_ = -1;                   // the temporary file, open until commit
+  bool committed_ = false;        // renamed into place: nothing to remove
+};
+
+// Replaces `path` with `text` in one go: begin, write, sync, commit, sync_folder. On any failure `path` is
+// untouched and the temporary file is removed.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view text,
-                               const std::filesystem::path& temp_path);
+                               const ReplaceOptions& options = {});
 
-// The same as the first form, the new file readable and writable by its owner alone (0600) from the
-// moment it exists: for files that may hold a session or other secrets.
+// The same, the new file readable and writable by its owner alone (0600) from the moment it exists: for
+// files that may hold a session or other secrets.
 Result<void> write_private_file_atomic(const std::filesystem::path& path, std::string_view text);
 
 // The step of an append that failed.

@@ -14,6 +14,10 @@ namespace platform {
 
 struct EmbeddedAsset;  // platform/assets/asset_table.h
 
+// The label of the program's main window, which the framework treats apart: on Linux it takes the Close
+// and Quit shortcuts, a restart keeps its hidden state, and an automation session drives its view.
+inline constexpr const char* kMainWindowLabel = "main";
+
 struct Context {
   std::string product_name;
   std::string version;

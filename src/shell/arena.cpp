@@ -4,9 +4,9 @@
 
 #include "companion/overlay.h"
 #include "companion/presence.h"
+#include "companion/window_helpers.h"
 #include "platform/diagnostics.h"
 #include "platform/unicode_text.h"
-#include "shell/window_helpers.h"
 
 namespace arena {
 
@@ -28,7 +28,7 @@ std::shared_ptr<platform::ProcessSource>& source_slot() {
 void post_teardown(platform::App& app) {
   (void)app.post([&app] {
     presence::destroy_menu(app);
-    if (auto badge = app.get_window("presence")) shell::drop_secondary_webview(app, badge);
+    if (auto badge = app.get_window("presence")) companion::drop_secondary_webview(app, badge);
     overlay::teardown(app);
   });
 }
@@ -53,6 +53,7 @@ void watch(platform::App& app, std::shared_ptr<platform::ProcessSource> source) 
   for (;;) {
     const bool running = scan(snapshot);
     if (RUNNING.exchange(running) != running) {
+      presence::set_game_running(running);
       (void)app.emit(kRunningEvent, running ? "true" : "false");
       if (running) {
         prepare_companions(app);

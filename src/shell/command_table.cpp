@@ -9,6 +9,10 @@
 #include "tracker/tracker_command_entries.h"
 
 namespace shell {
+
+using platform::CommandArgs;
+using platform::CommandEntry;
+
 namespace {
 
 using platform::App;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_entry.h"
 #include "platform/runtime.h"
-#include "shell/command_entry.h"
 
 namespace shell {
 
-// The shell's entries followed by the tracker's. The companion windows' commands are not in it yet.
-const std::vector<CommandEntry>& command_table();
+// The companion windows' entries, then the shell's, then the tracker's.
+const std::vector<platform::CommandEntry>& command_table();
 
 // The command handler: none when `call.name` is not in the table (the framework then answers "Command
 // {} not found"), else the reply as JSON text or the rejection text.

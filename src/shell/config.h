@@ -19,7 +19,7 @@ namespace shell {
 inline constexpr const char* kProductName = "Marrowlight";
 inline constexpr const char* kVersion = "3.9.9";
 inline constexpr const char* kIdentifier = "com.marrowlight.desktop";
-inline constexpr const char* kMainLabel = "main";
+inline constexpr const char* kMainLabel = platform::kMainWindowLabel;
 inline constexpr const char* kMainTitle = "Marrowlight — MTG Arena Companion";
 inline constexpr double kMainWidth = 1280;
 inline constexpr double kMainHeight = 860;

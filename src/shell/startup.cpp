@@ -8,6 +8,7 @@
 #include "companion/overlay.h"
 #include "companion/presence.h"
 #include "companion/toast.h"
+#include "companion/window_helpers.h"
 #include "platform/diagnostics.h"
 #include "shell/arena.h"
 #include "shell/command_table.h"
@@ -84,7 +85,7 @@ platform::Builder make_builder() {
 }
 
 platform::Result<void> setup(platform::App& app) {
-  MAIN_THREAD.set_if_unset(std::this_thread::get_id());
+  companion::MAIN_THREAD.set_if_unset(std::this_thread::get_id());
   const platform::Context& ctx = app.context();
 
   if (auto r = app.add_plugin(platform::UpdaterPlugin{ctx.updater_endpoints, ctx.updater_pubkey}); !r) return r;

@@ -229,109 +229,11 @@ bool still_known(const HistoryFileState& f, const std::filesystem::path& path) {
   return st && st->device == f.device && st->inode == f.inode && st->size == f.size && st->mtime_ns == f.mtime_ns;
 }
 
-// The file a history path names: a symbolic link is followed to its target, so the target keeps being
-// the one written (and its temporary file lies beside it). A path that is no link stays as it is, and so
-// does a link to anything but a regular file or nothing: what is not a history is never written through.
-std::filesystem::path resolved_history_path(const std::filesystem::path& path) {
-  std::filesystem::path current = path;
-  constexpr int kMaxLinks = 40;
-  for (int i = 0; i < kMaxLinks; ++i) {
-    std::error_code ec;
-    std::filesystem::file_status st = std::filesystem::symlink_status(current, ec);
-    if (!std::filesystem::is_symlink(st)) {
-      return std::filesystem::is_regular_file(st) || !std::filesystem::exists(st) ? current : path;
-    }
-    std::filesystem::path target = std::filesystem::read_symlink(current, ec);
-    if (ec) return path;
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  return path;
-}
-
 std::filesystem::path temporary_path(const std::filesystem::path& path) {
   std::filesystem::path temp = path;
   temp.replace_extension("jsonl.tmp");
   return temp;
 }
-
-// Writes all of `text`; answers 0 or the errno.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
-}
-
-// The temporary file of one rewrite; removed unless it was renamed into place.
-class TempFile {
- public:
-  TempFile(std::filesystem::path path, mode_t mode) : path_(std::move(path)) {
-    do {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-      error_ = "create " + path_.string() + ": " + std::strerror(errno);
-      return;
-    }
-    (void)::fchmod(fd_, mode);  // one left by an earlier run keeps its old mode through O_TRUNC
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  const std::string& open_error() const { return error_; }
-
-  platform::Result<void> restart() {
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return fail("truncate");
-    return platform::ok();
-  }
-  platform::Result<void> write(std::string_view text) {
-    if (int err = write_all(fd_, text)) {
-      errno = err;
-      return fail("write");
-    }
-    return platform::ok();
-  }
-  platform::Result<void> sync() {
-    if (::fdatasync(fd_) != 0) return fail("sync");
-    return platform::ok();
-  }
-  // Closes the file and renames it over `target`; sync_folder then makes the rename survive a power cut.
-  platform::Result<void> commit(const std::filesystem::path& target) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail("close");
-    if (::rename(path_.c_str(), target.c_str()) != 0) return fail("rename");
-    committed_ = true;
-    return platform::ok();
-  }
-  // Best effort: the new file is in place already, and some file systems refuse to sync a folder.
-  static void sync_folder(const std::filesystem::path& target) {
-    int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      (void)::fsync(dir);
-      ::close(dir);
-    }
-  }
-
- private:
-  platform::Result<void> fail(const char* step) {
-    return platform::make_error(std::string(step) + " " + path_.string() + ": " + std::strerror(errno));
-  }
-
-  std::filesystem::path path_;
-  int fd_ = -1;
-  bool committed_ = false;
-  std::string error_;
-};
 
 // --- Cards ---
 
@@ -644,7 +546,7 @@ void load_history(TrackerData& d) {
   }
   ++d.history_revision;
   if (d.matches_path) {
-    d.matches_path = resolved_history_path(*d.matches_path);
+    d.matches_path = platform::replacement_target(*d.matches_path);
     const std::filesystem::path& path = *d.matches_path;
     // A rewrite that was cut short left its temporary file, as large as the history: it is never used.
     std::error_code ec;
@@ -718,7 +620,7 @@ platform::Result<void> rewrite_matches(const std::filesystem::path& path,
   }
   auto kept = keep_what_a_rewrite_would_drop(path);
   if (!kept) return kept;
-  return platform::write_file_atomic(path, text, temporary_path(path));
+  return platform::write_file_atomic(path, text, platform::ReplaceOptions::with_temp(temporary_path(path)));
 }
 
 platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lock<std::mutex>& lock,
@@ -743,8 +645,8 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
     if (!kept) return platform::make_error(kept.error());
   }
 
-  TempFile temp(temporary_path(path), static_cast<mode_t>(platform::replacement_mode(path)));
-  if (!temp.open_error().empty()) return platform::make_error(temp.open_error());
+  auto temp = platform::FileReplacement::begin(path, platform::ReplaceOptions::with_temp(temporary_path(path)));
+  if (!temp) return platform::make_error(temp.error());
 
   // Memory is written in slices of a few milliseconds each, with the tracker lock let go in between, so
   // polls and commands never wait for the whole history. A change other than an append while the lock
@@ -754,7 +656,7 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
   for (int restarts = 0;; ++restarts) {
     const uint64_t revision = d.history_revision;
     const bool one_hold = restarts >= kRestartsBeforeOneHold;
-    if (auto r = temp.restart(); !r) return platform::make_error(r.error());
+    if (auto r = temp->restart(); !r) return platform::make_error(r.error());
     size_t next = 0;
     uint64_t lines = 0;
     std::string text;
@@ -766,10 +668,10 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
       const bool finished = next >= d.matches.size();
       if (one_hold) break;  // written below, still in this one hold
       lock.unlock();
-      auto written = temp.write(text);
+      auto written = temp->write(text);
       text.clear();
       // The bulk goes to the disk while nobody waits for the lock.
-      auto synced = finished && written ? temp.sync() : platform::Result<void>(platform::ok());
+      auto synced = finished && written ? temp->sync() : platform::Result<void>(platform::ok());
       lock.lock();
       if (!written) return platform::make_error(written.error());
       if (!synced) return platform::make_error(synced.error());
@@ -783,8 +685,8 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
     // The tracker lock is held from here to the end: matches appended while it was let go join the file.
     if (next < d.matches.size() || !text.empty()) {
       serialize_slice(d.matches, next, keep, text, lines, std::nullopt);
-      if (auto w = temp.write(text); !w) return platform::make_error(w.error());
-      if (auto y = temp.sync(); !y) return platform::make_error(y.error());
+      if (auto w = temp->write(text); !w) return platform::make_error(w.error());
+      if (auto y = temp->sync(); !y) return platform::make_error(y.error());
     }
     // The old file stays open across the rename: freeing a long history's blocks then happens at the
     // close below, after the tracker lock was let go, instead of inside the rename.
@@ -795,7 +697,7 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
         if (fd >= 0) ::close(fd);
       }
     } old_closer{old_file};
-    if (auto c = temp.commit(path); !c) return platform::make_error(c.error());
+    if (auto c = temp->commit(); !c) return platform::make_error(c.error());
     uint64_t removed = 0;
     if (keep) {
       const size_t had = d.matches.size();
@@ -808,7 +710,7 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
     d.history_needs_repair = false;
     // A folder sync waits for the file system's journal: nobody needs the tracker lock for that.
     lock.unlock();
-    TempFile::sync_folder(path);
+    temp->sync_folder();
     if (old_file >= 0) ::close(old_file);
     old_file = -1;
     lock.lock();

@@ -15,7 +15,7 @@ namespace {
 
 using platform::App;
 using platform::Result;
-using shell::CommandArgs;
+using platform::CommandArgs;
 
 constexpr const char* kNull = "null";
 
@@ -101,7 +101,7 @@ Result<std::string> run_export_diagnostic(App& app, const CommandArgs&) {
 
 }  // namespace
 
-std::vector<shell::CommandEntry> command_entries() {
+std::vector<platform::CommandEntry> command_entries() {
   return {
       {"notify_set_match_end", run_notify_set_match_end},
       {"tracker_status", run_status},

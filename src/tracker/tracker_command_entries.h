@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "shell/command_entry.h"
+#include "platform/command_entry.h"
 
 namespace tracker {
 
-std::vector<shell::CommandEntry> command_entries();
+std::vector<platform::CommandEntry> command_entries();
 
 }  // namespace tracker

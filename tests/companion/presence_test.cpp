@@ -207,9 +207,9 @@ TEST_F(PresenceTest, TheMenuEventSaysTrueOnlyWhenTheMenuWasShown) {
 TEST_F(PresenceTest, CreationRefusedOnTheLoopOrFailingIsPrintedAndTheMenuReportsFalse) {
   start_on_laptop();
   ASSERT_TRUE(backend.run_on_loop([this] {
-    arena::RUNNING = true;  // as if the watcher had seen the game
+    presence::set_game_running(true);  // as if the watcher had seen the game
     presence::show(app());
-    arena::RUNNING = false;
+    presence::set_game_running(false);
   }));
   EXPECT_THAT(diag_lines("[presence]"),
               ElementsAre("[presence] ensure_window: refused: webview build on the main thread"));

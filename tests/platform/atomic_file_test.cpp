@@ -1,12 +1,14 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -44,7 +46,7 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_FALSE(fs::exists(dir_ / "settings.tmp"));
 
   fs::path custom_temp = dir_ / "h.jsonl.tmp";
-  ASSERT_TRUE(write_file_atomic(dir_ / "h.jsonl", "x\n", custom_temp).ok());
+  ASSERT_TRUE(write_file_atomic(dir_ / "h.jsonl", "x\n", ReplaceOptions::with_temp(custom_temp)).ok());
   EXPECT_EQ(read(dir_ / "h.jsonl"), "x\n");
   EXPECT_FALSE(fs::exists(custom_temp));
 }
@@ -63,6 +65,58 @@ TEST_F(AtomicFileTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
   auto missing = write_file_atomic(dir_ / "no" / "such" / "file", "text");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("create"), std::string::npos) << missing.error();
+}
+
+TEST_F(AtomicFileTest, AReplacementInPiecesHoldsWhatFollowsItsLastRestartAndIsNothingUntilCommitted) {
+  fs::path p = dir_ / "history.jsonl";
+  write(p, "old\n");
+  {
+    auto abandoned = FileReplacement::begin(p);
+    ASSERT_TRUE(abandoned.ok()) << abandoned.error();
+    ASSERT_TRUE(abandoned->write("half of a rewrite").ok());
+    EXPECT_TRUE(fs::exists(abandoned->temp_path()));
+  }
+  EXPECT_EQ(read(p), "old\n");
+  EXPECT_FALSE(fs::exists(dir_ / "history.jsonl.tmp"));
+
+  auto r = FileReplacement::begin(p);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r->write("a first try\n").ok());
+  ASSERT_TRUE(r->restart().ok());
+  ASSERT_TRUE(r->write("one\n").ok());
+  ASSERT_TRUE(r->write("two\n").ok());
+  ASSERT_TRUE(r->sync().ok());
+  EXPECT_EQ(read(p), "old\n");
+  ASSERT_TRUE(r->commit().ok());
+  r->sync_folder();
+  EXPECT_EQ(read(p), "one\ntwo\n");
+  EXPECT_FALSE(fs::exists(dir_ / "history.jsonl.tmp"));
+}
+
+TEST_F(AtomicFileTest, AFreshTemporaryGivesTheNewFileExactlyTheModeAskedForAndLeavesNothingBehind) {
+  fs::path p = dir_ / "marrowlight";
+  write(p, "old program");
+  fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+  const mode_t before = ::umask(077);
+  auto r = write_file_atomic(p, "new program", ReplaceOptions::fresh_with_mode(0755));
+  ::umask(before);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(read(p), "new program");
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::mask, static_cast<fs::perms>(0755));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"marrowlight"});
+}
+
+TEST_F(AtomicFileTest, ATemporaryPathTakenByALinkIsNeverWrittenThrough) {
+  fs::path victim = dir_ / "elsewhere";
+  write(victim, "not ours");
+  fs::create_symlink(victim, dir_ / "settings.tmp");
+  auto r = write_file_atomic(dir_ / "settings", "new");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("create"), std::string::npos) << r.error();
+  EXPECT_EQ(read(victim), "not ours");
+  EXPECT_FALSE(fs::exists(dir_ / "settings"));
 }
 
 TEST_F(AtomicFileTest, AppendStartsOnANewLineAfterATornLine) {

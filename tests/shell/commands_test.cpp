@@ -3,7 +3,7 @@
 #include <fstream>
 #include <set>
 
-#include "shell/command_args.h"
+#include "platform/command_args.h"
 #include "shell/command_table.h"
 #include "shell_fixture.h"
 #include "tracker/tracker_command_entries.h"
@@ -19,7 +19,7 @@ TEST(CommandArgs, ReadsEachTypeAndNamesTheKeyAndReasonWhenItCannot) {
     "bs": "true", "obj": {}
   })");
   const std::string cmd = "demo";
-  shell::CommandArgs a(cmd, args);
+  platform::CommandArgs a(cmd, args);
   EXPECT_EQ(*a.text("s"), "x");
   EXPECT_TRUE(*a.boolean("b"));
   EXPECT_EQ(*a.number("i"), 3.0);
@@ -51,7 +51,7 @@ TEST(CommandArgs, ReadsEachTypeAndNamesTheKeyAndReasonWhenItCannot) {
 
   // Arguments that are not an object at all: every key is missing.
   const auto not_object = nlohmann::json::parse("[1]");
-  shell::CommandArgs b(cmd, not_object);
+  platform::CommandArgs b(cmd, not_object);
   EXPECT_EQ(b.boolean("on").error(), "invalid args `on` for command `demo`: command demo missing required key on");
   EXPECT_EQ(*b.optional_number("marginX"), std::nullopt);
 }

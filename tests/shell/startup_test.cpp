@@ -3,9 +3,9 @@
 
 #include <fstream>
 
+#include "companion/window_helpers.h"
 #include "shell/config.h"
 #include "shell/tray.h"
-#include "shell/window_helpers.h"
 #include "shell_fixture.h"
 #include "tracker/tracker_shared.h"
 
@@ -233,11 +233,11 @@ TEST(ShellStartup, FatalStartFailures) {
 
 TEST_F(ShellTest, RefusesWindowCreationOnlyOnTheLoopThreadAfterSetup) {
   // Before setup nothing is recorded: even this thread is not refused.
-  EXPECT_FALSE(shell::refuse_if_main_thread("toast::ensure_window"));
+  EXPECT_FALSE(companion::refuse_if_main_thread("toast::ensure_window"));
   ASSERT_TRUE(start());
-  EXPECT_FALSE(shell::refuse_if_main_thread("toast::ensure_window"));
+  EXPECT_FALSE(companion::refuse_if_main_thread("toast::ensure_window"));
   bool refused = false;
-  ASSERT_TRUE(backend.run_on_loop([&] { refused = shell::refuse_if_main_thread("overlay::ensure_window"); }));
+  ASSERT_TRUE(backend.run_on_loop([&] { refused = companion::refuse_if_main_thread("overlay::ensure_window"); }));
   EXPECT_TRUE(refused);
   const auto lines = backend.diagnostics();
   ASSERT_FALSE(lines.empty());
@@ -251,13 +251,13 @@ TEST_F(ShellTest, CompanionHelpersCopyBrowserArgsAndDestroyWithoutCloseRequest) 
   ASSERT_TRUE(start());
   platform::WindowConfig badge;
   badge.label = "presence";
-  badge = shell::with_main_browser_args(app(), badge);
+  badge = companion::with_main_browser_args(app(), badge);
   EXPECT_EQ(badge.browser_args, std::optional<std::string>(shell::kMainBrowserArgs));
   auto window = app().create_window(badge);
   ASSERT_TRUE(window.ok());
-  shell::set_ignore_cursor_events_safe(**window, true);
+  companion::set_ignore_cursor_events_safe(**window, true);
   EXPECT_TRUE(backend.window("presence").ignore_cursor_events);
-  shell::drop_secondary_webview(app(), *window);
+  companion::drop_secondary_webview(app(), *window);
   ASSERT_TRUE(backend.run_on_loop([] {}));  // the destroy was posted before this
   EXPECT_FALSE(backend.window("presence").exists);
   EXPECT_THAT(backend.window_log("presence"),

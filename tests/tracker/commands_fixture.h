@@ -55,11 +55,11 @@ class TrackerApp {
     if (configure) configure(backend);
     platform::Builder builder;
     builder.manage(shared);
-    auto entries = std::make_shared<std::vector<shell::CommandEntry>>(command_entries());
+    auto entries = std::make_shared<std::vector<platform::CommandEntry>>(command_entries());
     builder.command_handler = [entries](platform::App& app, const platform::CommandCall& call)
         -> std::optional<platform::Result<std::string>> {
-      for (const shell::CommandEntry& entry : *entries) {
-        if (entry.name == call.name) return entry.run(app, shell::CommandArgs(call.name, call.args));
+      for (const platform::CommandEntry& entry : *entries) {
+        if (entry.name == call.name) return entry.run(app, platform::CommandArgs(call.name, call.args));
       }
       return std::nullopt;
     };

@@ -29,7 +29,7 @@ std::string history_text(const std::vector<TrackedMatch>& matches) {
 
 TEST(TrackerCommands, TableHoldsTheElevenCommandsInOrder) {
   std::vector<std::string> names;
-  for (const shell::CommandEntry& e : command_entries()) names.push_back(e.name);
+  for (const platform::CommandEntry& e : command_entries()) names.push_back(e.name);
   EXPECT_THAT(names, ElementsAre("notify_set_match_end", "tracker_status", "tracker_live", "tracker_matches",
                                  "tracker_history_revision", "tracker_deleted_ids", "tracker_clear", "tracker_delete_matches",
                                  "tracker_export_csv", "tracker_export_decklists", "tracker_export_diagnostic"));

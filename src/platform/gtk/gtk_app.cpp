@@ -52,7 +52,7 @@ Result<std::filesystem::path> xdg_home(const char* variable, const char* fallbac
 bool valid_json(const std::string& text) { return nlohmann::json::accept(text); }
 
 // The window whose view a WebDriver session drives.
-constexpr const char* kAutomationWindow = "main";
+constexpr const char* kAutomationWindow = kMainWindowLabel;
 
 // The file this process runs. Read once at start: after an update renames a new file over it, the
 // kernel's link names the old, deleted one.

@@ -736,7 +736,7 @@ gboolean GtkWindowHandle::on_focus_change(GtkWidget*, GdkEventFocus* e, gpointer
 gboolean GtkWindowHandle::on_key_press(GtkWidget*, GdkEventKey* e, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
   // Linux has no application menu: the main window takes its two shortcuts itself.
-  if (w->label_ != "main" || (e->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  if (w->label_ != kMainWindowLabel || (e->state & GDK_CONTROL_MASK) == 0) return FALSE;
   guint key = gdk_keyval_to_lower(e->keyval);
   if (key == GDK_KEY_w) {
     w->app_.guarded([&] { (void)w->close(); });

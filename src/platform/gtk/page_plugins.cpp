@@ -177,7 +177,7 @@ Result<nlohmann::json> PagePlugins::run(const PageCall& call) {
     }
     if (call.op == "restart") {
       bool main_hidden = false;
-      if (WindowPtr main = app_.get_window("main")) {
+      if (WindowPtr main = app_.get_window(kMainWindowLabel)) {
         Result<bool> visible = main->is_visible();
         main_hidden = visible.ok() && !visible.value();
       }

@@ -1,8 +1,5 @@
 #include "platform/gtk/window_state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -24,29 +21,6 @@ nlohmann::json read_records(const std::filesystem::path& file) {
   ss << in.rdbuf();
   nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
   return j.is_object() ? j : nlohmann::json::object();
-}
-
-bool write_atomically(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  (void)platform::create_private_dirs(file.parent_path());
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, platform::replacement_mode(file));
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  if (!synced) return false;
-  std::filesystem::rename(tmp, file, ec);
-  return !ec;
 }
 
 // An integer of the record, kept inside the 16-bit range in which X carries window coordinates and
@@ -150,7 +124,8 @@ void WindowStateKeeper::release(GtkWindowHandle& window) {
 void WindowStateKeeper::save() {
   for (auto& [label, window] : windows_) capture(*window);
   windows_.clear();
-  if (!write_atomically(file_, records_.dump(2) + "\n")) diag("[window-state] cannot write " + file_.string());
+  (void)create_private_dirs(file_.parent_path());
+  if (!write_file_atomic(file_, records_.dump(2) + "\n")) diag("[window-state] cannot write " + file_.string());
 }
 
 }  // namespace platform::gtk

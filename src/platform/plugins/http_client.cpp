@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/plugins/file_replace.h"
+#include "platform/atomic_file.h"
 
 namespace platform::net {
 namespace {
@@ -634,7 +634,7 @@ struct HttpClient::Impl {
       std::filesystem::create_directories(folder, ignored);
       ::chmod(folder.c_str(), kJarFolderMode);
     }
-    (void)replace_file(options.cookie_jar, text, kJarMode);
+    (void)write_file_atomic(options.cookie_jar, text, ReplaceOptions::fresh_with_mode(kJarMode));
   }
 
   HttpClientOptions options;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/plugins/file_replace.h"
+#include "platform/atomic_file.h"
 #include "platform/plugins/minisign.h"
 #include "platform/plugins/semantic_version.h"
 
@@ -295,7 +295,8 @@ Result<void> Updater::download_and_install(const UpdateOffer& offer,
   if (::stat(target->c_str(), &current) != 0) {
     return make_error("cannot read " + target->string() + ": " + reason(errno));
   }
-  if (Result<void> replaced = replace_file(*target, artifact, current.st_mode & 07777); !replaced.ok()) {
+  Result<void> replaced = write_file_atomic(*target, artifact, ReplaceOptions::fresh_with_mode(current.st_mode & 07777));
+  if (!replaced.ok()) {
     return make_error("the update could not be installed: " + replaced.error());
   }
   return ok();

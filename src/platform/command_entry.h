@@ -1,5 +1,5 @@
 #pragma once
-// One entry of the command table: its exact name and how it runs. A command answers its reply as JSON
+// One entry of the program's command table: its exact name and how it runs. A command answers its reply as JSON
 // text ("null" where it gives nothing back), or an error text that rejects the page's call (argument
 // rejections included).
 
@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/command_args.h"
 #include "platform/result.h"
-#include "shell/command_args.h"
 
-namespace shell {
+namespace platform {
 
-using CommandFn = std::function<platform::Result<std::string>(platform::App&, const CommandArgs&)>;
+using CommandFn = std::function<Result<std::string>(App&, const CommandArgs&)>;
 
 struct CommandEntry {
   std::string name;
   CommandFn run;
 };
 
-}  // namespace shell
+}  // namespace platform

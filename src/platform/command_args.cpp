@@ -1,6 +1,6 @@
-#include "shell/command_args.h"
+#include "platform/command_args.h"
 
-namespace shell {
+namespace platform {
 namespace {
 
 // How a JSON value is named in a type-mismatch reason: "invalid type: {what}, expected {expected}".
@@ -35,11 +35,11 @@ std::string mismatch(const nlohmann::json& v, const char* expected) {
 CommandArgs::CommandArgs(const std::string& command, const nlohmann::json& args)
     : command_(command), args_(args) {}
 
-platform::Error CommandArgs::invalid(const std::string& key, const std::string& reason) const {
+Error CommandArgs::invalid(const std::string& key, const std::string& reason) const {
   return platform::make_error("invalid args `" + key + "` for command `" + command_ + "`: " + reason);
 }
 
-platform::Result<nlohmann::json> CommandArgs::value(const std::string& key) const {
+Result<nlohmann::json> CommandArgs::value(const std::string& key) const {
   if (args_.is_object()) {
     auto it = args_.find(key);
     if (it != args_.end()) return *it;
@@ -47,28 +47,28 @@ platform::Result<nlohmann::json> CommandArgs::value(const std::string& key) cons
   return invalid(key, "command " + command_ + " missing required key " + key);
 }
 
-platform::Result<std::string> CommandArgs::text(const std::string& key) const {
+Result<std::string> CommandArgs::text(const std::string& key) const {
   auto v = value(key);
   if (!v) return platform::make_error(v.error());
   if (!v->is_string()) return invalid(key, mismatch(*v, "a string"));
   return v->get<std::string>();
 }
 
-platform::Result<bool> CommandArgs::boolean(const std::string& key) const {
+Result<bool> CommandArgs::boolean(const std::string& key) const {
   auto v = value(key);
   if (!v) return platform::make_error(v.error());
   if (!v->is_boolean()) return invalid(key, mismatch(*v, "a boolean"));
   return v->get<bool>();
 }
 
-platform::Result<double> CommandArgs::number(const std::string& key) const {
+Result<double> CommandArgs::number(const std::string& key) const {
   auto v = value(key);
   if (!v) return platform::make_error(v.error());
   if (!v->is_number()) return invalid(key, mismatch(*v, "f64"));
   return v->get<double>();
 }
 
-platform::Result<std::optional<double>> CommandArgs::optional_number(const std::string& key) const {
+Result<std::optional<double>> CommandArgs::optional_number(const std::string& key) const {
   if (!args_.is_object()) return std::optional<double>();
   auto it = args_.find(key);
   if (it == args_.end() || it->is_null()) return std::optional<double>();
@@ -76,7 +76,7 @@ platform::Result<std::optional<double>> CommandArgs::optional_number(const std::
   return std::optional<double>(it->get<double>());
 }
 
-platform::Result<std::vector<std::string>> CommandArgs::text_list(const std::string& key) const {
+Result<std::vector<std::string>> CommandArgs::text_list(const std::string& key) const {
   auto v = value(key);
   if (!v) return platform::make_error(v.error());
   if (!v->is_array()) return invalid(key, mismatch(*v, "a sequence"));
@@ -89,4 +89,4 @@ platform::Result<std::vector<std::string>> CommandArgs::text_list(const std::str
   return out;
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -1,10 +1,28 @@
-#include "shell/window_helpers.h"
+#include "companion/window_helpers.h"
 
+#include "platform/context.h"
 #include "platform/diagnostics.h"
-#include "shell/config.h"
-#include "shell/switches.h"
 
-namespace shell {
+namespace companion {
+
+OnceThreadId MAIN_THREAD;
+
+bool OnceThreadId::set_if_unset(std::thread::id id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (id_) return false;
+  id_ = id;
+  return true;
+}
+
+std::optional<std::thread::id> OnceThreadId::get() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return id_;
+}
+
+void OnceThreadId::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  id_.reset();
+}
 
 bool refuse_if_main_thread(const std::string& what) {
   auto main = MAIN_THREAD.get();
@@ -23,7 +41,7 @@ void drop_secondary_webview(platform::App& app, const platform::WindowPtr& windo
 
 platform::WindowConfig with_main_browser_args(platform::App& app, platform::WindowConfig config) {
   for (const auto& w : app.context().windows) {
-    if (w.label == kMainLabel) {
+    if (w.label == platform::kMainWindowLabel) {
       if (w.browser_args) config.browser_args = w.browser_args;
       break;
     }
@@ -35,4 +53,4 @@ void set_ignore_cursor_events_safe(platform::Window& window, bool ignore) {
   (void)window.set_ignore_cursor_events(ignore);
 }
 
-}  // namespace shell
+}  // namespace companion

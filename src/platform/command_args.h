@@ -12,7 +12,7 @@
 
 #include "platform/result.h"
 
-namespace shell {
+namespace platform {
 
 class CommandArgs {
  public:
@@ -23,24 +23,24 @@ class CommandArgs {
   const nlohmann::json& raw() const { return args_; }
 
   // JSON string.
-  platform::Result<std::string> text(const std::string& key) const;
+  Result<std::string> text(const std::string& key) const;
   // JSON true or false only.
-  platform::Result<bool> boolean(const std::string& key) const;
+  Result<bool> boolean(const std::string& key) const;
   // Any JSON number, as a 64-bit float.
-  platform::Result<double> number(const std::string& key) const;
+  Result<double> number(const std::string& key) const;
   // A number, or null or a missing key (both: none).
-  platform::Result<std::optional<double>> optional_number(const std::string& key) const;
+  Result<std::optional<double>> optional_number(const std::string& key) const;
   // A JSON array of strings.
-  platform::Result<std::vector<std::string>> text_list(const std::string& key) const;
+  Result<std::vector<std::string>> text_list(const std::string& key) const;
   // The value under `key` for a record reader; missing key is the usual rejection. `read` turns the value
   // into the record or answers the reason text it was rejected for.
-  platform::Result<nlohmann::json> value(const std::string& key) const;
+  Result<nlohmann::json> value(const std::string& key) const;
   // Builds the rejection text for `key` with `reason` (used by record readers).
-  platform::Error invalid(const std::string& key, const std::string& reason) const;
+  Error invalid(const std::string& key, const std::string& reason) const;
 
  private:
   const std::string& command_;
   const nlohmann::json& args_;
 };
 
-}  // namespace shell
+}  // namespace platform

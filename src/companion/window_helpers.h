@@ -1,11 +1,31 @@
 #pragma once
-// Small window helpers that the companion windows, the tracker and the game-process watcher use.
+// Small window helpers of the companion windows, which the game-process watcher uses too, and the
+// event-loop thread they are never created on.
 
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/app.h"
 
-namespace shell {
+namespace companion {
+
+// A thread identity that can be set once (until reset).
+class OnceThreadId {
+ public:
+  // Records `id` unless an identity is already recorded; answers whether it recorded.
+  bool set_if_unset(std::thread::id id);
+  std::optional<std::thread::id> get() const;
+  void reset();
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::thread::id> id_;
+};
+
+// The event-loop thread, recorded by the shell's setup step; read only by refuse_if_main_thread.
+extern OnceThreadId MAIN_THREAD;
 
 // The text a companion window's creation fails with when refuse_if_main_thread refused it.
 inline constexpr const char* kRefusedOnMainThread = "refused: webview build on the main thread";
@@ -25,4 +45,4 @@ platform::WindowConfig with_main_browser_args(platform::App& app, platform::Wind
 // Lets mouse events pass through `window` (true) or not; a failure is ignored.
 void set_ignore_cursor_events_safe(platform::Window& window, bool ignore);
 
-}  // namespace shell
+}  // namespace companion
