@@ -387,7 +387,11 @@ TEST_F(HttpClientTest, CacheModesAskForFreshAnswers) {
 }
 
 TEST_F(HttpClientTest, BodiesOverTheLimitFailClearly) {
-  HttpClient client(options());  // 1 MiB
+  HttpClientOptions opts = options();  // 1 MiB
+  // The server compresses its 64 MiB before it answers: on a busy machine that takes more than the
+  // one-second stall time-out the other tests use.
+  opts.stall_timeout = std::chrono::seconds(30);
+  HttpClient client(std::move(opts));
   const char* const too_big[] = {
       "https://site.test/bytes?n=2000000",            // announced length over the limit
       "https://site.test/bytes?n=2000000&chunked=1",  // no length: counted as it arrives
