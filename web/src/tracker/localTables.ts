@@ -27,12 +27,24 @@ export function writeDeckRuns(runs: ReadonlyMap<string, number>): Map<string, nu
   return new Map(runs);
 }
 
+// The opponent key of a name: trimmed and lower-cased, "unknown" when empty or missing.
+export function opponentKey(name: unknown): string {
+  const key = typeof name === "string" ? name.trim().toLowerCase() : "";
+  return key === "" ? "unknown" : key;
+}
+
+// The archetype tags of the matchup notes by opponent key; notes without a non-blank text tag are
+// left out. The program never writes these notes, it only reads what the user's older versions kept.
+export function readMatchupTags(): Map<string, string> {
+  const tags = new Map<string, string>();
+  for (const [key, note] of ownEntries(readJson(MATCHUP_NOTES_KEY))) {
+    const tag = note && typeof note === "object" ? (note as { tag?: unknown }).tag : undefined;
+    if (typeof tag === "string" && tag.trim() !== "") tags.set(key, tag.trim());
+  }
+  return tags;
+}
+
 // The number of opponents whose matchup note carries a non-empty tag.
 export function taggedOpponentCount(): number {
-  let n = 0;
-  for (const [, note] of ownEntries(readJson(MATCHUP_NOTES_KEY))) {
-    const tag = note && typeof note === "object" ? (note as { tag?: unknown }).tag : undefined;
-    if (typeof tag === "string" && tag.trim() !== "") n += 1;
-  }
-  return n;
+  return readMatchupTags().size;
 }

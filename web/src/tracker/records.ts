@@ -212,3 +212,49 @@ export function formString(matches: readonly TrackedMatch[], n = 10): string {
     .map((m) => (m.result === "win" ? "W" : "L"))
     .join("");
 }
+
+export interface Streak {
+  result: "win" | "loss";
+  count: number;
+}
+
+// The current streak over decided matches in play order: the result of the newest and how many of the
+// newest share it; null without decided matches.
+export function currentStreak(decidedInOrder: readonly TrackedMatch[]): Streak | null {
+  const n = decidedInOrder.length;
+  if (n === 0) return null;
+  const result = decidedInOrder[n - 1].result === "win" ? "win" : "loss";
+  let count = 0;
+  for (let i = n - 1; i >= 0 && decidedInOrder[i].result === result; i -= 1) count += 1;
+  return { result, count };
+}
+
+// The longest run of wins over decided matches in play order.
+export function longestWinRun(decidedInOrder: readonly TrackedMatch[]): number {
+  let best = 0;
+  let run = 0;
+  for (const m of decidedInOrder) {
+    run = m.result === "win" ? run + 1 : 0;
+    if (run > best) best = run;
+  }
+  return best;
+}
+
+export const RUN_LENGTH = 10;
+
+// The most and the fewest wins in any 10 consecutive decided matches (in play order); null with fewer
+// than 10.
+export function tenMatchRuns(decidedInOrder: readonly TrackedMatch[]): { best: number; worst: number } | null {
+  if (decidedInOrder.length < RUN_LENGTH) return null;
+  let wins = 0;
+  for (let i = 0; i < RUN_LENGTH; i += 1) if (decidedInOrder[i].result === "win") wins += 1;
+  let best = wins;
+  let worst = wins;
+  for (let i = RUN_LENGTH; i < decidedInOrder.length; i += 1) {
+    if (decidedInOrder[i].result === "win") wins += 1;
+    if (decidedInOrder[i - RUN_LENGTH].result === "win") wins -= 1;
+    if (wins > best) best = wins;
+    if (wins < worst) worst = wins;
+  }
+  return { best, worst };
+}

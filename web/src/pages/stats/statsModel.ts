@@ -8,6 +8,8 @@ import {
   matchRecord,
   mulliganSplit,
   playDrawSplit,
+  currentStreak,
+  tenMatchRuns,
   type MatchRecord,
 } from "../../tracker/records";
 import { currentSeasonKey, DAY_MS, localMidnight, seasonKey, seasonKeyReader, seasonLabel } from "../../tracker/time";
@@ -118,17 +120,9 @@ export function insightChips(matches: readonly TrackedMatch[]): Insight[] {
     });
   }
   const ordered = oldestFirst(decided);
-  if (ordered.length >= 10) {
-    let wins = 0;
-    for (let i = 0; i < 10; i += 1) if (ordered[i].result === "win") wins += 1;
-    let best = wins;
-    let worst = wins;
-    for (let i = 10; i < ordered.length; i += 1) {
-      if (ordered[i].result === "win") wins += 1;
-      if (ordered[i - 10].result === "win") wins -= 1;
-      if (wins > best) best = wins;
-      if (wins < worst) worst = wins;
-    }
+  const runs = tenMatchRuns(ordered);
+  if (runs) {
+    const { best, worst } = runs;
     if (best / 10 >= 0.7) chips.push({ kind: "good", label: "Hot stretch", detail: `Best 10 · ${best * 10}% (${best}–${10 - best})`, deckKey: null });
     if (worst / 10 <= 0.3) chips.push({ kind: "warning", label: "Cold stretch", detail: `Worst 10 · ${worst * 10}% (${worst}–${10 - worst})`, deckKey: null });
   }
@@ -195,13 +189,7 @@ export function todayTiles(shown: readonly TrackedMatch[], now: number): TodayTi
   const decided = oldestFirst(shown.filter(isDecidedMatch));
   const midnight = localMidnight(now);
   const today = matchRecord(decided.filter((m) => m.endedAt >= midnight && m.endedAt <= now));
-  let streak: TodayTiles["streak"] = null;
-  if (decided.length > 0) {
-    const result = decided[decided.length - 1].result as "win" | "loss";
-    let count = 0;
-    for (let i = decided.length - 1; i >= 0 && decided[i].result === result; i -= 1) count += 1;
-    streak = { result, count };
-  }
+  const streak = currentStreak(decided);
   if (today.decided === 0 && streak === null) return null;
   const trend: number[] = [];
   let wins = 0;

@@ -1,0 +1,238 @@
+// The geometry of the rank chart: where each sample sits, the smooth line through them, the grid, the
+// coloured segments and marked dots, and the hover box. Pure, so the page draws plain SVG from it and
+// a hover costs one binary search.
+import { mythicAxisLabel, rankAxisRange, rankLabel, scoreLabel } from "../../tracker/rank";
+import { DAY_MS } from "../../tracker/time";
+import { deckColour, UNKNOWN_DECK, type RankSample } from "./climbModel";
+
+export const CHART = { width: 680, height: 250, left: 66, right: 18, top: 16, bottom: 26 } as const;
+export const PLOT_WIDTH = CHART.width - CHART.left - CHART.right;
+export const PLOT_HEIGHT = CHART.height - CHART.top - CHART.bottom;
+export const BASELINE = CHART.top + PLOT_HEIGHT;
+
+export interface ChartPoint {
+  x: number;
+  y: number;
+  sample: RankSample;
+}
+
+export interface GridLine {
+  at: number;
+  label: string;
+}
+
+export interface Segment {
+  x1: number;
+  y1: number;
+  x2: number;
+  y2: number;
+  deckKey: string;
+  colour: string;
+}
+
+export interface Dot {
+  index: number;
+  x: number;
+  y: number;
+  deckKey: string;
+  colour: string;
+}
+
+export interface ChartGeometry {
+  points: ChartPoint[];
+  low: number;
+  high: number;
+  line: string;
+  area: string | null;
+  hGrid: GridLine[];
+  vGrid: GridLine[];
+  segments: Segment[];
+  dots: Dot[];
+  dotRadius: number;
+  now: Dot | null;
+  peak: Dot | null;
+}
+
+const fixed = (n: number) => (Number.isFinite(n) ? Math.round(n * 100) / 100 : 0);
+
+// The tangents of a monotone cubic through the points (Fritsch–Carlson): no overshoot between samples,
+// so the line never shows a rank the player did not pass through. Points at one instant have no slope.
+export function monotoneTangents(xs: readonly number[], ys: readonly number[]): number[] {
+  const n = xs.length;
+  if (n < 2) return new Array<number>(n).fill(0);
+  const secant: number[] = [];
+  for (let i = 0; i < n - 1; i += 1) {
+    const dx = xs[i + 1] - xs[i];
+    secant.push(dx > 0 ? (ys[i + 1] - ys[i]) / dx : 0);
+  }
+  const m: number[] = new Array<number>(n);
+  m[0] = secant[0];
+  m[n - 1] = secant[n - 2];
+  for (let i = 1; i < n - 1; i += 1) m[i] = secant[i - 1] * secant[i] <= 0 ? 0 : (secant[i - 1] + secant[i]) / 2;
+  for (let i = 0; i < n - 1; i += 1) {
+    if (secant[i] === 0) {
+      m[i] = 0;
+      m[i + 1] = 0;
+      continue;
+    }
+    const a = m[i] / secant[i];
+    const b = m[i + 1] / secant[i];
+    const s = a * a + b * b;
+    if (s > 9) {
+      const t = 3 / Math.sqrt(s);
+      m[i] = t * a * secant[i];
+      m[i + 1] = t * b * secant[i];
+    }
+  }
+  return m;
+}
+
+// The SVG path of the monotone cubic through the points.
+export function monotonePath(points: readonly { x: number; y: number }[]): string {
+  if (points.length === 0) return "";
+  const xs = points.map((p) => p.x);
+  const ys = points.map((p) => p.y);
+  const m = monotoneTangents(xs, ys);
+  const parts = [`M${fixed(xs[0])},${fixed(ys[0])}`];
+  for (let i = 0; i < points.length - 1; i += 1) {
+    const h = (xs[i + 1] - xs[i]) / 3;
+    parts.push(
+      `C${fixed(xs[i] + h)},${fixed(ys[i] + m[i] * h)} ${fixed(xs[i + 1] - h)},${fixed(ys[i + 1] - m[i + 1] * h)} ${fixed(xs[i + 1])},${fixed(ys[i + 1])}`,
+    );
+  }
+  return parts.join(" ");
+}
+
+const SHORT_DATE: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" };
+
+function shortDate(ms: number): string {
+  try {
+    return new Date(ms).toLocaleDateString(undefined, SHORT_DATE);
+  } catch {
+    return "—";
+  }
+}
+
+// Horizontal grid lines: quarters of the axis in Mythic, else whole steps (doubled until at most six
+// fit), labelled by rank.
+export function horizontalGrid(low: number, high: number, allMythic: boolean): GridLine[] {
+  if (allMythic) {
+    return [0, 1, 2, 3, 4].map((k) => {
+      const at = low + ((high - low) * k) / 4;
+      return { at, label: `Mythic ${mythicAxisLabel(at, high - low)}` };
+    });
+  }
+  let step = 1;
+  while ((high - low) / step > 6) step *= 2;
+  const out: GridLine[] = [];
+  for (let at = low; at <= high && at <= 20; at += step) out.push({ at, label: scoreLabel(at) });
+  return out;
+}
+
+export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
+  const scores = samples.map((s) => s.rank.score);
+  const { low, high } = rankAxisRange(scores);
+  const span = high - low > 0 ? high - low : 1;
+  const t0 = samples.length > 0 ? samples[0].at : 0;
+  const timeSpan = samples.length > 0 ? samples[samples.length - 1].at - t0 : 0;
+  const points: ChartPoint[] = samples.map((sample) => ({
+    x: CHART.left + ((sample.at - t0) / Math.max(1, timeSpan)) * PLOT_WIDTH,
+    y: CHART.top + (1 - (sample.rank.score - low) / span) * PLOT_HEIGHT,
+    sample,
+  }));
+  const line = monotonePath(points);
+  const area =
+    points.length > 1 ? `${line} L${fixed(points[points.length - 1].x)},${BASELINE} L${fixed(points[0].x)},${BASELINE} Z` : null;
+  const allMythic = scores.length > 0 && scores.every((s) => s >= 20);
+  const vCount = timeSpan < DAY_MS ? 2 : 4;
+  const vGrid: GridLine[] =
+    points.length === 0
+      ? []
+      : Array.from({ length: vCount }, (_, k) => {
+          const at = t0 + (timeSpan * k) / (vCount - 1);
+          return { at: CHART.left + (PLOT_WIDTH * k) / (vCount - 1), label: shortDate(at) };
+        });
+  const segments: Segment[] = [];
+  for (let i = 0; i < points.length - 1; i += 1) {
+    const key = points[i].sample.deckKey !== "" ? points[i].sample.deckKey : points[i + 1].sample.deckKey;
+    segments.push({ x1: points[i].x, y1: points[i].y, x2: points[i + 1].x, y2: points[i + 1].y, deckKey: key, colour: deckColour(key) });
+  }
+  const dotAt = (index: number): Dot => {
+    const p = points[index];
+    return { index, x: p.x, y: p.y, deckKey: p.sample.deckKey, colour: deckColour(p.sample.deckKey) };
+  };
+  const dots: Dot[] = [];
+  for (let i = 0; i < points.length - 1; i += 1) {
+    const prev = i > 0 ? points[i - 1].sample : null;
+    const s = points[i].sample;
+    if (!prev || prev.rank.score !== s.rank.score || prev.deckKey !== s.deckKey) dots.push(dotAt(i));
+  }
+  let peakIndex = -1;
+  for (let i = 0; i < points.length; i += 1) if (peakIndex < 0 || scores[i] > scores[peakIndex]) peakIndex = i;
+  return {
+    points,
+    low,
+    high,
+    line,
+    area,
+    hGrid: horizontalGrid(low, high, allMythic).map((g) => ({ at: CHART.top + (1 - (g.at - low) / span) * PLOT_HEIGHT, label: g.label })),
+    vGrid,
+    segments,
+    dots,
+    dotRadius: dots.length > 40 ? 2.5 : 3.5,
+    now: points.length > 0 ? dotAt(points.length - 1) : null,
+    peak: peakIndex >= 0 && peakIndex < points.length - 1 ? dotAt(peakIndex) : null,
+  };
+}
+
+// The index of the point nearest to `x` horizontally, by binary search over the points' x (ascending);
+// -1 without points. A tie goes to the earlier point.
+export function nearestPointIndex(points: readonly { x: number }[], x: number): number {
+  const n = points.length;
+  if (n === 0) return -1;
+  let lo = 0;
+  let hi = n - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (points[mid].x < x) lo = mid + 1;
+    else hi = mid;
+  }
+  let at = lo > 0 && Math.abs(points[lo - 1].x - x) <= Math.abs(points[lo].x - x) ? lo - 1 : lo;
+  while (at > 0 && points[at - 1].x === points[at].x) at -= 1;
+  return at;
+}
+
+export interface HoverBox {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  lines: string[];
+}
+
+const HOVER_TIME: Intl.DateTimeFormatOptions = { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" };
+
+// The three lines of the hover box of a sample: rank, deck and time.
+export function hoverLines(sample: RankSample): string[] {
+  let when = "—";
+  try {
+    when = new Date(sample.at).toLocaleString(undefined, HOVER_TIME);
+  } catch {
+    // A stamp no date holds keeps the dash.
+  }
+  return [rankLabel(sample.rank), sample.deckName !== "" ? sample.deckName : UNKNOWN_DECK, when];
+}
+
+// The hover box of a point: wide enough for its longest line, inside the plot horizontally, above the
+// point unless that would cross the top.
+export function hoverBox(point: { x: number; y: number }, lines: readonly string[]): HoverBox {
+  const longest = lines.reduce((n, l) => Math.max(n, l.length), 0);
+  const width = Math.max(120, 6.6 * longest + 16);
+  const height = 14 * lines.length + 12;
+  const minX = CHART.left;
+  const maxX = CHART.width - CHART.right - width;
+  const x = Math.min(Math.max(point.x - width / 2, minX), Math.max(minX, maxX));
+  const above = point.y - 10 - height;
+  const y = above < CHART.top ? point.y + 10 : above;
+  return { x, y, width, height, lines: [...lines] };
+}
