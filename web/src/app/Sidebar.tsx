@@ -1,5 +1,5 @@
 import { useLocale } from "../i18n";
-import { APP_VERSION, SITE_PRIMARY } from "../site/sites";
+import { APP_VERSION, MAKER_NAME, MAKER_URL } from "../site/sites";
 import { setsBadge } from "./banners";
 import { isSidebarActive, SIDEBAR_PAGES } from "./pages";
 
@@ -20,9 +20,6 @@ const ICONS: Record<string, string> = {
   meta: "◷",
   settings: "⚙",
 };
-
-export const MAKER_URL = `${SITE_PRIMARY}/`;
-export const MAKER_NAME = "the Marrowlight team";
 
 export function Sidebar({ page, setsDays, onOpen, onOpenGalaxy }: Props) {
   const { t } = useLocale();

@@ -14,6 +14,10 @@ export const SITE_MIRROR = `https://${SITE_MIRROR_HOST}`;
 // Every site request tries these in order unless its caller says otherwise.
 export const SITE_LIST: readonly string[] = [SITE_PRIMARY, SITE_MIRROR];
 
+// The maker's web site and the name the credit lines show (the sidebar, the share cards' footer).
+export const MAKER_URL = `${SITE_PRIMARY}/`;
+export const MAKER_NAME = "the Marrowlight team";
+
 export const PRIVACY_URL = `${SITE_PRIMARY}/privacy.html`;
 export const STATUS_URL = `${SITE_PRIMARY}/status.html`;
 // The tipping page is linked from the product site itself, so no outside account is named here.

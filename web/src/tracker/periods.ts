@@ -25,6 +25,15 @@ export function sessionPeriod(matches: readonly TrackedMatch[], now = Date.now()
   return { from: start.startedAt > 0 ? start.startedAt : start.endedAt, to: sorted[sorted.length - 1].endedAt };
 }
 
+// The session still going at `now`: the session above, unless its newest match ended more than 3 h
+// before now (then a block of last week would pass for today's); matches that end after now (a clock
+// set back) are not part of it. Empty is a period at now that holds no match.
+export function currentSession(matches: readonly TrackedMatch[], now = Date.now()): Period {
+  const past = matches.filter((m) => m.endedAt <= now);
+  const period = sessionPeriod(past, now);
+  return now - period.to > SESSION_GAP_MS ? { from: now, to: now } : period;
+}
+
 export interface PeriodDeck {
   key: string;
   name: string;
