@@ -12,6 +12,7 @@ export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<Compone
   format: lazy(() => import("../pages/decks/FormatPage")),
   deck: lazy(() => import("../pages/deck/DeckPage")),
   meta: lazy(() => import("../pages/events/EventsPage")),
+  climb: lazy(() => import("../pages/climb/ClimbPage")),
 };
 
 function PageTitleOnly({ page }: { page: string }) {

@@ -10,6 +10,7 @@ import { lastRefreshMs } from "../meta/metaSlice";
 import { useAppStore } from "../store";
 import { syncNativeSwitchesAtMount } from "../store/startupSync";
 import { installTrackedRecordSource } from "../pages/deckDetail/recordSource";
+import { useSeasonRecapAlert } from "../pages/climb/recapAlert";
 import { Banners } from "./Banners";
 import {
   useCloudSyncCadence,
@@ -112,6 +113,7 @@ export default function MainApp() {
   }, [page]);
 
   useOutsideLinks();
+  useSeasonRecapAlert();
   useTrackerCadence(refreshTracker, () => {
     if (useAppStore.getState().prefs.fullscreen) void mainWindowSetFullscreen(true);
   });
