@@ -13,6 +13,7 @@ export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<Compone
   deck: lazy(() => import("../pages/deck/DeckPage")),
   meta: lazy(() => import("../pages/events/EventsPage")),
   climb: lazy(() => import("../pages/climb/ClimbPage")),
+  matchups: lazy(() => import("../pages/matchups/MatchupsPage")),
 };
 
 function PageTitleOnly({ page }: { page: string }) {

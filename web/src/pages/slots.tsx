@@ -1,7 +1,7 @@
 // Places on the meta pages where panels of other parts of the program appear (the tracker's onboarding
 // and health cards, the start-at-login prompt, the session wrap and coach panels, the set and ban
 // pulses). A part registers its component under the slot's name; an empty slot draws nothing.
-import type { ComponentType } from "react";
+import { lazy, Suspense, type ComponentType } from "react";
 
 export type PageSlotName =
   | "daily.trackerOnboarding"
@@ -14,9 +14,19 @@ export type PageSlotName =
   | "daily.youVsOpponents"
   | "deck.trackerOnboarding";
 
-export const PAGE_SLOTS: Partial<Record<PageSlotName, ComponentType>> = {};
+export const PAGE_SLOTS: Partial<Record<PageSlotName, ComponentType>> = {
+  "daily.sessionWrap": lazy(() => import("./session/SessionWrap")),
+  "daily.coachNotes": lazy(() => import("./session/CoachNotes")),
+  "daily.youVsMeta": lazy(() => import("./matchups/YouVsMeta")),
+  "daily.youVsOpponents": lazy(() => import("./matchups/YouVsOpponents")),
+};
 
 export function PageSlot({ name }: { name: PageSlotName }) {
   const Panel = PAGE_SLOTS[name];
-  return Panel ? <Panel /> : null;
+  // A panel loaded on demand shows nothing until it is there, never holding back the page around it.
+  return Panel ? (
+    <Suspense fallback={null}>
+      <Panel />
+    </Suspense>
+  ) : null;
 }

@@ -70,4 +70,12 @@ describe("records of the local history on the meta boards", () => {
     expect(ask({ meta: null, trackerMatches: history }, { formatId: "standard", mode: "bo1", archetype: "Azorius Control" })).toEqual({ wins: 1, losses: 1 });
     await vi.waitFor(() => expect(changed).toHaveBeenCalledTimes(1));
   });
+
+  it("counts an opponent the user tagged under the tag, as the Matchups page does", () => {
+    const tags = () => new Map([["rival", "Rakdos Sacrifice"]]);
+    const ask = createTrackedRecordSource({ resolve, candidatesOf: () => candidates, warm: async () => {}, changed: () => {}, tags });
+    const tagged = [{ ...match(9, "loss", AZ, "Standard_Ladder"), opponentName: " Rival " }, match(10, "win", AZ, "Standard_Ladder")];
+    expect(ask({ meta: null, trackerMatches: tagged }, { formatId: "standard", mode: "bo1", archetype: "Rakdos Sacrifice" })).toEqual({ wins: 0, losses: 1 });
+    expect(ask({ meta: null, trackerMatches: tagged }, { formatId: "standard", mode: "bo1", archetype: "Azorius Control" })).toEqual({ wins: 1, losses: 0 });
+  });
 });

@@ -1,7 +1,8 @@
-// The meta pages' record against an archetype, from the local match history: each decided match's
-// opponent is named against the lists of its own format (its event's Standard or Pioneer, the featured
-// board for an event of no known format), and counts on that format's board alone.
-import { archetypeRecords, seenCardIds } from "../../archetypes";
+// The meta pages' record against an archetype, from the local match history: each match's opponent is
+// named against the lists of its own format (its event's Standard or Pioneer, the featured board for
+// an event of no known format), and counts on that format's board alone.
+import { seenCardIds } from "../../archetypes";
+import type { SlugContext } from "../../archetypes/matchSlugs";
 import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
 import type { AppState } from "../../store/types";
@@ -9,10 +10,11 @@ import type { CardResolver } from "../../archetypes";
 import type { MetaBundle } from "../../meta/bundleTypes";
 import type { TrackedMatch } from "../../tracker/types";
 import { archetypeRecordsChanged, setArchetypeRecordSource, type ArchetypeRecord, type RecordQuery } from "../decks/records";
-import { ROW_INFER_OPTIONS } from "./cardFactsSource";
+import { readMatchupTags } from "../../tracker/localTables";
+import { findRowForArchetype, personalRows, type PersonalRow } from "../matchups/matchupsModel";
 import { fallbackMetaFormat, matchMetaFormat } from "./matchFormat";
 
-type Board = Map<string, ArchetypeRecord>;
+type Board = PersonalRow[];
 
 interface Cache {
   matches: readonly TrackedMatch[];
@@ -25,24 +27,26 @@ export interface TrackedRecordOptions {
   candidatesOf?: (meta: MetaBundle | null, mode: "bo1" | "bo3") => readonly unknown[];
   warm?: (ids: number[]) => Promise<unknown>;
   changed?: () => void;
+  tags?: () => ReadonlyMap<string, string>;
 }
 
 type SourceState = Pick<AppState, "meta" | "trackerMatches">;
 
-// The records of every archetype of one board, by archetype name in lower case.
-function boardRecords(state: SourceState, formatId: string, mode: string, options: Required<TrackedRecordOptions>): Board {
+// The player's rows of one board: the opponent archetypes of the matches of that format, as the
+// Matchups page counts them (a note's tag first, else the deck the seen cards name among the format's
+// lists), so a deck's chip and the Matchups row it opens show one record.
+function boardRows(state: SourceState, formatId: string, mode: string, options: Required<TrackedRecordOptions>): Board {
   const meta = state.meta ?? null;
   const fallback = fallbackMetaFormat(meta);
   const onBoard = state.trackerMatches.filter((m) => matchMetaFormat(m, fallback) === formatId);
-  const board: Board = new Map();
-  if (onBoard.length === 0) return board;
-  const candidates = options.candidatesOf(meta, mode === "bo3" ? "bo3" : "bo1");
-  const rows = archetypeRecords(onBoard, options.resolve, candidates, {
-    ...ROW_INFER_OPTIONS,
-    formatOf: (m) => matchMetaFormat(m, fallback) ?? null,
-  });
-  for (const row of rows) board.set(row.archetype.trim().toLowerCase(), { wins: row.wins, losses: row.losses });
-  return board;
+  if (onBoard.length === 0) return [];
+  const context: SlugContext = {
+    formatOf: (m) => matchMetaFormat(m, fallback),
+    tags: options.tags(),
+    resolve: options.resolve,
+    candidates: options.candidatesOf(meta, mode === "bo3" ? "bo3" : "bo1"),
+  };
+  return personalRows(onBoard, context);
 }
 
 // A record source over the store's matches and meta, computed once per board until either changes.
@@ -55,6 +59,7 @@ export function createTrackedRecordSource(
     candidatesOf: given.candidatesOf ?? inferenceCandidatesFromBundle,
     warm: given.warm ?? resolveArenaMetaBatch,
     changed: given.changed ?? archetypeRecordsChanged,
+    tags: given.tags ?? readMatchupTags,
   };
   let cache: Cache | undefined;
   let warmedFor: readonly TrackedMatch[] | undefined;
@@ -78,10 +83,11 @@ export function createTrackedRecordSource(
     const key = `${query.formatId}\u0000${query.mode}`;
     let board = cache.boards.get(key);
     if (!board) {
-      board = boardRecords({ meta: state.meta, trackerMatches: matches }, query.formatId, query.mode, options);
+      board = boardRows({ meta: state.meta, trackerMatches: matches }, query.formatId, query.mode, options);
       cache.boards.set(key, board);
     }
-    return board.get(query.archetype.trim().toLowerCase()) ?? null;
+    const row = findRowForArchetype(board, query.formatId, query.archetype.trim());
+    return row ? { wins: row.wins, losses: row.losses } : null;
   };
 }
 

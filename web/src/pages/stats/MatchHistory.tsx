@@ -21,7 +21,7 @@ function distinctSeen(m: TrackedMatch): number {
   return new Set(m.opponentSeen ?? []).size;
 }
 
-function OpponentRead({ match }: { match: TrackedMatch }) {
+export function OpponentRead({ match }: { match: TrackedMatch }) {
   const seen = match.opponentSeen ?? [];
   const [, setWarmed] = useState(0);
   const [copied, markCopied] = useCopiedFlag(COPIED_MS);

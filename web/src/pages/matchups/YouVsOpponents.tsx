@@ -1,0 +1,84 @@
+// "You vs opponents" on the Decks page: the record against the archetypes that the opponents' cards
+// name among today's lists of the board's format.
+import { useEffect, useMemo, useState } from "react";
+import { seenCardIds } from "../../archetypes";
+import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
+import { useAppStore } from "../../store";
+import { percentLabel, verdictClass } from "../../tracker/records";
+import { dailyFormat, matchesOfFormat, youVsOpponents } from "./dailyPanels";
+import "./matchups.css";
+
+export default function YouVsOpponents() {
+  const meta = useAppStore((s) => s.meta);
+  const mode = useAppStore((s) => s.mode);
+  const dailyFormatId = useAppStore((s) => s.dailyFormatId);
+  const matches = useAppStore((s) => s.trackerMatches);
+  const openDeck = useAppStore((s) => s.openDeck);
+  const [cards, setCards] = useState(0);
+  const format = dailyFormat(meta, dailyFormatId);
+  const own = useMemo(() => (meta && format ? matchesOfFormat(matches, meta, format.id) : []), [matches, meta, format]);
+  useEffect(() => {
+    const ids = seenCardIds(own);
+    if (ids.length === 0) return;
+    let alive = true;
+    void resolveArenaMetaBatch(ids)
+      .catch(() => undefined)
+      .then(() => alive && setCards((n) => n + 1));
+    return () => {
+      alive = false;
+    };
+  }, [own]);
+  const view = useMemo(() => {
+    void cards;
+    return meta && format ? youVsOpponents(matches, meta, format, mode, peekSeenCard) : null;
+  }, [matches, meta, format, mode, cards]);
+  if (!meta || !format || !view) return null;
+  return (
+    <section className="panel you-vs you-vs-opponents">
+      <p className="eyebrow">You vs opponents</p>
+      {matches.length === 0 ? (
+        <p className="muted">After the tracker sees cards the opponent plays, this panel matches them to today's ranked lists and shows your winrate by archetype — all on your PC.</p>
+      ) : (
+        <>
+          <h3>{`${format.name} · ${mode.toUpperCase()} · inferred from cards seen in match`}</h3>
+          {view.rows.length === 0 ? (
+            <p className="muted">
+              {view.anySeen
+                ? "Cards were seen, but none matched today's board closely enough. Keep playing; signature cards unlock the match."
+                : "No opponent card fingerprints yet. Play with Detailed Logs on — cards they cast or put into play are recorded automatically."}
+            </p>
+          ) : (
+            <table>
+              <thead>
+                <tr>
+                  <th>Archetype</th>
+                  <th>You</th>
+                  <th title="Last up to 5 matches vs this archetype (oldest → newest)">Form</th>
+                  <th>WR</th>
+                </tr>
+              </thead>
+              <tbody>
+                {view.rows.map((r) => (
+                  <tr key={r.archetype} data-archetype={r.archetype}>
+                    <td>
+                      {r.deckId ? (
+                        <button type="button" className="link" onClick={() => openDeck(r.deckId)}>
+                          <bdi>{r.archetype}</bdi>
+                        </button>
+                      ) : (
+                        <bdi>{r.archetype}</bdi>
+                      )}
+                    </td>
+                    <td>{`${r.wins}–${r.losses}`}</td>
+                    <td>{r.form}</td>
+                    <td className={verdictClass(r.winrate)}>{percentLabel(r.winrate)}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )}
+        </>
+      )}
+    </section>
+  );
+}
