@@ -17,6 +17,7 @@ import { mostCopied, signatureCards } from "../stats/signatureCards";
 import type { DeckDetailProps } from "../stats/slots";
 import { breakdownRows, recordPerQueue, statTiles } from "../stats/statsModel";
 import { ArtStrip, useResolvedCards } from "../stats/useCardArt";
+import { DeckCardShare } from "../../share/DeckShares";
 import { GameAnalytics } from "./GameAnalytics";
 import { VersionHistory } from "./VersionHistory";
 import { deckMetaFormat } from "./matchFormat";
@@ -134,6 +135,9 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
         <button type="button" className="btn btn--small" title="See your record against each archetype this deck has faced" onClick={() => setPage("matchups")}>
           Opponents
         </button>
+        {stored ? (
+          <DeckCardShare name={deck.name} format={deck.format} deckMatches={deck.matches} all={all} main={stored.deckMain!} side={stored.deckSide ?? []} runStart={runStart} />
+        ) : null}
         {others.length > 0 ? (
           <select aria-label="Compare" value="" onChange={(e) => e.target.value && openStatsCompare(deck.key, e.target.value)}>
             <option value="">Pick deck…</option>
@@ -164,7 +168,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
           {stored ? <DecklistView deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} /> : null}
           <BreakdownPanel rows={breakdownRows(visible, true)} />
           <QueueRecordPanel rows={recordPerQueue(visible)} />
-          <GameAnalytics matches={visible} deckFormat={deckFormat} />
+          <GameAnalytics matches={visible} deckFormat={deckFormat} deckName={deck.name} />
           <VersionHistory matches={deck.matches} />
           <MatchHistory matches={visible} now={now} onOpenDeck={openStatsDeck} onOpenArchetype={openMatchupTag} />
           {stored ? (

@@ -9,10 +9,11 @@ import { accLabel, boardShares, fieldRate, fieldRateLine } from "./analytics";
 import { ROW_INFER_OPTIONS } from "./cardFactsSource";
 import { matchMetaFormat } from "./matchFormat";
 import type { MetaFormat } from "../../meta/eventFormat";
+import { MatchupsShare } from "../../share/DeckShares";
 
 // "Game analytics" of the visible matches: game 1 against post-board, mulligans, first land, the
 // expected rate against the deck's own board and the splits per inferred opponent archetype.
-export function GameAnalytics({ matches, deckFormat }: { matches: readonly TrackedMatch[]; deckFormat: MetaFormat | undefined }) {
+export function GameAnalytics({ matches, deckFormat, deckName = "" }: { matches: readonly TrackedMatch[]; deckFormat: MetaFormat | undefined; deckName?: string }) {
   const meta = useAppStore((s) => s.meta);
   const openDeck = useAppStore((s) => s.openDeck);
   const candidates = useMemo(() => inferenceCandidatesFromBundle(meta ?? null, "bo3"), [meta]);
@@ -45,6 +46,7 @@ export function GameAnalytics({ matches, deckFormat }: { matches: readonly Track
       <h3>
         Sideboard &amp; matchups<span className="muted small"> · decided games only, from your log</span>
       </h3>
+      {rows.length > 0 ? <MatchupsShare deckName={deckName} matches={matches} rows={rows} /> : null}
       {sb.matchesConsidered > 0 ? (
         <p>
           <strong>Bo3: game 1 vs post-board</strong> {`${accLabel(sb.g1)} → ${accLabel(sb.post)}`}

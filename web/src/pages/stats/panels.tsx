@@ -4,6 +4,7 @@ import { percentLabel, verdictClass } from "../../tracker/records";
 import { localDateTime, seasonLabel } from "../../tracker/time";
 import { CountUp } from "./CountUp";
 import { resultClass, resultWord } from "./resultWords";
+import { WeekRecapShare } from "../../share/WeekRecapShare";
 import type { BreakdownRow, Insight, QueueRow, SeasonStory, StatTiles as Tiles, TimeFilter, TodayTiles as Today } from "./statsModel";
 import { trendPoints } from "./statsModel";
 
@@ -74,6 +75,7 @@ export function SeasonStoryPanel({ story, today, onOpenDeck }: { story: SeasonSt
         ) : null}
       </p>
       {today && story.games === 0 ? <p className="muted">No matches in the last 24 hours.</p> : null}
+      <WeekRecapShare />
     </section>
   );
 }
