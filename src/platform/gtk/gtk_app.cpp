@@ -18,6 +18,7 @@
 #include "platform/gtk/desktop_open.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/monitors.h"
+#include "platform/gtk/page_downloads.h"
 #include "platform/gtk/page_plugins.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/tray_indicator.h"
@@ -195,6 +196,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
   register_asset_scheme(web_context_, context_, answer_slots_);
+  watch_page_downloads(*this, web_context_);
   // navigator.languages and Accept-Language follow the user's locale.
   std::vector<std::string> languages = preferred_languages([this](const char* name) { return env(name); });
   if (!languages.empty()) {
@@ -347,6 +349,14 @@ std::vector<WindowPtr> GtkApp::windows() {
   std::vector<WindowPtr> out;
   for (auto& [label, w] : windows_) out.push_back(w);
   return out;
+}
+
+std::shared_ptr<GtkWindowHandle> GtkApp::window_of_view(WebKitWebView* view) {
+  std::lock_guard<std::mutex> lock(windows_mutex_);
+  for (const auto& [label, window] : windows_) {
+    if (window->web_view() == view) return window;
+  }
+  return nullptr;
 }
 
 void GtkApp::forget_window(const std::string& label) {

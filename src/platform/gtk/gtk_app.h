@@ -90,6 +90,8 @@ class GtkApp final : public App {
   // Whether this launch lets a WebDriver server drive its views (the automation switch was given).
   bool automation_allowed() const { return automation_; }
   void deliver_window_event(GtkWindowHandle& window, WindowEvent& event);
+  // The window whose web view is `view`, or null (a view of no window of this app).
+  std::shared_ptr<GtkWindowHandle> window_of_view(WebKitWebView* view);
   void forget_window(const std::string& label);
   // `window` is being destroyed: its stored state is read one last time.
   void window_going(GtkWindowHandle& window);

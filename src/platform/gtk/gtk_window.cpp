@@ -12,6 +12,7 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/monitors.h"
 #include "platform/gtk/page_bridge.h"
+#include "platform/gtk/page_downloads.h"
 #include "platform/plugins/opener_scope.h"
 
 namespace platform::gtk {
@@ -767,6 +768,17 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
   bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   bool link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   if (!new_window && !link_click) return FALSE;
+  // A page's own file (a share card's "Save PNG") is a download the backend saves; any other blob: or
+  // data: link goes nowhere, neither into the view nor to the browser.
+  if (g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:")) {
+    const char* page = webkit_web_view_get_uri(w->view_);
+    if (!new_window && page != nullptr && is_own_page_download(page, uri)) {
+      webkit_policy_decision_download(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
   webkit_policy_decision_ignore(decision);
   if (!plugins::opener_scope_allows(w->app_.context().opener_scope, uri)) {
     diag(std::string("[opener] not allowed to open ") + uri);

@@ -11,28 +11,10 @@ const path = require('node:path');
 const { execFileSync, spawn } = require('node:child_process');
 
 const road = require('../lib/road');
+const { pageTexts } = require('../lib/windows');
 
 const fixture = path.resolve(__dirname, '../../data/bo3_match.log');
 const matchEnd = '8:01:46 PM: Match to FHY3TRQLXNBD7FMM: MatchGameRoomStateChangedEvent';
-
-// The text of every companion page now open, by its route ("#/toast", ...); the session is left on
-// "main" afterwards.
-async function pageTexts(session) {
-  const main = await session.windowHandle();
-  const texts = {};
-  for (const handle of await session.windowHandles()) {
-    if (handle === main) continue;
-    try {
-      await session.switchToWindow(handle);
-      const page = await session.execute('return [location.hash, document.body ? document.body.innerText : ""]');
-      texts[page[0]] = page[1];
-    } catch {
-      // A window that went meanwhile.
-    }
-  }
-  await session.switchToWindow(main);
-  return texts;
-}
 
 // Runs `body` (an async function's body) in the page of `route` and answers { value } or { error }.
 async function inPage(session, route, body) {

@@ -119,24 +119,6 @@ const routes = {
   'cards.scryfall.io': { routes: { '/*': { status: 404, body: '' } } },
 };
 
-// The opponent's permanents of each game swapped for `ids` (the first two stand in for the recorded
-// creatures, the rest join the battlefield next to them); `basic` names the opponent's lands.
-function withOpponent(lines, ids, basic) {
-  let extra = 5100;
-  return lines.map((line) => {
-    let out = line.split('"grpId": 90001').join(`"grpId": ${ids[0]}`).split('"overlayGrpId": 90001').join(`"overlayGrpId": ${ids[0]}`)
-      .split('"grpId": 90002').join(`"grpId": ${ids[1]}`).split('"overlayGrpId": 90002').join(`"overlayGrpId": ${ids[1]}`)
-      .split('SubType_Forest').join(`SubType_${basic}`);
-    if (out.includes('"instanceId": 5001, ') && out.includes('[160, 5000, 5001]')) {
-      const more = ids.slice(2).map((grp) => ({ instance: ++extra, grp }));
-      out = out.replace('[160, 5000, 5001]', `[160, 5000, 5001, ${more.map((o) => o.instance).join(', ')}]`);
-      const objects = more.map((o) => `{"instanceId": ${o.instance}, "grpId": ${o.grp}, "type": "GameObjectType_Card", "zoneId": 28, "visibility": "Visibility_Public", "ownerSeatId": 2, "controllerSeatId": 2, "cardTypes": ["CardType_Creature"], "name": 1${o.grp}, "overlayGrpId": ${o.grp}}, `);
-      out = out.replace('"gameObjects": [{"instanceId": 5000', `"gameObjects": [${objects.join('')}{"instanceId": 5000`);
-    }
-    return out;
-  });
-}
-
 const now = Date.now();
 const at = (minutesAgo) => now - minutesAgo * kMinute;
 const matches = [
@@ -152,7 +134,7 @@ let run;
 before(async () => {
   doubles = await road.doubles({ routes: [routes] });
   fs.mkdirSync(logFolder, { recursive: true });
-  const lines = [...arena.sessionLines(), ...matches.flatMap(({ m, ids, basic }) => withOpponent(arena.matchLines(m), ids, basic))];
+  const lines = [...arena.sessionLines(), ...matches.flatMap(({ m, ids, basic }) => arena.withOpponentCards(arena.matchLines(m), ids, basic))];
   fs.writeFileSync(logFile, `${lines.join('\n')}\n`);
 });
 

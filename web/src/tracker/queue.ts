@@ -47,9 +47,11 @@ function readLabel(id: string): string {
   return isBestOfThreeEvent(id) ? `${label} · Bo3` : label;
 }
 
+const rankedOfText = memoByText((id: string) => id.trim().toLowerCase().split("_").includes("ladder"));
+
 // True when the trimmed id has "ladder" as a whole "_"-separated token (any case).
 export function isRankedQueue(eventId: string): boolean {
-  return String(eventId).trim().toLowerCase().split("_").includes("ladder");
+  return rankedOfText(String(eventId));
 }
 
 export type QueueKind = "unknown" | "ranked" | "unranked";

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
@@ -8,6 +8,7 @@ import type { TrackedMatch } from "../../tracker/types";
 import ClimbPage from "./ClimbPage";
 import { alertSeasonRecap, RECAP_DISMISSED_KEY, RECAP_NOTIFIED_KEY, readSeasonList } from "./seasonRecap";
 import { seasonSummaries } from "./climbModel";
+import { useSeasonRecapAlert } from "./recapAlert";
 
 let shell: FakeShell | undefined;
 const initial = useAppStore.getState();
@@ -159,5 +160,32 @@ describe("the recap alert", () => {
     expect(alertSeasonRecap(summaries, { show, now })).toBeNull();
     setItem.mockRestore();
     expect(show).not.toHaveBeenCalled();
+  });
+});
+
+describe("the main window's recap watch", () => {
+  it("alerts once the tracker's first read is done and the page holds the whole history, then never again", async () => {
+    shell = installFakeShell();
+    shell.answers.set("toast_show", null);
+    const lastMonth = new Date();
+    lastMonth.setDate(1);
+    lastMonth.setHours(12, 0, 0, 0);
+    lastMonth.setMonth(lastMonth.getMonth() - 1);
+    const old = Array.from({ length: 5 }, (_, i) => aMatch({ endedAt: lastMonth.getTime() + i * HOUR, result: "win" }));
+    useAppStore.setState({ trackerStatus: aStatus({ backfillDone: false, matchesRecorded: 5 }), trackerLocal: old, trackerMatches: old });
+    renderHook(() => useSeasonRecapAlert());
+    await act(async () => {});
+    expect(shell.calls("toast_show")).toHaveLength(0);
+    // Read, but not yet in the page.
+    act(() => useAppStore.setState({ trackerStatus: aStatus({ backfillDone: true, matchesRecorded: 6 }) }));
+    await act(async () => {});
+    expect(shell.calls("toast_show")).toHaveLength(0);
+    act(() => useAppStore.setState({ trackerStatus: aStatus({ backfillDone: true, matchesRecorded: 5 }) }));
+    await vi.waitFor(() => expect(shell!.calls("toast_show")).toHaveLength(1));
+    const more = [aMatch({ endedAt: Date.now() - HOUR }), ...old];
+    act(() => useAppStore.setState({ trackerLocal: more, trackerMatches: more, trackerStatus: aStatus({ backfillDone: true, matchesRecorded: 6 }) }));
+    await act(async () => {});
+    expect(shell.calls("toast_show")).toHaveLength(1);
+    expect(shell.calls("toast_show")[0]).toEqual({ title: expect.stringMatching(/ climb$/), body: "5–0 across 5 games. Open Climb to share your story." });
   });
 });

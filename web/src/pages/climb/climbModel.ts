@@ -6,7 +6,7 @@ import { nextRankStep, parseRank, type RankRecord } from "../../tracker/rank";
 import { currentStreak, deckKey, formString, isDecidedMatch, longestWinRun, matchRecord, type Streak } from "../../tracker/records";
 import { currentSeasonKey, seasonKeyReader } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
-import { matchSeason, oldestFirst, seasonKeysOf } from "../stats/statsModel";
+import { oldestFirst } from "../stats/statsModel";
 
 export const UNKNOWN_DECK = "Unknown deck";
 
@@ -21,6 +21,8 @@ export interface RankSample {
   // calendar month it ended in.
   seasonKey: string;
   seasonOrdinal?: number;
+  // The match's queue is a ranked one (not merely unnamed).
+  ranked: boolean;
 }
 
 export interface Pace {
@@ -82,20 +84,21 @@ interface Played {
   seasonOrdinal?: number;
 }
 
-function played(ordered: readonly TrackedMatch[]): Played[] {
+// Matches in play order with their seasons. The keys are read in one pass over the ordered list, where
+// a month's matches follow each other, rather than remembered per record: a long history seen for the
+// first time would otherwise cost a lookup table as large as itself.
+function playedOf(ordered: readonly TrackedMatch[]): Played[] {
   const read = seasonKeyReader();
   return ordered.map((match) => ({
     match,
-    seasonKey: matchSeason(match, read),
+    seasonKey: read(match.endedAt),
     seasonOrdinal: typeof match.seasonOrdinal === "number" ? match.seasonOrdinal : undefined,
   }));
 }
 
-// The rank timeline of matches in play order: every match whose rank parses, except those of a named
-// queue that is not ranked (a match without a queue name counts).
-export function rankTimeline(ordered: readonly TrackedMatch[]): RankSample[] {
+function timelineOf(played: readonly Played[]): RankSample[] {
   const out: RankSample[] = [];
-  for (const p of played(ordered)) {
+  for (const p of played) {
     const m = p.match;
     if (m.eventId !== "" && !isRankedQueue(m.eventId)) continue;
     const rank = parseRank(m.myRank);
@@ -109,10 +112,15 @@ export function rankTimeline(ordered: readonly TrackedMatch[]): RankSample[] {
       result: m.result,
       seasonKey: p.seasonKey,
       seasonOrdinal: p.seasonOrdinal,
+      ranked: m.eventId !== "",
     });
   }
   return out;
 }
+
+// The rank timeline of matches in play order: every match whose rank parses, except those of a named
+// queue that is not ranked (a match without a queue name counts).
+export const rankTimeline = (ordered: readonly TrackedMatch[]): RankSample[] => timelineOf(playedOf(ordered));
 
 // The rank steps gained over samples in time order. A reset puts every player back down at the start
 // of a season, so each season counts from its own first sample and the seasons' gains add up.
@@ -138,25 +146,38 @@ export function defaultPace(rate: number): number {
 
 // Matches per rank step over the ranked matches of a range in play order: from the player's own
 // climb when the rank moved by more than a quarter step, else a default from the win rate.
-export function climbPace(ordered: readonly TrackedMatch[]): Pace {
-  const ranked = ordered.filter((m) => isRankedQueue(m.eventId));
-  const samples = rankTimeline(ranked);
+export const climbPace = (ordered: readonly TrackedMatch[]): Pace => {
+  const played = playedOf(ordered);
+  return paceOf(played.map((p) => p.match), timelineOf(played));
+};
+
+// The pace from a range's matches in play order and its rank timeline.
+function paceOf(ordered: readonly TrackedMatch[], timeline: readonly RankSample[]): Pace {
+  const samples = timeline.filter((s) => s.ranked);
   if (samples.length < 2) return { matchesPerStep: 5, source: "default" };
   const from = samples[0].at;
   const to = samples[samples.length - 1].at;
-  const decided = ranked.filter((m) => isDecidedMatch(m) && m.endedAt >= from && m.endedAt <= to);
+  let decided = 0;
+  let wins = 0;
+  for (const m of ordered) {
+    if (m.endedAt < from || m.endedAt > to || !isDecidedMatch(m) || !isRankedQueue(m.eventId)) continue;
+    decided += 1;
+    if (m.result === "win") wins += 1;
+  }
   const gain = rankGain(samples);
   if (gain <= 0.25) {
-    if (decided.length < 5) return { matchesPerStep: 6, source: "default" };
-    return { matchesPerStep: defaultPace(matchRecord(decided).rate!), source: "default" };
+    if (decided < 5) return { matchesPerStep: 6, source: "default" };
+    return { matchesPerStep: defaultPace(wins / decided), source: "default" };
   }
-  if (decided.length < 3) return { matchesPerStep: 5, source: "default" };
-  return { matchesPerStep: Math.max(2, Math.round(decided.length / gain)), source: "history" };
+  if (decided < 3) return { matchesPerStep: 5, source: "default" };
+  return { matchesPerStep: Math.max(2, Math.round(decided / gain)), source: "history" };
 }
 
 // Runs of consecutive matches in play order on one deck. A stretch also ends with its season: the
 // ranks on both sides of a reset are not one climb.
-export function stretchesOf(ordered: readonly TrackedMatch[]): Stretch[] {
+export const stretchesOf = (ordered: readonly TrackedMatch[]): Stretch[] => stretchesOfPlayed(playedOf(ordered));
+
+function stretchesOfPlayed(played: readonly Played[]): Stretch[] {
   const out: Stretch[] = [];
   let current: (Stretch & { last: Played }) | null = null;
   const close = () => {
@@ -167,7 +188,7 @@ export function stretchesOf(ordered: readonly TrackedMatch[]): Stretch[] {
     stretch.delta = stretch.startRank && stretch.endRank ? stretch.endRank.score - stretch.startRank.score : null;
     out.push(stretch);
   };
-  for (const p of played(ordered)) {
+  for (const p of played) {
     const m = p.match;
     const key = deckKey(m);
     if (!current || current.deckKey !== key || !sameSeason(current.last, p)) {
@@ -253,31 +274,32 @@ export function deckClimbRows(listOrder: readonly TrackedMatch[], ordered: reado
 
 // One summary per season key, newest first: games (every match), the decided record, the peak rank and
 // the steps climbed within it.
-export function seasonSummaries(matches: readonly TrackedMatch[]): SeasonSummary[] {
-  const bySeason = new Map<string, TrackedMatch[]>();
-  const read = seasonKeyReader();
-  for (const m of matches) {
-    const key = matchSeason(m, read);
-    if (key === "") continue;
-    let list = bySeason.get(key);
-    if (!list) bySeason.set(key, (list = []));
-    list.push(m);
+export const seasonSummaries = (matches: readonly TrackedMatch[]): SeasonSummary[] => historyOf(matches).summaries();
+
+// The summaries from the matches in play order and their rank timeline.
+function summariesOf(played: readonly Played[], timeline: readonly RankSample[]): SeasonSummary[] {
+  const bySeason = new Map<string, SeasonSummary & { samples: RankSample[] }>();
+  const summary = (key: string) => {
+    let s = bySeason.get(key);
+    if (!s) bySeason.set(key, (s = { seasonKey: key, games: 0, wins: 0, losses: 0, rate: null, peakScore: null, delta: null, samples: [] }));
+    return s;
+  };
+  for (const p of played) {
+    if (p.seasonKey === "") continue;
+    const s = summary(p.seasonKey);
+    s.games += 1;
+    if (p.match.result === "win") s.wins += 1;
+    else if (p.match.result === "loss") s.losses += 1;
+  }
+  for (const sample of timeline) {
+    if (sample.seasonKey === "") continue;
+    const s = summary(sample.seasonKey);
+    s.samples.push(sample);
+    if (s.peakScore === null || sample.rank.score > s.peakScore) s.peakScore = sample.rank.score;
   }
   const out: SeasonSummary[] = [];
-  for (const [key, list] of bySeason) {
-    const record = matchRecord(list);
-    const samples = rankTimeline(oldestFirst(list));
-    let peak: number | null = null;
-    for (const s of samples) if (peak === null || s.rank.score > peak) peak = s.rank.score;
-    out.push({
-      seasonKey: key,
-      games: list.length,
-      wins: record.wins,
-      losses: record.losses,
-      rate: record.rate,
-      peakScore: peak,
-      delta: samples.length >= 2 ? rankGain(samples) : null,
-    });
+  for (const { samples, ...s } of bySeason.values()) {
+    out.push({ ...s, rate: s.wins + s.losses > 0 ? s.wins / (s.wins + s.losses) : null, delta: samples.length >= 2 ? rankGain(samples) : null });
   }
   return out.sort((a, b) => (a.seasonKey < b.seasonKey ? 1 : a.seasonKey > b.seasonKey ? -1 : 0));
 }
@@ -319,6 +341,30 @@ export interface ClimbModel {
   matchesToNext: number | null;
 }
 
+interface HistoryFacts {
+  allPlayed: Played[];
+  allSamples: RankSample[];
+  seasons: string[];
+  summaries(): SeasonSummary[];
+}
+
+// What the page reads of a whole list, once per list: the store hands a new list only when the history
+// changed, and every filter and clock tick in between reads the same facts.
+const historyCache = new WeakMap<readonly TrackedMatch[], HistoryFacts>();
+
+function historyOf(matches: readonly TrackedMatch[]): HistoryFacts {
+  let facts = historyCache.get(matches);
+  if (!facts) {
+    const allPlayed = playedOf(oldestFirst(matches));
+    const allSamples = timelineOf(allPlayed);
+    const seasons = [...new Set(allPlayed.map((p) => p.seasonKey).filter((k) => k !== ""))].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
+    let summaries: SeasonSummary[] | null = null;
+    facts = { allPlayed, allSamples, seasons, summaries: () => (summaries ??= summariesOf(allPlayed, allSamples)) };
+    historyCache.set(matches, facts);
+  }
+  return facts;
+}
+
 // The filter in force: the chosen season, else this season when it has matches, else "all".
 export function climbFilter(chosen: string | null, seasons: readonly string[], now: number): ClimbFilter {
   if (chosen !== null && (chosen === "all" || seasons.includes(chosen))) return chosen;
@@ -328,23 +374,30 @@ export function climbFilter(chosen: string | null, seasons: readonly string[], n
 
 // Everything the page shows for a list (newest first, as the store holds it) and a filter.
 export function climbModel(matches: readonly TrackedMatch[], chosen: string | null, now: number, summaries?: readonly SeasonSummary[]): ClimbModel {
-  const seasons = seasonKeysOf(matches);
+  const { allPlayed, allSamples, seasons } = historyOf(matches);
   const filter = climbFilter(chosen, seasons, now);
-  const range = filter === "all" ? [...matches] : matches.filter((m) => matchSeason(m) === filter);
-  const ordered = oldestFirst(range);
-  const samples = rankTimeline(ordered);
-  const stretches = stretchesOf(ordered);
+  const rangePlayed = filter === "all" ? allPlayed : allPlayed.filter((p) => p.seasonKey === filter);
+  const ordered = rangePlayed.map((p) => p.match);
+  // The list's own order (newest first) for the deck rows' names.
+  let range: TrackedMatch[];
+  if (filter === "all") range = [...matches];
+  else {
+    const inRange = new Set(ordered);
+    range = matches.filter((m) => inRange.has(m));
+  }
+  const samples = filter === "all" ? allSamples : allSamples.filter((s) => s.seasonKey === filter);
+  const stretches = stretchesOfPlayed(rangePlayed);
   const decided = ordered.filter(isDecidedMatch);
   let peak: RankSample | null = null;
   for (const s of samples) if (peak === null || s.rank.score > peak.rank.score) peak = s;
   const current = samples.length > 0 ? samples[samples.length - 1] : null;
-  const pace = climbPace(ordered);
+  const pace = paceOf(ordered, samples);
   const nextStep = current ? nextRankStep(current.rank) : null;
   const ordinalMatch = range.find((m) => typeof m.seasonOrdinal === "number");
   let previous: SeasonSummary | null = null;
   let thisSeason: SeasonSummary | null = null;
   if (filter !== "all") {
-    const all = summaries ?? seasonSummaries(matches);
+    const all = summaries ?? historyOf(matches).summaries();
     const at = all.findIndex((s) => s.seasonKey === filter);
     if (at >= 0) {
       thisSeason = all[at];

@@ -6,7 +6,7 @@ import { CHART, chartGeometry, hoverBox, monotonePath, monotoneTangents, nearest
 const t0 = Date.UTC(2026, 5, 1, 12);
 
 function sample(at: number, rank: string, deckKey = "a"): RankSample {
-  return { at, rank: parseRank(rank)!, matchId: `m${at}`, deckKey, deckName: deckKey, result: "win", seasonKey: "2026-06" };
+  return { at, rank: parseRank(rank)!, matchId: `m${at}`, deckKey, deckName: deckKey, result: "win", seasonKey: "2026-06", ranked: true };
 }
 
 const numbersOf = (path: string) => (path.match(/-?\d+(\.\d+)?|NaN|Infinity/g) ?? []).map(Number);

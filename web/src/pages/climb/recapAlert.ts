@@ -11,9 +11,11 @@ export function useSeasonRecapAlert(): void {
     let seen: unknown = null;
     let alive = true;
     const check = () => {
-      const { trackerStatus, trackerMatches } = useAppStore.getState();
-      // The history counts once the first refresh brought it in.
-      if (trackerStatus === null || trackerMatches.length === 0 || trackerMatches === seen) return;
+      const { trackerStatus, trackerLocal, trackerMatches } = useAppStore.getState();
+      // The history counts once the tracker's first read of the log is done and the page holds every
+      // match it recorded: a month half read would be announced with half its record.
+      if (!trackerStatus?.backfillDone || trackerLocal.length < trackerStatus.matchesRecorded) return;
+      if (trackerMatches.length === 0 || trackerMatches === seen) return;
       seen = trackerMatches;
       void Promise.all([import("./seasonRecap"), import("./climbModel")])
         .then(([recap, model]) => {

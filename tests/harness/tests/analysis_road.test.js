@@ -1,0 +1,152 @@
+'use strict';
+// Two months of ranked play from the game's log to the analysis pages of the real program: Climb tells
+// this month's flat 5–5 at one rank as a 50-match pace and last month's rise as a recap with one alert
+// (none after Dismiss, none after a restart); Matchups counts identified, unknown and uncovered
+// matches apart with no community data for the deck played; the Decks page shows the session wrap of
+// the block that ended 25 minutes ago and the coach's notes. The real tracker writes the history.
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const road = require('../lib/road');
+const { waitFor } = require('../lib/webdriver');
+const { pageTexts } = require('../lib/windows');
+const fixture = require('../fixtures/analysis_season');
+
+const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
+const dataFolder = road.file('data', 'com.marrowlight.desktop');
+const historyFile = path.join(dataFolder, 'tracker-matches.jsonl');
+const { matches, lastMonth } = fixture.season();
+
+let doubles;
+let run;
+
+before(async () => {
+  doubles = await road.doubles({ routes: [fixture.siteRoutes()] });
+  fs.mkdirSync(logFolder, { recursive: true });
+  fs.writeFileSync(path.join(logFolder, 'Player.log'), fixture.logOf(matches));
+  // The match-end alerts of the tracker stay out of the way of the recap's.
+  fs.mkdirSync(dataFolder, { recursive: true });
+  fs.writeFileSync(path.join(dataFolder, 'notify-match-end'), '0');
+});
+
+after(async () => {
+  if (run) await run.close();
+  if (doubles) await doubles.close();
+});
+
+const text = (session, css) => session.execute((sel) => {
+  const el = document.querySelector(sel);
+  return el ? el.textContent.replace(/\s+/g, ' ').trim() : null;
+}, css);
+const texts = (session, css) => session.execute((sel) => [...document.querySelectorAll(sel)].map((el) => el.textContent.replace(/\s+/g, ' ').trim()), css);
+// Each element of `css` as the texts of its parts `parts`, joined with " | ".
+const parted = (session, css, parts) => session.execute((sel, inner) => [...document.querySelectorAll(sel)].map((el) => inner
+  .map((p) => { const x = el.querySelector(p); return x ? x.textContent.replace(/\s+/g, ' ').trim() : ''; }).join(' | ')), css, parts);
+
+async function open(session, page) {
+  await waitFor(() => session.execute((p) => {
+    const b = document.querySelector(`.nav-btn[data-page="${p}"]`);
+    if (b) b.click();
+    return !!b;
+  }, page), { what: `the ${page} button` });
+}
+
+// Every recap alert the alert window shows while `ms` pass (each lingers 7 s, so polling sees each).
+async function recapAlertsDuring(session, ms) {
+  const seen = [];
+  const end = Date.now() + ms;
+  let current = null;
+  while (Date.now() < end) {
+    const toast = (await pageTexts(session))['#/toast'] || '';
+    const shown = /climb/.test(toast) ? toast : null;
+    if (shown && shown !== current) seen.push(shown);
+    current = shown;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return seen;
+}
+
+function history() {
+  if (!fs.existsSync(historyFile)) return [];
+  return fs.readFileSync(historyFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
+}
+
+test('Climb, Matchups and the Decks page tell the season the log holds', async () => {
+  run = await road.launch();
+  let { session } = run;
+
+  // The real tracker wrote every match of the log, stamped as the log says.
+  await waitFor(() => history().length === matches.length, { what: 'the tracker to write the history', timeoutMs: 60000 });
+  const stored = history();
+  assert.deepEqual(stored.map((m) => m.matchId), matches.map(({ m }) => m.id));
+  assert.deepEqual(stored.map((m) => m.myRank), matches.map(({ stamp }) => `${stamp.class} ${stamp.level}`));
+  assert.deepEqual(stored.filter((m) => m.bestOf === 3).map((m) => m.result), ['win', 'loss']);
+
+  // One recap alert for last month, from the main window once the history loaded.
+  const label = await session.execute((ms) => new Intl.DateTimeFormat(undefined, { month: 'short', year: 'numeric' }).format(new Date(ms)), lastMonth);
+  const alerts = await recapAlertsDuring(session, 14000);
+  assert.equal(alerts.length, 1, `one recap alert: ${JSON.stringify(alerts)}`);
+  assert.match(alerts[0], new RegExp(`Marrowlight · ${label} climb`));
+  assert.match(alerts[0], /6–2 across 8 games · peak Platinum 4\. Open Climb to share your story\./);
+
+  await open(session, 'climb');
+  await waitFor(async () => (await text(session, '.climb-tiles')) !== null, { what: 'the Climb tiles' });
+  const tiles = await waitFor(async () => {
+    const t = await parted(session, '.climb-tiles .tile', ['.tile__value', '.tile__label']);
+    return t.length === 4 && t[2].startsWith('46%') ? t : null;
+  }, { what: 'the tiles at their values', timeoutMs: 20000 });
+  assert.match(tiles[0], /^Platinum 2 \| Current · \d+m ago$/);
+  assert.equal(tiles[1], 'Platinum 2 | Peak in range');
+  assert.equal(tiles[2], '46% | Season WR · 6W 7L');
+  // Thirteen ranked matches at one rank and 46 %: the pace of a coin flip, 50 a step.
+  assert.equal(tiles[3], '~50 | Matches to Platinum 1');
+  assert.equal(await text(session, '.climb-rank__summary'), 'Started at Platinum 2 · 13 rank samples · up 0 steps · 5 deck stretches');
+  assert.deepEqual(await texts(session, '.climb-leg__index'), ['5', '4', '3', '2', '1']);
+  assert.deepEqual(await texts(session, '.climb-leg__name'), ['Azorius Control', 'Mono Red Aggro', 'Azorius Control', 'Mono Red Aggro', 'Azorius Control']);
+  assert.deepEqual(await texts(session, '.climb-deck__name'), ['Mono Red Aggro', 'Azorius Control']);
+  assert.deepEqual(await parted(session, '.climb-previous__cell', ['.tile__label', '.tile__value', '.climb-change']), [
+    'Win rate | 46% | -29 pts', 'Peak rank | Platinum 2 | +1 steps', 'Games | 13 | +5']);
+  assert.equal(await text(session, '.climb-previous h3'), `This season vs ${label}`);
+  assert.equal(await text(session, '.climb-recap h3'), `${label} recap ready · 75%`);
+
+  // Matchups: eight matches named by their opponents' cards, one Historic, four still unknown.
+  await open(session, 'matchups');
+  await waitFor(() => session.execute(() => document.querySelectorAll('.matchup-row').length === 3), { what: 'three archetype rows', timeoutMs: 30000 });
+  assert.equal(await text(session, '.matchups-counts span'), '8 of 13 matches identified');
+  assert.equal(await text(session, '.matchups-counts .muted'), '4 still unknown');
+  assert.match(await text(session, '.matchups-uncovered'), /^1 match in this filter is from a format Marrowlight doesn't cover/);
+  assert.deepEqual(await texts(session, '.matchup-row__label'), ['Road Elves', 'Road Tempo', 'Road Walls']);
+  assert.deepEqual(await texts(session, '.matchup-row .matchup-score'), ['0W 4L 0%', '2W 0L 100%', '1W 1L 50%']);
+  await waitFor(async () => /^No community data for Azorius Control yet/.test(await text(session, '.matchups-note') || ''), { what: 'the community note' });
+
+  // The Decks page: the wrap of the block and the coach's notes.
+  await open(session, 'daily');
+  const wrap = await waitFor(async () => (await parted(session, '.session-wrap', ['.eyebrow', 'h3', '.muted']))[0], { what: 'the session wrap', timeoutMs: 30000 });
+  assert.equal(wrap, 'Session complete | Session wrap · 6–7 (46%) | 13 matches this block · best: Mono Red Aggro · rank held');
+  const notes = await waitFor(async () => {
+    const n = await texts(session, '.coach-note strong');
+    return n.length === 2 ? n : null;
+  }, { what: 'the coach notes', timeoutMs: 30000 });
+  assert.deepEqual(notes, ['Cold vs Road Elves', 'Main list: Azorius Control']);
+  assert.deepEqual(await texts(session, '.coach-note .muted'), ["0–4 (0%) · field #1 on today's board", '9–6 (60%) over 15 games']);
+
+  // Dismissing the recap keeps it away, and a restart alerts nothing again.
+  await open(session, 'climb');
+  await waitFor(() => session.execute(() => {
+    const b = [...document.querySelectorAll('.climb-recap button')].find((x) => x.textContent === 'Dismiss');
+    if (b) b.click();
+    return !!b;
+  }), { what: 'the recap banner' });
+  await waitFor(async () => (await text(session, '.climb-recap')) === null, { what: 'the banner to go' });
+  await run.quit();
+
+  run = await road.launch();
+  session = run.session;
+  assert.deepEqual(await recapAlertsDuring(session, 12000), [], 'no recap alert after a restart');
+  await open(session, 'climb');
+  await waitFor(async () => (await texts(session, '.climb-tiles .tile')).length === 4, { what: 'the Climb page again' });
+  assert.equal(await text(session, '.climb-recap'), null);
+});
