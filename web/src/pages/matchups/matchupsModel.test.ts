@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { mainArchetype, opponentArchetype, ownArchetypeName, type SlugContext } from "../../archetypes/matchSlugs";
+import { recordCandidates, recordResolver } from "../../archetypes/fixtures.test-helpers";
 import { aMatch } from "../../testing/matches";
 import { MATCHUP_NOTES_KEY, readMatchupTags } from "../../tracker/localTables";
 import type { TrackedMatch } from "../../tracker/types";
@@ -188,6 +189,15 @@ describe("opponent and own archetypes", () => {
     expect([...tags]).toEqual([["__proto__", "<b>Dimir</b>"]]);
     expect(opponentArchetype(aMatch({ opponentName: "__PROTO__" }), context(tags))?.slug).toBe("standard-b-dimir-b");
     expect(({} as Record<string, unknown>).tag).toBeUndefined();
+  });
+
+  it("names each opponent among the decks of the match's own format only", () => {
+    const ctx: SlugContext = { formatOf, tags: new Map(), resolve: recordResolver, candidates: recordCandidates };
+    const seen = { opponentSeen: [10, 11, 12], result: "win" };
+    expect(opponentArchetype(aMatch({ eventId: "Ladder", ...seen }), ctx)?.slug).toBe("standard-azorius-control");
+    // Standard's Azorius list is no Pioneer deck: a Pioneer match showing its cards stays unnamed.
+    expect(opponentArchetype(aMatch({ eventId: "Explorer_Ladder", ...seen }), ctx)).toBeUndefined();
+    expect(opponentArchetype(aMatch({ eventId: "Explorer_Ladder", opponentSeen: [20, 22], result: "win" }), ctx)?.slug).toBe("pioneer-rakdos-sacrifice");
   });
 
   it("names the own archetype by the meta deck of the deck hash, else the deck name", () => {
