@@ -1,5 +1,5 @@
 'use strict';
-// The program's other windows as a road test sees them through its one session.
+// The program's windows as a road test sees them through its one session.
 
 // The text of every companion page now open, by its route ("#/toast", ...); the session is left on
 // "main" afterwards.
@@ -20,4 +20,23 @@ async function pageTexts(session) {
   return texts;
 }
 
-module.exports = { pageTexts };
+// The text of the first element of `css` in the current page (white space folded), or null.
+const textOf = (session, css) => session.execute((sel) => {
+  const el = document.querySelector(sel);
+  return el ? el.textContent.replace(/\s+/g, ' ').trim() : null;
+}, css);
+
+// The texts of every element of `css`.
+const textsOf = (session, css) => session.execute((sel) => [...document.querySelectorAll(sel)]
+  .map((el) => el.textContent.replace(/\s+/g, ' ').trim()), css);
+
+// Opens a page of the main window through its sidebar button.
+function openPage(session, page, waitFor) {
+  return waitFor(() => session.execute((p) => {
+    const b = document.querySelector(`.nav-btn[data-page="${p}"]`);
+    if (b) b.click();
+    return !!b;
+  }, page), { what: `the ${page} button` });
+}
+
+module.exports = { pageTexts, textOf, textsOf, openPage };

@@ -12,7 +12,7 @@ const path = require('node:path');
 
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
-const { pageTexts } = require('../lib/windows');
+const { pageTexts, textOf: text, textsOf: texts, openPage } = require('../lib/windows');
 const fixture = require('../fixtures/analysis_season');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
@@ -37,22 +37,9 @@ after(async () => {
   if (doubles) await doubles.close();
 });
 
-const text = (session, css) => session.execute((sel) => {
-  const el = document.querySelector(sel);
-  return el ? el.textContent.replace(/\s+/g, ' ').trim() : null;
-}, css);
-const texts = (session, css) => session.execute((sel) => [...document.querySelectorAll(sel)].map((el) => el.textContent.replace(/\s+/g, ' ').trim()), css);
 // Each element of `css` as the texts of its parts `parts`, joined with " | ".
 const parted = (session, css, parts) => session.execute((sel, inner) => [...document.querySelectorAll(sel)].map((el) => inner
   .map((p) => { const x = el.querySelector(p); return x ? x.textContent.replace(/\s+/g, ' ').trim() : ''; }).join(' | ')), css, parts);
-
-async function open(session, page) {
-  await waitFor(() => session.execute((p) => {
-    const b = document.querySelector(`.nav-btn[data-page="${p}"]`);
-    if (b) b.click();
-    return !!b;
-  }, page), { what: `the ${page} button` });
-}
 
 // Every recap alert the alert window shows while `ms` pass (each lingers 7 s, so polling sees each).
 async function recapAlertsDuring(session, ms) {
@@ -92,7 +79,7 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   assert.match(alerts[0], new RegExp(`Marrowlight · ${label} climb`));
   assert.match(alerts[0], /6–2 across 8 games · peak Platinum 4\. Open Climb to share your story\./);
 
-  await open(session, 'climb');
+  await openPage(session, 'climb', waitFor);
   await waitFor(async () => (await text(session, '.climb-tiles')) !== null, { what: 'the Climb tiles' });
   const tiles = await waitFor(async () => {
     const t = await parted(session, '.climb-tiles .tile', ['.tile__value', '.tile__label']);
@@ -113,7 +100,7 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   assert.equal(await text(session, '.climb-recap h3'), `${label} recap ready · 75%`);
 
   // Matchups: eight matches named by their opponents' cards, one Historic, four still unknown.
-  await open(session, 'matchups');
+  await openPage(session, 'matchups', waitFor);
   await waitFor(() => session.execute(() => document.querySelectorAll('.matchup-row').length === 3), { what: 'three archetype rows', timeoutMs: 30000 });
   assert.equal(await text(session, '.matchups-counts span'), '8 of 13 matches identified');
   assert.equal(await text(session, '.matchups-counts .muted'), '4 still unknown');
@@ -123,7 +110,7 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   await waitFor(async () => /^No community data for Azorius Control yet/.test(await text(session, '.matchups-note') || ''), { what: 'the community note' });
 
   // The Decks page: the wrap of the block and the coach's notes.
-  await open(session, 'daily');
+  await openPage(session, 'daily', waitFor);
   const wrap = await waitFor(async () => (await parted(session, '.session-wrap', ['.eyebrow', 'h3', '.muted']))[0], { what: 'the session wrap', timeoutMs: 30000 });
   assert.equal(wrap, 'Session complete | Session wrap · 6–7 (46%) | 13 matches this block · best: Mono Red Aggro · rank held');
   const notes = await waitFor(async () => {
@@ -134,7 +121,7 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   assert.deepEqual(await texts(session, '.coach-note .muted'), ["0–4 (0%) · field #1 on today's board", '9–6 (60%) over 15 games']);
 
   // Dismissing the recap keeps it away, and a restart alerts nothing again.
-  await open(session, 'climb');
+  await openPage(session, 'climb', waitFor);
   await waitFor(() => session.execute(() => {
     const b = [...document.querySelectorAll('.climb-recap button')].find((x) => x.textContent === 'Dismiss');
     if (b) b.click();
@@ -146,7 +133,7 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   run = await road.launch();
   session = run.session;
   assert.deepEqual(await recapAlertsDuring(session, 12000), [], 'no recap alert after a restart');
-  await open(session, 'climb');
+  await openPage(session, 'climb', waitFor);
   await waitFor(async () => (await texts(session, '.climb-tiles .tile')).length === 4, { what: 'the Climb page again' });
   assert.equal(await text(session, '.climb-recap'), null);
 });

@@ -12,6 +12,7 @@ const { execFileSync } = require('node:child_process');
 
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
+const { textOf: text, openPage } = require('../lib/windows');
 const png = require('../lib/png');
 const arena = require('../fixtures/arena_log');
 const fixture = require('../fixtures/analysis_season');
@@ -46,18 +47,6 @@ after(async () => {
   if (doubles) await doubles.close();
 });
 
-const text = (session, css) => session.execute((sel) => {
-  const el = document.querySelector(sel);
-  return el ? el.textContent.replace(/\s+/g, ' ').trim() : null;
-}, css);
-
-async function open(session, page) {
-  await waitFor(() => session.execute((p) => {
-    const b = document.querySelector(`.nav-btn[data-page="${p}"]`);
-    if (b) b.click();
-    return !!b;
-  }, page), { what: `the ${page} button` });
-}
 
 // Picks `option` of the share menu inside `scope` with real clicks (a gesture, as a user's), and
 // answers the status the menu settles on.
@@ -101,7 +90,7 @@ test('cards saved, copied and posted from their controls are real PNGs', async (
   run = await road.launch();
   const { session } = run;
 
-  await open(session, 'stats');
+  await openPage(session, 'stats', waitFor);
   await waitFor(() => session.execute(() => {
     const b = [...document.querySelectorAll('.filter-bars .chip')].find((c) => c.textContent === 'All time');
     if (b) b.click();
@@ -130,12 +119,12 @@ test('cards saved, copied and posted from their controls are real PNGs', async (
   checkCard(saved('marrowlight-recap (3).png'), 1080, 1080);
 
   // The session's card from the Decks page's wrap.
-  await open(session, 'daily');
+  await openPage(session, 'daily', waitFor);
   assert.equal(await share(session, '.session-wrap', 'save'), 'Saved PNG — drop it into Discord or X');
   checkCard(saved('marrowlight-session.png'), 1080, 1080);
 
   // The deck card and the matchups card from the deck's detail.
-  await open(session, 'stats');
+  await openPage(session, 'stats', waitFor);
   await waitFor(() => session.execute(() => {
     const b = document.querySelector('.match-history tr.match-row td:nth-child(3) button.link');
     if (b) b.click();
@@ -147,7 +136,7 @@ test('cards saved, copied and posted from their controls are real PNGs', async (
   checkCard(saved('marrowlight-matchups-mono-red-aggro.png'), 1080, 1350);
 
   // The climb card.
-  await open(session, 'climb');
+  await openPage(session, 'climb', waitFor);
   assert.equal(await share(session, '.climb-head', 'save'), 'Saved PNG — drop it into Discord or X');
   checkCard(saved('marrowlight-climb-this-season.png'), 1080, 1080);
 
@@ -158,7 +147,7 @@ test('cards saved, copied and posted from their controls are real PNGs', async (
   execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=16k', 'tmpfs', downloads]);
   try {
     fs.writeFileSync(saved('filler'), Buffer.alloc(12 * 1024));
-    await open(session, 'stats');
+    await openPage(session, 'stats', waitFor);
     const status = await share(session, '.season-story', 'save');
     assert.match(status, /^Could not save PNG/);
     assert.deepEqual(fs.readdirSync(downloads), ['filler'], 'no partial file');

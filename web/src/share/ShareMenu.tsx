@@ -57,6 +57,14 @@ function useShareRun() {
   return { busy, status, run };
 }
 
+function ShareStatus({ status }: { status: string | null }) {
+  return status ? (
+    <span className="share-menu__status" role="status">
+      {status}
+    </span>
+  ) : null;
+}
+
 export interface ShareMenuProps {
   label: string;
   hint?: string;
@@ -113,11 +121,7 @@ export function ShareMenu({ label, hint, options, onPick, look = "ghost", icon =
           ))}
         </div>
       ) : null}
-      {status ? (
-        <span className="share-menu__status" role="status">
-          {status}
-        </span>
-      ) : null}
+      <ShareStatus status={status} />
     </div>
   );
 }
@@ -146,11 +150,7 @@ export function ShareButton({ label, detail, onShare, look = "ghost", icon = "â†
       >
         {busy ? "Renderingâ€¦" : `${label} ${icon}`}
       </button>
-      {status ? (
-        <span className="share-menu__status" role="status">
-          {status}
-        </span>
-      ) : null}
+      <ShareStatus status={status} />
     </div>
   );
 }

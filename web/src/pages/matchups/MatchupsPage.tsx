@@ -1,9 +1,8 @@
 // The Matchups page: the player's record against each opponent archetype, beside the community's rate
 // for the same pairing when the player's own deck is recognised.
 import { useEffect, useMemo, useState } from "react";
-import { seenCardIds } from "../../archetypes";
 import type { SlugContext } from "../../archetypes/matchSlugs";
-import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
+import { peekSeenCard } from "../../cards/arena";
 import { fetchRollup } from "../../cloud/rollup";
 import { metaListForName } from "../../decklists/metaList";
 import { t, useLocale } from "../../i18n";
@@ -14,6 +13,7 @@ import { deckKey, gamesScore, verdict } from "../../tracker/records";
 import { currentSeasonKey, relativeTime, seasonLabel } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { OnboardingCard } from "../health/OnboardingCard";
+import { useSeenCards } from "../useSeenCards";
 import { fallbackMetaFormat, matchMetaFormat } from "../deckDetail/matchFormat";
 import { OpponentRead } from "../stats/MatchHistory";
 import { resultClass, resultWord } from "../stats/resultWords";
@@ -178,7 +178,6 @@ export default function MatchupsPage() {
   const [deck, setDeck] = useState("");
   const [query, setQuery] = useState("");
   const [selected, setSelected] = useState<string | null>(null);
-  const [cardsVersion, setCardsVersion] = useState(0);
   const [community, setCommunity] = useState<Community>({ key: "", state: "idle", rows: [] });
   const [now] = useState(Date.now);
 
@@ -193,17 +192,7 @@ export default function MatchupsPage() {
   const filtered = useMemo(() => (deck === "" ? bySeason : bySeason.filter((m) => deckKey(m) === deck)), [bySeason, deck]);
 
   // The names of the cards the opponents showed, then everything is read again with them.
-  useEffect(() => {
-    const ids = seenCardIds(filtered);
-    if (ids.length === 0) return;
-    let alive = true;
-    void resolveArenaMetaBatch(ids)
-      .catch(() => undefined)
-      .then(() => alive && setCardsVersion((v) => v + 1));
-    return () => {
-      alive = false;
-    };
-  }, [filtered]);
+  const cardsVersion = useSeenCards(filtered);
 
   const context = useMemo<SlugContext>(() => {
     void cardsVersion;

@@ -1,10 +1,10 @@
 // "You vs opponents" on the Decks page: the record against the archetypes that the opponents' cards
 // name among today's lists of the board's format.
-import { useEffect, useMemo, useState } from "react";
-import { seenCardIds } from "../../archetypes";
-import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
+import { useMemo } from "react";
+import { peekSeenCard } from "../../cards/arena";
 import { useAppStore } from "../../store";
 import { percentLabel, verdictClass } from "../../tracker/records";
+import { useSeenCards } from "../useSeenCards";
 import { dailyFormat, matchesOfFormat, youVsOpponents } from "./dailyPanels";
 import "./matchups.css";
 
@@ -14,20 +14,9 @@ export default function YouVsOpponents() {
   const dailyFormatId = useAppStore((s) => s.dailyFormatId);
   const matches = useAppStore((s) => s.trackerMatches);
   const openDeck = useAppStore((s) => s.openDeck);
-  const [cards, setCards] = useState(0);
   const format = dailyFormat(meta, dailyFormatId);
   const own = useMemo(() => (meta && format ? matchesOfFormat(matches, meta, format.id) : []), [matches, meta, format]);
-  useEffect(() => {
-    const ids = seenCardIds(own);
-    if (ids.length === 0) return;
-    let alive = true;
-    void resolveArenaMetaBatch(ids)
-      .catch(() => undefined)
-      .then(() => alive && setCards((n) => n + 1));
-    return () => {
-      alive = false;
-    };
-  }, [own]);
+  const cards = useSeenCards(own);
   const view = useMemo(() => {
     void cards;
     return meta && format ? youVsOpponents(matches, meta, format, mode, peekSeenCard) : null;

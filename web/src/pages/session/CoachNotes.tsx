@@ -1,8 +1,8 @@
 // The coach's notes on the Decks page.
-import { useEffect, useMemo, useState } from "react";
-import { seenCardIds } from "../../archetypes";
-import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
+import { useMemo } from "react";
+import { peekSeenCard } from "../../cards/arena";
 import { useAppStore } from "../../store";
+import { useSeenCards } from "../useSeenCards";
 import { coachNotes } from "./coach";
 import "./session.css";
 
@@ -11,18 +11,7 @@ export default function CoachNotes() {
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const setPage = useAppStore((s) => s.setPage);
-  const [cards, setCards] = useState(0);
-  useEffect(() => {
-    const ids = seenCardIds(matches);
-    if (ids.length === 0) return;
-    let alive = true;
-    void resolveArenaMetaBatch(ids)
-      .catch(() => undefined)
-      .then(() => alive && setCards((n) => n + 1));
-    return () => {
-      alive = false;
-    };
-  }, [matches]);
+  const cards = useSeenCards(matches);
   const notes = useMemo(() => {
     void cards;
     return coachNotes(matches, meta, mode, peekSeenCard);
