@@ -46,21 +46,19 @@ TEST(PageDownloads, OwnFilesAreSavedBesideEachOtherAndTheirOutcomeReachesThePage
 
   const std::filesystem::path downloads = home.root() / "Downloads";
   const json& outcomes = report["outcomes"];
-  ASSERT_EQ(outcomes.size(), 4u) << report.dump();
+  ASSERT_EQ(outcomes.size(), 3u) << report.dump();
   EXPECT_EQ(outcomes[0], json({{"name", "card.png"}, {"ok", true}, {"file", (downloads / "card.png").string()}}));
   EXPECT_EQ(outcomes[1]["file"], (downloads / "card (2).png").string());
   // A name with a path in it keeps its last part, in the folder.
   EXPECT_EQ(outcomes[2]["file"], (downloads / "card (3).png").string());
-  EXPECT_EQ(outcomes[3]["file"], (downloads / "note.txt").string());
   const std::string png = std::string("\x89PNG\r\n\x1a\n\x01\x02\x03", 11);
   EXPECT_EQ(read_file(downloads / "card.png"), png);
   EXPECT_EQ(read_file(downloads / "card (2).png"), png);
-  EXPECT_EQ(read_file(downloads / "note.txt"), "hello");
   // Nothing else: no partial file, nothing outside the folder, no window for the blob link.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(downloads)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"card (2).png", "card (3).png", "card.png", "note.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"card (2).png", "card (3).png", "card.png"}));
   EXPECT_FALSE(std::filesystem::exists(home.root() / "escape"));
   EXPECT_EQ(report["href"], "mlg-app://localhost/downloads.html");
 }

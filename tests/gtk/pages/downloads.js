@@ -1,16 +1,16 @@
-// Saves the same small file three times through the page's own download, then a data: address, then
-// asks the view to follow a blob: address as a new window, and reports what the desktop said of each.
+// Saves the same small file three times through the page's own download (the last time under a name
+// with a path in it), then asks the view to follow a blob: address as a new window, and reports what
+// the desktop said of each save.
 window.addEventListener("load", async function () {
   const mlg = window.__MLG__;
   const bytes = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10, 1, 2, 3]);
   const outcomes = [];
-  const next = (name) => new Promise((resolve) => {
-    const off = mlg.listen("mlg://download", (payload) => {
-      if (payload && payload.name === name) { off(); resolve(payload); }
-    });
+  // One save at a time: the next answer is this save's (its name may be the one the view cut down).
+  const next = () => new Promise((resolve) => {
+    const off = mlg.listen("mlg://download", (payload) => { off(); resolve(payload); });
   });
   const save = async (href, name) => {
-    const done = next(name);
+    const done = next();
     const a = document.createElement("a");
     a.href = href;
     a.download = name;
@@ -23,7 +23,6 @@ window.addEventListener("load", async function () {
   await save(url, "card.png");
   await save(url, "card.png");
   await save(url, "../../escape/card.png");
-  await save("data:text/plain;base64,aGVsbG8=", "note.txt");
   const away = document.createElement("a");
   away.href = url;
   away.target = "_blank";

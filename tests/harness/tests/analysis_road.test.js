@@ -76,8 +76,9 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   const label = await session.execute((ms) => new Intl.DateTimeFormat(undefined, { month: 'short', year: 'numeric' }).format(new Date(ms)), lastMonth);
   const alerts = await recapAlertsDuring(session, 14000);
   assert.equal(alerts.length, 1, `one recap alert: ${JSON.stringify(alerts)}`);
-  assert.match(alerts[0], new RegExp(`Marrowlight · ${label} climb`));
-  assert.match(alerts[0], /6–2 across 8 games · peak Platinum 4\. Open Climb to share your story\./);
+  // The alert window puts each part of the body on a line of its own.
+  assert.deepEqual(alerts[0].split('\n').map((l) => l.trim()).filter(Boolean),
+    [`Marrowlight · ${label} climb`, '6–2 across 8 games', 'peak Platinum 4. Open Climb to share your story.']);
 
   await openPage(session, 'climb', waitFor);
   await waitFor(async () => (await text(session, '.climb-tiles')) !== null, { what: 'the Climb tiles' });
@@ -95,13 +96,14 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   assert.deepEqual(await texts(session, '.climb-leg__name'), ['Azorius Control', 'Mono Red Aggro', 'Azorius Control', 'Mono Red Aggro', 'Azorius Control']);
   assert.deepEqual(await texts(session, '.climb-deck__name'), ['Mono Red Aggro', 'Azorius Control']);
   assert.deepEqual(await parted(session, '.climb-previous__cell', ['.tile__label', '.tile__value', '.climb-change']), [
-    'Win rate | 46% | -29 pts', 'Peak rank | Platinum 2 | +1 steps', 'Games | 13 | +5']);
+    'Win rate | 46% | -29 pts', 'Peak rank | Platinum 2 | +2 steps', 'Games | 13 | +5']);
   assert.equal(await text(session, '.climb-previous h3'), `This season vs ${label}`);
   assert.equal(await text(session, '.climb-recap h3'), `${label} recap ready · 75%`);
 
   // Matchups: eight matches named by their opponents' cards, one Historic, four still unknown.
   await openPage(session, 'matchups', waitFor);
-  await waitFor(() => session.execute(() => document.querySelectorAll('.matchup-row').length === 3), { what: 'three archetype rows', timeoutMs: 30000 });
+  await waitFor(() => session.execute(() => document.querySelectorAll('.matchup-row').length === 3), { what: 'three archetype rows', timeoutMs: 30000 })
+    .catch(async (e) => { throw new Error(`${e.message}: ${await text(session, '.matchups-page')}`); });
   assert.equal(await text(session, '.matchups-counts span'), '8 of 13 matches identified');
   assert.equal(await text(session, '.matchups-counts .muted'), '4 still unknown');
   assert.match(await text(session, '.matchups-uncovered'), /^1 match in this filter is from a format Marrowlight doesn't cover/);

@@ -26,7 +26,7 @@ const kLime = [184, 240, 0];
 const now = Date.now();
 const matches = Array.from({ length: 5 }, (_, i) => ({
   m: { id: `sh-m${i + 1}`, event: 'Ladder', deck: 'red', opponent: `Share#${300 + i}`, startedAt: now - (110 - i * 10) * kMinute,
-    endedAt: now - (104 - i * 10) * kMinute, games: [{ start: i % 2 ? 'draw' : 'play', won: i !== 1 }], rankAfter: { class: 'Gold', level: 2 } },
+    endedAt: now - (104 - i * 10) * kMinute, games: [{ start: 'play', won: i !== 1 }], rankAfter: { class: 'Gold', level: 2 } },
   elves: i < 3,
 }));
 
@@ -78,11 +78,20 @@ function checkCard(file, width, height) {
   return image;
 }
 
+// The clipboard's image, as the X server hands it over (a card with its grain is a few MiB).
 function clipboardPng() {
   try {
-    return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'image/png'], { timeout: 5000, stdio: ['ignore', 'pipe', 'ignore'] });
+    return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'image/png'], { timeout: 15000, stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 * 1024 * 1024 });
   } catch {
     return Buffer.alloc(0);
+  }
+}
+
+function clipboardTargets() {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { timeout: 5000, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).split('\n').join(', ');
+  } catch (e) {
+    return `none (${e.message})`;
   }
 }
 
@@ -106,7 +115,8 @@ test('cards saved, copied and posted from their controls are real PNGs', async (
 
   // Copied as an image.
   assert.equal(await share(session, '.season-story', 'copy-image'), 'Image copied — paste in Discord');
-  const copied = clipboardPng();
+  const copied = await waitFor(() => { const b = clipboardPng(); return b.length > 0 ? b : null; }, { what: 'an image on the clipboard' })
+    .catch((e) => { throw new Error(`${e.message}; targets: ${clipboardTargets()}`); });
   assert.deepEqual(Object.values((({ width, height }) => ({ width, height }))(png.header(copied))), [1080, 1080]);
   assert.ok(png.decode(copied).data.equals(first.data), 'the clipboard holds the card');
 

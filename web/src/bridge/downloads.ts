@@ -1,6 +1,6 @@
 // What became of a file the page handed to the desktop as a download: the desktop backend saves its
-// own pages' downloads into the exports' folder and answers with the event "mlg://download".
-import { listenNative } from "./events";
+// own pages' downloads into the exports' folder and answers each with the event "mlg://download".
+import { listenNative, type Unlisten } from "./events";
 
 export interface DownloadOutcome {
   ok: boolean;
@@ -11,33 +11,52 @@ export interface DownloadOutcome {
 
 export const DOWNLOAD_OUTCOME_TIMEOUT_MS = 30_000;
 
-function outcomeOf(payload: unknown, name: string): DownloadOutcome | null {
-  if (!payload || typeof payload !== "object") return null;
+interface Waiter {
+  name: string;
+  resolve(outcome: DownloadOutcome): void;
+}
+
+// The downloads waiting for their answer, oldest first, and the one listener they share.
+const waiting: Waiter[] = [];
+let off: Unlisten | null = null;
+
+function settle(waiter: Waiter, outcome: DownloadOutcome): void {
+  const at = waiting.indexOf(waiter);
+  if (at < 0) return;
+  waiting.splice(at, 1);
+  if (waiting.length === 0 && off) {
+    off();
+    off = null;
+  }
+  waiter.resolve(outcome);
+}
+
+function onOutcome(payload: unknown): void {
+  if (!payload || typeof payload !== "object") return;
   const p = payload as Record<string, unknown>;
-  if (p.name !== name || typeof p.ok !== "boolean") return null;
-  return {
+  if (typeof p.ok !== "boolean") return;
+  // The answer names the file as the desktop saved it; a name the web view had to change (a path cut
+  // off) is still the oldest download's.
+  const waiter = waiting.find((w) => w.name === p.name) ?? waiting[0];
+  if (!waiter) return;
+  settle(waiter, {
     ok: p.ok,
     file: typeof p.file === "string" ? p.file : undefined,
     error: typeof p.error === "string" && p.error !== "" ? p.error : undefined,
-  };
+  });
 }
 
-// The outcome of the next download of `name`; listen before starting it. No answer within the time-out
+// The outcome of the next download of `name`; ask before starting it. No answer within the time-out
 // counts as a failure without a message.
 export function downloadOutcome(name: string, timeoutMs = DOWNLOAD_OUTCOME_TIMEOUT_MS): Promise<DownloadOutcome> {
   return new Promise((resolve) => {
-    let done = false;
-    const finish = (outcome: DownloadOutcome) => {
-      if (done) return;
-      done = true;
+    const waiter: Waiter = { name, resolve };
+    waiting.push(waiter);
+    if (!off) off = listenNative("mlg://download", onOutcome);
+    const timer = setTimeout(() => settle(waiter, { ok: false }), timeoutMs);
+    waiter.resolve = (outcome) => {
       clearTimeout(timer);
-      off();
       resolve(outcome);
     };
-    const off = listenNative("mlg://download", (payload) => {
-      const outcome = outcomeOf(payload, name);
-      if (outcome) finish(outcome);
-    });
-    const timer = setTimeout(() => finish({ ok: false }), timeoutMs);
   });
 }

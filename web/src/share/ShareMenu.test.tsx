@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { downloadOutcome } from "../bridge/downloads";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { standardShareOptions } from "./delivery";
 import { saveBlob } from "./save";
@@ -126,11 +127,20 @@ describe("saving through the page's download", () => {
     shell = installFakeShell();
     clicks();
     const saving = saveBlob(png, "marrowlight-recap.png");
-    // Another file's outcome is not this one's.
-    shell.fire("mlg://download", { name: "other.png", ok: false, error: "nope" });
     shell.fire("mlg://download", payload);
     if (failure === null) await expect(saving).resolves.toBeUndefined();
     else await expect(saving).rejects.toThrow(failure);
+    expect(shell.listenerCount("mlg://download")).toBe(0);
+  });
+
+  it("answers each download by its name, else the oldest (a name the web view had to change)", async () => {
+    shell = installFakeShell();
+    const first = downloadOutcome("../a.png");
+    const second = downloadOutcome("b.png");
+    shell.fire("mlg://download", { name: "b.png", ok: true, file: "/d/b.png" });
+    shell.fire("mlg://download", { name: "a.png", ok: false, error: "full" });
+    await expect(second).resolves.toEqual({ ok: true, file: "/d/b.png", error: undefined });
+    await expect(first).resolves.toEqual({ ok: false, file: undefined, error: "full" });
     expect(shell.listenerCount("mlg://download")).toBe(0);
   });
 
