@@ -8,7 +8,10 @@ import type { DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { fetchMetaForDate, metaFeedSettings } from "../../meta/metaService";
 import { useAppStore } from "../../store";
 import { fixtureBundle, fixtureSets } from "../../testing/metaPages";
+import { aMatch, aStatus } from "../../testing/matches";
 import { resetPageStore } from "../../testing/pageStore";
+import { setArchetypeRecordSource } from "../decks/records";
+import { PAGE_SLOTS } from "../slots";
 import { startSiteDouble, type SiteDouble } from "../../testing/siteDouble";
 import { buildSiteFixture } from "../../testing/siteFixture";
 import { DeckPageServicesContext, type DeckPageServices } from "./DeckPage";
@@ -165,6 +168,39 @@ describe("Deck page", { timeout: 30_000 }, () => {
     expect(screen.getByText("Deck not found.")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Back to Decks" }));
     expect(useAppStore.getState().page).toBe("daily");
+  });
+
+  describe("your record", () => {
+    const recordText = () => document.querySelector(".your-record")?.textContent ?? null;
+    afterEach(() => setArchetypeRecordSource(null));
+
+    it.each([
+      ["a record against the archetype", { wins: 3, losses: 1 }, aStatus(), 2, `Your recordvs ${edited.archetype || edited.name}: 3–1 (75%)Matchups →`],
+      ["no tracked match yet: the compact onboarding card", null, aStatus(), 0, "card"],
+      ["matches, none against it", null, aStatus({ matchesRecorded: 2 }), 2, "Your recordNo identified games against this archetype yet. Play with tracking on - cards seen build your record automatically."],
+    ])("%s", async (_name, record, status, count, expected) => {
+      setArchetypeRecordSource(() => record);
+      await mount(today, edited.id, { trackerStatus: status, trackerMatches: Array.from({ length: count }, () => aMatch()) });
+      if (expected === "card") {
+        const section = document.querySelector(".your-record")!;
+        expect(section.querySelector("h4")?.textContent).toBe("Your record");
+        expect(section.querySelector(".onboarding-card--compact .setup-steps")).not.toBeNull();
+        expect(section.querySelector(".health-line")).toBeNull();
+      } else {
+        expect(recordText()).toBe(expected);
+      }
+    });
+
+    it("draws no bare heading when no onboarding panel fills the place", async () => {
+      const registered = PAGE_SLOTS["deck.trackerOnboarding"];
+      delete PAGE_SLOTS["deck.trackerOnboarding"];
+      try {
+        await mount(today, edited.id, { trackerStatus: aStatus(), trackerMatches: [] });
+        expect(screen.queryByText("Your record")).toBeNull();
+      } finally {
+        PAGE_SLOTS["deck.trackerOnboarding"] = registered;
+      }
+    });
   });
 
   it("drops answers that arrive for a deck no longer shown", async () => {

@@ -16,7 +16,7 @@ import { mainboardCount, sideboardCount } from "../decks/boardModel";
 import { deckArtCards } from "../decks/deckArt";
 import { ColorPips, TierBadge } from "../decks/DeckBits";
 import { useArchetypeRecords } from "../decks/records";
-import { PageSlot } from "../slots";
+import { hasPageSlot, PageSlot } from "../slots";
 import { setsBundleOf, standardRotation } from "../setsView";
 import {
   averageManaValue,
@@ -229,6 +229,8 @@ function YourRecord({ deck }: { deck: DeckEntry }) {
       </>
     );
   } else if (noMatches && trackerStatus !== null) {
+    // The onboarding panel stands in for the record; without it the section would be a bare heading.
+    if (!hasPageSlot("deck.trackerOnboarding")) return null;
     body = <PageSlot name="deck.trackerOnboarding" />;
   } else {
     body = <p>No identified games against this archetype yet. Play with tracking on - cards seen build your record automatically.</p>;
