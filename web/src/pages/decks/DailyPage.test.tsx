@@ -8,6 +8,7 @@ import { decksForMode } from "../../meta/metaModel";
 import { readPrefs } from "../../prefs/prefs";
 import { useAppStore } from "../../store";
 import { fixtureBundle } from "../../testing/metaPages";
+import { aMatch, aStatus } from "../../testing/matches";
 import { resetPageStore } from "../../testing/pageStore";
 import { startSiteDouble, type SiteDouble } from "../../testing/siteDouble";
 import { buildSiteFixture } from "../../testing/siteFixture";
@@ -60,6 +61,8 @@ describe("Decks page", { timeout: 30_000 }, () => {
     expect(screen.getByText("Standard · top 8 · BO1")).toBeTruthy();
     const top = decksForMode(standard, "bo1", bundle.decks)[0];
     expect(document.querySelector(".deck-to-beat")?.getAttribute("data-deck-id")).toBe(top.id);
+    // The kicker's two labels read apart, not as one run of words.
+    expect(document.querySelector(".deck-to-beat__kicker")?.textContent).toMatch(/^Deck to beat · Standard meta · BO1 Tier \d/);
     act(() => useAppStore.getState().setMode("bo3"));
     expect(cardIds()).toEqual(decksForMode(standard, "bo3", bundle.decks).map((d) => d.id));
   });
@@ -169,6 +172,23 @@ describe("Decks page", { timeout: 30_000 }, () => {
       expect(localStorage.getItem(LAST_OPEN_KEY)).toBe(String(Date.UTC(2026, 11, 16, 12) + 7_500));
     } finally {
       vi.useRealTimers();
+    }
+  });
+
+  it.each([
+    ["no status (outside the program)", null, 0, false],
+    ["a log not found yet", aStatus({ logFound: false }), 0, true],
+    ["detailed logs off", aStatus({ detailedLogs: false }), 3, true],
+    ["no match yet", aStatus(), 0, true],
+    ["eight matches on a healthy log", aStatus({ matchesRecorded: 8 }), 8, false],
+  ])("shows the tracker's onboarding card above today's lists while the tracker needs setting up: %s", async (_name, status, count, shown) => {
+    resetPageStore(bundle, { trackerStatus: status, trackerMatches: Array.from({ length: count }, () => aMatch()) });
+    await mount();
+    const card = document.querySelector(".daily-page > .onboarding-card");
+    expect(card !== null).toBe(shown);
+    if (card) {
+      expect(card.querySelector(".health-line")).not.toBeNull();
+      expect(card.compareDocumentPosition(screen.getByRole("heading", { level: 2 })) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     }
   });
 

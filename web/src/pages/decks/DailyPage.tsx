@@ -70,7 +70,9 @@ function DeckToBeat({ deck, format, mode, move, record }: DeckToBeatProps) {
   return (
     <section className="deck-to-beat" style={artUrl ? { backgroundImage: `url("${artUrl}")` } : undefined} data-deck-id={deck.id}>
       <div className="deck-to-beat__kicker">
-        <span>{t("daily.deckToBeat")}</span> <span>{t("daily.metaKicker", { format: format.name, mode: MODE })}</span>{" "}
+        <span className="deck-to-beat__label">{t("daily.deckToBeat")}</span>
+        <span aria-hidden="true">{" · "}</span>
+        <span>{t("daily.metaKicker", { format: format.name, mode: MODE })}</span>{" "}
         <TierBadge tier={deck.tier} /> <MoveChip move={move} />
         {deck.listQuality === "authoritative" ? <span className="quality-badge">Verified list</span> : null}
       </div>

@@ -15,7 +15,13 @@ export function barHeights(points: readonly SeriesPoint[]): number[] {
   return points.map((p) => Math.max(8, (p.pct / m) * 100));
 }
 
-const signed = (delta: number) => `${delta >= 0 ? "+" : ""}${delta.toFixed(1)}pp`;
+// "+1.2pp", "-0.8pp": the change with a sign and one decimal.
+export const signedDelta = (delta: number) => `${delta >= 0 ? "+" : ""}${delta.toFixed(1)}pp`;
+
+// The movers worth a line: a change that prints as 0.0 (either sign) moved nothing a reader can see.
+export function visibleMovers<T extends { delta: number }>(movers: readonly T[]): T[] {
+  return movers.filter((m) => Number.isFinite(m.delta) && Math.abs(Number(m.delta.toFixed(1))) > 0);
+}
 
 export function MetaTimeline({ format, board, mode }: { format: FormatEntry; board: readonly DeckEntry[]; mode: string }) {
   const [history, setHistory] = useState<MetaHistory | undefined>(undefined);
@@ -33,7 +39,7 @@ export function MetaTimeline({ format, board, mode }: { format: FormatEntry; boa
   }, []);
   if (!history || history.points.length === 0) return null;
   const decks = board.slice(0, TIMELINE_DECKS);
-  const movers = historyMovers(history.points, { format: format.id, mode, limit: TIMELINE_MOVERS });
+  const movers = visibleMovers(historyMovers(history.points, { format: format.id, mode, limit: TIMELINE_MOVERS }));
   return (
     <section className="meta-timeline" aria-label="Meta-share timeline">
       <div className="eyebrow">Meta-share timeline</div>
@@ -67,7 +73,7 @@ export function MetaTimeline({ format, board, mode }: { format: FormatEntry; boa
           {movers.map((m, i) => (
             <span key={m.archetype}>
               {i > 0 ? " · " : ""}
-              <strong>{m.archetype}</strong> {signed(m.delta)}
+              <strong>{m.archetype}</strong> {signedDelta(m.delta)}
             </span>
           ))}
         </p>
