@@ -4,6 +4,7 @@ import type { ServiceStatus } from "../site/serviceStatus";
 import { APP_VERSION, RELEASE_NOTES, STATUS_URL } from "../site/sites";
 import { useAppStore } from "../store";
 import { cachedFeedBanner, rankUpBanner, statusBanner, updateBanner, whatsNewBanner } from "./banners";
+import { bareVersion } from "../update/version";
 
 interface Props {
   status: ServiceStatus | null;
@@ -60,7 +61,7 @@ export function Banners({ status, lastSeenVersion, onGotIt }: Props) {
       ) : null}
       {whatsNew.show ? (
         <div className="banner" data-banner="whats-new">
-          <strong>{t("banners.updatedTo", { version: APP_VERSION })}</strong>
+          <strong>{t("banners.updatedTo", { version: bareVersion(APP_VERSION) })}</strong>
           {whatsNew.text}{" "}
           <button type="button" className="btn btn--small" onClick={onGotIt}>
             {t("common.gotIt")}
@@ -78,7 +79,7 @@ export function Banners({ status, lastSeenVersion, onGotIt }: Props) {
         <div className="banner banner--azure" data-banner="update">
           <strong>{t("banners.newVersion")}</strong>
           {" — "}
-          {t("banners.newVersionBody", { remote: updateAvailable.version, local: APP_VERSION })}
+          {t("banners.newVersionBody", { remote: bareVersion(updateAvailable.version), local: bareVersion(APP_VERSION) })}
           {updateAvailable.notes ? <span className="banner__notes"> {updateAvailable.notes}</span> : null}{" "}
           {update.kind === "installing" ? (
             <span>{update.text}</span>

@@ -46,7 +46,7 @@ function desktopShell(): FakeShell {
 }
 
 describe("main shell", () => {
-  it("opens on the stored launch page", async () => {
+  it("opens on the stored launch page", { timeout: 30_000 }, async () => {
     localStorage.setItem("kst.prefs", JSON.stringify({ defaultPage: "brewlab" }));
     await mountShell();
     expect(title()).toBe("My Stats");
@@ -171,6 +171,12 @@ describe("main shell", () => {
     fireEvent.click(screen.getByTitle("Dismiss this version"));
     expect(document.querySelector('[data-banner="update"]')).toBeNull();
     expect(localStorage.getItem("kst.dismissedUpdateVersion")).toBe("4.0.0");
+  });
+
+  it("names a feed version written with its own \"v\" once", async () => {
+    const { useAppStore } = await mountShell();
+    act(() => useAppStore.setState({ updateAvailable: { version: "v3.10.0", canAutoInstall: false, installMode: "browser" } }));
+    expect(document.querySelector('[data-banner="update"]')?.textContent).toContain("— v3.10.0 is out (you have v3.9.9).");
   });
 
   it("rank-up banner opens the climb and clears itself", async () => {

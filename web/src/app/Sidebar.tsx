@@ -2,6 +2,7 @@ import { useLocale } from "../i18n";
 import { APP_VERSION, MAKER_NAME, MAKER_URL } from "../site/sites";
 import { setsBadge } from "./banners";
 import { isSidebarActive, SIDEBAR_PAGES } from "./pages";
+import { bareVersion } from "../update/version";
 
 interface Props {
   page: string;
@@ -30,7 +31,7 @@ export function Sidebar({ page, setsDays, onOpen, onOpenGalaxy }: Props) {
         <img src="/app-icon.png" width={36} height={36} alt="" />
         <div>
           <strong>Marrowlight</strong>
-          <small>MTG Arena · v{APP_VERSION}</small>
+          <small>MTG Arena · v{bareVersion(APP_VERSION)}</small>
         </div>
       </div>
       <nav className="sidebar__nav">

@@ -18,3 +18,9 @@ export function isNewerVersion(a: string, b: string): boolean {
   }
   return false;
 }
+
+// A version as written after a "v" the page adds itself: "v3.10.0" from the feed prints as "3.10.0", so
+// the banner never says "vv3.10.0".
+export function bareVersion(version: string): string {
+  return String(version ?? "").trim().replace(/^[vV](?=\d)/, "");
+}
