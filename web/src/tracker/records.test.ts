@@ -5,6 +5,7 @@ import {
   firstLandSplit,
   formString,
   gamesScore,
+  knownGamesScore,
   mulliganSplit,
   percentLabel,
   playDrawSplit,
@@ -50,6 +51,15 @@ describe("games and splits", () => {
     expect([mull.average, mull.keep7Rate]).toEqual([0.5, 0.5]);
     const land = firstLandSplit([bo3]);
     expect([land.early.games, land.onThree.games, land.late.games, land.averageTurn]).toEqual([1, 1, 0, 2.5]);
+  });
+
+  it.each([
+    ["two decided games of three", bo3, "1–1"],
+    ["a won Bo3 with no local team", aMatch({ myTeamId: 0, bestOf: 3, result: "win", games: [{ winningTeamId: 1 }, { winningTeamId: 1 }] }), null],
+    ["games without winners", aMatch({ bestOf: 3, games: [{ onPlay: true }, { onPlay: false }] }), null],
+    ["one decided game of two", aMatch({ bestOf: 3, games: [{ winningTeamId: 2 }, {}] }), "0–1"],
+  ])("a row's games score for %s is %j", (_name, match, shown) => {
+    expect(knownGamesScore(match)).toBe(shown);
   });
 
   it("decides nothing for a match whose own team is unknown", () => {

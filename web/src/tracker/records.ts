@@ -47,6 +47,12 @@ export function gamesScore(m: TrackedMatch): string {
   return `${won}–${lost}`;
 }
 
+// The games score as a row shows it: none when no game of the match is decided for this player (the
+// games carry no winner, or the match no local team), where "0–0" would read as a score.
+export function knownGamesScore(m: TrackedMatch): string | null {
+  return m.games.some((g) => isDecidedGame(m, g)) ? gamesScore(m) : null;
+}
+
 export type Verdict = "favored" | "even" | "unfavored";
 
 // "favored" from 0.55, "even" from 0.45, else "unfavored".

@@ -66,7 +66,20 @@ export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]
           {sorted.map((d) => {
             const r = matchRecord(d.matches);
             return (
-              <tr key={`deck-${d.key}`} className="deck-row" title={rowTitle(d)} onClick={() => onOpen(d.key)} data-deck={d.key}>
+              <tr
+                key={`deck-${d.key}`}
+                className="deck-row"
+                title={rowTitle(d)}
+                tabIndex={0}
+                onClick={() => onOpen(d.key)}
+                onKeyDown={(event) => {
+                  // The row is the deck's way in from the keyboard too.
+                  if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
+                  event.preventDefault();
+                  onOpen(d.key);
+                }}
+                data-deck={d.key}
+              >
                 <td className="deck-row__name">
                   <ArtStrip cards={signatureCards(storedMainList(d), cards, 4)} />
                   <bdi className="text-clip">{d.name}</bdi>

@@ -3,7 +3,7 @@ import { copyText } from "../../decklists/clipboard";
 import { useCopiedFlag } from "../../decklists/useCopiedFlag";
 import { cardFacts } from "../../tracker/cardFacts";
 import { queueLabel } from "../../tracker/queue";
-import { gamesScore } from "../../tracker/records";
+import { knownGamesScore } from "../../tracker/records";
 import { localDateTime, relativeTime } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckKey } from "../../tracker/records";
@@ -95,6 +95,14 @@ function MatchRow(props: {
     props.onToggle();
   };
   const onPlay = m.games.length === 1 ? m.games[0].onPlay : undefined;
+  const score = m.games.length > 1 ? knownGamesScore(m) : null;
+  // The count alone says nothing to a screen reader: the button is named by what it shows.
+  const expanderHint =
+    seen === 0
+      ? "No opponent cards recorded for this match"
+      : seen === 1
+        ? "Show the 1 card the opponent revealed"
+        : `Show the ${seen} cards the opponent revealed`;
   return (
     <>
       <tr className={`match-row match-row--${resultClass(m.result)}`} onClick={toggle} data-match={m.matchId}>
@@ -118,7 +126,7 @@ function MatchRow(props: {
             <bdi>{m.deckName ?? "Unknown deck"}</bdi>
           </button>
           {` · ${queueLabel(m.eventId)}`}
-          {m.games.length > 1 ? ` · ${gamesScore(m)}` : ""}
+          {score !== null ? ` · ${score}` : ""}
           {typeof onPlay === "boolean" ? (onPlay ? " · on the play" : " · on the draw") : ""}
         </td>
         <td title={localDateTime(m.endedAt)}>
@@ -130,13 +138,8 @@ function MatchRow(props: {
             type="button"
             className="expander"
             aria-expanded={props.open}
-            title={
-              seen === 0
-                ? "No opponent cards recorded for this match"
-                : seen === 1
-                  ? "Show the 1 card the opponent revealed"
-                  : `Show the ${seen} cards the opponent revealed`
-            }
+            title={expanderHint}
+            aria-label={expanderHint}
             onClick={props.onToggle}
           >
             {seen === 0 ? "—" : seen}

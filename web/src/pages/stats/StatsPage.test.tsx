@@ -109,6 +109,30 @@ describe("My Stats", () => {
     expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Unknown deck");
   });
 
+  it.each([["Enter"], [" "]])("opens a deck from the keyboard: the row takes the focus and %j opens it", async (key) => {
+    desktop([aMatch({ matchId: "k", endedAt: mins(1), deckId: "d1", deckName: "Keyboard Deck", opponentSeen: [7, 7, 9, 11] })]);
+    await show();
+    const row = document.querySelector('.deck-row[data-deck]') as HTMLElement;
+    expect(row.tabIndex).toBe(0);
+    row.focus();
+    expect(document.activeElement).toBe(row);
+    fireEvent.keyDown(row, { key: "Tab" });
+    expect(screen.queryByRole("heading", { level: 2, name: "Keyboard Deck" })).toBeNull();
+    fireEvent.keyDown(row, { key });
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Keyboard Deck");
+  });
+
+  it("names the revealed-cards button by what it shows, not by its count alone", async () => {
+    desktop([aMatch({ matchId: "one", endedAt: mins(1), opponentSeen: [7] }), aMatch({ matchId: "three", endedAt: mins(2), opponentSeen: [7, 9, 11] }), aMatch({ matchId: "none", endedAt: mins(3) })]);
+    await show();
+    const named = (id: string) => within(document.querySelector(`[data-match="${id}"]`) as HTMLElement).getByRole("button", { expanded: false }).getAttribute("aria-label");
+    expect([named("one"), named("three"), named("none")]).toEqual([
+      "Show the 1 card the opponent revealed",
+      "Show the 3 cards the opponent revealed",
+      "No opponent cards recorded for this match",
+    ]);
+  });
+
   it("draws the first 30 of 50,000 rows, and 50 more per click, kept while the page's clock ticks", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
     desktop(generatedHistory(50_000, now - 60_000));
@@ -123,6 +147,39 @@ describe("My Stats", () => {
     fireEvent.click(screen.getByText("Show more (49970 older)"));
     expect(document.querySelectorAll(".match-row")).toHaveLength(80);
   }, 60_000);
+
+  it("keeps the newest seasons as chips in one row and folds the older ones into a choice", async () => {
+    const today = new Date();
+    const list = Array.from({ length: 31 }, (_, i) => aMatch({ matchId: `s${i}`, endedAt: new Date(today.getFullYear(), today.getMonth() - i, 1, 12).getTime() }));
+    desktop(list);
+    await show();
+    const time = screen.getByRole("group", { name: "Time" });
+    const chips = within(time).getAllByRole("button").map((b) => b.textContent);
+    expect(chips).toHaveLength(1 + 6 + 1);
+    expect([chips[0], chips[1], chips[7]]).toEqual(["Today", "This season", "All time"]);
+    const earlier = within(time).getByRole("combobox", { name: "Earlier seasons" }) as HTMLSelectElement;
+    const keys = [...earlier.options].map((o) => o.value);
+    expect(keys).toHaveLength(1 + 25);
+    expect(keys[0]).toBe("");
+    // Picking one filters to it and marks the choice as the active filter.
+    fireEvent.change(earlier, { target: { value: keys[25] } });
+    expect(document.querySelectorAll(".match-row")).toHaveLength(1);
+    expect(document.querySelector(".match-row")?.getAttribute("data-match")).toBe("s30");
+    expect(earlier.className).toContain("chip--active");
+    expect(earlier.value).toBe(keys[25]);
+  });
+
+  it("prints a Bo3 share of none as 0% and leaves out a games score nobody knows", async () => {
+    const bo1 = Array.from({ length: 10 }, (_, i) => aMatch({ matchId: `q${i}`, endedAt: mins(30 + i), eventId: "Ladder" }));
+    const noTeam = aMatch({ matchId: "t", endedAt: mins(1), eventId: "Traditional_Ladder", bestOf: 3, myTeamId: 0, result: "win", games: [{ winningTeamId: 1 }, { winningTeamId: 1 }] });
+    desktop([noTeam, ...bo1]);
+    await show();
+    const ladder = [...document.querySelectorAll(".table tr")].find((tr) => tr.firstElementChild?.textContent === "Standard Ranked");
+    expect(ladder?.lastElementChild?.textContent).toBe("0%");
+    const row = document.querySelector('[data-match="t"]')!;
+    expect(row.textContent).toContain("Unknown deck · Standard Ranked · Bo3");
+    expect(row.textContent).not.toMatch(/\d–\d/);
+  });
 
   it("asks before clearing, names the account when matches were restored, and clears", async () => {
     const local = aMatch({ matchId: "l", endedAt: mins(3) });

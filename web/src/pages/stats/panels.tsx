@@ -6,7 +6,7 @@ import { CountUp } from "./CountUp";
 import { resultClass, resultWord } from "./resultWords";
 import { WeekRecapShare } from "../../share/WeekRecapShare";
 import type { BreakdownRow, Insight, QueueRow, SeasonStory, StatTiles as Tiles, TimeFilter, TodayTiles as Today } from "./statsModel";
-import { trendPoints } from "./statsModel";
+import { foldSeasons, trendPoints } from "./statsModel";
 
 // A bar filled to the record's rate, with "{w}W {l}L" and the percent.
 export function RecordBar({ wins, losses, rate }: { wins: number; losses: number; rate: number | null }) {
@@ -38,11 +38,31 @@ export function FilterBars(props: {
       {label}
     </button>
   );
+  const fold = foldSeasons(props.seasons);
+  const earlier = fold.folded.includes(props.timeFilter);
   return (
     <div className="filter-bars">
-      <div className="chip-row" role="group" aria-label="Time">
+      <div className="chip-row chip-row--time" role="group" aria-label="Time">
         {chip(props.timeFilter === "today", "Today", () => props.onTime("today"), "Matches from the last 24 hours")}
-        {props.seasons.map((key) => chip(props.timeFilter === key, seasonLabel(key), () => props.onTime(key), undefined, `season-${key}`))}
+        {fold.chips.map((key) => chip(props.timeFilter === key, seasonLabel(key), () => props.onTime(key), undefined, `season-${key}`))}
+        {fold.folded.length > 0 ? (
+          <select
+            className={`chip chip--select${earlier ? " chip--active" : ""}`}
+            aria-label="Earlier seasons"
+            title={`${fold.folded.length} earlier ${fold.folded.length === 1 ? "season" : "seasons"}`}
+            value={earlier ? props.timeFilter : ""}
+            onChange={(e) => {
+              if (e.target.value !== "") props.onTime(e.target.value);
+            }}
+          >
+            <option value="">Earlier…</option>
+            {fold.folded.map((key) => (
+              <option key={key} value={key}>
+                {seasonLabel(key)}
+              </option>
+            ))}
+          </select>
+        ) : null}
         {chip(props.timeFilter === "all", "All time", () => props.onTime("all"), "Every tracked match")}
       </div>
       {props.queues.length > 1 ? (
@@ -197,7 +217,7 @@ export function QueueRecordPanel({ rows }: { rows: readonly QueueRow[] }) {
               <td>{r.label}</td>
               <td>{`${r.wins}–${r.losses}`}</td>
               <td className={verdictClass(r.rate)}>{percentLabel(r.rate)}</td>
-              <td>{r.bo3Share > 0 ? `${Math.round(r.bo3Share * 100)}%` : "—"}</td>
+              <td>{percentLabel(r.bo3Share)}</td>
             </tr>
           ))}
         </tbody>

@@ -49,6 +49,21 @@ export function effectiveTimeFilter(chosen: TimeFilter | null, seasons: readonly
   return seasons.includes(current) ? current : "all";
 }
 
+// Season chips that fit the filter bar's one row: the newest seasons; a long history folds the older
+// ones into one choice.
+export const SEASON_CHIPS = 6;
+
+export interface SeasonFold {
+  chips: string[];
+  folded: string[];
+}
+
+// The newest `shown` season keys as chips and the rest, still newest first, for the choice.
+export function foldSeasons(seasons: readonly string[], shown = SEASON_CHIPS): SeasonFold {
+  const n = Math.max(0, shown);
+  return { chips: seasons.slice(0, n), folded: seasons.slice(n) };
+}
+
 // The matches a time filter keeps: all, the last 24 hours, or one season.
 export function filterByTime(
   matches: readonly TrackedMatch[],
