@@ -6,7 +6,7 @@ import { copyText } from "./clipboard";
 import { deckRows, rowGroups, rowName, stackColumns, viewImportText, type DeckRow } from "./decklistRows";
 import { ManaCost } from "./ManaCost";
 import { ManaCurve } from "./ManaCurve";
-import { notFoundCopyHint, notFoundLine, resolvingLine } from "./resolvingText";
+import { notFoundCopyHint, notFoundLine, resolvingLine, unavailableLine } from "./resolvingText";
 import { useArenaCards } from "./useArenaCards";
 import "./decklists.css";
 
@@ -123,7 +123,7 @@ function TextView({ main, side }: { main: DeckRow[]; side: DeckRow[] }) {
 export function DecklistView({ deckName, main, side }: { deckName: string; main: readonly number[]; side: readonly number[] }) {
   const view = useAppStore((s) => s.prefs.decklistView);
   const setView = useAppStore((s) => s.setDecklistView);
-  const { cards, resolving } = useArenaCards(useMemo(() => [...main, ...side], [main, side]));
+  const { cards, resolving, unavailable } = useArenaCards(useMemo(() => [...main, ...side], [main, side]));
   const [note, setNote] = useState<string | null>(null);
   useEffect(() => {
     if (note === null) return;
@@ -164,7 +164,11 @@ export function DecklistView({ deckName, main, side }: { deckName: string; main:
           </span>
         ) : null}
       </header>
-      {unnamed > 0 ? <p className="muted small">{resolving ? resolvingLine(unnamed) : notFoundLine(unnamed)}</p> : null}
+      {unnamed > 0 ? (
+        <p className="muted small" role="status">
+          {resolving ? resolvingLine(unnamed) : unavailable ? unavailableLine(unnamed) : notFoundLine(unnamed)}
+        </p>
+      ) : null}
       {current === "stacked" ? <Stacked main={mainRows} side={sideRows} /> : current === "list" ? <ListView main={mainRows} side={sideRows} /> : <TextView main={mainRows} side={sideRows} />}
     </section>
   );

@@ -1,13 +1,14 @@
 import type { DeckRow } from "./decklistRows";
-import { rowKind } from "./decklistRows";
+import { manaColumn, rowKind } from "./decklistRows";
 
-// Copies of the non-land rows per mana value 0-7 ("7+" for 7 and more); unknown values count as 0.
+// Copies of the non-land rows per mana value 0-7 ("7+" for 7 and more); a card whose mana value is not
+// known stays out of the curve rather than counting as a 0.
 export function curveCounts(rows: readonly DeckRow[]): number[] {
   const counts = new Array<number>(8).fill(0);
   for (const r of rows) {
     if (rowKind(r.card) === "land") continue;
-    const cmc = typeof r.card?.cmc === "number" && Number.isFinite(r.card.cmc) ? r.card.cmc : 0;
-    counts[Math.min(7, Math.max(0, Math.floor(cmc)))] += r.count;
+    const v = manaColumn(r);
+    if (v !== undefined) counts[v] += r.count;
   }
   return counts;
 }

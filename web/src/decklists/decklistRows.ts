@@ -50,22 +50,35 @@ export interface StackColumn {
   count: number;
 }
 
-// The stacked view: a column per mana value of the non-land main rows (0-7, "7+"), then "Lands",
-// then "SB".
+// The mana value column 0-7 (7 standing for seven and more) of a row, or undefined while its card or
+// its mana value is not known: such a card is not a 0.
+export function manaColumn(r: DeckRow): number | undefined {
+  const cmc = r.card?.cmc;
+  if (typeof cmc !== "number" || !Number.isFinite(cmc)) return undefined;
+  return Math.min(7, Math.max(0, Math.floor(cmc)));
+}
+
+// The label of the stacked view's column of cards whose mana value is not known yet.
+export const UNKNOWN_MANA_COLUMN = "?";
+
+// The stacked view: a column per mana value of the non-land main rows (0-7, "7+"), then "?" for the
+// cards whose mana value is not known (unnamed ones among them), then "Lands", then "SB".
 export function stackColumns(main: readonly DeckRow[], side: readonly DeckRow[]): StackColumn[] {
   const byValue = new Map<number, DeckRow[]>();
   const lands: DeckRow[] = [];
+  const unknown: DeckRow[] = [];
   for (const r of main) {
     if (rowKind(r.card) === "land") {
       lands.push(r);
       continue;
     }
-    const cmc = typeof r.card?.cmc === "number" && Number.isFinite(r.card.cmc) ? r.card.cmc : 0;
-    const v = Math.min(7, Math.max(0, Math.floor(cmc)));
-    byValue.set(v, [...(byValue.get(v) ?? []), r]);
+    const v = manaColumn(r);
+    if (v === undefined) unknown.push(r);
+    else byValue.set(v, [...(byValue.get(v) ?? []), r]);
   }
   const column = (label: string, rows: readonly DeckRow[]) => ({ label, rows: [...rows].sort(byManaThenName), count: rows.reduce((n, r) => n + r.count, 0) });
   const out = [...byValue.entries()].sort((a, b) => a[0] - b[0]).map(([v, rows]) => column(v === 7 ? "7+" : String(v), rows));
+  if (unknown.length > 0) out.push(column(UNKNOWN_MANA_COLUMN, unknown));
   if (lands.length > 0) out.push(column("Lands", lands));
   if (side.length > 0) out.push(column("SB", side));
   return out;

@@ -14,3 +14,8 @@ export function notFoundLine(n: number): string {
 export function notFoundCopyHint(n: number): string {
   return `${notFoundLine(n)} — a copy would leave ${n === 1 ? "it" : "them"} out, so copying is off`;
 }
+
+// Cards left unnamed because the card service was out: the names are unavailable, not unknown.
+export function unavailableLine(n: number): string {
+  return `Card names unavailable — the card service could not be reached, so ${n} ${n === 1 ? "card shows" : "cards show"} by number for now`;
+}

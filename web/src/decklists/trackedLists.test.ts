@@ -3,6 +3,7 @@ import { aMatch } from "../testing/matches";
 import { buildDeckLibraryExport } from "../tracker/deckLibrary";
 import { costColor, groupTrackedMain, trackedListText, type ListCard } from "./trackedLists";
 import { deckRows, rowGroups, rowKind, stackColumns, viewImportText } from "./decklistRows";
+import { curveCounts } from "./ManaCurve";
 
 const cards = new Map<number, ListCard>([
   [1, { name: "Monastery Swiftspear", typeLine: "Creature — Human Monk", manaCost: "{R}", cmc: 1 }],
@@ -14,6 +15,7 @@ const cards = new Map<number, ListCard>([
   [7, { name: "Sheoldred", typeLine: "Legendary Creature — Phyrexian Praetor", manaCost: "{2}{B}{B}", cmc: 4 }],
   [8, { name: "Ulamog", typeLine: "Legendary Creature — Eldrazi", manaCost: "{10}", cmc: 10 }],
   [9, { name: "Wasteland Scout", isLand: true }],
+  [10, { name: "Ornithopter", typeLine: "Artifact Creature — Thopter", manaCost: "{0}", cmc: 0 }],
 ]);
 
 describe("tracked lists", () => {
@@ -56,18 +58,27 @@ describe("decklist view rows", () => {
     [undefined, "other"],
   ])("kinds %j as %s", (card, kind) => expect(rowKind(card)).toBe(kind));
 
-  it("stacks the spells by mana value 0-7+, then lands, then the sideboard", () => {
+  it("stacks the spells by mana value 0-7+, then the unknown ones, then lands, then the sideboard", () => {
     const main = deckRows([1, 2, 3, 3, 8, 7, 99], cards);
     const side = deckRows([5], cards);
     expect(stackColumns(main, side).map((c) => [c.label, c.count])).toEqual([
-      ["0", 1],
       ["1", 1],
       ["2", 1],
       ["4", 1],
       ["7+", 1],
+      ["?", 1],
       ["Lands", 2],
       ["SB", 1],
     ]);
+    // An unnamed card sits apart, not among the zeros, and counts nowhere in the curve; a real 0 does.
+    expect(stackColumns(main, side)[4].rows.map((r) => r.id)).toEqual([99]);
+    expect(curveCounts(main)).toEqual([0, 1, 1, 0, 1, 0, 0, 1]);
+    const withZero = deckRows([10, 99], cards);
+    expect(stackColumns(withZero, []).map((c) => [c.label, c.rows.map((r) => r.id)])).toEqual([
+      ["0", [10]],
+      ["?", [99]],
+    ]);
+    expect(curveCounts(withZero)).toEqual([1, 0, 0, 0, 0, 0, 0, 0]);
     expect(rowGroups(main).map((g) => g.label)).toEqual(["Creatures", "Instants", "Other", "Lands"]);
     expect(viewImportText(main, side)).toBe("Deck\n1 Monastery Swiftspear\n1 Sheoldred\n1 Ulamog\n1 Lightning Strike\n1 Card #99\n2 Mountain\n\nSideboard\n1 Duress");
   });

@@ -66,6 +66,29 @@ describe("card records", () => {
     expect([asked(7), asked(8), asked(9), asked(10)]).toEqual([1, 2, 2, 2]);
   });
 
+  it.each<[string, ServiceAnswer, boolean]>([
+    ["no connection", new TypeError("offline"), true],
+    ["a rate limit that outlasted its retries", 429, true],
+    ["a server error for one card", 503, false],
+    ["a card the service does not know", 404, false],
+  ])("with %s for the first card, the service counts as out: %s", async (_name, first, out) => {
+    const ids = Array.from({ length: 12 }, (_, i) => i + 1);
+    const { cache, service } = setUp({ 1: first, ...Object.fromEntries(ids.slice(1).map((id) => [id, serviceCard(id)])) });
+    const lookup = await cache.lookupArenaCards(ids);
+    expect(lookup.unavailable).toBe(out);
+    // An outage ends the call after the lookups already under way; one card's trouble asks every other.
+    if (out) expect(service.calls.length).toBeLessThanOrEqual(ARENA_CARDS_WORKERS);
+    else expect(service.calls).toHaveLength(12);
+    expect(lookup.records.size).toBe(service.calls.length - 1);
+  });
+
+  it("answers cached records at once without asking, and nothing for ids it never saw", () => {
+    const storage = memoryStorage({ [ARENA_CARDS_KEY]: JSON.stringify({ 3: { name: "Cached", typeLine: "Instant", cmc: 1 } }) });
+    const { cache, service } = setUp({}, storage);
+    expect(Object.fromEntries(cache.peekArenaCards([3, 4, Number.NaN]))).toEqual({ 3: { name: "Cached", typeLine: "Instant", cmc: 1 } });
+    expect(service.calls).toEqual([]);
+  });
+
   it("adds fallback records from the card-name table to the answer only", async () => {
     const { cache, storage } = setUp({ 500: 503, 501: 404 });
     const records = await cache.resolveArenaCards([500, 501, 502]);

@@ -46,9 +46,21 @@ export interface ResolveCardsOptions {
 
 export type ArenaCardsDeps = CardLookupDeps;
 
+export interface ArenaCardsLookup {
+  // As `resolveArenaCards` answers.
+  records: Map<number, ArenaCardRecord>;
+  // The service could not be reached, timed out or kept limiting the pace: the lookups ended early, and
+  // ids still missing were not asked (a later call asks them again).
+  unavailable: boolean;
+}
+
 export interface ArenaCardsCache {
   // Every cached record after the lookups, plus fallback records for the asked ids nobody else knew.
   resolveArenaCards(ids: readonly number[], options?: ResolveCardsOptions): Promise<Map<number, ArenaCardRecord>>;
+  // The same lookups, with whether the service was out.
+  lookupArenaCards(ids: readonly number[], options?: ResolveCardsOptions): Promise<ArenaCardsLookup>;
+  // The cached records of `ids` at once, without asking anybody.
+  peekArenaCards(ids: readonly number[]): Map<number, ArenaCardRecord>;
   // The same lookups, as names.
   resolveArenaCardNames(ids: readonly number[]): Promise<Map<number, string>>;
 }
@@ -133,7 +145,9 @@ export function storedCardObject(cache: ReadonlyMap<number, ArenaCardRecord>): R
   return out;
 }
 
-type Fetched = { kind: "found"; record: ArenaCardRecord } | { kind: "not found" } | { kind: "nothing" };
+// "nothing": this card had no answer (a server error, a card without a name); "unreachable": the
+// service itself is out for now (no connection, no answer in time, or still rate limited).
+type Fetched = { kind: "found"; record: ArenaCardRecord } | { kind: "not found" } | { kind: "nothing" } | { kind: "unreachable" };
 
 // A record cache with its own memory; the pages share the one below.
 export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCache {
@@ -191,17 +205,19 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
       }
       if (!response.ok) {
         await discardBody(response);
-        return { kind: "nothing" };
+        return { kind: response.status === 429 ? "unreachable" : "nothing" };
       }
       const record = cardRecordFromCard(await readJsonBounded(response, CARD_ANSWER_MAX_BYTES));
       return record ? { kind: "found", record } : { kind: "nothing" };
-    } catch {
-      return { kind: "nothing" };
+    } catch (error) {
+      // A body that does not parse is this card's trouble; a failed request is the service's.
+      return { kind: error instanceof SyntaxError ? "nothing" : "unreachable" };
     }
   };
 
-  const resolveArenaCards = async (ids: readonly number[], options: ResolveCardsOptions = {}) => {
+  const lookupArenaCards = async (ids: readonly number[], options: ResolveCardsOptions = {}): Promise<ArenaCardsLookup> => {
     let copy = new Map(load());
+    let unavailable = false;
     const asked = Array.isArray(ids) ? [...new Set(ids.filter(isGrpId))] : [];
     const toFetch = asked.filter((id) => {
       if (notFound.has(id)) return false;
@@ -211,12 +227,14 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
     if (toFetch.length > 0) {
       const found = new Map<number, ArenaCardRecord>();
       let next = 0;
+      // Once the service is out, asking the other ids would only keep the page waiting on failures.
       const worker = async () => {
-        while (next < toFetch.length) {
+        while (!unavailable && next < toFetch.length) {
           const id = toFetch[next++];
           const answer = await fetchOne(id);
           if (answer.kind === "found") found.set(id, answer.record);
           else if (answer.kind === "not found") notFound.add(id);
+          else if (answer.kind === "unreachable") unavailable = true;
           await wait(ARENA_CARDS_PAUSE_MS);
         }
       };
@@ -248,11 +266,26 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
         copy.set(id, record);
       }
     }
-    return copy;
+    return { records: copy, unavailable };
+  };
+
+  const resolveArenaCards = async (ids: readonly number[], options?: ResolveCardsOptions) =>
+    (await lookupArenaCards(ids, options)).records;
+
+  const peekArenaCards = (ids: readonly number[]) => {
+    const cached = load();
+    const out = new Map<number, ArenaCardRecord>();
+    for (const id of Array.isArray(ids) ? ids : []) {
+      const record = isGrpId(id) ? cached.get(id) : undefined;
+      if (record) out.set(id, record);
+    }
+    return out;
   };
 
   return {
     resolveArenaCards,
+    lookupArenaCards,
+    peekArenaCards,
     resolveArenaCardNames: async (ids) => {
       const records = await resolveArenaCards(ids);
       const names = new Map<number, string>();
@@ -273,6 +306,9 @@ export const arenaCardsCache: ArenaCardsCache = createArenaCardsCache();
 export const resolveArenaCards = (ids: readonly number[], options?: ResolveCardsOptions) =>
   arenaCardsCache.resolveArenaCards(ids, options);
 export const resolveArenaCardNames = (ids: readonly number[]) => arenaCardsCache.resolveArenaCardNames(ids);
+export const lookupArenaCards = (ids: readonly number[], options?: ResolveCardsOptions) =>
+  arenaCardsCache.lookupArenaCards(ids, options);
+export const peekArenaCards = (ids: readonly number[]) => arenaCardsCache.peekArenaCards(ids);
 
 // The name a page shows for a game card id: its record's name, else "Card #{id}" (a card no source
 // knows, or one asked while every source was out).

@@ -14,10 +14,13 @@ export {
   arenaCardsCache,
   cardNameOrPlaceholder,
   createArenaCardsCache,
+  lookupArenaCards,
+  peekArenaCards,
   resolveArenaCardNames,
   resolveArenaCards,
   unnamedCardIds,
   type ArenaCardRecord,
+  type ArenaCardsLookup,
   type ResolveCardsOptions,
 } from "./arenaCards";
 export { loadArenaNameTable, type ArenaNameEntry, type ArenaNameTable } from "./nameTable";
