@@ -69,9 +69,25 @@ describe("name checks", () => {
     expect(cardRequests()).toHaveLength(2);
   });
 
-  it("counts every name as known when the service cannot be reached", async () => {
+  it("counts every name as known when the service cannot be reached, and says it was out", async () => {
     const s = createCardService({ apiOrigin: "http://127.0.0.1:9" });
-    expect(await s.checkCardNames(["Totally Made Up", "Also Fake"])).toEqual({ unknown: [], checked: 2 });
+    expect(await s.checkCardNames(["Totally Made Up", "Also Fake"])).toEqual({ unknown: [], checked: 2, unavailable: true });
+  });
+
+  it.each([
+    ["a rate limit", "429", true, 2],
+    ["a server error", "503", false, 40],
+  ] as const)("on %s a deck's check ends early: %s", async (_name, mode, ends, asked) => {
+    const s = service();
+    double.setMode("cards", mode);
+    const names = Array.from({ length: 40 }, (_, i) => `Fake Card ${i}`);
+    const result = await s.checkCardNames(names);
+    expect(result).toEqual(ends ? { unknown: [], checked: 40, unavailable: true } : { unknown: [], checked: 40 });
+    // The two checks in flight when the service said no are the only ones sent.
+    expect(cardRequests()).toHaveLength(asked);
+    // Nothing was learnt about the names: the next check asks again.
+    double.resetModes();
+    expect((await s.checkCardNames(names.slice(0, 1))).unknown).toEqual(["Fake Card 0"]);
   });
 
   it("checks at most forty distinct names of a deck", async () => {

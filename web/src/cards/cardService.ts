@@ -7,7 +7,7 @@ import { readJson, writeJson } from "../prefs/storage";
 import { siteFetch, type FetchLike } from "../site/siteFetch";
 import { CARD_API_ORIGIN } from "./cardHosts";
 import { imageChoice, type ImageSize } from "./cardImages";
-import { pacedCardFetch } from "./arena/pacer";
+import { pacedCardFetch, pacedCardFetchOnce } from "./arena/pacer";
 import { RequestQueue } from "./requestQueue";
 
 export const NAMED_CARDS_KEY = "kst.namedCards.v1";
@@ -35,6 +35,8 @@ type NamedEntry = NamedCardFacts | NotFound;
 export interface CardServiceOptions {
   apiOrigin?: string;
   fetch?: FetchLike;
+  // The fetch of the name checks (the one above when not given).
+  checkFetch?: FetchLike;
   now?: () => number;
 }
 
@@ -94,7 +96,18 @@ export function factsFromRecord(record: unknown): NamedCardFacts | undefined {
 export interface NameCheckSummary {
   unknown: string[];
   checked: number;
+  // Present (true) when the service could not be reached or limited the pace: the check ended there,
+  // the names not yet asked counting as known.
+  unavailable?: true;
 }
+
+// One deck's check: once the service is out, the names still waiting are not sent.
+interface CheckBatch {
+  out: boolean;
+}
+
+// Thrown into the check queue for a name whose batch gave up, so its slot frees at once.
+const SKIPPED = Symbol("skipped");
 
 export interface CardService {
   imageByName(name: string, size?: ImageSize): Promise<string | null>;
@@ -108,6 +121,7 @@ export interface CardService {
 export function createCardService(options: CardServiceOptions = {}): CardService {
   const api = (options.apiOrigin ?? CARD_API_ORIGIN).replace(/\/+$/, "");
   const doFetch: FetchLike = options.fetch ?? siteFetch;
+  const checkFetch: FetchLike = options.checkFetch ?? doFetch;
   const now = options.now ?? Date.now;
   const lookupQueue = new RequestQueue(3, 60);
   const checkQueue = new RequestQueue(2, 100);
@@ -223,13 +237,16 @@ export function createCardService(options: CardServiceOptions = {}): CardService
     return out;
   };
 
-  const checkCardName = async (name: string): Promise<boolean> => {
+  const checkOne = async (name: string, batch?: CheckBatch): Promise<boolean> => {
     const key = nameKey(name);
     const cached = checks.get(key);
     if (cached === true || cached === false) return cached;
     checks.set(key, "pending");
     try {
-      const response = await getJson(`/cards/named?exact=${encodeURIComponent(name)}`, checkQueue);
+      const response = await checkQueue.run(() => {
+        if (batch?.out) throw SKIPPED;
+        return checkFetch(`${api}/cards/named?exact=${encodeURIComponent(name)}`, { headers: { Accept: "application/json" } });
+      });
       await response.body?.cancel().catch(() => {});
       if (response.ok) {
         checks.set(key, true);
@@ -239,13 +256,16 @@ export function createCardService(options: CardServiceOptions = {}): CardService
         checks.set(key, false);
         return false;
       }
-    } catch {
+      if (response.status === 429 && batch) batch.out = true;
+    } catch (error) {
       // Unreachable service: the name counts as known.
+      if (error !== SKIPPED && batch) batch.out = true;
     }
     // Rate limits and outages say nothing about the name: known, and asked again next time.
     checks.delete(key);
     return true;
   };
+  const checkCardName = (name: string) => checkOne(name);
 
   return {
     imageByName: (name, size = "normal") =>
@@ -267,8 +287,10 @@ export function createCardService(options: CardServiceOptions = {}): CardService
         picked.push(name);
         if (picked.length >= NAME_CHECK_LIMIT) break;
       }
-      const known = await Promise.all(picked.map((name) => checkCardName(name)));
-      return { unknown: picked.filter((_, i) => !known[i]), checked: picked.length };
+      const batch: CheckBatch = { out: false };
+      const known = await Promise.all(picked.map((name) => checkOne(name, batch)));
+      const unknown = picked.filter((_, i) => !known[i]);
+      return batch.out ? { unknown, checked: picked.length, unavailable: true } : { unknown, checked: picked.length };
     },
     // Calls run one after another on one shared cache, so each sees what the previous ones learnt
     // and the stored copy holds all of it.
@@ -280,8 +302,9 @@ export function createCardService(options: CardServiceOptions = {}): CardService
   };
 }
 
-// The main window's card service, on the same pace as the lookups by game card id.
-export const cardService: CardService = createCardService({ fetch: pacedCardFetch });
+// The main window's card service, on the same pace as the lookups by game card id; a name check takes
+// a rate limit as its answer, since a deck's check has nothing to wait for.
+export const cardService: CardService = createCardService({ fetch: pacedCardFetch, checkFetch: pacedCardFetchOnce });
 
 export const imageByName = (name: string, size?: ImageSize) => cardService.imageByName(name, size);
 export const imageById = (id: string, size?: ImageSize) => cardService.imageById(id, size);

@@ -45,9 +45,15 @@ function resendable(init: RequestInit | undefined): boolean {
   return body === undefined || body === null || typeof body === "string";
 }
 
+export interface PacedRequestOptions {
+  // How often a 429 is sent again before it reaches the caller (RATE_LIMIT_RETRIES when not given). A
+  // lookup that has nothing to wait for, such as a name check, takes the first 429 as its answer.
+  rateLimitRetries?: number;
+}
+
 export interface CardPacer {
   // Sends the request when the pace allows; answers as the underlying fetch does.
-  fetch: FetchLike;
+  fetch: (url: string, init?: RequestInit, options?: PacedRequestOptions) => Promise<Response>;
   // Requests waiting for their turn.
   readonly waiting: number;
 }
@@ -113,7 +119,8 @@ export function createCardPacer(options: CardPacerOptions = {}): CardPacer {
     pausedUntil = Math.max(pausedUntil, t + (retryAfterMs(response, t) ?? pause));
   };
 
-  const pacedFetch: FetchLike = async (url, init) => {
+  const pacedFetch: CardPacer["fetch"] = async (url, init, options = {}) => {
+    const retries = Math.max(0, options.rateLimitRetries ?? RATE_LIMIT_RETRIES);
     const slow = isSlowLookup(url);
     for (let attempt = 0; ; attempt++) {
       await turn(slow);
@@ -123,7 +130,7 @@ export function createCardPacer(options: CardPacerOptions = {}): CardPacer {
         return response;
       }
       backOff(response);
-      if (attempt >= RATE_LIMIT_RETRIES || !resendable(init) || init?.signal?.aborted) return response;
+      if (attempt >= retries || !resendable(init) || init?.signal?.aborted) return response;
       await response.body?.cancel().catch(() => {});
     }
   };
@@ -140,3 +147,5 @@ export function createCardPacer(options: CardPacerOptions = {}): CardPacer {
 // of the card-data service when it is created with `pacedCardFetch` as its fetch.
 export const cardPacer: CardPacer = createCardPacer();
 export const pacedCardFetch: FetchLike = (url, init) => cardPacer.fetch(url, init);
+// The same pace for lookups that take a rate limit as their answer instead of waiting it out.
+export const pacedCardFetchOnce: FetchLike = (url, init) => cardPacer.fetch(url, init, { rateLimitRetries: 0 });

@@ -126,6 +126,19 @@ describe("Deck page", { timeout: 30_000 }, () => {
     expect(flagged.map((r) => r.querySelector(".card-row__name")?.textContent)).toEqual(["Totally Unknown Card"]);
   });
 
+  it("ends the name check when the card service limits the pace, marks nothing and says the names went unchecked", async () => {
+    double.setMode("cards", "429");
+    try {
+      await mount(today, edited.id, {}, true);
+      expect(screen.getByText("Checking card names…")).toBeTruthy();
+      expect(await screen.findByText("Card names could not be checked — the card service is not answering right now.", undefined, NETWORK)).toBeTruthy();
+      expect(screen.queryByText("Checking card names…")).toBeNull();
+      expect(screen.queryByText(/not recognized/)).toBeNull();
+    } finally {
+      double.resetModes();
+    }
+  });
+
   it("notes the cards a Standard deck loses at the rotation of the sets bundle", async () => {
     const rotation = sets.formats!.standard!.rotation!;
     const exposed = boardDecks.find((d) => (rotationExposure(d, rotation)?.distinct ?? 0) > 0)!;

@@ -277,8 +277,15 @@ function Published({ deck }: { deck: DeckEntry }) {
   );
 }
 
-function useNameCheck(deck: DeckEntry | undefined, services: DeckPageServices): { checking: boolean; unknown: string[] } {
-  const [state, setState] = useState<{ id: string | null; checking: boolean; unknown: string[] }>({ id: null, checking: false, unknown: [] });
+interface NameCheck {
+  checking: boolean;
+  unknown: string[];
+  // The check ended early: the card service could not be reached or limited the pace.
+  unavailable: boolean;
+}
+
+function useNameCheck(deck: DeckEntry | undefined, services: DeckPageServices): NameCheck {
+  const [state, setState] = useState<NameCheck & { id: string | null }>({ id: null, checking: false, unknown: [], unavailable: false });
   const current = useRef(deck);
   current.current = deck;
   // Restarts when another deck is shown, not when a refresh brings the same deck again.
@@ -286,21 +293,21 @@ function useNameCheck(deck: DeckEntry | undefined, services: DeckPageServices): 
     const deck = current.current;
     if (!deck) return;
     let alive = true;
-    setState({ id: deck.id, checking: true, unknown: [] });
+    setState({ id: deck.id, checking: true, unknown: [], unavailable: false });
     const names = [...deck.mainboard.map((c) => c.name), ...deck.sideboard.map((c) => c.name), ...(deck.commander ? [deck.commander] : [])];
     services.checkCardNames(names).then(
       (answer) => {
-        if (alive) setState({ id: deck.id, checking: false, unknown: answer.unknown });
+        if (alive) setState({ id: deck.id, checking: false, unknown: answer.unknown, unavailable: answer.unavailable === true });
       },
       () => {
-        if (alive) setState({ id: deck.id, checking: false, unknown: [] });
+        if (alive) setState({ id: deck.id, checking: false, unknown: [], unavailable: true });
       },
     );
     return () => {
       alive = false;
     };
   }, [deck?.id, services]);
-  return state.id === deck?.id ? state : { checking: Boolean(deck), unknown: [] };
+  return state.id === deck?.id ? state : { checking: Boolean(deck), unknown: [], unavailable: false };
 }
 
 function useArchetypeDiff(deck: DeckEntry | undefined, bundle: MetaBundle | null, previousDate: string | null, services: DeckPageServices): DiffState {
@@ -428,6 +435,9 @@ export default function DeckPage() {
         <CardArtStrip cards={art} max={6} />
       </header>
       {check.checking ? <p className="deck-qa deck-qa--checking">Checking card names…</p> : <NameCheckNotice unknown={check.unknown} />}
+      {!check.checking && check.unavailable ? (
+        <p className="deck-qa deck-qa--unavailable">Card names could not be checked — the card service is not answering right now.</p>
+      ) : null}
       {exposure && exposure.hits.length > 0 ? <RotationNotice exposure={exposure} /> : null}
       <div className="deck-body">
         <div className="deck-body__main">
