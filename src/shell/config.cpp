@@ -15,6 +15,9 @@ platform::WindowConfig main_window_config() {
   w.inner_size = platform::LogicalSize{kMainWidth, kMainHeight};
   w.min_inner_size = platform::LogicalSize{kMainMinWidth, kMainMinHeight};
   w.center = true;
+  // Made unmapped: the setup step shows it unless the program started in the tray, so a start at login
+  // never flashes the window on screen.
+  w.visible = false;
   w.browser_args = kMainBrowserArgs;
   return w;
 }

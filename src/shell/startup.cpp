@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -98,11 +99,12 @@ platform::Result<void> setup(platform::App& app) {
     return r;
   }
 
-  for (const auto& arg : app.args()) {
-    if (arg == kHiddenArg) {
-      if (auto main = app.get_window(kMainLabel)) (void)main->hide();
-      break;
-    }
+  // "main" was made unmapped; a start in the tray leaves it so, any other start shows it now, after the
+  // window-state plugin put it where it was left.
+  const auto& args = app.args();
+  const bool hidden = std::find(args.begin(), args.end(), kHiddenArg) != args.end();
+  if (!hidden) {
+    if (auto main = app.get_window(kMainLabel)) (void)main->show();
   }
 
   if (auto r = app.add_plugin(platform::DeepLinkPlugin{ctx.deep_link_schemes, on_open_urls}); !r) return r;

@@ -1,4 +1,4 @@
-// The pages' preferred language follows the desktop's locale variables.
+// The pages' preferred languages follow the desktop's locale variables.
 
 #include <stdlib.h>
 
@@ -31,6 +31,9 @@ TEST(PageLanguages, FollowTheLocaleVariables) {
   EXPECT_EQ(report["language"], "nl-NL") << report.dump();
   ASSERT_TRUE(report["languages"].is_array() && !report["languages"].empty()) << report.dump();
   EXPECT_EQ(report["languages"][0], "nl-NL");
+  // The whole list reaches the page through its bridge, so a language further down can decide.
+  EXPECT_EQ(report["bridgeLanguages"], json::parse(R"(["nl-NL", "de-AT", "fr-FR"])")) << report.dump();
+  EXPECT_EQ(report["frozen"], true);
 }
 
 }  // namespace

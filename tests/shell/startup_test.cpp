@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "companion/window_helpers.h"
@@ -113,6 +114,12 @@ TEST(ShellStartup, OnlyTheExactHiddenArgumentHidesMain) {
     platform::headless::LoopThread loop(backend, [&] { (void)shell::run(backend); });
     ASSERT_TRUE(backend.wait_until_ready());
     EXPECT_EQ(backend.window("main").visible, !c.hidden);
+    // "main" is made unmapped and only a start outside the tray shows it: started hidden, it never
+    // appears, not even until a hide comes.
+    EXPECT_FALSE(backend.window("main").config.visible);
+    const auto log = backend.window_log("main");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "show"), c.hidden ? 0 : 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hide"), 0);
     EXPECT_TRUE(backend.tray().has_value());
     backend.stop();
     loop.join();
@@ -148,7 +155,7 @@ TEST(ShellStartup, AFailingSetupStepStopsEveryLaterStep) {
     auto processes = std::make_shared<FakeProcesses>();
     arena::set_process_source(processes);
     platform::headless::HeadlessBackend backend;
-    backend.set_args({"marrowlight", "--hidden"});
+    backend.set_args({"marrowlight"});
     if (c.fail == "tray") {
       backend.fail_app("create_tray", "no status notifier host");
     } else {
@@ -165,9 +172,9 @@ TEST(ShellStartup, AFailingSetupStepStopsEveryLaterStep) {
     EXPECT_EQ(backend.plugin_names(), c.plugins_after_run);
     EXPECT_EQ(processes->reads() > 0, c.watcher_started);
     const auto log = backend.window_log("main");
-    const bool hid = std::find(log.begin(), log.end(), "hide") != log.end();
-    // "--hidden" is applied only once the window-state plugin was added.
-    EXPECT_EQ(hid, c.fail == "deep-link" || c.fail == "tray");
+    const bool shown = std::find(log.begin(), log.end(), "show") != log.end();
+    // "main" is shown only once the window-state plugin was added, so it appears where it was left.
+    EXPECT_EQ(shown, c.fail == "deep-link" || c.fail == "tray");
   }
   arena::set_process_source(nullptr);
   reset_process_switches();

@@ -197,11 +197,12 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   g_object_unref(data_manager);
   register_asset_scheme(web_context_, context_, answer_slots_);
   watch_page_downloads(*this, web_context_);
-  // navigator.languages and Accept-Language follow the user's locale.
-  std::vector<std::string> languages = preferred_languages([this](const char* name) { return env(name); });
-  if (!languages.empty()) {
+  // navigator.languages and Accept-Language follow the user's locale; the pages also get the whole list
+  // through their bridge, since WebKit shows them only its first entry.
+  languages_ = platform::preferred_languages([this](const char* name) { return env(name); });
+  if (!languages_.empty()) {
     std::vector<const gchar*> list;
-    for (const std::string& l : languages) list.push_back(l.c_str());
+    for (const std::string& l : languages_) list.push_back(l.c_str());
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(web_context_, list.data());
   }

@@ -87,6 +87,9 @@ class GtkApp final : public App {
 
   // Loop thread only.
   WebKitWebContext* web_context() const { return web_context_; }
+  // The user's preferred languages from the locale, read once at start, most wanted first (pages get
+  // the whole list; the web context's own list reaches them only as its first entry).
+  const std::vector<std::string>& preferred_languages() const { return languages_; }
   // Whether this launch lets a WebDriver server drive its views (the automation switch was given).
   bool automation_allowed() const { return automation_; }
   void deliver_window_event(GtkWindowHandle& window, WindowEvent& event);
@@ -134,6 +137,7 @@ class GtkApp final : public App {
   GMainLoop* loop_ = nullptr;
   bool loop_entered_ = false;       // g_main_loop_run was called (loop thread only)
   WebKitWebContext* web_context_ = nullptr;
+  std::vector<std::string> languages_;  // language tags from the locale, set by run before any window
   AnswerSlots answer_slots_;        // served by the app scheme, filled by the page bridges
 
   std::mutex queue_mutex_;

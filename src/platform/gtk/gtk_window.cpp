@@ -188,10 +188,10 @@ void GtkWindowHandle::build() {
 
   webkit_web_view_load_uri(view_, page_uri(config_.url).c_str());
   gtk_widget_show(GTK_WIDGET(view_));
-  if (config_.visible) {
-    gtk_widget_show(window_);
-    if (config_.webview_focused && config_.accept_focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
-  }
+  // The view is the window's focus widget also when the window is shown later, so typing reaches the
+  // page as soon as it appears.
+  if (config_.webview_focused && config_.accept_focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  if (config_.visible) gtk_widget_show(window_);
 }
 
 double GtkWindowHandle::scale() const {
@@ -797,6 +797,7 @@ void GtkWindowHandle::on_realize(GtkWidget*, gpointer self) {
 
 gboolean GtkWindowHandle::on_map(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<GtkWindowHandle*>(self);
+  w->mapped_once_ = true;
   // A window manager frames the window and copies its input shape to the frame only when the shape
   // changes: set before the window was mapped, the frame would still catch the pointer. Set once more
   // now that the window is framed.

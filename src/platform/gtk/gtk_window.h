@@ -60,6 +60,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkWindow* gtk_window() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
   WebKitWebView* web_view() const { return view_; }
   bool is_maximized_now() const { return (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0; }
+  // Whether the window was ever on screen: one never shown has no place or size of its own to keep.
+  bool mapped_once() const { return mapped_once_; }
   // Runs `script` in the page's main world; no answer.
   void run_script(const std::string& script);
   // Sends `event` with `payload_json` (valid JSON text) to the page's listeners.
@@ -107,6 +109,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GdkWindowState state_ = GdkWindowState(0);  // the latest state the window manager reported
   std::optional<LogicalSize> fixed_size_;     // not resizable: the one size it keeps
   bool ignore_cursor_ = false;                // the pointer passes through, also before the window is shown
+  bool mapped_once_ = false;                  // the window was on screen at least once
   std::optional<std::pair<int, int>> hidden_at_;      // where it was hidden (GTK's x, y), for the next show
   // set_bounds of a fixed-size window, until the window has the new size: that size (GTK's) and the
   // wider limits held meanwhile.

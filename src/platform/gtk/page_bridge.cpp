@@ -22,7 +22,7 @@ constexpr const char* kPageEvent = "prefs:overlay";
 
 std::atomic<uint64_t> next_page_number{1};
 
-// Placeholders: @LABEL@ and @TOKEN@ (JSON string literals).
+// Placeholders: @LABEL@ and @TOKEN@ (JSON string literals), @LANGUAGES@ (a JSON array of strings).
 constexpr const char* kBridgeScript = R"JS((function () {
   "use strict";
   if (window.top !== window || location.protocol !== "mlg-app:") return;
@@ -97,6 +97,7 @@ constexpr const char* kBridgeScript = R"JS((function () {
     plugin: function (plugin, op, args) {
       return post({ kind: "plugin", plugin: String(plugin), op: String(op), args: args === undefined ? {} : args });
     },
+    languages: Object.freeze(@LANGUAGES@),
     window: win
   });
   Object.defineProperty(window, "__MLG__", { value: api });
@@ -223,17 +224,19 @@ Result<nlohmann::json> window_operation(GtkApp& app, GtkWindowHandle& w, const s
 
 }  // namespace
 
-std::string bridge_script(const std::string& label, const std::string& token) {
+std::string bridge_script(const std::string& label, const std::string& token,
+                          const std::vector<std::string>& languages) {
   std::string script = kBridgeScript;
   replace_all(script, "@TOKEN@", nlohmann::json(token).dump());
   replace_all(script, "@LABEL@", nlohmann::json(label).dump());
+  replace_all(script, "@LANGUAGES@", json_text(nlohmann::json(languages)));
   return script;
 }
 
 PageBridge::PageBridge(GtkApp& app, GtkWindowHandle& window)
     : app_(app), window_(window), token_(random_token()), manager_(webkit_user_content_manager_new()),
       page_(next_page_number++) {
-  std::string script = bridge_script(window.label(), token_);
+  std::string script = bridge_script(window.label(), token_, app.preferred_languages());
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

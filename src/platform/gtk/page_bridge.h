@@ -8,6 +8,8 @@
 //   listen(event, cb)           -> a function that removes the listener
 //   emit(event, payload?)       -> Promise: sends the event to every window
 //   emitTo(label, event, payload?)
+//   languages                   -> the user's preferred language tags from the locale ("de-AT"), most
+//                                  wanted first; WebKit's navigator.languages holds only the first
 //   window.label, and the current window's operations, each a Promise: scaleFactor(), outerPosition(),
 //     outerSize(), setPosition(x, y), setSize(w, h) (logical pixels), setFullscreen(on), isFullscreen(),
 //     hide(), close() (a close request, as the close button), startDragging(),
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::gtk {
 
@@ -72,7 +75,9 @@ class PageBridge {
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-// The page interface script for a window labelled `label` with message token `token`.
-std::string bridge_script(const std::string& label, const std::string& token);
+// The page interface script for a window labelled `label` with message token `token`, telling its page
+// the preferred `languages`.
+std::string bridge_script(const std::string& label, const std::string& token,
+                          const std::vector<std::string>& languages);
 
 }  // namespace platform::gtk

@@ -94,7 +94,9 @@ void WindowStateKeeper::capture(GtkWindowHandle& window) {
   auto in_care = windows_.find(window.label());
   if (in_care == windows_.end() || in_care->second != &window) return;
   GtkWindow* w = window.gtk_window();
-  if (w == nullptr) return;
+  // A run that stayed in the tray keeps what the last shown run left, not the unshown window's
+  // defaults.
+  if (w == nullptr || !window.mapped_once()) return;
   nlohmann::json& r = records_[window.label()];
   if (!r.is_object()) r = nlohmann::json::object();
   bool maximized = window.is_maximized_now();

@@ -28,6 +28,9 @@ export interface NativeBridge {
   emitTo(label: string, event: string, payload?: unknown): Promise<void>;
   plugin?<T = unknown>(plugin: string, op: string, args?: Record<string, unknown>): Promise<T>;
   readonly window: NativeWindow;
+  // The user's preferred language tags from the desktop's locale, most wanted first. WebKit shows pages
+  // only the first of them in `navigator.languages`.
+  readonly languages?: readonly string[];
 }
 
 declare global {

@@ -46,6 +46,8 @@ export function setLocale(pref: LocalePref): Locale {
   const next = resolveLocalePref(pref);
   if (next === current) return current;
   current = next;
+  // The page's own language follows, so a screen reader reads the labels with the right voice.
+  if (typeof document !== "undefined" && document.documentElement) document.documentElement.lang = next;
   for (const entry of [...listeners]) {
     try {
       entry.listener();

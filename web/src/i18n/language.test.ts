@@ -9,6 +9,7 @@ import {
   systemLocale,
   type LanguageSource,
 } from "./language";
+import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 
 describe("resolveLocale", () => {
   it.each([
@@ -80,6 +81,29 @@ describe("systemLocale", () => {
     it("gives English without a navigator", () => {
       vi.stubGlobal("navigator", undefined);
       expect(systemLocale()).toBe("en");
+    });
+  });
+
+  describe("in the desktop shell", () => {
+    let shell: FakeShell | undefined;
+    afterEach(() => {
+      shell?.remove();
+      shell = undefined;
+      vi.unstubAllGlobals();
+    });
+
+    // WebKit's navigator holds only the first of the locale's languages; the shell hands over all.
+    it.each<[string, readonly string[] | undefined, readonly string[], string]>([
+      ["Dutch, then Austrian German", ["nl-NL", "de-AT"], ["nl-NL"], "de"],
+      ["Dutch, then British English, then Japanese", ["nl-NL", "en-GB", "ja-JP"], ["nl-NL"], "en"],
+      ["a shell that tells no list", undefined, ["fr-FR"], "fr"],
+      ["an empty list", [], ["it-IT"], "it"],
+    ])("%s gives %s", (_what, languages, browser, expected) => {
+      vi.stubGlobal("window", globalThis);
+      vi.stubGlobal("navigator", { languages: browser, language: browser[0] });
+      shell = installFakeShell("main", languages ? { languages } : {});
+      expect(systemLocale()).toBe(expected);
+      expect(resolveLocalePref("system")).toBe(expected);
     });
   });
 });

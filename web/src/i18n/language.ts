@@ -1,4 +1,5 @@
 // Which languages the interface speaks and how a browser's language tags map onto them.
+import { shellLanguages } from "../bridge/languages";
 
 /** The supported languages, in the order the language selector lists them. */
 export const LOCALES = ["en", "es", "fr", "de", "it", "pt-BR", "ja", "ko"] as const;
@@ -70,6 +71,12 @@ export interface LanguageSource {
   readonly language?: unknown;
 }
 
+// The system's list: the desktop shell's whole list from the locale when it gave one, else the browser's.
+function defaultLanguageSource(): LanguageSource | undefined {
+  const fromShell = shellLanguages();
+  return fromShell ? { languages: fromShell } : (globalThis.navigator as LanguageSource | undefined);
+}
+
 /**
  * The language of the system's preferred-language list: the first tag that maps to a supported language
  * other than English, or that names English itself, decides, so an unsupported language is skipped in
@@ -77,7 +84,7 @@ export interface LanguageSource {
  */
 export function systemLocale(source?: LanguageSource): Locale {
   try {
-    const from = source ?? (globalThis.navigator as LanguageSource | undefined);
+    const from = source ?? defaultLanguageSource();
     if (!from) return "en";
     const list = from.languages;
     const tags: readonly unknown[] = Array.isArray(list) && list.length > 0 ? list : [from.language];

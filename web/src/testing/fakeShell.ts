@@ -30,8 +30,9 @@ async function respond(answer: Answer | undefined, args: Record<string, unknown>
   return value;
 }
 
-// Installs a fake shell on `window.__MLG__` for the window labelled `label`.
-export function installFakeShell(label = "main"): FakeShell {
+// Installs a fake shell on `window.__MLG__` for the window labelled `label`, telling the pages
+// `languages` as the shell's preferred languages when given.
+export function installFakeShell(label = "main", options: { languages?: readonly string[] } = {}): FakeShell {
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const shell: FakeShell = {
     invokes: [],
@@ -109,6 +110,7 @@ export function installFakeShell(label = "main"): FakeShell {
       return respond(shell.pluginAnswers.get(`${plugin}.${operation}`), args, `${plugin}.${operation} not allowed`);
     }) as NativeBridge["plugin"],
     window: win,
+    ...(options.languages ? { languages: Object.freeze([...options.languages]) } : {}),
   };
   (window as { __MLG__?: NativeBridge }).__MLG__ = shell.bridge;
   return shell;
