@@ -21,9 +21,12 @@ beforeEach(() => {
   storage = installMemoryStorage();
   double.resetModes();
   double.log.length = 0;
-  options = { sites: [double.site("primary"), double.site("mirror")], timeoutMs: 500 };
+  // A generous bound for answers of the doubles on a busy machine; where a host hangs, the test shortens
+  // it (hanging) so it does not wait that long.
+  options = { sites: [double.site("primary"), double.site("mirror")], timeoutMs: 8_000 };
 });
 
+const hanging = (o: typeof options) => ({ ...o, timeoutMs: 1_500 });
 const latestRequests = () => double.log.filter((r) => r.path === "/meta/latest.json").map((r) => r.host);
 
 describe("today's bundle", () => {
@@ -39,7 +42,7 @@ describe("today's bundle", () => {
     "falls through to the mirror when the primary answers %s",
     async (mode) => {
       double.setMode("primary", mode);
-      const result = await fetchMetaBundle(options);
+      const result = await fetchMetaBundle(mode === "hang" ? hanging(options) : options);
       expect(result).toMatchObject({ ok: true, from: "network" });
       expect(latestRequests()).toEqual(["primary", "mirror"]);
     },
@@ -61,9 +64,9 @@ describe("today's bundle", () => {
   it("answers the stored copy as cached when every host fails, and the message without one", async () => {
     double.setMode("primary", "503");
     double.setMode("mirror", "hang");
-    expect(await fetchMetaBundle(options)).toEqual({ ok: false, message: META_UNAVAILABLE_MESSAGE });
+    expect(await fetchMetaBundle(hanging(options))).toEqual({ ok: false, message: META_UNAVAILABLE_MESSAGE });
     storage.setItem(META_LAST_GOOD_KEY, fixture.files.get(`/meta/${fixture.dates[0]}.json`)!);
-    const cached = await fetchMetaBundle(options);
+    const cached = await fetchMetaBundle(hanging(options));
     expect(cached).toMatchObject({ ok: true, from: "cache" });
     expect(cached.ok && cached.bundle.date).toBe(fixture.dates[0]);
   });
@@ -145,6 +148,6 @@ describe("history", () => {
   it("answers none when both fail", async () => {
     double.setMode("primary", "truncated");
     double.setMode("mirror", "hang");
-    expect(await fetchMetaHistory(options)).toBeUndefined();
+    expect(await fetchMetaHistory(hanging(options))).toBeUndefined();
   });
 });

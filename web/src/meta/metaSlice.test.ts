@@ -25,8 +25,10 @@ beforeEach(() => {
   double.resetModes();
   double.log.length = 0;
   metaFeedSettings.sites = [double.site("primary"), double.site("mirror")];
-  metaFeedSettings.timeoutMs = 400;
-  updateCheckSettings.fallback = { sites: [double.site("primary")], timeoutMs: 400 };
+  // A generous bound for answers of the doubles on a busy machine; the tests with a hanging site
+  // shorten it to theirs.
+  metaFeedSettings.timeoutMs = 8_000;
+  updateCheckSettings.fallback = { sites: [double.site("primary")], timeoutMs: 8_000 };
   invoke = vi.fn(async () => undefined);
   // The desktop shell's page interface, with a command channel only (no plugins).
   (globalThis as { window?: unknown }).window = {
@@ -46,6 +48,7 @@ describe("refreshMeta", () => {
   it("shows no decks and the message on a first start with the site down", async () => {
     double.setMode("primary", "503");
     double.setMode("mirror", "hang");
+    metaFeedSettings.timeoutMs = 400;
     const store = createAppStore();
     const refreshSets = vi.fn();
     store.setState({ refreshSets });
@@ -61,6 +64,7 @@ describe("refreshMeta", () => {
     storage.setItem(META_LAST_GOOD_KEY, fixture.files.get(`/meta/${yesterday}.json`)!);
     double.setMode("primary", "hang");
     double.setMode("mirror", "503");
+    metaFeedSettings.timeoutMs = 400;
     const store = createAppStore();
     const running = store.getState().refreshMeta();
     expect(store.getState()).toMatchObject({ metaSource: "cache", feedStatus: "cached", loading: true, error: null });
