@@ -126,12 +126,24 @@ async function quitProgram() {
   await waitFor(() => programProcesses().length === 0, { what: 'the program to end' });
 }
 
+// This process's environment with `changes` applied (an undefined value removes the variable).
+function environmentWith(changes) {
+  const out = { ...process.env };
+  for (const [name, value] of Object.entries(changes)) {
+    if (value === undefined) delete out[name];
+    else out[name] = String(value);
+  }
+  return out;
+}
+
 // Starts WebKitWebDriver and a session on the program (or `binary`) started with the automation switch
 // and `args`, and waits until the main window's page has loaded. Answers { driver, session, close(),
 // quit() }: close ends the session (the driver then kills the program) and the driver; quit lets the
 // program end on its own first, as a user's quit does, then closes.
-async function launch({ binary = program(), args = [], settleMs } = {}) {
-  const driver = await startDriver();
+async function launch({ binary = program(), args = [], env, settleMs } = {}) {
+  // The driver hands its environment to the program it starts: `env` adds to (or, with undefined
+  // values, takes from) this process's.
+  const driver = await startDriver(env ? { env: environmentWith(env) } : {});
   let session;
   try {
     session = await driver.newSession({ binary, args: [kAutomationArg, ...args] });
@@ -170,5 +182,5 @@ async function launch({ binary = program(), args = [], settleMs } = {}) {
 
 module.exports = {
   dir, file, host, hosts, program, tool, doubles, requests, requestsFile, opened, fileManager, setOnline,
-  clipboard, launch, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
+  clipboard, launch, environmentWith, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
 };

@@ -158,6 +158,7 @@ function readDetail(session) {
     const text = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : null);
     return {
       decklist: text(document.querySelector('.deck-detail .decklist-view__head h3')),
+      status: text(document.querySelector('.deck-detail .decklist-view > p[role="status"]')),
       names: [...document.querySelectorAll('.deck-detail .decklist-view .stack-card__name')].map(text),
       history: text(document.querySelector('.deck-detail .version-history h3')),
       builds: [...document.querySelectorAll('.deck-detail .version-history .build-row strong')].map(text),
@@ -223,8 +224,12 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
   session = run.session;
   await openStats(session);
   await openDeck(session);
-  await waitFor(async () => { detail = await readDetail(session); return expected(detail) && detail.names.includes(`Card #${kUnnamed}`); },
-    { what: 'the deck page with the service down', timeoutMs: 30000 })
+  // The lookups end on the first failure and the page says the name is unavailable, not unknown.
+  await waitFor(async () => {
+    detail = await readDetail(session);
+    return expected(detail) && detail.names.includes(`Card #${kUnnamed}`) &&
+      detail.status === 'Card names unavailable — the card service could not be reached, so 1 card shows by number for now';
+  }, { what: 'the deck page with the service down', timeoutMs: 30000 })
     .catch((e) => { e.message += ` ${JSON.stringify(detail)}`; throw e; });
   doubles.clearModes();
 

@@ -53,8 +53,11 @@ test('after a restart asked by the page exactly one instance runs, hidden as mai
 
     await session.evaluate('await window.__MLG__.window.hide();');
     assert.equal(await session.execute('return document.visibilityState'), 'hidden');
-    // The operation never answers: the program is on its way out.
-    await session.execute('window.__MLG__.plugin("process", "restart"); return null;');
+    // The operation never answers: the program is on its way out. It starts once this script has
+    // answered, and an answer lost with the page (a busy machine) is no failure: what follows checks
+    // the restart itself.
+    await session.execute('setTimeout(() => window.__MLG__.plugin("process", "restart"), 250); return null;')
+      .catch((error) => { if (!/script result|no such window|session/i.test(error.message)) throw error; });
 
     // The program runs itself again in place, having taken its instance socket away first: once the new
     // run is there, a socket at that place is the new run's.

@@ -6,93 +6,14 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const path = require('node:path');
 const { spawn, execFileSync } = require('node:child_process');
 
 const road = require('../lib/road');
 const { waitFor } = road;
 
-const LOG = fs.readFileSync(path.join(__dirname, '..', '..', 'data', 'bo3_match.log'), 'utf8').split('\n');
-// The first game's opening hand is on the 16th line; its first turn follows on two lines.
-const OPENING = LOG.slice(0, 16);
-const TURN_ONE = LOG.slice(16, 18);
-// Turn 2: the opponent plays a Forest and an elf.
-const REVEAL = LOG.slice(18, 20);
-const REST = LOG.slice(20);
-const MATCH_ID = 'a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f';
-
-// The player draws a card (70004) from the top of the library on turn 1.
-const DRAW = '[UnityCrossThreadLogger]3/1/2026 8:00:22 PM: Match to FHY3TRQLXNBD7FMM: GreToClientEvent ' + JSON.stringify({
-  transactionId: '7d1c0022-draw', requestId: 221, timestamp: '1772395222500',
-  greToClientEvent: { greToClientMessages: [{
-    type: 'GREMessageType_GameStateMessage', systemSeatIds: [1], msgId: 1031, gameStateId: 31,
-    gameStateMessage: {
-      type: 'GameStateType_Diff', gameStateId: 31,
-      turnInfo: { phase: 'Phase_Main1', turnNumber: 1, activePlayer: 1, priorityPlayer: 1, decisionPlayer: 1 },
-      zones: [
-        { zoneId: 31, type: 'ZoneType_Hand', visibility: 'Visibility_Private', ownerSeatId: 1, objectInstanceIds: [161, 162, 163, 164, 165, 166, 107] },
-        { zoneId: 32, type: 'ZoneType_Library', visibility: 'Visibility_Hidden', ownerSeatId: 1,
-          objectInstanceIds: Array.from({ length: 52 }, (_, i) => 108 + i) },
-      ],
-      gameObjects: [{ instanceId: 107, grpId: 70004, type: 'GameObjectType_Card', zoneId: 31, visibility: 'Visibility_Private',
-        ownerSeatId: 1, controllerSeatId: 1, cardTypes: ['CardType_Creature'], name: 170004, overlayGrpId: 70004 }],
-      annotations: [], prevGameStateId: 3, update: 'GameStateUpdate_SendAndRecord',
-    },
-  }] },
-});
-
-// Card meta as the card cache keeps it: the deck's nine spells, its basic land and the sideboard.
-const CARDS = {};
-for (let i = 1; i <= 11; i++) {
-  const id = 70000 + i;
-  CARDS[id] = { name: `Spell ${String.fromCharCode(64 + i)}`, typeLine: i % 2 ? 'Creature — Mouse' : 'Instant', isLand: false, cmc: i % 4, manaCost: '{R}', colorIdentity: ['R'] };
-}
-CARDS[80001] = { name: 'Mountain', typeLine: 'Basic Land — Mountain', isLand: true, cmc: 0, colorIdentity: ['R'] };
-// The opponent's cards.
-CARDS[80010] = { name: 'Forest', typeLine: 'Basic Land — Forest', isLand: true, cmc: 0, colorIdentity: ['G'] };
-CARDS[80011] = { name: 'Island', typeLine: 'Basic Land — Island', isLand: true, cmc: 0, colorIdentity: ['U'] };
-CARDS[90001] = { name: 'Llanowar Elves', typeLine: 'Creature — Elf Druid', isLand: false, cmc: 1, manaCost: '{G}', colorIdentity: ['G'] };
-CARDS[90002] = { name: 'Growth Spiral', typeLine: 'Instant', isLand: false, cmc: 2, manaCost: '{G}{U}', colorIdentity: ['G', 'U'] };
-const META = {
-  date: '2026-03-01',
-  formats: [{ id: 'standard', name: 'Standard', featured: true, bo3DeckIds: ['azorius', 'simic'] }],
-  decks: {
-    azorius: { name: 'Azorius Control', archetype: 'Azorius Control', format: 'standard', mode: 'bo3', colors: ['W', 'U'],
-      mainboard: [{ name: 'Plains', count: 4 }, { name: 'Island', count: 4 }] },
-    simic: { name: 'Simic Ramp', archetype: 'Simic Ramp', format: 'standard', mode: 'bo3', colors: ['G', 'U'],
-      mainboard: [{ name: 'Llanowar Elves', count: 4 }, { name: 'Growth Spiral', count: 4 }, { name: 'Forest', count: 8 }, { name: 'Island', count: 8 }] },
-  },
-};
-
-const pct = (copies, library) => `${Math.round((copies / library) * 1000) / 10}%`;
-
-function logFile() {
-  const dir = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
-  fs.mkdirSync(dir, { recursive: true });
-  return path.join(dir, 'Player.log');
-}
-const grow = (lines) => fs.appendFileSync(logFile(), lines.join('\n') + '\n');
-
-// The game: a copy of `sleep` named "MTGA".
-function startGame() {
-  const bin = road.file('game', 'MTGA');
-  fs.mkdirSync(path.dirname(bin), { recursive: true });
-  fs.copyFileSync(execFileSync('which', ['sleep']).toString().trim(), bin);
-  fs.chmodSync(bin, 0o755);
-  return spawn(bin, ['600'], { stdio: 'ignore' });
-}
-
-// Switches the session to the view whose page has the hash, waiting until it exists.
-async function switchToPage(session, hash) {
-  return waitFor(async () => {
-    for (const handle of await session.windowHandles()) {
-      await session.switchToWindow(handle);
-      const at = await session.execute('return location.hash');
-      if (String(at).startsWith(hash)) return handle;
-    }
-    return null;
-  }, { what: `the view of ${hash}`, timeoutMs: 30000 });
-}
+const {
+  LOG, OPENING, TURN_ONE, REVEAL, REST, MATCH_ID, DRAW, CARDS, META, pct, logFile, grow, startGame, switchToPage,
+} = require('../fixtures/companion_match');
 
 const text = (session, css) => session.execute(
   'const e = document.querySelector(arguments[0]); return e ? e.textContent : null', css);

@@ -5,11 +5,11 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
 const road = require('../lib/road');
+const { startWindowManager } = require('../lib/desktop');
 const { phrase, filled } = require('../lib/dictionary');
 const { watchPage, pageTrouble, startupTrouble } = require('../lib/page_watch');
 const { waitFor } = require('../lib/webdriver');
@@ -20,15 +20,6 @@ let doubles;
 let run;
 let windowManager;
 
-// Openbox on the run's display: a window is fullscreen when a window manager made it so.
-async function startWindowManager() {
-  const child = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await waitFor(() => {
-    if (child.exitCode !== null) throw Object.assign(new Error(`openbox ended (${child.exitCode})`), { fatal: true });
-    return /window id/.test(execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }));
-  }, { what: 'openbox to manage the display' });
-  return child;
-}
 // The version the pages report: the project's.
 const version = fs.readFileSync(path.join(__dirname, '../../../CMakeLists.txt'), 'utf8')
   .match(/^project\(marrowlight VERSION ([0-9.]+)/m)[1];
@@ -65,7 +56,7 @@ before(async () => {
 after(async () => {
   if (run) await run.close();
   if (doubles) await doubles.close();
-  if (windowManager) windowManager.kill('SIGTERM');
+  if (windowManager) await windowManager.stop();
 });
 
 test('a first start draws the shell cleanly and counts this version as seen', async () => {
