@@ -71,15 +71,18 @@ async function pass(name, composited, matchId) {
       JSON.stringify(match.CARDS), JSON.stringify(match.META));
     await session.evaluate('await window.__MLG__.window.hide()');
 
-    // The match starts: the overlay asks how it should work, and works as a HUD.
+    // The match starts: the overlay asks how it should work the first time, and works as a HUD.
     match.grow(lines(match.OPENING));
     await match.switchToPage(session, '#/overlay');
-    const hud = await waitFor(() => session.execute(
-      'const b = [...document.querySelectorAll("button")].find((x) => x.textContent.includes("HUD over Arena")); if (b) b.click(); return !!b'),
-    { what: 'the mode chooser', timeoutMs: 30000 });
-    assert.ok(hud);
+    const shown = await waitFor(() => session.execute(
+      'const b = [...document.querySelectorAll("button")].find((x) => x.textContent.includes("HUD over Arena"));' +
+      'if (b) { b.click(); return "chooser"; } return document.querySelector(".overlay-bar") ? "bar" : null'),
+    { what: 'the mode chooser or the overlay bar', timeoutMs: 30000 });
+    assert.ok(shown);
     match.grow(lines([...match.TURN_ONE, match.DRAW, ...match.REVEAL]));
     await waitFor(() => text(session, '.overlay-bar'), { what: 'the overlay bar' });
+    // The overlay comes back as it was left: an earlier pass may have left it expanded.
+    for (const collapse of await session.findAll('button[title="Collapse to bar"]')) await collapse.click();
     await shoot(kTitles.overlay, `${name}-overlay-playing.png`);
     await (await session.waitForElement('button[title="Expand deck tracker"]')).click();
     await session.waitForElement('[data-grp="70001"]').catch(() => null);
