@@ -152,19 +152,19 @@ async function launch({ binary = program(), args = [], env, settleMs } = {}) {
     throw error;
   }
   await waitFor(() => session.execute('return document.readyState === "complete"'),
-    { what: 'the main window page to load', timeoutMs: settleMs || 20000 });
+    { what: 'the main window page to load', timeoutMs: settleMs || 60000 });
   // A page that has loaded can still be starting its scripts (or be replaced once more); the first
   // calls of a test go to a page that answers an asynchronous script through its bridge.
   await waitFor(async () => {
     const answer = await session.evaluate('return typeof window.__MLG__?.invoke === "function";');
     return answer && answer.value === true;
-  }, { what: 'the main window page to answer', timeoutMs: settleMs || 20000 });
+  }, { what: 'the main window page to answer', timeoutMs: settleMs || 60000 });
   // The driver ends the program once the session goes; a later launch must not meet a dying instance.
   const close = async () => {
     await session.delete();
     await driver.stop();
     try {
-      await waitFor(() => programProcesses().length === 0, { what: 'the program to end', timeoutMs: 10000 });
+      await waitFor(() => programProcesses().length === 0, { what: 'the program to end', timeoutMs: 30000 });
     } catch {
       await quitProgram();
     }

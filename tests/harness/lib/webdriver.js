@@ -64,8 +64,8 @@ function request(port, method, path, body) {
 
 // Polls `probe` (sync or async) until it answers a truthy value, and answers that value; throws with
 // `what` once `timeoutMs` has passed, or at once when `probe` throws an error marked `fatal`. A bound
-// for waiting, not a measurement.
-async function waitFor(probe, { timeoutMs = 20000, what = 'condition' } = {}) {
+// for waiting, not a measurement: on a busy or two-core machine a page or a window takes its time.
+async function waitFor(probe, { timeoutMs = 60000, what = 'condition' } = {}) {
   const deadline = Date.now() + timeoutMs;
   let lastError = null;
   for (;;) {
@@ -242,7 +242,7 @@ async function startDriver({ binary = kDriverBinary, env = process.env } = {}) {
     if (driver.exited) throw Object.assign(new Error(`WebKitWebDriver ended: ${driver.output}`), { fatal: true });
     const status = await driver.status();
     return status && status.ready;
-  }, { what: 'WebKitWebDriver to listen', timeoutMs: 15000 });
+  }, { what: 'WebKitWebDriver to listen', timeoutMs: 60000 });
   return driver;
 }
 

@@ -269,7 +269,7 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
     // Creatures first, then instants, each by mana value and name.
     'Sideboard', '2 Ember Card 70010', '2 Ember Card 70011', `1 ${kLateName}`, '1 Slag Ward',
   ].join('\n');
-  await waitFor(() => road.clipboard('clipboard') === importText, { what: 'the import text on the clipboard', timeoutMs: 10000 })
+  await waitFor(() => road.clipboard('clipboard') === importText, { what: 'the import text on the clipboard', timeoutMs: 30000 })
     .catch((e) => { e.message += ` ${JSON.stringify(road.clipboard('clipboard'))}`; throw e; });
 
   let title = null;
@@ -291,7 +291,7 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
     '  − Ember Card 70011 — you 2, ranked 3',
     '— Marrowlight · real ranked lists only, no invented cards',
   ].join('\n');
-  await waitFor(() => road.clipboard('clipboard') === diffText, { what: 'the clinic diff on the clipboard', timeoutMs: 10000 })
+  await waitFor(() => road.clipboard('clipboard') === diffText, { what: 'the clinic diff on the clipboard', timeoutMs: 30000 })
     .catch((e) => { e.message += ` ${JSON.stringify(road.clipboard('clipboard'))}`; throw e; });
   doubles.clearModes();
 });

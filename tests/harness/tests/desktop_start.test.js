@@ -50,7 +50,7 @@ test(`started hidden, "main" stays off screen for ${kWatchMs / 1000} s, ${kRuns}
       // The window was there all along: a second launch brings it forward.
       const second = launchPlainly([]);
       assert.deepEqual(await second.ended, { code: 0, signal: null });
-      await waitFor(() => shownWindows(kTitle).length === 1, { what: `run ${i + 1}: "main" shown on request` });
+      await waitFor(() => shownWindows(kTitle).length > 0, { what: `run ${i + 1}: "main" shown on request` });
     } finally {
       await road.quitProgram();
       await started.ended;

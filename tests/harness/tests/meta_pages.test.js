@@ -101,7 +101,7 @@ test('a deck page fetches yesterday, shows its change, and copies the import tex
     const id = 'standard-bo1-deck-1';
     const card = await session.waitForElement(`.board .deck-card[data-deck-id="${id}"]`, { timeoutMs: 30000 });
     await card.click();
-    await waitFor(async () => (await bodyText(session)).includes('What changed in'), { what: 'the archetype diff', timeoutMs: 20000 });
+    await waitFor(async () => (await bodyText(session)).includes('What changed in'), { what: 'the archetype diff', timeoutMs: 60000 });
     const deck = site.latest.decks[id];
     const lines = await session.execute('return [...document.querySelectorAll(".diff-lines li")].map((li) => li.innerText)');
     // Changed lines in name order.

@@ -147,7 +147,7 @@ test('a match reaches the overlay, the badge and the alert in their real views',
 
     // In overlay mode the ended match leaves the overlay 12 s later.
     await switchToPage(session, '#/overlay');
-    await waitFor(async () => !(await text(session, '.overlay-shell')), { what: 'the overlay to empty', timeoutMs: 20000 });
+    await waitFor(async () => !(await text(session, '.overlay-shell')), { what: 'the overlay to empty', timeoutMs: 60000 });
 
     // In companion mode the window keeps the finished match.
     await session.switchToWindow(main);

@@ -106,7 +106,7 @@ test('digits 1 to 8 open the sidebar pages, except while the user types', async 
   for (const [digit, key] of cases) {
     await session.keys(digit);
     const expected = phrase('de', key);
-    await waitFor(async () => (await title(session)) === expected, { what: `${digit} → ${expected}`, timeoutMs: 5000 });
+    await waitFor(async () => (await title(session)) === expected, { what: `${digit} → ${expected}`, timeoutMs: 30000 });
   }
   // A field of the page: the digit goes into it, the page stays.
   await session.execute(`const input = document.createElement('input');

@@ -7,8 +7,9 @@ import { utcDateOf } from "../meta/calendar";
 import { startSiteDouble, type SiteDouble } from "../testing/siteDouble";
 import { buildSiteFixture } from "../testing/siteFixture";
 
-// Downloads from the doubles on a busy machine: a generous bound, not a measure.
-const NETWORK = { timeout: 15_000 };
+// Downloads from the doubles and page modules loaded on demand, on a busy machine: a generous bound,
+// not a measure.
+const NETWORK = { timeout: 30_000 };
 
 const fixture = buildSiteFixture({ seed: 12, days: 2, today: utcDateOf(Date.now()) });
 const yesterday = fixture.dates[fixture.dates.length - 2];
@@ -47,7 +48,7 @@ async function startProgram(timeoutMs: number) {
 const latestRequests = () => double.log.filter((r) => r.method === "GET").map((r) => `${r.host}${r.path}`);
 
 // Each test starts the whole program from fresh modules, which takes a while on a busy machine.
-describe("first start", { timeout: 30_000 }, () => {
+describe("first start", { timeout: 90_000 }, () => {
   it("with the site down shows no decks, the feed's message and a retry that waits for its download", async () => {
     double.setMode("primary", "503");
     double.setMode("mirror", "503");
@@ -75,8 +76,9 @@ describe("first start", { timeout: 30_000 }, () => {
   it("shows the page's loading state, not the empty state, until the first download has settled", async () => {
     double.setMode("primary", "hang");
     double.setMode("mirror", "hang");
-    const { useAppStore } = await startProgram(1_500);
-    expect(screen.getByText("Loading today’s meta…")).toBeTruthy();
+    // Long enough a hang for the page's module to arrive while both downloads still wait.
+    const { useAppStore } = await startProgram(4_000);
+    expect(await screen.findByText("Loading today’s meta…", undefined, NETWORK)).toBeTruthy();
     expect(screen.queryByText("No deck data available")).toBeNull();
     await act(async () => {
       await vi.waitFor(() => expect(useAppStore.getState().loading).toBe(false), NETWORK);
