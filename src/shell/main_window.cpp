@@ -37,7 +37,13 @@ void restore_fullscreen(platform::App& app, const platform::WindowPtr& window) {
 
 void show_main_window(platform::App& app) {
   platform::WindowPtr main = app.get_window(kMainLabel);
-  if (!main) return;
+  if (!main) {
+    // A second launch can arrive while the program is still starting. The wish is noted first and the
+    // window looked for again, so either the setup step sees the wish or this call sees the window.
+    SHOW_MAIN_WHEN_MADE = true;
+    main = app.get_window(kMainLabel);
+    if (!main) return;
+  }
   const bool wish = WANT_FULLSCREEN;
   (void)main->unminimize();
   if (wish) (void)main->set_fullscreen(true);

@@ -100,10 +100,13 @@ platform::Result<void> setup(platform::App& app) {
   }
 
   // "main" was made unmapped; a start in the tray leaves it so, any other start shows it now, after the
-  // window-state plugin put it where it was left.
+  // window-state plugin put it where it was left. A launch that asked for it while the program was
+  // starting gets it shown as a second launch does.
   const auto& args = app.args();
   const bool hidden = std::find(args.begin(), args.end(), kHiddenArg) != args.end();
-  if (!hidden) {
+  if (SHOW_MAIN_WHEN_MADE.exchange(false)) {
+    show_main_window(app);
+  } else if (!hidden) {
     if (auto main = app.get_window(kMainLabel)) (void)main->show();
   }
 

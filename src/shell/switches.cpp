@@ -8,11 +8,13 @@ namespace shell {
 
 std::atomic<bool> WANT_FULLSCREEN{false};
 std::atomic<bool> QUITTING{false};
+std::atomic<bool> SHOW_MAIN_WHEN_MADE{false};
 
 void reset_switches() {
   companion::MAIN_THREAD.reset();
   WANT_FULLSCREEN = false;
   QUITTING = false;
+  SHOW_MAIN_WHEN_MADE = false;
   arena::RUNNING = false;
   presence::set_game_running(false);
 }

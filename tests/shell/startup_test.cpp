@@ -6,6 +6,7 @@
 
 #include "companion/window_helpers.h"
 #include "shell/config.h"
+#include "shell/main_window.h"
 #include "shell/tray.h"
 #include "shell_fixture.h"
 #include "tracker/tracker_shared.h"
@@ -121,6 +122,39 @@ TEST(ShellStartup, OnlyTheExactHiddenArgumentHidesMain) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "show"), c.hidden ? 0 : 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "hide"), 0);
     EXPECT_TRUE(backend.tray().has_value());
+    backend.stop();
+    loop.join();
+  }
+  arena::set_process_source(nullptr);
+  reset_process_switches();
+}
+
+TEST(ShellStartup, AShowAskedForWhileStartingIsKeptForTheSetupStep) {
+  reset_process_switches();
+  {
+    // A second launch while the program is still starting: no "main" yet, so the wish is kept.
+    platform::headless::HeadlessBackend backend;
+    platform::Builder builder;
+    builder.setup = [](platform::App& app) -> platform::Result<void> {
+      shell::show_main_window(app);
+      app.exit(0);
+      return platform::ok();
+    };
+    ASSERT_TRUE(backend.run(builder, {}).ok());
+    EXPECT_TRUE(shell::SHOW_MAIN_WHEN_MADE);
+    EXPECT_TRUE(backend.emitted_payloads("main:shown").empty());
+  }
+  {
+    // The setup step of a start in the tray then shows "main" as the second launch asked, once.
+    auto processes = std::make_shared<FakeProcesses>();
+    arena::set_process_source(processes);
+    platform::headless::HeadlessBackend backend;
+    backend.set_args({"marrowlight", "--hidden"});
+    platform::headless::LoopThread loop(backend, [&] { (void)shell::run(backend); });
+    ASSERT_TRUE(backend.wait_until_ready());
+    EXPECT_TRUE(backend.window("main").visible);
+    EXPECT_EQ(backend.emitted_payloads("main:shown").size(), 1u);
+    EXPECT_FALSE(shell::SHOW_MAIN_WHEN_MADE);
     backend.stop();
     loop.join();
   }

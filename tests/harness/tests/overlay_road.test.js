@@ -125,6 +125,15 @@ test('a match reaches the overlay, the badge and the alert in their real views',
     assert.equal(saved.x, 1920 - b.width / b.scale, 'flush with the right edge');
 
     grow(REST);
+    // The alert first: it lingers 7 s, the ended match stays on the overlay 12 s.
+    await switchToPage(session, '#/toast');
+    await waitFor(() => text(session, '.mlg-toast'), { what: 'the alert' });
+    const toast = await session.execute('const t = document.querySelector(".mlg-toast"); return t.className + "|" + t.textContent');
+    assert.match(toast, /is-win/);
+    assert.match(toast, /Win vs Rival/);
+    assert.equal(await text(session, '.mlg-toast__title'), 'Marrowlight');
+    assert.match(await text(session, '.mlg-toast__lead'), /^Win vs Rival/);
+
     await switchToPage(session, '#/overlay');
     await waitFor(async () => /Victory/.test(await session.execute('return document.body.textContent')), { what: 'the result', timeoutMs: 30000 });
 
@@ -136,14 +145,6 @@ test('a match reaches the overlay, the badge and the alert in their real views',
     assert.match(summary, /1W 0L/);
     // The recorded rank and the one this match just earned.
     assert.match(summary, /Gold 2season rankGold 1/);
-
-    await switchToPage(session, '#/toast');
-    await waitFor(() => text(session, '.mlg-toast'), { what: 'the alert' });
-    const toast = await session.execute('const t = document.querySelector(".mlg-toast"); return t.className + "|" + t.textContent');
-    assert.match(toast, /is-win/);
-    assert.match(toast, /Win vs Rival/);
-    assert.equal(await text(session, '.mlg-toast__title'), 'Marrowlight');
-    assert.match(await text(session, '.mlg-toast__lead'), /^Win vs Rival/);
 
     // In overlay mode the ended match leaves the overlay 12 s later.
     await switchToPage(session, '#/overlay');

@@ -67,7 +67,8 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
     'await window.__MLG__.invoke("toast_show", { title: "Road alert", body: "Shown over the game" });'));
   await findWindows(session, ['presence-menu', 'toast']);
 
-  const expected = { main: '', presence: '#/presence', 'presence-menu': '#/presence-menu', overlay: '#/overlay', toast: '#/toast' };
+  // The alert first: its window goes once the alert has lingered (7 s), however busy the machine.
+  const expected = { toast: '#/toast', main: '', presence: '#/presence', 'presence-menu': '#/presence-menu', overlay: '#/overlay' };
   for (const [label, hash] of Object.entries(expected)) {
     await inWindow(label, async (s) => {
       // Each page's module loads on demand: wait until it drew its frame.
@@ -84,14 +85,14 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
         await watchPage(s);
         assert.deepEqual(await startupTrouble(s, 'body.overlay-body'), [], label);
       }
+      if (label !== 'toast') return;
+      const alert = await waitFor(() => s.execute('return document.querySelector(".mlg-toast")?.innerText ?? null'), { what: 'the alert drawn' });
+      assert.deepEqual(alert.split('\n').map((l) => l.trim()).filter(Boolean), ['Road alert', 'Shown over the game']);
+      // What the alert's page met is read before its window goes.
+      assert.deepEqual(await pageTrouble(s), [], 'toast');
+      handles.delete('toast');
     });
   }
-  const alert = await inWindow('toast', (s) => waitFor(
-    () => s.execute('return document.querySelector(".mlg-toast")?.innerText ?? null'), { what: 'the alert drawn' }));
-  assert.deepEqual(alert.split('\n').map((l) => l.trim()).filter(Boolean), ['Road alert', 'Shown over the game']);
-  // The alert window goes once its alert has lingered (7 s): what it met is read now.
-  assert.deepEqual(await inWindow('toast', (s) => pageTrouble(s)), [], 'toast');
-  handles.delete('toast');
 });
 
 test('a preference written in the overlay reaches the main window and survives its own setter', async () => {
