@@ -63,11 +63,13 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
   const { session } = run;
   game = startGame();
   await findWindows(session, ['main', 'presence', 'overlay']);
-  await inWindow('main', (s) => s.evaluate('await window.__MLG__.invoke("presence_open_menu", { width: 240, height: 200 }); ' +
-    'await window.__MLG__.invoke("toast_show", { title: "Road alert", body: "Shown over the game" });'));
-  await findWindows(session, ['presence-menu', 'toast']);
+  await inWindow('main', (s) => s.evaluate('await window.__MLG__.invoke("presence_open_menu", { width: 240, height: 200 });'));
+  await findWindows(session, ['presence-menu']);
+  // The alert last and read first: its window goes once the alert has lingered (7 s), however busy
+  // the machine.
+  await inWindow('main', (s) => s.evaluate('await window.__MLG__.invoke("toast_show", { title: "Road alert", body: "Shown over the game" });'));
+  await findWindows(session, ['toast']);
 
-  // The alert first: its window goes once the alert has lingered (7 s), however busy the machine.
   const expected = { toast: '#/toast', main: '', presence: '#/presence', 'presence-menu': '#/presence-menu', overlay: '#/overlay' };
   for (const [label, hash] of Object.entries(expected)) {
     await inWindow(label, async (s) => {
