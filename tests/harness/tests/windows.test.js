@@ -65,9 +65,11 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
   await findWindows(session, ['main', 'presence', 'overlay']);
   await inWindow('main', (s) => s.evaluate('await window.__MLG__.invoke("presence_open_menu", { width: 240, height: 200 });'));
   await findWindows(session, ['presence-menu']);
-  // The alert last and read first: its window goes once the alert has lingered (7 s), however busy
-  // the machine.
-  await inWindow('main', (s) => s.evaluate('await window.__MLG__.invoke("toast_show", { title: "Road alert", body: "Shown over the game" });'));
+  // The alert window goes once its alert has lingered (7 s): the main window sends the alert again every
+  // 3 s until the alert's page was read, so a busy machine has all the time it needs.
+  await inWindow('main', (s) => s.evaluate(`const alert = () => window.__MLG__.invoke("toast_show", { title: "Road alert", body: "Shown over the game" });
+    await alert();
+    window.__roadAlert = setInterval(alert, 3000);`));
   await findWindows(session, ['toast']);
 
   const expected = { toast: '#/toast', main: '', presence: '#/presence', 'presence-menu': '#/presence-menu', overlay: '#/overlay' };
@@ -90,10 +92,10 @@ test('each window shows its route: main, badge, badge menu, overlay and alert', 
       if (label !== 'toast') return;
       const alert = await waitFor(() => s.execute('return document.querySelector(".mlg-toast")?.innerText ?? null'), { what: 'the alert drawn' });
       assert.deepEqual(alert.split('\n').map((l) => l.trim()).filter(Boolean), ['Road alert', 'Shown over the game']);
-      // What the alert's page met is read before its window goes.
       assert.deepEqual(await pageTrouble(s), [], 'toast');
       handles.delete('toast');
     });
+    if (label === 'toast') await inWindow('main', (s) => s.execute('clearInterval(window.__roadAlert); return null;'));
   }
 });
 
