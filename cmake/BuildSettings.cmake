@@ -8,6 +8,9 @@ set(MLG_SITE_WWW_HOST "www.marrowlight.app" CACHE STRING "The product web site's
 set(MLG_SITE_MIRROR_HOST "marrowlight.pages.dev" CACHE STRING "Host name of the product web site's mirror")
 # The hosted backend (sign-in, sync): reached only by the pages' own fetch.
 set(MLG_BACKEND_HOST "marrowlight.supabase.co" CACHE STRING "Host name of the hosted backend")
+# The hosted backend's publishable API key. It is no secret (every copy of the program carries it); a
+# backend of your own (scripts/backend) is given the same key, read from here.
+set(MLG_BACKEND_KEY "sb_publishable_TnX-3MXnjrvYLB1bNY7VKo8EDEmVtX5" CACHE STRING "Publishable API key of the hosted backend")
 # The card-data service: its API, the domain whose subdomains serve images, its card-image host and the
 # two image hosts older card records still name.
 set(MLG_CARD_API_HOST "api.scryfall.com" CACHE STRING "Card-data API host")
