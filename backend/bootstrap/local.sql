@@ -172,4 +172,5 @@ alter table auth.one_time_tokens owner to gateway_auth;
 alter sequence auth.refresh_tokens_id_seq owner to gateway_auth;
 
 -- The data connection checks that a token's session is still signed in, and nothing more.
+grant usage on schema auth to authenticator;
 grant select (id, user_id) on auth.sessions to authenticator;

@@ -14,7 +14,7 @@ const { HttpError, readBody, parseJson, send, redirect, clientAddress, Limiter }
 const jwt = require('./jwt');
 const { randomToken, sha256, codeDigest, sameText, pkceChallenge, sixDigits } = require('./secrets');
 const { configuredProviders, providerIdentity } = require('./providers');
-const { bearerOf, requireApiKey, UUID } = require('./requestRole');
+const { bearerOf, requireApiKey, isUserToken } = require('./requestRole');
 
 const ACCESS_TOKEN_SECONDS = 3600;
 const CODE_LIFETIME_MS = 5 * 60_000;
@@ -22,9 +22,8 @@ const STATE_LIFETIME_MS = 10 * 60_000;
 const OTP_LIFETIME_MS = 10 * 60_000;
 const OTP_RESEND_MS = 60_000;
 const OTP_MOST_FAILURES = 5;
-// A refresh token used again within this time (a lost answer, two tabs) gets a sibling instead of
-// ending the session; later reuse means the token leaked, and the session ends.
-const REFRESH_REUSE_MS = 10_000;
+// A refresh token used again within `refreshReuseSeconds` (a lost answer, two tabs) gets a sibling
+// instead of ending the session; later reuse means the token leaked, and the session ends.
 const AUTH_BODY_LIMIT = 16 * 1024;
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]{2,}$/;
 const PKCE_TEXT = /^[A-Za-z0-9._~-]{43,128}$/;
@@ -324,7 +323,7 @@ class Auth {
       const used = await this.pool.query('select id, session_id, user_id, revoked_at from auth.refresh_tokens where token_hash = $1', [hash]);
       const old = used.rows[0];
       if (!old) throw authError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
-      if (Date.now() - new Date(old.revoked_at).getTime() > REFRESH_REUSE_MS) {
+      if (Date.now() - new Date(old.revoked_at).getTime() > this.config.refreshReuseSeconds * 1000) {
         await this.pool.query('delete from auth.sessions where id = $1', [old.session_id]);
         throw authError(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
       }
@@ -429,11 +428,15 @@ class Auth {
       throw invalid();
     }
     if (!sameText(codeDigest(this.config.jwtSecret, email, code), pending.token_hash)) {
-      await this.pool.query(
-        `with hit as (update auth.one_time_tokens set failed_attempts = failed_attempts + 1 where email = $1 returning failed_attempts)
-         delete from auth.one_time_tokens where email = $1 and (select failed_attempts from hit) >= $2`,
-        [email, OTP_MOST_FAILURES],
+      const hit = await this.pool.query(
+        'update auth.one_time_tokens set failed_attempts = failed_attempts + 1 where email = $1 returning failed_attempts',
+        [email],
       );
+      // A code guessed at too often stops working; its row stays, so the next code still waits out
+      // the resend time.
+      if ((hit.rows[0]?.failed_attempts ?? OTP_MOST_FAILURES) >= OTP_MOST_FAILURES) {
+        await this.pool.query(`update auth.one_time_tokens set token_hash = 'spent' where email = $1`, [email]);
+      }
       throw invalid();
     }
     const taken = await this.pool.query('delete from auth.one_time_tokens where email = $1 and token_hash = $2 returning user_id', [
@@ -454,9 +457,7 @@ class Auth {
     const checked = jwt.verify(token, this.config.jwtSecret);
     if (checked.error) throw authError(401, 'bad_jwt', `invalid JWT: ${checked.error}`);
     const c = checked.claims;
-    if (c.role !== 'authenticated' || !UUID.test(String(c.sub)) || !UUID.test(String(c.session_id))) {
-      throw authError(401, 'bad_jwt', 'invalid JWT: not a user access token');
-    }
+    if (!isUserToken(c)) throw authError(401, 'bad_jwt', 'invalid JWT: not a user access token');
     const alive = await this.pool.query('select 1 from auth.sessions where id = $1 and user_id = $2', [c.session_id, c.sub]);
     if (alive.rowCount === 0) throw authError(403, 'session_not_found', 'Session from session_id claim in JWT does not exist');
     return c;

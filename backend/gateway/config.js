@@ -71,6 +71,7 @@ function loadConfig(file) {
     maxRows: Number(raw.maxRows ?? 1000),
     poolSize: Number(raw.poolSize ?? 10),
     authTriesPerMinute: Number(raw.authTriesPerMinute ?? 60),
+    refreshReuseSeconds: Number(raw.refreshReuseSeconds ?? 10),
     healthPingsPerMinute: Number(raw.healthPingsPerMinute ?? 30),
     logRequests: raw.logRequests !== false,
   };

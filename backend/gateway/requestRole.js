@@ -39,11 +39,16 @@ function verifiedClaims(token, config) {
     });
   }
   const c = checked.claims;
-  if (c.role !== 'authenticated' || c.aud !== 'authenticated' || typeof c.sub !== 'string' || !UUID.test(c.sub) ||
-      typeof c.session_id !== 'string' || !UUID.test(c.session_id)) {
+  if (!isUserToken(c)) {
     throw new HttpError(401, { code: 'PGRST301', message: 'JWT is not valid: not a user access token', details: null, hint: null });
   }
   return c;
+}
+
+// Whether verified claims are those of a signed-in user's access token (and not, say, a service key's).
+function isUserToken(c) {
+  return c.role === 'authenticated' && c.aud === 'authenticated' && typeof c.sub === 'string' && UUID.test(c.sub) &&
+    typeof c.session_id === 'string' && UUID.test(c.session_id);
 }
 
 // The role and claims of a data request (apikey required).
@@ -91,4 +96,4 @@ async function asRole(pool, who, request, work) {
   }
 }
 
-module.exports = { resolveRole, asRole, verifiedClaims, bearerOf, requireApiKey, UUID };
+module.exports = { resolveRole, asRole, verifiedClaims, isUserToken, bearerOf, requireApiKey, UUID };
