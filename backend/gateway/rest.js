@@ -42,6 +42,18 @@ function rowsAnswer(res, req, status, rowsText, count, offset, total) {
   send(res, status, rowsText, { 'content-range': range });
 }
 
+// Runs a writing statement (ending in RETURNING) and answers the rows it wrote as JSON text when the
+// client asked for them, and their count.
+async function runWrite(client, sql, params, returning) {
+  const r = await client.query(
+    returning
+      ? `with _w as (${sql}) select coalesce(json_agg(_w), '[]')::text as rows, count(*)::integer as n from _w`
+      : `with _w as (${sql}) select count(*)::integer as n from _w`,
+    params,
+  );
+  return r.rows[0];
+}
+
 class Rest {
   constructor({ config, pool, catalog }) {
     this.config = config;
@@ -151,12 +163,7 @@ class Rest {
     const sql =
       `insert into public.${q.ident(table)} as _t (${list}) select ${list} from json_populate_recordset(null::public.${q.ident(table)}, $1::json)` +
       `${conflict}${returning || ' returning 1'}`;
-    const result = await asRole(this.pool, who, context, async (client) => {
-      const r = await client.query(returning ? `with _w as (${sql}) select coalesce(json_agg(_w), '[]')::text as rows, count(*)::integer as n from _w` : `with _w as (${sql}) select count(*)::integer as n from _w`, [
-        JSON.stringify(rows),
-      ]);
-      return r.rows[0];
-    });
+    const result = await asRole(this.pool, who, context, (client) => runWrite(client, sql, [JSON.stringify(rows)], returning));
     if (returning) rowsAnswer(res, req, 201, result.rows, result.n, 0, null);
     else send(res, 201, null, { 'content-range': `*/${result.n}` });
   }
@@ -183,15 +190,9 @@ class Rest {
     const sql =
       `update public.${q.ident(table)} _t set ${cols.map((c) => `${q.ident(c)} = _b.${q.ident(c)}`).join(', ')}` +
       ` from (select * from json_populate_record(null::public.${q.ident(table)}, $1::json)) _b${where.sql}${returning || ' returning 1'}`;
-    const result = await asRole(this.pool, who, context, async (client) => {
-      const r = await client.query(
-        returning
-          ? `with _w as (${sql}) select coalesce(json_agg(_w), '[]')::text as rows, count(*)::integer as n from _w`
-          : `with _w as (${sql}) select count(*)::integer as n from _w`,
-        [JSON.stringify(body), ...where.params],
-      );
-      return r.rows[0];
-    });
+    const result = await asRole(this.pool, who, context, (client) =>
+      runWrite(client, sql, [JSON.stringify(body), ...where.params], returning),
+    );
     if (returning) rowsAnswer(res, req, 200, result.rows, result.n, 0, null);
     else send(res, 204, null, { 'content-range': `*/${result.n}` });
   }
@@ -201,15 +202,7 @@ class Rest {
     const where = q.whereClause(query.filters, 1);
     const returning = this.returning(query);
     const sql = `delete from public.${q.ident(table)} _t${where.sql}${returning || ' returning 1'}`;
-    const result = await asRole(this.pool, who, context, async (client) => {
-      const r = await client.query(
-        returning
-          ? `with _w as (${sql}) select coalesce(json_agg(_w), '[]')::text as rows, count(*)::integer as n from _w`
-          : `with _w as (${sql}) select count(*)::integer as n from _w`,
-        where.params,
-      );
-      return r.rows[0];
-    });
+    const result = await asRole(this.pool, who, context, (client) => runWrite(client, sql, where.params, returning));
     if (returning) rowsAnswer(res, req, 200, result.rows, result.n, 0, null);
     else send(res, 204, null, { 'content-range': `*/${result.n}` });
   }
