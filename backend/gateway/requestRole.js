@@ -69,18 +69,18 @@ async function asRole(pool, who, request, work) {
   let broken = false;
   try {
     await client.query('begin');
-    if (who.role === 'authenticated') {
-      const alive = await client.query('select 1 from auth.sessions where id = $1 and user_id = $2', [who.sessionId, who.userId]);
-      if (alive.rowCount === 0) {
-        throw new HttpError(401, { code: 'PGRST301', message: 'JWT is not valid: the session has ended', details: null, hint: null });
-      }
-    }
-    await client.query(
-      `select set_config('role', $1, true), set_config('request.jwt.claims', $2, true),
+    // One round trip: the session check is planned, and its rights checked, as the gateway's own role
+    // before the settings switch to the request's role for the statements that follow.
+    const set = await client.query(
+      `select ($6::uuid is null or exists (select 1 from auth.sessions where id = $6::uuid and user_id = $7::uuid)) as alive,
+              set_config('role', $1, true), set_config('request.jwt.claims', $2, true),
               set_config('request.method', $3, true), set_config('request.path', $4, true),
               set_config('statement_timeout', $5, true), set_config('timezone', 'UTC', true)`,
-      [who.role, JSON.stringify(who.claims), request.method, request.path, request.statementTimeout ?? '8s'],
+      [who.role, JSON.stringify(who.claims), request.method, request.path, request.statementTimeout ?? '8s', who.sessionId, who.userId],
     );
+    if (set.rows[0].alive !== true) {
+      throw new HttpError(401, { code: 'PGRST301', message: 'JWT is not valid: the session has ended', details: null, hint: null });
+    }
     const result = await work(client);
     await client.query('commit');
     return result;

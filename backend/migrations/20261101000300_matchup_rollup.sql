@@ -26,41 +26,54 @@ create policy matchup_rollup_anyone_reads on public.matchup_rollup
 
 -- Replaces the whole roll-up in one transaction, so readers see the old numbers or the new ones. Run on
 -- a schedule (the local gateway runs it itself; a hosted project schedules it with pg_cron).
+--
+-- The counts are made per user first and then summed, so contributors are counted without sorting
+-- every row; the pass over the shared rows may use parallel workers, which an INSERT … SELECT may not.
 create or replace function public.rebuild_matchup_rollup() returns integer
 language plpgsql
 security definer
 set search_path = ''
+set work_mem = '128MB'
 as $$
 declare
   written integer;
 begin
   -- One rebuild at a time; a second caller waits and then rebuilds from the newer rows.
   perform pg_advisory_xact_lock(hashtext('public.rebuild_matchup_rollup'));
+  create temporary table rollup_rebuild on commit drop as
+  select format, best_of, a, b,
+         sum(n)::integer as games, sum(a_won)::integer as a_wins,
+         sum(a_on_play)::integer as a_on_play_games, sum(a_on_play_won)::integer as a_on_play_wins,
+         count(*)::integer as contributors
+    from (
+      select format, best_of, user_id, a, b,
+             count(*) as n,
+             count(*) filter (where won) as a_won,
+             count(*) filter (where on_play) as a_on_play,
+             count(*) filter (where on_play and won) as a_on_play_won
+        from (
+          select s.format, s.best_of, s.user_id,
+                 least(s.my_archetype, s.opp_archetype) as a,
+                 greatest(s.my_archetype, s.opp_archetype) as b,
+                 case when s.my_archetype <= s.opp_archetype then s.result = 'win' else s.result = 'loss' end as won,
+                 -- Compared as JSON: a row's games are the client's, and nothing in them may stop a rebuild.
+                 (case when s.my_archetype <= s.opp_archetype
+                       then s.games -> 0 -> 'onPlay' = 'true'::jsonb
+                       else s.games -> 0 -> 'onPlay' = 'false'::jsonb
+                  end) is true as on_play
+            from public.shared_matches s
+           where s.opp_archetype is not null
+             and s.result in ('win', 'loss')
+        ) seen
+       group by format, best_of, user_id, a, b
+    ) per_user
+   group by format, best_of, a, b;
   delete from public.matchup_rollup;
   insert into public.matchup_rollup
     (format, best_of, a_archetype, b_archetype, games, a_wins, a_on_play_games, a_on_play_wins, contributors)
-  select format, best_of, a, b,
-         count(*)::integer,
-         count(*) filter (where a_won)::integer,
-         count(*) filter (where a_on_play)::integer,
-         count(*) filter (where a_on_play and a_won)::integer,
-         count(distinct user_id)::integer
-    from (
-      select s.format, s.best_of, s.user_id,
-             least(s.my_archetype, s.opp_archetype) as a,
-             greatest(s.my_archetype, s.opp_archetype) as b,
-             case when s.my_archetype <= s.opp_archetype then s.result = 'win' else s.result = 'loss' end as a_won,
-             -- Compared as JSON: a row's games are the client's, and nothing in them may stop a rebuild.
-             case when s.my_archetype <= s.opp_archetype
-                  then s.games -> 0 -> 'onPlay' = 'true'::jsonb
-                  else s.games -> 0 -> 'onPlay' = 'false'::jsonb
-             end is true as a_on_play
-        from public.shared_matches s
-       where s.opp_archetype is not null
-         and s.result in ('win', 'loss')
-    ) seen
-   group by format, best_of, a, b;
+  select format, best_of, a, b, games, a_wins, a_on_play_games, a_on_play_wins, contributors from pg_temp.rollup_rebuild;
   get diagnostics written = row_count;
+  drop table pg_temp.rollup_rebuild;
   return written;
 end
 $$;
