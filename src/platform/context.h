@@ -3,6 +3,7 @@
 // in advance, plugin settings, the icon, the content security policy and the embedded files.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct Context {
   std::vector<std::string> opener_scope;
   // Files of the data folder that belong to the program: no page store may take their names.
   std::vector<std::string> reserved_data_files;
+  // Page stores that one window alone may open, by store name (the sign-in session: "main").
+  std::map<std::string, std::string> window_bound_stores;
   const EmbeddedAsset* assets = nullptr;  // table of embedded files, `asset_count` entries
   size_t asset_count = 0;
 };

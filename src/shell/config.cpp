@@ -77,6 +77,8 @@ platform::Context build_context(const platform::EmbeddedAsset* assets, size_t as
   ctx.http_scope = http_allow_list();
   ctx.opener_scope = opener_scope();
   ctx.reserved_data_files = reserved_data_files();
+  // The sign-in session: other windows' pages (companions drawn over the game) never read it.
+  ctx.window_bound_stores = {{"auth.json", "main"}};
   ctx.assets = assets;
   ctx.asset_count = assets ? asset_count : 0;
   return ctx;

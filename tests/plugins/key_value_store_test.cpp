@@ -77,6 +77,35 @@ TEST_F(KeyValueStoreTest, NamesArePlainJsonFileNamesOfTheDataFolder) {
   EXPECT_FALSE(fs::exists(folder() / "window-state.json"));
 }
 
+TEST_F(KeyValueStoreTest, AStoreBoundToAWindowIsThatWindowsAlone) {
+  StoreOptions bound = options();
+  bound.window_bound = {{"auth.json", "main"}};
+  KeyValueStores stores(bound);
+  ASSERT_TRUE(stores.call_from("main", "load", {{"name", "auth.json"}}).ok());
+  ASSERT_TRUE(stores.call_from("main", "set", {{"name", "auth.json"}, {"key", "session"}, {"value", "secret"}}).ok());
+  struct Case {
+    std::string window;
+    std::string op;
+    json args;
+  };
+  const Case refused[] = {
+      {"overlay", "load", {{"name", "auth.json"}}},
+      {"toast", "get", {{"name", "auth.json"}, {"key", "session"}}},
+      {"presence", "entries", {{"name", "auth.json"}}},
+      {"presence-menu", "set", {{"name", "auth.json"}, {"key", "session"}, {"value", "forged"}}},
+      {"", "delete", {{"name", "auth.json"}, {"key", "session"}}},
+      {"MAIN", "values", {{"name", "auth.json"}}},
+  };
+  for (const Case& c : refused) {
+    platform::Result<json> r = stores.call_from(c.window, c.op, c.args);
+    ASSERT_FALSE(r.ok()) << c.window << " " << c.op;
+    EXPECT_EQ(r.error(), "store auth.json belongs to the window \"main\"");
+  }
+  EXPECT_EQ(stores.call_from("main", "get", {{"name", "auth.json"}, {"key", "session"}}).value(),
+            json({{"exists", true}, {"value", "secret"}}));
+  EXPECT_TRUE(stores.call_from("overlay", "load", {{"name", "overlay.json"}}).ok()) << "other stores stay every window's";
+}
+
 TEST_F(KeyValueStoreTest, TheFourteenOperationsOnOneStore) {
   KeyValueStores stores(options());
   EXPECT_EQ(call(stores, "get_store", {{"name", "auth.json"}}), false);

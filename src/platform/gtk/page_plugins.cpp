@@ -34,6 +34,7 @@ PagePlugins::PagePlugins(GtkApp& app, std::filesystem::path executable)
     plugins::StoreOptions options;
     options.folder = data.value();
     options.reserved.insert(context.reserved_data_files.begin(), context.reserved_data_files.end());
+    options.window_bound = context.window_bound_stores;
     stores_ = std::make_unique<plugins::KeyValueStores>(std::move(options));
   }
   net_ = std::make_unique<NetPlugins>(app_, context,
@@ -112,7 +113,7 @@ Result<nlohmann::json> PagePlugins::run(const PageCall& call) {
     if (!store_) return make_error(kNotAvailable);
     lock.unlock();
     if (!stores_) return make_error("no data folder for the store");
-    return stores_->call(call.op, args);
+    return stores_->call_from(call.label, call.op, args);
   }
   if (call.plugin == "autostart") {
     if (!autostart_args_) return make_error(kNotAvailable);

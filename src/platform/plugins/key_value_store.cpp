@@ -203,6 +203,24 @@ void KeyValueStores::flush_all() {
   }
 }
 
+Result<void> check_store_window(const std::string& name, const std::string& window,
+                                const std::map<std::string, std::string>& bound) {
+  auto it = bound.find(name);
+  if (it == bound.end() || it->second == window) return ok();
+  return make_error("store " + name + " belongs to the window \"" + it->second + "\"");
+}
+
+Result<nlohmann::json> KeyValueStores::call_from(const std::string& window, const std::string& op,
+                                                 const nlohmann::json& args) {
+  if (!args.is_object()) return invalid(op);
+  std::optional<std::string> name = string_arg(args, "name");
+  if (!name) return invalid(op);
+  if (Result<void> allowed = check_store_window(*name, window, options_.window_bound); !allowed) {
+    return make_error(allowed.error());
+  }
+  return call(op, args);
+}
+
 Result<nlohmann::json> KeyValueStores::call(const std::string& op, const nlohmann::json& args) {
   if (!args.is_object()) return invalid(op);
   std::optional<std::string> name = string_arg(args, "name");

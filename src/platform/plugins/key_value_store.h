@@ -30,9 +30,15 @@ inline constexpr auto kDefaultAutoSaveDelay = std::chrono::milliseconds(100);
 // hidden, no "." or ".."), at most 255 bytes, and none of `reserved` (the program's own files).
 Result<void> check_store_name(const std::string& name, const std::set<std::string>& reserved);
 
+// Whether the pages of window `window` may use the store `name`: a store bound to a window (the
+// sign-in session's is bound to "main") is that window's alone; any other store is every window's.
+Result<void> check_store_window(const std::string& name, const std::string& window,
+                                const std::map<std::string, std::string>& bound);
+
 struct StoreOptions {
   std::filesystem::path folder;        // the data folder; made (0700) when a store is first saved
   std::set<std::string> reserved;      // file names no store may take
+  std::map<std::string, std::string> window_bound = {};  // store name -> the one window that may use it
 };
 
 class KeyValueStores {
@@ -50,6 +56,9 @@ class KeyValueStores {
   // loaded. Arguments of the wrong type change nothing and answer "invalid arguments for store.<op>".
   // Safe from any thread.
   Result<nlohmann::json> call(const std::string& op, const nlohmann::json& args);
+  // The same for a page of window `window`, refused (before anything is read) for a store bound to
+  // another window.
+  Result<nlohmann::json> call_from(const std::string& window, const std::string& op, const nlohmann::json& args);
 
   // Loads the store `name`, or answers the one already loaded (its first settings stay). A missing file
   // is an empty store; a file that does not parse as a JSON object is moved aside ("<name>.corrupt",
