@@ -136,7 +136,7 @@ describe("main shell", () => {
     act(() => void link.dispatchEvent(click));
     expect(click.defaultPrevented).toBe(true);
     await act(async () => {});
-    expect(shell.plugins).toEqual([{ plugin: "opener", op: "open_url", args: { url: `${SITE_PRIMARY}/` } }]);
+    expect(shell.plugins.filter((p) => p.plugin === "opener")).toEqual([{ plugin: "opener", op: "open_url", args: { url: `${SITE_PRIMARY}/` } }]);
   });
 
   it("removes its listeners when it unmounts", async () => {

@@ -11,6 +11,7 @@ import { useAppStore } from "../store";
 import { syncNativeSwitchesAtMount } from "../store/startupSync";
 import { installTrackedRecordSource } from "../pages/deckDetail/recordSource";
 import { useSeasonRecapAlert } from "../pages/climb/recapAlert";
+import { registerCloudHistory } from "../cloud/cloudSeam";
 import { Banners } from "./Banners";
 import {
   useCloudSyncCadence,
@@ -68,6 +69,8 @@ export default function MainApp() {
     };
     // The meta pages show the history's records from the first board on, not only after My Stats.
     installTrackedRecordSource();
+    // The tracker's restore and deletions reach the account from its first refresh on.
+    registerCloudHistory();
     void settle(store.getState().initTracker?.());
     const readyTimer = setTimeout(markReady, READY_TIMEOUT_MS);
     if (store.getState().meta) markReady();

@@ -9,6 +9,8 @@ import { createNavigationSlice } from "./navigationSlice";
 import { createPrefsSlice } from "./prefsSlice";
 import { createSharedSlice } from "./sharedSlice";
 import { createTrackerSlice } from "../tracker/trackerSlice";
+import { createAuthSlice } from "../cloud/authSlice";
+import { createCloudSlice } from "../cloud/cloudSlice";
 import type { AppState } from "./types";
 import { createUpdatesSlice } from "./updatesSlice";
 
@@ -27,6 +29,8 @@ export function createAppStore() {
     ...createUpdatesSlice(...a),
     ...createMetaSlice(...a),
     ...createTrackerSlice(...a),
+    ...createAuthSlice(...a),
+    ...createCloudSlice(...a),
   }));
   const { prefs } = store.getState();
   applyThemeAndSkin(prefs.theme, prefs.skin);

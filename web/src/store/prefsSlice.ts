@@ -57,8 +57,12 @@ export const createPrefsSlice: SliceCreator<PrefsSlice> = (set, get) => {
     },
     setNotifyBanlist: (on) => void change("notifyBanlist", on),
     setNotifyMetaMovers: (on) => void change("notifyMetaMovers", on),
-    // The health report that this switch governs sends and forgets through its own service.
-    setHealthPing: (on) => void change("healthPing", on),
+    // Switched on, the health report goes at once (once a day); off, its installation id is forgotten.
+    setHealthPing: (on) => {
+      change("healthPing", on);
+      const s = get();
+      void (on ? s.sendHealthReportIfDue() : s.forgetHealthInstall()).catch(() => {});
+    },
     setOverlayEnabled: (on) => {
       change("overlayEnabled", on);
       void overlaySetEnabled(on);

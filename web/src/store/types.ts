@@ -5,6 +5,8 @@ import type { OverlayDensity, OverlayWindowMode } from "../shared/prefRules";
 import type { UpdateCheckResult, UpdateInfo } from "../update/updateCheck";
 import type { MetaSlice } from "../meta/metaSlice";
 import type { TrackerSlice } from "../tracker/trackerSlice";
+import type { AuthSlice } from "../cloud/authSlice";
+import type { CloudSlice } from "../cloud/cloudSlice";
 
 // Page ids: the eight sidebar pages, the hidden ones, and any other text (which shows the brand title).
 export type PageId = string;
@@ -128,17 +130,10 @@ export interface FeatureSlices {
   daysUntilNextSet(): number | null;
   initTracker(): Promise<void> | void;
   refreshTracker(): Promise<void> | void;
-  authName: string | null;
-  refreshAuth(): Promise<void> | void;
   restoreCloudHistory(): Promise<void> | void;
-  setAuthResult(result: unknown): void;
-  // A link of the program's own scheme (the sign-in callback among them).
-  handleDeepLink(url: string): void;
-  syncCloudMatches(): Promise<void> | void;
-  sendHealthReportIfDue(): Promise<void> | void;
 }
 
-export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice & TrackerSlice;
+export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice & TrackerSlice & AuthSlice & CloudSlice;
 export type AppState = CoreState & MetaSlice & Partial<FeatureSlices>;
 
 // The shape of one slice's creator: it sees the whole store.

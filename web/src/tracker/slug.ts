@@ -1,4 +1,5 @@
 // Format ids, archetype slugs and their titles, and the pair hash the cloud backup ids are made from.
+import { sha256Hex } from "../shared/sha256";
 
 const FORMAT_IDS = new Map([
   ["std", "standard"],
@@ -52,9 +53,9 @@ export function slugTitle(slug: string): string {
     .join(" ");
 }
 
-// The lower-case hexadecimal SHA-256 of "{a}:{b}" in UTF-8, through the platform's Web Crypto.
+// The lower-case hexadecimal SHA-256 of "{a}:{b}" in UTF-8.
+export const pairHashOf = (a: string, b: string): string => sha256Hex(`${a}:${b}`);
+
 export async function pairHash(a: string, b: string): Promise<string> {
-  const bytes = new TextEncoder().encode(`${a}:${b}`);
-  const digest = await crypto.subtle.digest("SHA-256", bytes);
-  return [...new Uint8Array(digest)].map((x) => x.toString(16).padStart(2, "0")).join("");
+  return pairHashOf(a, b);
 }

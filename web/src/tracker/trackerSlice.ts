@@ -7,7 +7,7 @@ import type { AppState, SliceCreator } from "../store/types";
 import { cloudHistory } from "./cloudHistory";
 import { failureMessage } from "./errors";
 import { rankUpFrom } from "./rankUp";
-import { pairHash } from "./slug";
+import { pairHashOf } from "./slug";
 import { playTrackerCue, type TrackerCue } from "./soundCue";
 import {
   subscribeTracker,
@@ -105,6 +105,15 @@ export function sameMatches(a: readonly TrackedMatch[], b: readonly TrackedMatch
   return true;
 }
 
+// The restored matches whose id is neither among the local matches' backup ids nor excluded.
+export function filterRestoredByIds(
+  restored: readonly TrackedMatch[],
+  localBackupIds: ReadonlySet<string>,
+  excluded: ReadonlySet<string>,
+): TrackedMatch[] {
+  return restored.filter((m) => !localBackupIds.has(m.matchId) && !excluded.has(m.matchId));
+}
+
 // Keeps the restored matches that are neither a local match's backup, nor deleted here (by match id or
 // by its backup id).
 export async function filterRestored(
@@ -113,10 +122,8 @@ export async function filterRestored(
   local: readonly TrackedMatch[],
   deletedIds: readonly string[],
 ): Promise<TrackedMatch[]> {
-  const hidden = new Set<string>(deletedIds);
-  const hashes = await Promise.all([...local.map((m) => m.matchId), ...deletedIds].map((id) => pairHash(userId, id)));
-  for (const h of hashes) hidden.add(h);
-  return restored.filter((m) => !hidden.has(m.matchId));
+  const localIds = new Set(local.map((m) => pairHashOf(userId, m.matchId)));
+  return filterRestoredByIds(restored, localIds, new Set([...deletedIds, ...deletedIds.map((id) => pairHashOf(userId, id))]));
 }
 
 function cueFor(result: string, rankedUp: boolean): TrackerCue | null {

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import { formatLabel } from "../../meta/eventFormat";
 import { DecklistView } from "../../decklists/DecklistView";
 import { metaListForName } from "../../decklists/metaList";
@@ -24,6 +24,16 @@ import { deckMetaFormat } from "./matchFormat";
 import "../../decklists/decklists.css";
 
 const NO_RUNS: ReadonlyMap<string, number> = new Map();
+
+// Publishing to the profile page loads the account module only where a deck view opens.
+const PublishDeck = lazy(() => import("../../cloud/ui/PublishDeck").then((m) => ({ default: m.PublishDeck })));
+
+// The deck hash of a deck's newest match that has one.
+function newestDeckHash(matches: readonly TrackedMatch[]): string | null {
+  let newest: TrackedMatch | null = null;
+  for (const m of matches) if (m.deckHash && (!newest || m.endedAt > newest.endedAt)) newest = m;
+  return newest?.deckHash ?? null;
+}
 
 // The other decks with a name, each named by its first match with a `deckName`.
 export function otherNamedDecks(all: readonly TrackedMatch[], key: string): { key: string; name: string }[] {
@@ -69,6 +79,8 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
   const others = useMemo(() => otherNamedDecks(all, deck.key), [all, deck.key]);
   const deckFormat = useMemo(() => deckMetaFormat(deck.matches, meta), [deck.matches, meta]);
   const format = deck.format === "unknown" ? null : formatLabel(deck.format);
+  const authName = useAppStore((s) => s.authName);
+  const deckHash = useMemo(() => newestDeckHash(deck.matches), [deck.matches]);
 
   const setRuns = (next: Map<string, number>) => onRunsChange?.(writeDeckRuns(next));
   const startRun = () => setRuns(new Map(runs).set(deck.key, Date.now()));
@@ -137,6 +149,11 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
         </button>
         {stored ? (
           <DeckCardShare name={deck.name} format={deck.format} deckMatches={deck.matches} all={all} main={stored.deckMain!} side={stored.deckSide ?? []} runStart={runStart} />
+        ) : null}
+        {authName && deckHash ? (
+          <Suspense fallback={null}>
+            <PublishDeck deckHash={deckHash} />
+          </Suspense>
         ) : null}
         {others.length > 0 ? (
           <select aria-label="Compare" value="" onChange={(e) => e.target.value && openStatsCompare(deck.key, e.target.value)}>

@@ -1,4 +1,5 @@
 import { useMemo } from "react";
+import { useCloudDeckLists } from "../../cloud/cloudDecks";
 import { matchRecord, percentLabel } from "../../tracker/records";
 import { localDate } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
@@ -7,8 +8,6 @@ import { signatureCards } from "../stats/signatureCards";
 import { ArtStrip, useResolvedCards } from "../stats/useCardArt";
 import { ppChange } from "./analytics";
 import { buildCardIds, cardChanges, currentBuildHash, deckBuilds, type Build } from "./builds";
-
-const EMPTY_CLOUD = new Map();
 
 function Changes({ older, newer, cards }: { older: Build; newer: Build; cards: ReadonlyMap<number, CardFact> }) {
   if (!older.main || !newer.main) return <p className="muted small">Card diff unavailable — one of these builds was recorded before deck lists were stored.</p>;
@@ -37,7 +36,9 @@ function Changes({ older, newer, cards }: { older: Build; newer: Build; cards: R
 
 // "Version history": one row per build of the deck, newest first, with the cards swapped in each.
 export function VersionHistory({ matches }: { matches: readonly TrackedMatch[] }) {
-  const builds = useMemo(() => deckBuilds(matches, EMPTY_CLOUD), [matches]);
+  // Builds whose list Arena's log no longer holds take it from the account's saved decks.
+  const cloud = useCloudDeckLists();
+  const builds = useMemo(() => deckBuilds(matches, cloud), [matches, cloud]);
   const current = useMemo(() => currentBuildHash(matches), [matches]);
   const ids = useMemo(() => buildCardIds(builds).sort((a, b) => a - b), [builds]);
   const cards = useResolvedCards(ids);

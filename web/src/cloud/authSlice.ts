@@ -1,0 +1,106 @@
+// The account slice of the main window's store: who is signed in, the sign-in under way and its error,
+// and the actions of the Account card and of the "mlg://auth" link. The account module (and the client
+// library with it) loads on first use.
+import { inDesktopShell } from "../bridge/native";
+import type { SliceCreator } from "../store/types";
+import type { SignInResult, User } from "./auth";
+import { isAuthDeepLink } from "./authLinks";
+import { SESSION_KEY } from "./config";
+import { authSessionStore } from "./sessionStorage";
+
+export interface AuthSlice {
+  authName: string | null;
+  authError: string | null;
+  authPending: boolean;
+  setAuthPending(pending: boolean): void;
+  setAuthResult(result: SignInResult): void;
+  refreshAuth(): Promise<void>;
+  signOutCloud(): Promise<void>;
+  handleDeepLink(url: string): void;
+}
+
+const loadAuth = () => import("./auth");
+
+export const createAuthSlice: SliceCreator<AuthSlice> = (set, get) => {
+  let watching = false;
+  let lastUserId: string | null = null;
+
+  // Every change of the signed-in user names them; a different user's backup is restored.
+  const watch = async () => {
+    if (watching || !inDesktopShell()) return;
+    watching = true;
+    const auth = await loadAuth();
+    auth.onAuthChange((user: User | null) => {
+      set({ authName: auth.displayNameFor(user) });
+      const id = user?.id ?? null;
+      if (id && id !== lastUserId) {
+        lastUserId = id;
+        // The tracker restores at its own start; this covers a user who signs in, or another who
+        // does, later.
+        if (get().trackerReady) void get().restoreCloudHistory();
+      }
+      if (!id) lastUserId = null;
+    });
+  };
+
+  return {
+    authName: null,
+    authError: null,
+    authPending: false,
+
+    setAuthPending: (pending) => set({ authPending: pending, authError: null }),
+
+    setAuthResult: (result) => {
+      if (result.status === "error") {
+        set({ authError: result.message, authPending: false });
+        return;
+      }
+      void loadAuth().then((auth) => {
+        set({ authName: auth.displayNameFor(result.user), authError: null, authPending: false });
+        void watch();
+      });
+    },
+
+    refreshAuth: async () => {
+      try {
+        // Signed out (the usual case), the client library is not even loaded.
+        if (!inDesktopShell() || (await authSessionStore().getItem(SESSION_KEY)) === null) {
+          set({ authName: null });
+          return;
+        }
+        const auth = await loadAuth();
+        const user = await auth.getStoredUser();
+        lastUserId = user?.id ?? lastUserId;
+        set({ authName: auth.displayNameFor(user) });
+        await watch();
+      } catch {
+        // No account features until the next start.
+      }
+    },
+
+    signOutCloud: async () => {
+      const name = get().authName;
+      try {
+        const auth = await loadAuth();
+        await auth.signOut();
+      } catch (err) {
+        // The saved session outlived the sign-out, so the next start is signed in: the card says so.
+        const message = err instanceof Error && err.message ? err.message : "Could not sign out.";
+        set({ authName: name, authError: message, authPending: false });
+        return;
+      }
+      lastUserId = null;
+      set({ authName: null, authError: null, authPending: false });
+      get().forgetRestoredHistory();
+    },
+
+    handleDeepLink: (url) => {
+      if (!isAuthDeepLink(url)) return;
+      void loadAuth()
+        .then(async (auth) => get().setAuthResult(await auth.completeSignIn(url)))
+        .catch(() => {
+          // Links that are not ours, or that fail to load the account module, change nothing.
+        });
+    },
+  };
+};
