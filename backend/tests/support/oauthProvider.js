@@ -92,3 +92,13 @@ function startProvider({ clientId, clientSecret, tls = null, host = '127.0.0.1',
 }
 
 module.exports = { startProvider };
+
+// Run on its own it serves until it is ended, and prints its base address as one JSON line:
+//   node oauthProvider.js CLIENT_ID CLIENT_SECRET
+if (require.main === module) {
+  const [clientId, clientSecret] = process.argv.slice(2);
+  startProvider({ clientId, clientSecret }).then((p) => {
+    process.stdout.write(`${JSON.stringify({ base: p.base })}\n`);
+    process.on('SIGTERM', () => p.close().then(() => process.exit(0)));
+  });
+}
