@@ -19,6 +19,9 @@ const backend = road.host('MLG_BACKEND_HOST');
 const cardApi = road.host('MLG_CARD_API_HOST');
 let doubles;
 let run;
+// Request ids far above the ones the page's own fetches take from 1 up: an id still in flight for the
+// page (a feed request on a busy machine) would refuse the test's request as "already running".
+const kTestRequestId = 900_001;
 
 // Runs one plugin operation from the page: { value } or { error } (the program's error text).
 function plugin(session, name, op, args = {}) {
@@ -117,7 +120,7 @@ test('a fetch through the program\'s client reaches the card-data host with the 
   const userAgent = 'Marrowlight-Road/3.9 (+https://example.org/road; a "quoted" part)';
   const url = `https://${cardApi}/cards/named?exact=Llanowar%20Elves`;
   const answer = await pluginValue(session, 'http', 'fetch', {
-    rid: 1, method: 'GET', url, headers: [['User-Agent', userAgent], ['Accept', 'application/json']],
+    rid: kTestRequestId, method: 'GET', url, headers: [['User-Agent', userAgent], ['Accept', 'application/json']],
     body: null, cache: 'no-store',
   });
   assert.equal(answer.status, 200);
@@ -133,7 +136,7 @@ test('a fetch through the program\'s client reaches the card-data host with the 
 test('a redirect to the hosted backend is refused unsent, while the page\'s own fetch reaches the backend', async () => {
   const { session } = run;
   const refused = await plugin(session, 'http', 'fetch', {
-    rid: 2, method: 'GET', url: `https://${cardApi}/cards/moved`, headers: [], body: null, cache: 'default',
+    rid: kTestRequestId + 1, method: 'GET', url: `https://${cardApi}/cards/moved`, headers: [], body: null, cache: 'default',
   });
   assert.ok(refused.error, `the hop to ${backend} was followed: ${JSON.stringify(refused.value)}`);
   assert.ok(refused.error.includes(`https://${backend}/rest/v1/hop`), refused.error);
