@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TrackedMatch } from "../tracker/types";
-import { deckRows, deckSignature, myArchetypeName, toSharedRow } from "./sharedRows";
+import { deckRows, deckSignature, toSharedRow } from "./sharedRows";
 
 const USER = "11111111-1111-4111-8111-111111111111";
 const T = Date.UTC(2026, 9, 1, 12);
@@ -27,19 +27,9 @@ const match = (over: Partial<TrackedMatch> = {}): TrackedMatch => ({
   ...over,
 });
 
-describe("myArchetypeName", () => {
-  it.each<[string, Partial<TrackedMatch>, string | null]>([
-    ["the meta deck's archetype by deck hash", { deckHash: "meta-hash" }, "Izzet Prowess"],
-    ["else the trimmed deck name", {}, "My Red"],
-    ["none without either", { deckName: " " }, null],
-  ])("%s", (_name, over, expected) => {
-    expect(myArchetypeName(match(over), META)).toBe(expected);
-  });
-});
-
 describe("toSharedRow", () => {
   it("says which archetypes met, how it went, the rank and who was on the play", () => {
-    expect(toSharedRow(USER, match(), "hash", META, { archetype: "Azorius Control", confidence: 0.71 })).toEqual({
+    expect(toSharedRow(USER, match(), "hash", META, { slug: "standard-azorius-control", confidence: 0.71 })).toEqual({
       user_id: USER,
       client_hash: "hash",
       started_at: "2026-10-01T12:00:00.000Z",
@@ -68,6 +58,18 @@ describe("toSharedRow", () => {
     ["no archetype name", { deckName: "" }],
   ])("none for %s", (_name, over) => {
     expect(toSharedRow(USER, match(over), "hash", META, null)).toBeNull();
+  });
+
+  it.each<[string, Partial<TrackedMatch>, string]>([
+    ["the meta deck's archetype by deck hash", { deckHash: "meta-hash" }, "standard-izzet-prowess"],
+    ["else the trimmed deck name", {}, "standard-my-red"],
+  ])("the player's archetype is %s", (_name, over, slug) => {
+    expect(toSharedRow(USER, match(over), "hash", META, null)?.my_archetype).toBe(slug);
+  });
+
+  it("an opponent read in another format's slugs is not sent as this match's", () => {
+    const row = toSharedRow(USER, match(), "hash", META, { slug: "pioneer-azorius-control", confidence: 1 })!;
+    expect(row).toMatchObject({ opp_archetype: null, opp_confidence: null });
   });
 
   it("an unranked Explorer match has no opponent read without one", () => {

@@ -1,17 +1,11 @@
 // The rows of the community numbers and of the decklist backup, built from the local matches. Shared
 // rows say which archetypes met, how it went and the rank; never an opponent's name or cards, nor the
-// player's list.
+// player's list. Archetypes are keyed by the same slugs the Matchups page counts under, so a matchup
+// counted here meets the community's.
+import { ownArchetypeName, ownSlug, type OpponentArchetype } from "../archetypes/matchSlugs";
 import { eventFormat, trackedFormatOf } from "../meta/eventFormat";
 import { isRankedQueue } from "../tracker/queue";
-import { archetypeSlug } from "../tracker/slug";
 import type { TrackedMatch } from "../tracker/types";
-
-// A meta deck as the archetype lookup reads it.
-export interface ArchetypeSource {
-  id: string;
-  name?: string;
-  archetype?: string;
-}
 
 export interface SharedRow {
   user_id: string;
@@ -31,11 +25,6 @@ export interface SharedRow {
   games: { onPlay: boolean | null; won: boolean }[];
 }
 
-export interface OpponentRead {
-  archetype: string;
-  confidence: number;
-}
-
 export interface DeckRow {
   user_id: string;
   deck_hash: string;
@@ -49,34 +38,26 @@ export interface DeckRow {
 const iso = (ms: number) => new Date(ms).toISOString();
 const text = (x: unknown) => (typeof x === "string" ? x.trim() : "");
 
-// The name of the player's archetype: the archetype (else the name) of the meta deck whose id is the
-// match's deck hash, else the match's own deck name; null without either.
-export function myArchetypeName(match: TrackedMatch, decks: readonly ArchetypeSource[]): string | null {
-  const hash = text(match.deckHash);
-  if (hash !== "") {
-    const meta = decks.find((d) => d && d.id === hash);
-    const named = text(meta?.archetype) || text(meta?.name);
-    if (named !== "") return named;
-  }
-  const own = text(match.deckName);
-  return own === "" ? null : own;
-}
+// Only matches of a format the community numbers cover, by their own event (never a guessed format).
+export const sharedFormatOf = (match: Pick<TrackedMatch, "eventId">) => trackedFormatOf(match.eventId);
 
+// The shared row of a match, or null for a match the community numbers do not count (no result, no
+// covered format, no archetype of the player's). `decks` are the meta decks the player's deck hash is
+// looked up in; `opponent` is the opponent's archetype as read for this match, if any.
 export function toSharedRow(
   userId: string,
   match: TrackedMatch,
   hash: string,
-  decks: readonly ArchetypeSource[],
-  opponent: OpponentRead | null,
+  decks: readonly unknown[],
+  opponent: OpponentArchetype | null | undefined,
 ): SharedRow | null {
   const result = match.result;
   if (result !== "win" && result !== "loss" && result !== "draw") return null;
-  const format = trackedFormatOf(match.eventId);
+  const format = sharedFormatOf(match);
   if (!format) return null;
-  const name = myArchetypeName(match, decks);
-  const mine = name === null ? null : archetypeSlug(format, name);
+  const mine = ownSlug(match, { formatOf: sharedFormatOf, candidates: decks });
   if (!mine) return null;
-  const theirs = opponent ? archetypeSlug(format, opponent.archetype) : null;
+  const theirs = opponent && opponent.slug.startsWith(`${format}-`) ? opponent.slug : null;
   const confidence = opponent && theirs && Number.isFinite(opponent.confidence) ? Math.min(1, Math.max(0, opponent.confidence)) : null;
   return {
     user_id: userId,
@@ -101,7 +82,7 @@ const DECK_FORMATS = new Set(["standard", "pioneer", "historic", "alchemy", "tim
 
 // One row per deck hash, from the newest match (by end time) with that hash and a stored list, in the
 // formats whose decks the game registers; newest first.
-export function deckRows(userId: string, matches: readonly TrackedMatch[], decks: readonly ArchetypeSource[]): DeckRow[] {
+export function deckRows(userId: string, matches: readonly TrackedMatch[], decks: readonly unknown[]): DeckRow[] {
   const newest = new Map<string, TrackedMatch>();
   for (const m of matches) {
     const hash = text(m.deckHash);
@@ -111,8 +92,8 @@ export function deckRows(userId: string, matches: readonly TrackedMatch[], decks
   }
   const rows: DeckRow[] = [];
   for (const [hash, m] of newest) {
-    const name = myArchetypeName(m, decks);
-    if (name === null) continue;
+    const name = ownArchetypeName(m, decks);
+    if (name === undefined) continue;
     rows.push({
       user_id: userId,
       deck_hash: hash,

@@ -118,7 +118,7 @@ describe("shared rows", () => {
 
   it("never names the opponent or their cards", async () => {
     const m = match(1, { opponentName: "Rival#12345", opponentSeen: [77001, 77002] });
-    await sync.uploadNewMatches({ matches: [m], decks: [], oppArchetypeFor: () => ({ archetype: "Azorius Control", confidence: 0.8 }) });
+    await sync.uploadNewMatches({ matches: [m], decks: [], oppArchetypeFor: () => ({ slug: "standard-azorius-control", confidence: 0.8 }) });
     const sent = JSON.stringify(posts("shared_matches")[0].body);
     expect(sent).not.toContain("Rival");
     expect(sent).not.toContain("77001");

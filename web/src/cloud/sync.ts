@@ -7,6 +7,7 @@
 // The backend lets writes through only while sharing is on, and switching it off removes every row in
 // the same transaction. Here, a run that was under way when the switch moved stores no mark, so rows
 // removed by the switch are offered again when sharing comes back on.
+import type { OpponentArchetype } from "../archetypes/matchSlugs";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { TrackedMatch } from "../tracker/types";
 import { getCurrentUser, getSupabase } from "./auth";
@@ -22,7 +23,7 @@ import {
   writeDeckSyncMark,
   writeWatermark,
 } from "./marks";
-import { deckRows, deckSignature, toSharedRow, type ArchetypeSource, type OpponentRead } from "./sharedRows";
+import { deckRows, deckSignature, toSharedRow } from "./sharedRows";
 
 export { resetDeckSyncMark, resetUploadWatermark };
 
@@ -152,8 +153,9 @@ export interface UploadResult {
 
 export interface UploadInput {
   matches: readonly TrackedMatch[];
-  decks: readonly ArchetypeSource[];
-  oppArchetypeFor(match: TrackedMatch): OpponentRead | null;
+  // The meta decks a match's deck hash is looked up in, for the player's own archetype.
+  decks: readonly unknown[];
+  oppArchetypeFor(match: TrackedMatch): OpponentArchetype | null | undefined;
 }
 
 export function uploadNewMatches({ matches, decks, oppArchetypeFor }: UploadInput): Promise<UploadResult> {
@@ -190,7 +192,7 @@ export function uploadNewMatches({ matches, decks, oppArchetypeFor }: UploadInpu
   });
 }
 
-export function uploadDecks({ matches, decks }: { matches: readonly TrackedMatch[]; decks: readonly ArchetypeSource[] }): Promise<{ found: number; uploaded: number }> {
+export function uploadDecks({ matches, decks }: { matches: readonly TrackedMatch[]; decks: readonly unknown[] }): Promise<{ found: number; uploaded: number }> {
   const empty = { found: 0, uploaded: 0 };
   return once("decks", empty, async ({ sb, userId }, generation) => {
     const rows = deckRows(userId, matches, decks);

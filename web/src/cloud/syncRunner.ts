@@ -1,15 +1,14 @@
 // One sync of the local history with the account (12 s after the window is ready, 5 s after the last
 // recorded match of a burst, and when sharing is switched on), and the reads the other views use.
-import { inferArchetypeForFormat } from "../archetypes";
+import { opponentArchetype, type OpponentArchetype, type SlugContext } from "../archetypes/matchSlugs";
 import { peekSeenCard, resolveArenaMetaBatch } from "../cards/arena";
-import { trackedFormatOf } from "../meta/eventFormat";
 import { inferenceCandidatesFromBundle } from "../meta/metaModel";
 import type { MetaBundle } from "../meta/bundleTypes";
-import { matchupTagFor } from "../tracker/localTables";
+import { readMatchupTags } from "../tracker/localTables";
 import type { TrackedMatch } from "../tracker/types";
 import { pendingDeletes } from "./marks";
 import { backupIdOf } from "./backupRows";
-import type { ArchetypeSource, OpponentRead } from "./sharedRows";
+import { sharedFormatOf } from "./sharedRows";
 import {
   backupMatches,
   deleteBackupMatches,
@@ -22,7 +21,6 @@ import {
   type UploadResult,
 } from "./sync";
 
-export const OPPONENT_MIN_CONFIDENCE = 0.5;
 const CARD_WORKERS = 2;
 
 export interface SyncSource {
@@ -31,20 +29,15 @@ export interface SyncSource {
   meta: MetaBundle | null | undefined;
 }
 
-// How the opponent's archetype of a match is read for its shared row: the player's own tag for that
-// opponent, else what the cards seen say against the lists of the match's best-of, when sure enough.
-export function opponentReader(bo1: readonly unknown[], bo3: readonly unknown[]): (match: TrackedMatch) => OpponentRead | null {
-  return (match) => {
-    const tag = matchupTagFor(match.opponentName);
-    if (tag) return { archetype: tag, confidence: 1 };
-    const candidates = match.bestOf >= 3 ? bo3 : bo1;
-    if (!Array.isArray(match.opponentSeen) || match.opponentSeen.length === 0 || candidates.length === 0) return null;
-    const guess = inferArchetypeForFormat(match.opponentSeen, peekSeenCard, candidates, trackedFormatOf(match.eventId) ?? null, {
-      minConfidence: OPPONENT_MIN_CONFIDENCE,
-      basicLandTypes: match.opponentBasics,
-    });
-    return guess ? { archetype: guess.archetype, confidence: guess.confidence } : null;
-  };
+// How the opponent's archetype of a match is read for its shared row, as the Matchups page reads it:
+// the player's own tag for that opponent, else what the cards seen say against the lists of the
+// match's best-of, when sure enough.
+export function opponentReader(bo1: readonly unknown[], bo3: readonly unknown[]): (match: TrackedMatch) => OpponentArchetype | undefined {
+  const tags = readMatchupTags();
+  const context = (candidates: readonly unknown[]): SlugContext => ({ formatOf: sharedFormatOf, tags, resolve: peekSeenCard, candidates });
+  const one = context(bo1);
+  const three = context(bo3);
+  return (match) => opponentArchetype(match, match.bestOf >= 3 ? three : one);
 }
 
 export async function syncMatchesNow(source: SyncSource): Promise<UploadResult> {
@@ -62,7 +55,7 @@ export async function syncMatchesNow(source: SyncSource): Promise<UploadResult> 
     await resolveArenaMetaBatch(seen, CARD_WORKERS);
     const bo1 = inferenceCandidatesFromBundle(source.meta ?? null, "bo1");
     const bo3 = inferenceCandidatesFromBundle(source.meta ?? null, "bo3");
-    const decks = [...bo1, ...bo3] as unknown as ArchetypeSource[];
+    const decks = [...bo1, ...bo3];
     const result = await uploadNewMatches({ matches, decks, oppArchetypeFor: opponentReader(bo1, bo3) });
     void uploadDecks({ matches, decks });
     void backupMatches({ matches });

@@ -48,15 +48,3 @@ export function readMatchupTags(): Map<string, string> {
 export function taggedOpponentCount(): number {
   return readMatchupTags().size;
 }
-
-// The archetype the player tagged an opponent with in the matchup notes (opponents are keyed by their
-// trimmed, lower-cased name, "unknown" when it is empty), or null without a tag.
-export function matchupTagFor(opponentName: string | null | undefined): string | null {
-  const key = typeof opponentName === "string" && opponentName.trim() !== "" ? opponentName.trim().toLowerCase() : "unknown";
-  for (const [name, note] of ownEntries(readJson(MATCHUP_NOTES_KEY))) {
-    if (name !== key) continue;
-    const tag = note && typeof note === "object" ? (note as { tag?: unknown }).tag : undefined;
-    return typeof tag === "string" && tag.trim() !== "" ? tag.trim() : null;
-  }
-  return null;
-}
