@@ -31,6 +31,8 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
+#include "tracker/history_load.h"
+#include "tracker/history_rewrite.h"
 #include "tracker/history_store.h"
 #include "tracker/notify_switch.h"
 #include "tracker/record_json.h"

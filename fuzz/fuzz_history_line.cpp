@@ -11,7 +11,7 @@
 
 #include "platform/json.h"
 #include "tracker/history_line_quick.h"
-#include "tracker/history_store.h"
+#include "tracker/history_load.h"
 #include "tracker/record_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -210,22 +210,28 @@ Result<void> append_line_safe(const std::filesystem::path& path, std::string_vie
 
   std::string out;
   struct stat st {};
-  if (can_read && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(AppendStep::kOpen, err);
+  }
+  if (can_read && st.st_size > 0) {
     char last = '\n';
     ssize_t n = ::pread(fd, &last, 1, st.st_size - 1);
     if (n == 1 && last != '\n') out.push_back('\n');
   }
   out.append(text);
 
-  if (int err = write_all(fd, out)) {
+  // A write that fails part-way (a full disk) would leave the start of the text as a torn last line for
+  // every reader, a backup or a copy, until something mends it: the file is cut back to what it held.
+  auto fail_written = [&](int err) {
+    while (::ftruncate(fd, st.st_size) != 0 && errno == EINTR) {
+    }
     ::close(fd);
     return fail(AppendStep::kWrite, err);
-  }
-  if (durable && ::fdatasync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(AppendStep::kWrite, err);
-  }
+  };
+  if (int err = write_all(fd, out)) return fail_written(err);
+  if (durable && ::fdatasync(fd) != 0) return fail_written(errno);
   if (::close(fd) != 0) return fail(AppendStep::kWrite, errno);
   return ok();
 }

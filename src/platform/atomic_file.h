@@ -105,9 +105,11 @@ enum class AppendStep { kOpen, kWrite };
 
 // Appends `text` to `path` (created 0600 when missing). When the file does not end in a line feed (a line
 // torn by a crash or a full disk), a line feed is written first, so the appended text always starts on a
-// line of its own. `durable` also flushes the file to the disk. On failure the error holds the system's
-// reason alone ("Permission denied") and `failed_step`, when given, says whether opening or writing
-// failed.
+// line of its own. `durable` also flushes the file to the disk. A write that fails (a full disk) cuts
+// the file back to its length before the call, so no piece of `text` stays in it; a file the call
+// created stays, empty. Appends to one file must not run at once (each caller serialises its own). On
+// failure the error holds the system's reason alone ("Permission denied") and `failed_step`, when given,
+// says whether opening or writing failed.
 Result<void> append_line_safe(const std::filesystem::path& path, std::string_view text, bool durable,
                               AppendStep* failed_step = nullptr);
 

@@ -12,7 +12,7 @@
 #include "companion/overlay_diagnostic.h"
 #include "platform/atomic_file.h"
 #include "platform/unicode_text.h"
-#include "tracker/history_store.h"
+#include "tracker/history_write_errors.h"
 #include "tracker/iso_date.h"
 #include "tracker/tracker_commands.h"
 #include "tracker/tracker_shared.h"

@@ -10,7 +10,8 @@
 
 #include "companion/settings_file.h"
 #include "platform/atomic_file.h"
-#include "tracker/history_store.h"
+#include "tracker/deleted_ids.h"
+#include "tracker/history_rewrite.h"
 #include "tracker/live_publisher.h"
 #include "tracker/match_writer.h"
 #include "tracker/notify_switch.h"

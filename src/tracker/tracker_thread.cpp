@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "platform/diagnostics.h"
+#include "tracker/history_load.h"
+#include "tracker/history_rewrite.h"
 #include "tracker/history_store.h"
 #include "tracker/live_publisher.h"
 #include "tracker/live_sync.h"

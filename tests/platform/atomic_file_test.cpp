@@ -1,12 +1,15 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,40 @@ TEST_F(AtomicFileTest, AppendStartsOnANewLineAfterATornLine) {
     ASSERT_TRUE(append_line_safe(p, "rec\n", true).ok()) << c.name;
     EXPECT_EQ(read(p), c.after) << c.name;
   }
+}
+
+// A write that fails part-way (here: the file may grow by three bytes only) cuts the file back, so no
+// piece of the text stays as a torn last line, whether the file ended on a whole line or a torn one.
+TEST_F(AtomicFileTest, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no file
+    bool durable;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false, ""},
+      {"whole line", "one\n", false, "one\n"},
+      {"torn line", "{\"matchId\":\"a", true, "{\"matchId\":\"a"},
+  };
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const auto& c : cases) {
+    fs::path p = dir_ / (std::string(c.name) + ".jsonl");
+    if (c.before) write(p, *c.before);
+    rlimit tight = saved;
+    tight.rlim_cur = c.before.value_or("").size() + 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    AppendStep step = AppendStep::kOpen;
+    auto r = append_line_safe(p, "a record longer than the room\n", c.durable, &step);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(step, AppendStep::kWrite) << c.name;
+    EXPECT_EQ(r.error(), "File too large") << c.name;
+    EXPECT_EQ(read(p), c.after) << c.name;
+  }
+  std::signal(SIGXFSZ, old_handler);
 }
 
 TEST_F(AtomicFileTest, AppendReportsTheStepThatFailed) {

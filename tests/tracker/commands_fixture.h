@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_backend.h"
-#include "tracker/history_store.h"
+#include "tracker/history_write_errors.h"
 #include "tracker/notify_switch.h"
 #include "tracker/record_json.h"
 #include "tracker/tracker_command_entries.h"

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "tracker/commands_fixture.h"
+#include "tracker/history_load.h"
+#include "tracker/history_store.h"
 
 namespace tracker {
 namespace {

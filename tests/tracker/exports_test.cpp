@@ -10,7 +10,7 @@
 
 #include "tracker/commands_fixture.h"
 #include "tracker/exports.h"
-#include "tracker/history_store.h"
+#include "tracker/history_write_errors.h"
 
 namespace tracker {
 namespace {

@@ -1,21 +1,33 @@
 // The history's files on disk: who may read them, a history kept behind a symbolic link, what a cut-off
-// rewrite or append leaves behind, and rewrites that let go of the tracker lock while matches keep coming.
+// rewrite or append leaves behind, a file system that fills up, and rewrites that let go of the tracker
+// lock while matches keep coming.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "companion/settings_file.h"
 #include "store_fixture.h"
+#include "tracker/history_load.h"
+#include "tracker/history_rewrite.h"
 #include "tracker/history_store.h"
+#include "tracker/history_write_errors.h"
 #include "tracker/record_json.h"
 
 namespace tracker::store_test {
@@ -164,6 +176,109 @@ TEST(HistoryFiles, AFullDiskLeavesNoEmptyFileOfRejectedLines) {
   reconcile_persistence(s.app());
   EXPECT_EQ(read_file(s.history_file()), line_of(make_match("a")));
   EXPECT_EQ(read_file(s.data_dir() / "tracker-matches.rejected.jsonl"), odd + "\n" + R"({"matchId":"cut)" + "\n");
+}
+
+// Runs `body` in a child process inside user and mount namespaces of its own, with a tmpfs of
+// `bytes` mounted at `dir` (which must exist), and answers the child's exit status: 0 when `body` ran
+// without a failed expectation (the child prints its failures as they happen), 77 when the namespaces
+// could not be made.
+int run_on_small_disk(const fs::path& dir, size_t bytes, const std::function<void()>& body) {
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    auto put = [](const char* file, const std::string& text) { return bool(std::ofstream(file) << text); };
+    const bool entered = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
+                         put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+                         put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") &&
+                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount("small-disk", dir.c_str(), "tmpfs", 0,
+                                 ("size=" + std::to_string(bytes)).c_str()) == 0;
+    if (!entered) ::_exit(77);
+    int code = 0;
+    try {
+      body();
+      code = ::testing::Test::HasFailure() ? 1 : 0;
+    } catch (const std::exception& e) {
+      std::printf("uncaught: %s\n", e.what());
+      code = 2;
+    }
+    ::umount2(dir.c_str(), MNT_DETACH);
+    std::fflush(stdout);
+    ::_exit(code);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Fills the file system holding `dir` to its last byte with a file named `name`.
+void fill_up(const fs::path& dir, const std::string& name) {
+  std::ofstream filler(dir / name, std::ios::binary);
+  const std::string block(4096, 'x');
+  while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+  }
+  filler.clear();
+  for (char c = 'x'; filler.put(c) && filler.flush();) {
+  }
+}
+
+// On a small file system that fills up, the append of a match fails part-way: the history is left
+// exactly as it was (every line whole, nothing for the rejected-lines file), the match is announced and
+// kept in memory, and once there is room again the next reconcile writes it.
+TEST(HistoryFiles, AFullFileSystemLeavesTheHistoryWholeAndTheMatchArrivesOnceThereIsRoom) {
+  // The folder to mount it on; no application runs in this process while the child is forked.
+  const char* base = std::getenv("MLG_TEST_TMP");
+  const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
+  fs::create_directories(root);
+  std::string folder = (root / "small-disk-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const fs::path disk = folder;
+  const int status = run_on_small_disk(disk, 256 * 1024, [&] {
+    StoreApp s;
+    const fs::path history = disk / "tracker-matches.jsonl";
+    write_file(history, line_of(make_match("a")));
+    {
+      std::lock_guard<std::mutex> lock(s.shared().lock);
+      s.shared().data.matches_path = history;
+      s.shared().data.deleted_path = disk / "tracker-deleted.json";
+      load_history(s.shared().data);
+    }
+    // A line longer than the room left in the history's last page, so that part of it is written.
+    TrackedMatch big = make_match("b");
+    big.deck_main = std::vector<uint32_t>(1200, 123456);
+    fill_up(disk, "filler");
+
+    record_matches(s.app(), {big}, std::nullopt);
+    std::vector<std::string> rejected;
+    EXPECT_THAT(load_matches(read_file(history), &rejected), ::testing::SizeIs(1));
+    EXPECT_THAT(rejected, ::testing::IsEmpty());
+    EXPECT_EQ(read_file(history), line_of(make_match("a")));
+    EXPECT_FALSE(fs::exists(disk / "tracker-matches.rejected.jsonl"));
+    EXPECT_TRUE(temporaries_in(disk).empty());
+    EXPECT_THAT(s.backend().diagnostics(), ::testing::Contains(::testing::HasSubstr("No space left on device")));
+    EXPECT_EQ(s.copy_data().matches.size(), 2u);
+    EXPECT_EQ(s.payloads("tracker:match").size(), 1u);
+
+    fs::remove(disk / "filler");
+    reconcile_persistence(s.app());
+    EXPECT_EQ(read_file(history), line_of(make_match("a")) + line_of(big));
+    TrackerData restarted;
+    restarted.matches_path = history;
+    load_history(restarted);
+    EXPECT_EQ(restarted.matches.size(), 2u);
+    EXPECT_FALSE(restarted.history_needs_repair);
+  });
+  fs::remove_all(disk);
+  if (status == 77) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "cannot make a user and mount namespace for the small disk";
+    GTEST_SKIP() << "no user and mount namespaces here";
+  }
+  EXPECT_EQ(status, 0) << "the small disk's own failures are printed above";
 }
 
 // A rewrite of a long history lets go of the tracker lock between slices. Whatever happens meanwhile

@@ -16,7 +16,9 @@
 #include "companion/presence.h"
 #include "companion/toast.h"
 #include "platform/headless/headless_backend.h"
+#include "tracker/history_load.h"
 #include "tracker/history_store.h"
+#include "tracker/history_write_errors.h"
 #include "tracker/notify_switch.h"
 #include "tracker/tracker_shared.h"
 

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "store_fixture.h"
+#include "tracker/deleted_ids.h"
+#include "tracker/history_load.h"
+#include "tracker/history_rewrite.h"
 #include "tracker/history_store.h"
+#include "tracker/history_write_errors.h"
+#include "tracker/match_end_alert.h"
 #include "tracker/record_json.h"
 
 namespace tracker::store_test {
@@ -168,7 +173,7 @@ TEST(RecordMatches, AFailedAppendIsBookedAndRepairedByTheSameCall) {
   EXPECT_EQ(PERSIST_REPAIRS.load(), 1u);
 }
 
-TEST(RecordMatches, AnAppendCutShortIsRepairedThoughItsTornPieceCountsAsALine) {
+TEST(RecordMatches, AnAppendCutShortLeavesTheFileWholeAndTheMatchIsWrittenOnceThereIsRoom) {
   StoreApp s;
   write_file(s.history_file(), line_of(make_match("a")));
   s.load();
@@ -186,14 +191,16 @@ TEST(RecordMatches, AnAppendCutShortIsRepairedThoughItsTornPieceCountsAsALine) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
 
-  const std::string torn = line_of(make_match("b")).substr(0, kRoomLeft);
-  ASSERT_EQ(read_file(s.history_file()), line_of(make_match("a")) + torn);
+  // Not a byte of the cut-off line stays behind: a copy or a restart now sees a whole history.
+  ASSERT_EQ(read_file(s.history_file()), line_of(make_match("a")));
   EXPECT_THAT(s.backend().diagnostics(), Contains(HasSubstr("MATCH NOT SAVED — write: ")));
+  EXPECT_EQ(s.copy_data().matches.size(), 2u);
+  EXPECT_EQ(s.payloads("tracker:match").size(), 1u);
 
-  // Two non-blank lines for two matches, yet one of them is only a piece: the next reconcile rewrites.
+  // With room again the next reconcile writes the match that waited in memory.
   reconcile_persistence(s.app());
   EXPECT_EQ(read_file(s.history_file()), line_of(make_match("a")) + line_of(make_match("b")));
-  EXPECT_EQ(read_file(s.data_dir() / "tracker-matches.rejected.jsonl"), torn + "\n");
+  EXPECT_FALSE(fs::exists(s.data_dir() / "tracker-matches.rejected.jsonl"));
   const uint64_t repairs = PERSIST_REPAIRS.load();
   reconcile_persistence(s.app());
   EXPECT_EQ(PERSIST_REPAIRS.load(), repairs);
