@@ -5,7 +5,8 @@
 //   - Climb drawn: from the click on "Climb" until its tiles and chart are on screen (the frame after
 //     they are in the document);
 //   - chart hover over this month's 5,000 samples: from a pointer move to the frame that shows its
-//     box, p50 and p95 of 200 moves across the chart;
+//     box, p50 and p95 of 200 moves across the chart, beside the page's own script time of a move and
+//     the same two frames without a move;
 //   - a card from the pick to its file: from the click on "Save PNG" of the climb card until the file
 //     is in the Downloads folder, p50 and p95 of 20 saves.
 // Run on the road, from the worktree, after a build:
@@ -72,15 +73,25 @@ const kHoverScript = `
   const svg = document.querySelector('.climb-chart svg');
   const box = svg.getBoundingClientRect();
   const times = [];
+  const scripts = [];
+  const idle = [];
   let i = 0;
+  // The same two frames without a move: what the view takes anyway, to read the moves against.
+  const still = (n, then) => {
+    if (n === 0) { then(); return; }
+    const t0 = performance.now();
+    requestAnimationFrame(() => requestAnimationFrame(() => { idle.push(performance.now() - t0); still(n - 1, then); }));
+  };
   const step = () => {
-    if (i >= moves) { done({ times: times.sort((a, b) => a - b), samples: document.querySelectorAll('.climb-chart__dot').length }); return; }
+    if (i >= moves) { done({ times: times.sort((a, b) => a - b), idle: idle.sort((a, b) => a - b), scripts: scripts.sort((a, b) => a - b) }); return; }
     const x = box.left + 5 + ((i * 37) % 100) / 100 * (box.width - 10);
     const t0 = performance.now();
     svg.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, clientX: x, clientY: box.top + box.height / 2 }));
+    // The page's own work: the event and the render it schedules (a task), before any frame.
+    setTimeout(() => scripts.push(performance.now() - t0), 0);
     requestAnimationFrame(() => requestAnimationFrame(() => { times.push(performance.now() - t0); i += 1; step(); }));
   };
-  step();`;
+  still(20, step);`;
 
 const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length - 1) * p))];
 
@@ -98,7 +109,7 @@ async function main() {
   const run = await road.launch();
   const { session } = run;
   try {
-    await session.setTimeouts({ script: 120000 });
+    await session.setTimeouts({ script: 600000 });
     // The whole history in the page first: the draw measures the page, not the load.
     await waitFor(() => session.execute('return !!document.querySelector(\'.nav-btn[data-page="stats"]\')'), { what: 'the page shell' });
     await session.execute('document.querySelector(\'.nav-btn[data-page="stats"]\').click()');
@@ -107,15 +118,19 @@ async function main() {
     console.log(`Climb drawn with ${kMatches} matches: ${drawn.ms.toFixed(0)} ms from the click`);
 
     const hover = await session.executeAsync(kHoverScript, 200);
-    console.log(`chart hover over this month's samples (${hover.samples} marked dots): p50 ${pct(hover.times, 0.5).toFixed(1)} ms, p95 ${pct(hover.times, 0.95).toFixed(1)} ms, slowest ${hover.times[hover.times.length - 1].toFixed(1)} ms`);
+    const samples = await session.execute('return document.querySelector(".climb-rank__summary").textContent');
+    console.log(`chart hover (${samples}): p50 ${pct(hover.times, 0.5).toFixed(1)} ms, p95 ${pct(hover.times, 0.95).toFixed(1)} ms, slowest ${hover.times[hover.times.length - 1].toFixed(1)} ms; of it the page's script: p50 ${pct(hover.scripts, 0.5).toFixed(1)} ms, p95 ${pct(hover.scripts, 0.95).toFixed(1)} ms; the same two frames without a move: p50 ${pct(hover.idle, 0.5).toFixed(1)} ms, p95 ${pct(hover.idle, 0.95).toFixed(1)} ms`);
 
     const saves = [];
     for (let k = 0; k < 20; k += 1) {
       const before = new Set(fs.existsSync(downloads) ? fs.readdirSync(downloads) : []);
-      const button = await session.find('.climb-head .share-menu__button');
       await waitFor(() => session.execute('return !document.querySelector(".climb-head .share-menu__button").disabled'), { what: 'the share button' });
-      await button.click();
-      const option = await session.waitForElement('.climb-head .share-menu__option[data-option="save"]');
+      // The menu opens on a click of its button (a second click would close it again).
+      const option = await waitFor(async () => {
+        const open = await session.execute('return !!document.querySelector(".climb-head .share-menu__option")');
+        if (!open) await (await session.find('.climb-head .share-menu__button')).click();
+        return session.find('.climb-head .share-menu__option[data-option="save"]').catch(() => null);
+      }, { what: 'the menu\'s Save PNG', timeoutMs: 60000 });
       const t0 = process.hrtime.bigint();
       await option.click();
       const deadline = Date.now() + 30000;

@@ -159,16 +159,24 @@ export function grainPixels(size = 160): Uint8ClampedArray {
   return px;
 }
 
+// The grain tile, drawn once per page life (every card shows the same grain).
+let grainTile: { doc: Document; tile: HTMLCanvasElement } | null = null;
+
 function grainPattern(ctx: CanvasRenderingContext2D): CanvasPattern | null {
-  const tile = ctx.canvas.ownerDocument?.createElement("canvas");
-  const tctx = tile?.getContext("2d");
-  if (!tile || !tctx) return null;
-  tile.width = 160;
-  tile.height = 160;
-  const data = tctx.createImageData(160, 160);
-  data.data.set(grainPixels());
-  tctx.putImageData(data, 0, 0);
-  return ctx.createPattern(tile, "repeat");
+  const doc = ctx.canvas.ownerDocument;
+  if (!doc) return null;
+  if (!grainTile || grainTile.doc !== doc) {
+    const tile = doc.createElement("canvas");
+    const tctx = tile.getContext("2d");
+    if (!tctx) return null;
+    tile.width = 160;
+    tile.height = 160;
+    const data = tctx.createImageData(160, 160);
+    data.data.set(grainPixels());
+    tctx.putImageData(data, 0, 0);
+    grainTile = { doc, tile };
+  }
+  return ctx.createPattern(grainTile.tile, "repeat");
 }
 
 export function drawBackground(card: Card, look: CardLook = {}): void {

@@ -1,5 +1,6 @@
 // The rank chart in plain SVG: the path coloured by deck, the marked dots, the pulsing "now", the peak,
-// and a hover that finds the nearest sample by binary search.
+// and a hover that finds the nearest sample by binary search. Each deck's line and dots are one path
+// apiece, so thousands of samples stay a handful of elements for the view to lay out and paint.
 import { memo, useMemo, useRef, useState } from "react";
 import { rankLabel } from "../../tracker/rank";
 import { UNKNOWN_DECK, type RankSample } from "./climbModel";
@@ -36,20 +37,18 @@ const ChartBody = memo(function ChartBody({ geometry, highlighted, onOpenDeck }:
         </text>
       ))}
       {g.area ? <path className="climb-chart__area" d={g.area} fill="url(#climb-area)" /> : null}
-      {g.segments.map((s, i) => {
-        const dim = highlighted !== null && s.deckKey !== highlighted;
-        return <line key={i} x1={s.x1} y1={s.y1} x2={s.x2} y2={s.y2} stroke={s.colour} strokeWidth={dim ? 1.5 : 3} strokeOpacity={dim ? 0.25 : 0.9} strokeLinecap="round" />;
+      {g.segmentPaths.map((p) => {
+        const dim = highlighted !== null && p.deckKey !== highlighted;
+        return <path key={p.deckKey} d={p.d} fill="none" stroke={p.colour} strokeWidth={dim ? 1.5 : 3} strokeOpacity={dim ? 0.25 : 0.9} strokeLinecap="round" />;
       })}
-      {g.dots.map((d) => (
-        <circle
-          key={d.index}
+      {g.dotPaths.map((p) => (
+        <path
+          key={p.deckKey}
           className="climb-chart__dot"
-          cx={d.x}
-          cy={d.y}
-          r={g.dotRadius}
-          fill={d.colour}
-          opacity={highlighted !== null && d.deckKey !== highlighted ? 0.3 : 1}
-          onClick={() => onOpenDeck(d.deckKey)}
+          d={p.d}
+          fill={p.colour}
+          opacity={highlighted !== null && p.deckKey !== highlighted ? 0.3 : 1}
+          onClick={() => onOpenDeck(p.deckKey)}
         />
       ))}
       {g.peak ? (

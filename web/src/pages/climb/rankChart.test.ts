@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parseRank } from "../../tracker/rank";
 import type { RankSample } from "./climbModel";
-import { CHART, chartGeometry, hoverBox, monotonePath, monotoneTangents, nearestPointIndex } from "./rankChart";
+import { CHART, chartGeometry, drawnIndices, hoverBox, monotonePath, monotoneTangents, nearestPointIndex } from "./rankChart";
 
 const t0 = Date.UTC(2026, 5, 1, 12);
 
@@ -46,12 +46,16 @@ describe("the line through the samples", () => {
     const ranks = ["Gold 4", "Gold 3", "Gold 2", "Gold 1", "Platinum 4", "Platinum 3"];
     const samples = Array.from({ length: 5000 }, (_, i) => sample(t0 + i * 60_000, ranks[(i * 7) % ranks.length], i % 3 === 0 ? "a" : "b"));
     const g = chartGeometry(samples);
-    for (const p of g.points) {
-      expect(p.x).toBeGreaterThanOrEqual(CHART.left);
-      expect(p.x).toBeLessThanOrEqual(CHART.width - CHART.right + 1e-9);
-      expect(p.y).toBeGreaterThanOrEqual(CHART.top - 1e-9);
-      expect(p.y).toBeLessThanOrEqual(CHART.height - CHART.bottom + 1e-9);
-    }
+    const outside = g.points.filter(
+      (p) => p.x < CHART.left || p.x > CHART.width - CHART.right + 1e-9 || p.y < CHART.top - 1e-9 || p.y > CHART.height - CHART.bottom + 1e-9,
+    );
+    expect(outside).toEqual([]);
+    // The line goes through at most four points of each of the plot's pixel columns.
+    expect(g.segments.length + 1).toBeLessThanOrEqual(4 * 597);
+    expect(g.segments.length).toBeGreaterThan(596);
+    // Two decks: each draws its segments and its dots as one path.
+    expect(g.segmentPaths.map((p) => p.deckKey).sort()).toEqual(["a", "b"]);
+    expect(g.dotPaths.map((p) => p.deckKey).sort()).toEqual(["a", "b"]);
     expect(g.dotRadius).toBe(2.5);
     expect(numbersOf(g.line).every(Number.isFinite)).toBe(true);
   });
@@ -118,5 +122,20 @@ describe("paths", () => {
     const path = monotonePath([{ x: 66, y: 100 }, { x: 300, y: 50 }, { x: 662, y: 80 }]);
     expect(path.startsWith("M66,100")).toBe(true);
     expect(path.endsWith("662,80")).toBe(true);
+  });
+});
+
+describe("a long series", () => {
+  it("draws every point while they fit the plot's columns, beyond that each column's ends and extremes", () => {
+    const few = Array.from({ length: 500 }, (_, i) => ({ x: 66 + i, y: 100 + (i % 7) }));
+    expect(drawnIndices(few)).toHaveLength(500);
+    // 4,000 points over 200 columns: a one-sample dip and a one-sample spike inside one column stay.
+    const many = Array.from({ length: 4000 }, (_, i) => ({ x: 66 + i / 20, y: 120 }));
+    many[1234] = { ...many[1234], y: 200 };
+    many[1237] = { ...many[1237], y: 20 };
+    const kept = drawnIndices(many);
+    expect(kept).toEqual(expect.arrayContaining([0, 1234, 1237, 3999]));
+    expect(kept.length).toBeLessThanOrEqual(4 * 200);
+    expect(kept).toEqual([...kept].sort((a, b) => a - b));
   });
 });

@@ -38,6 +38,14 @@ export interface Dot {
   colour: string;
 }
 
+// Everything of one deck drawn as one path: its segments of the line, or its marked dots. A chart of
+// thousands of samples stays a handful of elements.
+export interface DeckPath {
+  deckKey: string;
+  colour: string;
+  d: string;
+}
+
 export interface ChartGeometry {
   points: ChartPoint[];
   low: number;
@@ -49,6 +57,8 @@ export interface ChartGeometry {
   segments: Segment[];
   dots: Dot[];
   dotRadius: number;
+  segmentPaths: DeckPath[];
+  dotPaths: DeckPath[];
   now: Dot | null;
   peak: Dot | null;
 }
@@ -87,21 +97,40 @@ export function monotoneTangents(xs: readonly number[], ys: readonly number[]): 
   return m;
 }
 
-// The SVG path of the monotone cubic through the points.
-export function monotonePath(points: readonly { x: number; y: number }[]): string {
-  if (points.length === 0) return "";
+// The pieces of the monotone cubic between neighbouring points, each as "C" path data from the first.
+function cubicPieces(points: readonly { x: number; y: number }[]): string[] {
   const xs = points.map((p) => p.x);
   const ys = points.map((p) => p.y);
   const m = monotoneTangents(xs, ys);
-  const parts = [`M${fixed(xs[0])},${fixed(ys[0])}`];
+  const out: string[] = [];
   for (let i = 0; i < points.length - 1; i += 1) {
     const h = (xs[i + 1] - xs[i]) / 3;
-    parts.push(
-      `C${fixed(xs[i] + h)},${fixed(ys[i] + m[i] * h)} ${fixed(xs[i + 1] - h)},${fixed(ys[i + 1] - m[i + 1] * h)} ${fixed(xs[i + 1])},${fixed(ys[i + 1])}`,
-    );
+    out.push(`C${fixed(xs[i] + h)},${fixed(ys[i] + m[i] * h)} ${fixed(xs[i + 1] - h)},${fixed(ys[i + 1] - m[i + 1] * h)} ${fixed(xs[i + 1])},${fixed(ys[i + 1])}`);
   }
-  return parts.join(" ");
+  return out;
 }
+
+const moveTo = (p: { x: number; y: number }) => `M${fixed(p.x)},${fixed(p.y)}`;
+
+// The SVG path of the monotone cubic through the points.
+export function monotonePath(points: readonly { x: number; y: number }[]): string {
+  if (points.length === 0) return "";
+  return [moveTo(points[0]), ...cubicPieces(points)].join(" ");
+}
+
+// Paths of pieces grouped by deck, in the order the decks first appear.
+function byDeck(items: readonly { deckKey: string; colour: string; d: string }[]): DeckPath[] {
+  const out = new Map<string, DeckPath>();
+  for (const item of items) {
+    const path = out.get(item.deckKey);
+    if (path) path.d += ` ${item.d}`;
+    else out.set(item.deckKey, { ...item });
+  }
+  return [...out.values()];
+}
+
+const circle = (x: number, y: number, r: number) =>
+  `M${fixed(x - r)},${fixed(y)} a${r},${r} 0 1,0 ${fixed(2 * r)},0 a${r},${r} 0 1,0 ${fixed(-2 * r)},0`;
 
 const SHORT_DATE: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" };
 
@@ -129,6 +158,31 @@ export function horizontalGrid(low: number, high: number, allMythic: boolean): G
   return out;
 }
 
+// Columns of the plot a drawn point stands for: a pixel, not thousands of samples.
+const COLUMNS_PER_PIXEL = 1;
+
+// The points the line is drawn through: every point while they fit the plot's columns; beyond that, of
+// each column its first and last point and its highest and lowest, which draw the same picture.
+export function drawnIndices(points: readonly { x: number; y: number }[]): number[] {
+  const n = points.length;
+  if (n <= PLOT_WIDTH * COLUMNS_PER_PIXEL) return points.map((_, i) => i);
+  const column = (i: number) => Math.floor(points[i].x * COLUMNS_PER_PIXEL);
+  const keep: number[] = [];
+  for (let i = 0; i < n; ) {
+    let j = i;
+    let lo = i;
+    let hi = i;
+    while (j + 1 < n && column(j + 1) === column(i)) {
+      j += 1;
+      if (points[j].y < points[lo].y) lo = j;
+      if (points[j].y > points[hi].y) hi = j;
+    }
+    for (const k of [...new Set([i, lo, hi, j])].sort((a, b) => a - b)) keep.push(k);
+    i = j + 1;
+  }
+  return keep;
+}
+
 export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
   const scores = samples.map((s) => s.rank.score);
   const { low, high } = rankAxisRange(scores);
@@ -140,9 +194,11 @@ export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
     y: CHART.top + (1 - (sample.rank.score - low) / span) * PLOT_HEIGHT,
     sample,
   }));
-  const line = monotonePath(points);
+  const drawn = drawnIndices(points).map((i) => points[i]);
+  const pieces = cubicPieces(drawn);
+  const line = drawn.length > 0 ? [moveTo(drawn[0]), ...pieces].join(" ") : "";
   const area =
-    points.length > 1 ? `${line} L${fixed(points[points.length - 1].x)},${BASELINE} L${fixed(points[0].x)},${BASELINE} Z` : null;
+    drawn.length > 1 ? `${line} L${fixed(drawn[drawn.length - 1].x)},${BASELINE} L${fixed(drawn[0].x)},${BASELINE} Z` : null;
   const allMythic = scores.length > 0 && scores.every((s) => s >= 20);
   const vCount = timeSpan < DAY_MS ? 2 : 4;
   const vGrid: GridLine[] =
@@ -153,9 +209,9 @@ export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
           return { at: CHART.left + (PLOT_WIDTH * k) / (vCount - 1), label: shortDate(at) };
         });
   const segments: Segment[] = [];
-  for (let i = 0; i < points.length - 1; i += 1) {
-    const key = points[i].sample.deckKey !== "" ? points[i].sample.deckKey : points[i + 1].sample.deckKey;
-    segments.push({ x1: points[i].x, y1: points[i].y, x2: points[i + 1].x, y2: points[i + 1].y, deckKey: key, colour: deckColour(key) });
+  for (let i = 0; i < drawn.length - 1; i += 1) {
+    const key = drawn[i].sample.deckKey !== "" ? drawn[i].sample.deckKey : drawn[i + 1].sample.deckKey;
+    segments.push({ x1: drawn[i].x, y1: drawn[i].y, x2: drawn[i + 1].x, y2: drawn[i + 1].y, deckKey: key, colour: deckColour(key) });
   }
   const dotAt = (index: number): Dot => {
     const p = points[index];
@@ -169,17 +225,28 @@ export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
   }
   let peakIndex = -1;
   for (let i = 0; i < points.length; i += 1) if (peakIndex < 0 || scores[i] > scores[peakIndex]) peakIndex = i;
+  const dotRadius = dots.length > 40 ? 2.5 : 3.5;
+  // Dots of one deck on one spot of a column are one dot to the eye.
+  const spots = new Set<string>();
+  const shownDots = dots.filter((d) => {
+    const spot = `${Math.floor(d.x * COLUMNS_PER_PIXEL)}|${Math.round(d.y * COLUMNS_PER_PIXEL)}|${d.deckKey}`;
+    if (spots.has(spot)) return false;
+    spots.add(spot);
+    return true;
+  });
   return {
     points,
     low,
     high,
     line,
+    segmentPaths: byDeck(segments.map((seg, i) => ({ deckKey: seg.deckKey, colour: seg.colour, d: `${moveTo(drawn[i])} ${pieces[i]}` }))),
+    dotPaths: byDeck(shownDots.map((d) => ({ deckKey: d.deckKey, colour: d.colour, d: circle(d.x, d.y, dotRadius) }))),
     area,
     hGrid: horizontalGrid(low, high, allMythic).map((g) => ({ at: CHART.top + (1 - (g.at - low) / span) * PLOT_HEIGHT, label: g.label })),
     vGrid,
     segments,
     dots,
-    dotRadius: dots.length > 40 ? 2.5 : 3.5,
+    dotRadius,
     now: points.length > 0 ? dotAt(points.length - 1) : null,
     peak: peakIndex >= 0 && peakIndex < points.length - 1 ? dotAt(peakIndex) : null,
   };
