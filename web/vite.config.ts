@@ -16,7 +16,7 @@ export default defineConfig({
   },
   server: { port: 1420, strictPort: true },
   test: {
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],
     environment: "node",
     // Calendar dates are local dates: the tests pin a zone with a daylight-saving change.
     env: { TZ: "Europe/Berlin" },

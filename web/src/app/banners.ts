@@ -1,5 +1,5 @@
 import type { ServiceStatus } from "../site/serviceStatus";
-import type { RankUpMoment } from "../store/types";
+import type { RankUpMoment } from "../tracker/rankUp";
 import type { UpdateInfo } from "../update/updateCheck";
 
 // Which banners show, and how, as plain functions of the state they read.

@@ -1,8 +1,56 @@
 import { native } from "./native";
 
+// Every program command the pages send. A name outside this list is a type error, and the import check
+// keeps the names themselves inside bridge/.
+export type CommandName =
+  | "main_window_set_fullscreen"
+  | "main_window_hide_to_tray"
+  | "notify_set_match_end"
+  | "overlay_set_enabled"
+  | "overlay_is_enabled"
+  | "overlay_set_post_match"
+  | "overlay_set_window_mode"
+  | "overlay_set_click_through"
+  | "overlay_user_close"
+  | "overlay_set_extent"
+  | "overlay_get_geometry"
+  | "overlay_save_geometry"
+  | "overlay_layer_geometry"
+  | "overlay_set_margins"
+  | "presence_set_enabled"
+  | "presence_open_main"
+  | "presence_close_menu"
+  | "presence_close_menu_if_unfocused"
+  | "presence_set_size"
+  | "presence_save_geometry"
+  | "presence_layer_geometry"
+  | "presence_set_margins"
+  | "toast_set_enabled"
+  | "toast_show"
+  | "toast_move_mode"
+  | "toast_pending"
+  | "toast_reset_position"
+  | "toast_save_geometry"
+  | "toast_layer_geometry"
+  | "toast_set_margins"
+  | "tracker_status"
+  | "tracker_live"
+  | "tracker_matches"
+  | "tracker_history_revision"
+  | "tracker_deleted_ids"
+  | "tracker_clear"
+  | "tracker_delete_matches"
+  | "tracker_export_csv"
+  | "tracker_export_diagnostic"
+  | "tracker_export_decklists"
+  | "install_id_ensure"
+  | "install_id_clear";
+
+export type CommandArgs = Record<string, unknown>;
+
 // Sends a program command inside the desktop shell and swallows every failure; outside it does nothing.
 // Resolves once the command answered or failed, never with its value.
-export async function callCommand(cmd: string, args?: Record<string, unknown>): Promise<void> {
+export async function callCommand(cmd: CommandName, args?: CommandArgs): Promise<void> {
   const bridge = native();
   if (!bridge) return;
   try {
@@ -13,7 +61,7 @@ export async function callCommand(cmd: string, args?: Record<string, unknown>): 
 }
 
 // Asks a program command for its answer inside the desktop shell; undefined outside it or on failure.
-export async function askCommand<T>(cmd: string, args?: Record<string, unknown>): Promise<T | undefined> {
+export async function askCommand<T = unknown>(cmd: CommandName, args?: CommandArgs): Promise<T | undefined> {
   const bridge = native();
   if (!bridge) return undefined;
   try {
@@ -21,6 +69,14 @@ export async function askCommand<T>(cmd: string, args?: Record<string, unknown>)
   } catch {
     return undefined;
   }
+}
+
+// Sends a program command whose failure the caller handles: undefined outside the desktop shell,
+// else the answer, or a rejection with the shell's error.
+export async function invokeCommand<T = unknown>(cmd: CommandName, args?: CommandArgs): Promise<T | undefined> {
+  const bridge = native();
+  if (!bridge) return undefined;
+  return bridge.invoke<T>(cmd, args);
 }
 
 // Switches the in-match overlay on or off.

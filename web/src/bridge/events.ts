@@ -1,11 +1,28 @@
 import { native } from "./native";
 
+// Every event the pages listen to: the tracker's ("tracker:…"), the windows' own notifications
+// ("mlg://…"), the alert, the main window being shown, deep links and the shared-preference change.
+export type NativeEvent =
+  | "tracker:live"
+  | "tracker:match"
+  | "tracker:status"
+  | "main:shown"
+  | "prefs:overlay"
+  | "mlg:toast"
+  | "mlg://focus"
+  | "mlg://moved"
+  | "mlg://resized"
+  | "mlg://composited"
+  | "mlg://update-progress"
+  | "mlg://download"
+  | "deep-link";
+
 export type Unlisten = () => void;
 const nothing: Unlisten = () => {};
 
 // Listens to a native event inside the desktop shell; outside it, or when registering fails, the
 // answer is a no-op. A throwing handler never reaches the bridge.
-export function listenNative(event: string, handler: (payload: unknown) => void): Unlisten {
+export function listenNative(event: NativeEvent, handler: (payload: unknown) => void): Unlisten {
   const bridge = native();
   if (!bridge) return nothing;
   try {

@@ -2,7 +2,8 @@
 // and the actions of the Account card and of the "mlg://auth" link. The account module (and the client
 // library with it) loads on first use.
 import { inDesktopShell } from "../bridge/native";
-import type { SliceCreator } from "../store/types";
+import type { SliceCreator } from "../store/slice";
+import type { TrackerSlice } from "../tracker/trackerSlice";
 import type { SignInResult, User } from "./auth";
 import { isAuthDeepLink } from "./authLinks";
 import { SESSION_KEY } from "./config";
@@ -21,7 +22,7 @@ export interface AuthSlice {
 
 const loadAuth = () => import("./auth");
 
-export const createAuthSlice: SliceCreator<AuthSlice> = (set, get) => {
+export const createAuthSlice: SliceCreator<AuthSlice, Pick<TrackerSlice, "trackerReady" | "restoreCloudHistory" | "forgetRestoredHistory">> = (set, get) => {
   let watching = false;
   let lastUserId: string | null = null;
 

@@ -1,6 +1,9 @@
 // The account's background work in the main window's store: the match sync (its cadence is the
 // shell's) and the daily health report.
-import type { SliceCreator } from "../store/types";
+import type { MetaBundle } from "../meta/bundleTypes";
+import type { Prefs } from "../prefs/prefs";
+import type { SliceCreator } from "../store/slice";
+import type { TrackedMatch, TrackerStatus } from "../tracker/types";
 
 export interface CloudSlice {
   syncCloudMatches(): Promise<void>;
@@ -8,7 +11,16 @@ export interface CloudSlice {
   forgetHealthInstall(): Promise<void>;
 }
 
-export const createCloudSlice: SliceCreator<CloudSlice> = (_set, get) => ({
+// What the work reads from the rest of the store (the tracker's, meta's and preferences' fields; named
+// by their record types, since those slices see this one through the preferences).
+interface CloudSees {
+  trackerLocal: TrackedMatch[];
+  trackerStatus: TrackerStatus | null;
+  meta: MetaBundle | null;
+  prefs: Prefs;
+}
+
+export const createCloudSlice: SliceCreator<CloudSlice, CloudSees> = (_set, get) => ({
   syncCloudMatches: async () => {
     const { trackerLocal, meta } = get();
     const runner = await import("./syncRunner");

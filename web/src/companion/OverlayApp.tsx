@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent } from "react";
-import { callCommand, overlaySetPostMatch, overlaySetWindowMode } from "../bridge/commands";
+import { overlaySetPostMatch, overlaySetWindowMode, overlayUserClose } from "../bridge/commands";
+import { overlaySetClickThrough } from "../bridge/companionWindows";
 import { listenNative } from "../bridge/events";
-import { inDesktopShell, native } from "../bridge/native";
+import { inDesktopShell } from "../bridge/native";
+import { startWindowResize } from "../bridge/window";
 import { useLocale } from "../i18n";
 import { demoLiveMatch, demoMatches } from "./demoLive";
 import { DRAG_ATTR, onDragRegion } from "./dragRegion";
@@ -142,7 +144,7 @@ export default function OverlayApp() {
       s.lastModeSent = companion;
       void overlaySetWindowMode(companion);
     }
-    if (!companion) void callCommand("overlay_set_click_through", { ignore: canClickThrough() && prefs.clickThrough });
+    if (!companion) void overlaySetClickThrough(canClickThrough() && prefs.clickThrough);
   }, [companion, prefs.clickThrough]);
 
   // Start-up sizing and the window's own notifications.
@@ -434,7 +436,7 @@ export default function OverlayApp() {
       onEnd: save,
     });
     if (started) return;
-    void native()?.window.startResizeDragging(edge).catch(() => undefined);
+    void startWindowResize(edge);
     setTimeout(() => {
       void currentSize().then((size) => {
         if (!size) return;
@@ -579,7 +581,7 @@ export default function OverlayApp() {
           {expanded ? "▴" : "▾"}
         </button>
         {companion && (
-          <button type="button" className="overlay-bar__close" title={t("overlay.closeWindow")} aria-label={t("overlay.closeWindow")} onClick={() => void closingCommand("overlay_user_close")}>
+          <button type="button" className="overlay-bar__close" title={t("overlay.closeWindow")} aria-label={t("overlay.closeWindow")} onClick={() => void closingCommand(overlayUserClose)}>
             ×
           </button>
         )}
@@ -697,7 +699,7 @@ export default function OverlayApp() {
                 onClickThrough={() => {
                   patch({ overlayClickThrough: true });
                   setMenuOpen(false);
-                  void callCommand("overlay_set_click_through", { ignore: true });
+                  void overlaySetClickThrough(true);
                 }}
               />
             )}

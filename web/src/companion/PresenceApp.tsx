@@ -1,19 +1,19 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { askCommand } from "../bridge/commands";
+import { LAYER_COMMANDS, presenceOpenMain, presenceSaveGeometry, presenceSetSize } from "../bridge/companionWindows";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
+import { trackerLive } from "../bridge/tracker";
 import { useLocale } from "../i18n";
 import { DRAG_ATTR } from "./dragRegion";
 import { initDragging, layerPosition, layerSize, setCachedPosition, setCachedSize } from "./layerDrag";
 import { createMoveSaver } from "./moveSaver";
 import { isTracking, readLiveView, type LiveView } from "./payloads";
 import { snapAndSave } from "./snapPersist";
-import { presenceCall, PresenceMenuPanel, usePresencePrefs } from "./usePresenceChrome";
+import { PresenceMenuPanel, usePresencePrefs } from "./usePresenceChrome";
 
 export const CLICK_TOLERANCE_PX = 5;
 export const MENU_GAP_PX = 10;
 export const WIDTH_MARGIN_PX = 2;
-const SAVE_COMMAND = "presence_save_geometry";
 
 interface Box {
   width: number;
@@ -66,7 +66,7 @@ export default function PresenceApp() {
       eventSeen = true;
       setLive(readLiveView(payload));
     });
-    void askCommand<unknown>("tracker_live").then((answer) => {
+    void trackerLive().then((answer) => {
       if (alive && !eventSeen) setLive(readLiveView(answer));
     });
     return () => {
@@ -87,7 +87,7 @@ export default function PresenceApp() {
     lastSize.current = text;
     const pos = layerPosition();
     const old = layerSize();
-    const args: Record<string, unknown> = { width: size.width, height: size.height };
+    const args: Parameters<typeof presenceSetSize>[0] = { width: size.width, height: size.height };
     if (pos && old) {
       const marginX = pos.left;
       const marginY = Math.max(0, pos.top + old.height - size.height);
@@ -96,7 +96,7 @@ export default function PresenceApp() {
       args.marginY = marginY;
     }
     setCachedSize(size.width, size.height);
-    presenceCall("presence_set_size", args);
+    void presenceSetSize(args);
   }, []);
   useLayoutEffect(() => measure(), [tracking, menuOpen, measure]);
   useEffect(() => {
@@ -111,11 +111,11 @@ export default function PresenceApp() {
   useEffect(() => {
     const closeAndSave = () => {
       setMenuOpen(false);
-      void snapAndSave(SAVE_COMMAND);
+      void snapAndSave(presenceSaveGeometry);
     };
     if (inDesktopShell()) {
-      saver.current = createMoveSaver(() => void snapAndSave(SAVE_COMMAND));
-      void initDragging({ onDragEnd: closeAndSave, geometryCommand: "presence_layer_geometry", setMarginsCommand: "presence_set_margins" });
+      saver.current = createMoveSaver(() => void snapAndSave(presenceSaveGeometry));
+      void initDragging({ onDragEnd: closeAndSave, ...LAYER_COMMANDS.presence });
     }
     const onDown = (e: PointerEvent) => {
       if (e.button !== 0) return;
@@ -131,7 +131,7 @@ export default function PresenceApp() {
       const target = e.target instanceof Element ? e.target : null;
       if (!withinTolerance(down.current, e.clientX, e.clientY) || target?.closest("button")) return;
       if (inside(cogRef.current, e.clientX, e.clientY)) setMenuOpen((o) => !o);
-      else if (inside(markRef.current, e.clientX, e.clientY)) presenceCall("presence_open_main");
+      else if (inside(markRef.current, e.clientX, e.clientY)) void presenceOpenMain();
     };
     document.addEventListener("pointerdown", onDown);
     document.addEventListener("pointerup", onUp);
@@ -183,7 +183,7 @@ export default function PresenceApp() {
           className="presence-mark"
           title={t("presence.openTitle")}
           onClick={(e) => {
-            if (clicked(e)) presenceCall("presence_open_main");
+            if (clicked(e)) void presenceOpenMain();
           }}
         >
           <img src="/app-icon.png" width={20} height={20} alt="" />

@@ -1,11 +1,12 @@
 import { useEffect } from "react";
+import { presenceCloseMenu, presenceCloseMenuIfUnfocused } from "../bridge/companionWindows";
 import { listenNative } from "../bridge/events";
 import { closingCommand, flushPrefsEvent } from "./overlayPrefs";
-import { presenceCall, PresenceMenuPanel, usePresencePrefs } from "./usePresenceChrome";
+import { PresenceMenuPanel, usePresencePrefs } from "./usePresenceChrome";
 
 export const BLUR_RECHECK_MS = 100;
 
-const closeMenu = () => void closingCommand("presence_close_menu");
+const closeMenu = () => void closingCommand(presenceCloseMenu);
 
 // The badge menu in a window of its own. Escape and the close button close it; 100 ms after the window
 // loses the focus the native side closes it unless the badge or the menu has the focus. A change
@@ -22,7 +23,7 @@ export default function PresenceMenuApp() {
       timer = setTimeout(() => {
         timer = undefined;
         flushPrefsEvent();
-        presenceCall("presence_close_menu_if_unfocused");
+        void presenceCloseMenuIfUnfocused();
       }, BLUR_RECHECK_MS);
     };
     const offFocus = listenNative("mlg://focus", (focused) => {

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { askCommand } from "../bridge/commands";
+import { toastMoveMode } from "../bridge/commands";
+import { LAYER_COMMANDS, toastPending, toastResetPosition, toastSaveGeometry } from "../bridge/companionWindows";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
 import { DRAG_ATTR } from "./dragRegion";
@@ -9,8 +10,6 @@ import { createMoveSaver } from "./moveSaver";
 import { closingCommand } from "./overlayPrefs";
 import { leaveDelay, readToastPayload, splitToastBody, toastTone, type ToastPayload } from "./payloads";
 import { snapAndSave } from "./snapPersist";
-
-const SAVE_COMMAND = "toast_save_geometry";
 
 function demoToast(): ToastPayload | null {
   const hash = typeof location === "undefined" ? "" : location.hash;
@@ -45,7 +44,7 @@ export default function ToastApp() {
       eventSeen = true;
       setToast(next);
     });
-    void askCommand<unknown>("toast_pending").then((pending) => {
+    void toastPending().then((pending) => {
       const next = readToastPayload(pending);
       if (alive && next && !eventSeen) setToast(next);
     });
@@ -71,13 +70,9 @@ export default function ToastApp() {
   const saver = useRef<ReturnType<typeof createMoveSaver> | undefined>(undefined);
   useEffect(() => {
     if (!moving || !inDesktopShell()) return;
-    const s = createMoveSaver(() => void snapAndSave(SAVE_COMMAND));
+    const s = createMoveSaver(() => void snapAndSave(toastSaveGeometry));
     saver.current = s;
-    void initDragging({
-      onDragEnd: () => void snapAndSave(SAVE_COMMAND),
-      geometryCommand: "toast_layer_geometry",
-      setMarginsCommand: "toast_set_margins",
-    });
+    void initDragging({ onDragEnd: () => void snapAndSave(toastSaveGeometry), ...LAYER_COMMANDS.toast });
     return () => {
       s.release();
       saver.current = undefined;
@@ -87,7 +82,7 @@ export default function ToastApp() {
   if (!toast) return null;
   if (toast.moving) {
     const reset = async () => {
-      const at = (await askCommand<unknown>("toast_reset_position")) as { x?: unknown; y?: unknown } | null | undefined;
+      const at = (await toastResetPosition()) as { x?: unknown; y?: unknown } | null | undefined;
       if (at && typeof at.x === "number" && typeof at.y === "number") setCachedPosition(at.x, at.y);
     };
     return (
@@ -110,7 +105,7 @@ export default function ToastApp() {
           <button type="button" onClick={() => void reset()}>
             Reset
           </button>
-          <button type="button" onClick={() => void closingCommand("toast_move_mode", { on: false })}>
+          <button type="button" onClick={() => void closingCommand(() => toastMoveMode(false))}>
             Done
           </button>
         </div>

@@ -1,6 +1,6 @@
 // Elements that move their window carry the drag-region attribute. A primary-button press on one
 // starts the window's own move drag, unless a layer drag handles it.
-import { native } from "../bridge/native";
+import { startWindowDrag } from "../bridge/window";
 
 export const DRAG_ATTR = "data-mlg-drag-region";
 
@@ -47,9 +47,7 @@ export function setLayerDragActive(active: () => boolean): void {
 
 function onPointerDown(event: PointerEvent): void {
   if (event.button !== 0 || layerActive() || !onDragRegion(event)) return;
-  const win = native()?.window;
-  if (!win) return;
-  void win.startDragging().catch(() => undefined);
+  void startWindowDrag();
 }
 
 let installed = 0;

@@ -3,10 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { installSteppedFrames } from "../testing/steppedFrames";
 import { DRAG_ATTR, installDragRegions, onDragRegion } from "./dragRegion";
-import { commandPairFor, initDragging, moveLayer, readLayerGeometry } from "./layerDrag";
+import { commandPairFor, presenceSaveGeometry } from "../bridge/companionWindows";
+import { initDragging, moveLayer, readLayerGeometry } from "./layerDrag";
 import { createMoveSaver } from "./moveSaver";
 import { snapAndSave, snapEdge, snapMargin } from "./snapPersist";
-import { normaliseScale, readMonitor } from "./windowInfo";
+import { normaliseScale, readMonitor } from "../bridge/window";
 
 let shell: FakeShell | undefined;
 afterEach(() => {
@@ -183,7 +184,7 @@ describe("snapping", () => {
     shell.windowValues.set("outerSize", { width: 400, height: 80 });
     shell.windowValues.set("outerPosition", { x: 3840 - 400 - 20, y: 1000 });
     shell.windowValues.set("currentMonitor", { position: { x: 0, y: 0 }, size: { width: 3840, height: 2160 }, scaleFactor: 2 });
-    await snapAndSave("presence_save_geometry");
+    await snapAndSave(presenceSaveGeometry);
     expect(shell.windowOps).toContain("setPosition(1720,500)");
     expect(shell.calls("presence_save_geometry")).toEqual([{ geometry: { x: 1720, y: 500 } }]);
   });
@@ -196,12 +197,12 @@ describe("snapping", () => {
     shell.windowValues.set("outerSize", { width: 200, height: 40 });
     shell.windowValues.set("outerPosition", { x: 1920 - 200 - 30, y: 300 });
     shell.windowValues.set("currentMonitor", { position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 });
-    await snapAndSave("presence_save_geometry");
+    await snapAndSave(presenceSaveGeometry);
     expect(shell.windowOps.some((op) => op.startsWith("setPosition"))).toBe(false);
     expect(shell.calls("presence_save_geometry")).toEqual([{ geometry: { x: 1690, y: 300 } }]);
     shell.windowValues.set("currentMonitor", null);
     shell.windowValues.set("primaryMonitor", { position: { x: 0, y: 0 }, size: { width: Number.NaN, height: 1 } });
-    await snapAndSave("presence_save_geometry");
+    await snapAndSave(presenceSaveGeometry);
     expect(shell.calls("presence_save_geometry")).toHaveLength(1);
   });
 

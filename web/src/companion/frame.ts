@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { bootAppearance } from "../appearance/appearance";
 import { listenNative } from "../bridge/events";
-import { native } from "../bridge/native";
+import { windowComposited } from "../bridge/window";
 import { PREFS_KEY } from "../prefs/storage";
 import { applyStoredLocale } from "../i18n";
 import { detectOs } from "../shared/os";
@@ -12,18 +12,6 @@ const ROOT_CLASS = "overlay-root";
 const BODY_CLASS = "overlay-body";
 const MAC_CLASS = "overlay-macos";
 const OPAQUE_CLASS = "overlay-opaque";
-
-// Whether the desktop draws see-through windows. A shell that cannot tell is taken to have a
-// compositor; without one, transparent parts would show black, so the pages draw opaque.
-export async function windowComposited(): Promise<boolean> {
-  const win = native()?.window as { composited?: () => unknown } | undefined;
-  if (!win || typeof win.composited !== "function") return true;
-  try {
-    return (await win.composited()) !== false;
-  } catch {
-    return true;
-  }
-}
 
 // Marks the document as a companion page (transparent, no margins or scrolling), applies the stored
 // appearance and language, starts window drags from drag regions, and reads the shared preferences

@@ -1,7 +1,7 @@
 // Moving and resizing a companion window that the native side presents as a layer positioned by
 // margins. The geometry command tells whether there is such a layer; without one (the usual case)
 // nothing here acts and the windows move through their drag regions.
-import { askCommand, callCommand } from "../bridge/commands";
+import { commandPairFor, layerGeometry, setLayerMargins, type CommandPair } from "../bridge/companionWindows";
 import { inDesktopShell } from "../bridge/native";
 import { onDragRegion, setLayerDragActive } from "./dragRegion";
 
@@ -10,18 +10,6 @@ export interface LayerGeometry {
   top: number;
   width: number;
   height: number;
-}
-
-export interface CommandPair {
-  geometryCommand: string;
-  setMarginsCommand: string;
-}
-
-// The command pair for a page's URL hash.
-export function commandPairFor(hash: string): CommandPair {
-  if (hash.includes("presence")) return { geometryCommand: "presence_layer_geometry", setMarginsCommand: "presence_set_margins" };
-  if (hash.includes("toast")) return { geometryCommand: "toast_layer_geometry", setMarginsCommand: "toast_set_margins" };
-  return { geometryCommand: "overlay_layer_geometry", setMarginsCommand: "overlay_set_margins" };
 }
 
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
@@ -65,8 +53,7 @@ let resize: ResizeState | undefined;
 export function readLayerGeometry(): Promise<void> {
   layer = undefined;
   if (!inDesktopShell()) return (reading = Promise.resolve());
-  const cmd = pair.geometryCommand;
-  reading = askCommand<unknown>(cmd).then((answer) => {
+  reading = layerGeometry(pair).then((answer) => {
     layer = readGeometry(answer);
   });
   return reading;
@@ -96,7 +83,7 @@ export function moveLayer(left: number, top: number): void {
   const t = Math.max(0, Math.round(top));
   if (l === layer.left && t === layer.top) return;
   layer = { ...layer, left: l, top: t };
-  void callCommand(pair.setMarginsCommand, { left: l, top: t });
+  void setLayerMargins(pair, l, t);
 }
 
 function onMouseDownCapture(event: MouseEvent): void {

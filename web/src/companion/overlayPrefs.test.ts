@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { presenceCloseMenu } from "../bridge/companionWindows";
 import { closingCommand, flushPrefsEvent, overlayPrefsOf, readOverlayPrefs, writeOverlayPrefs } from "./overlayPrefs";
 
 let shell: FakeShell | undefined;
@@ -78,7 +79,7 @@ describe("writing the overlay preferences", () => {
     }) as typeof invoke;
     shell.answers.set("presence_close_menu", null);
     writeOverlayPrefs({ overlayPostMatch: false });
-    await closingCommand("presence_close_menu");
+    await closingCommand(presenceCloseMenu);
     expect(order).toEqual(["emit prefs:overlay", "invoke presence_close_menu"]);
     vi.advanceTimersByTime(500);
     expect(order).toHaveLength(2);

@@ -1,4 +1,4 @@
-import { callCommand, emitPrefsOverlay } from "../bridge/commands";
+import { emitPrefsOverlay } from "../bridge/commands";
 import { inDesktopShell } from "../bridge/native";
 import { ownRecord, PREFS_KEY, readJson, writeJson } from "../prefs/storage";
 import {
@@ -96,7 +96,7 @@ export function flushPrefsEvent(): void {
 }
 
 // Sends a window command that closes this page's window, after any waiting change announcement.
-export function closingCommand(cmd: string, args?: Record<string, unknown>): Promise<void> {
+export function closingCommand(send: () => Promise<void>): Promise<void> {
   flushPrefsEvent();
-  return callCommand(cmd, args);
+  return send();
 }

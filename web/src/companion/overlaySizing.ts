@@ -1,10 +1,10 @@
 // The overlay window's size and place: the extent the page asks for, the stored geometry, keeping the
 // window on its monitor and snapping it after a drag.
-import { askCommand, callCommand } from "../bridge/commands";
-import { native } from "../bridge/native";
+import { overlaySaveGeometry, overlaySetExtent, overlayStoredGeometry } from "../bridge/companionWindows";
+import { inDesktopShell } from "../bridge/native";
 import { layerPosition, layerReady, layerSize, moveLayer, setCachedSize } from "./layerDrag";
 import { snapWindow } from "./snapPersist";
-import { outerPosition, outerSize, setWindowPosition, setWindowSize, windowMonitor, windowScale } from "./windowInfo";
+import { outerPosition, outerSize, setWindowPosition, setWindowSize, windowMonitor, windowScale } from "../bridge/window";
 
 export const BAR_HEIGHT = 34;
 export const MIN_EXPANDED_HEIGHT = 120;
@@ -45,10 +45,9 @@ export function extentOf(width: number, height: number, compact: boolean): { wid
 export async function applyExtent(width: number, height: number, compact: boolean): Promise<void> {
   const extent = extentOf(width, height, compact);
   await layerReady();
-  const bridge = native();
-  if (!bridge) return;
+  if (!inDesktopShell()) return;
   try {
-    await bridge.invoke("overlay_set_extent", { width: extent.width, height: extent.height, compact });
+    await overlaySetExtent(extent.width, extent.height, compact);
     setCachedSize(extent.width, extent.height);
   } catch {
     await setWindowSize(extent.width, extent.height);
@@ -57,8 +56,8 @@ export async function applyExtent(width: number, height: number, compact: boolea
 
 // The stored overlay geometry, or undefined when there is none or it is malformed.
 export async function readStoredGeometry(): Promise<OverlayGeometry | undefined> {
-  const g = (await askCommand<unknown>("overlay_get_geometry")) as Record<string, unknown> | null | undefined;
-  if (!g || typeof g !== "object") return undefined;
+  const g = await overlayStoredGeometry();
+  if (!g) return undefined;
   if (!finite(g.x) || !finite(g.y) || !finite(g.width) || !finite(g.height)) return undefined;
   return { x: g.x, y: g.y, width: g.width, height: g.height, expanded: g.expanded === true };
 }
@@ -76,7 +75,7 @@ export async function currentSize(): Promise<{ width: number; height: number } |
 
 // Stores the overlay's place, its width and its expanded height (also while collapsed).
 export async function saveOverlayGeometry(expandedHeight: number, expanded: boolean): Promise<void> {
-  if (!native()) return;
+  if (!inDesktopShell()) return;
   await layerReady();
   const scale = await windowScale();
   const pos = layerPosition();
@@ -95,7 +94,7 @@ export async function saveOverlayGeometry(expandedHeight: number, expanded: bool
   const size = await currentSize();
   if (!finite(x) || !finite(y) || !size || !finite(size.width)) return;
   const height = Math.max(finite(expandedHeight) ? expandedHeight : INITIAL_HEIGHT, MIN_EXPANDED_HEIGHT);
-  await callCommand("overlay_save_geometry", { geometry: { x, y, width: size.width, height, expanded } });
+  await overlaySaveGeometry({ x, y, width: size.width, height, expanded });
 }
 
 // Holds `value` within [low, max(low, high)].
@@ -103,7 +102,7 @@ const within = (value: number, low: number, high: number) => Math.min(Math.max(l
 
 // Moves the window back inside its monitor when part of it went past an edge (no snapping).
 export async function keepOnScreen(): Promise<void> {
-  if (!native()) return;
+  if (!inDesktopShell()) return;
   await layerReady();
   const monitor = await windowMonitor();
   if (!monitor) return;

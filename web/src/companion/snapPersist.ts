@@ -1,8 +1,7 @@
 // Snapping a companion window to the edges of its monitor and storing its position.
-import { callCommand } from "../bridge/commands";
 import { inDesktopShell } from "../bridge/native";
 import { layerPosition, layerReady, layerSize, moveLayer } from "./layerDrag";
-import { outerPosition, outerSize, setWindowPosition, windowMonitor, windowScale } from "./windowInfo";
+import { outerPosition, outerSize, setWindowPosition, windowMonitor, windowScale } from "../bridge/window";
 
 export const SNAP_DISTANCE = 24;
 
@@ -52,8 +51,8 @@ export async function snapWindow(): Promise<{ x: number; y: number } | undefined
   return { x: x / scale, y: y / scale };
 }
 
-// Snaps the window and stores its position with `saveCommand` ({geometry: {x, y}}); failures ignored.
-export async function snapAndSave(saveCommand: string): Promise<void> {
+// Snaps the window and stores its position with `save`; failures ignored.
+export async function snapAndSave(save: (at: { x: number; y: number }) => Promise<void>): Promise<void> {
   const at = await snapWindow();
-  if (at) await callCommand(saveCommand, { geometry: { x: at.x, y: at.y } });
+  if (at) await save({ x: at.x, y: at.y });
 }

@@ -1,9 +1,9 @@
 // The live match as the overlay page draws it: every "tracker:live" payload is kept as the pending
 // one and one animation frame applies the latest, so a burst of events draws once.
 import { useEffect, useRef, useState } from "react";
-import { askCommand } from "../bridge/commands";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
+import { trackerLive, trackerMatchEntries } from "../bridge/tracker";
 import { readHistory, readLiveMatch, type LiveMatch } from "./liveMatch";
 import type { HistoryMatch } from "./seams";
 
@@ -33,8 +33,8 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
     let fallback: ReturnType<typeof setTimeout> | undefined;
     let eventSeen = false;
     const loadHistory = () => {
-      void askCommand<unknown>("tracker_matches").then((answer) => {
-        if (alive && answer !== undefined) setFeed((f) => ({ ...f, history: readHistory(answer) }));
+      void trackerMatchEntries().then((entries) => {
+        if (alive && entries !== null) setFeed((f) => ({ ...f, history: readHistory(entries) }));
       });
     };
     const apply = () => {
@@ -61,7 +61,7 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       eventSeen = true;
       offer(payload);
     });
-    void askCommand<unknown>("tracker_live").then((answer) => {
+    void trackerLive().then((answer) => {
       if (alive && !eventSeen && answer !== undefined) offer(answer);
     });
     loadHistory();

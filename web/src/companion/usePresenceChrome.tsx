@@ -1,15 +1,10 @@
 import { useCallback, type ReactNode } from "react";
-import { callCommand, overlaySetEnabled, overlaySetPostMatch, overlaySetWindowMode, toastSetEnabled } from "../bridge/commands";
+import { overlaySetEnabled, overlaySetPostMatch, overlaySetWindowMode, toastMoveMode, toastSetEnabled } from "../bridge/commands";
+import { overlaySetClickThrough, presenceOpenMain } from "../bridge/companionWindows";
 import { useLocale } from "../i18n";
 import { useCompanionFrame } from "./frame";
 import { canClickThrough } from "./overlayModel";
 import { writeOverlayPrefs, type OverlayPrefs, type OverlayPrefsPatch } from "./overlayPrefs";
-
-// Sends a command from a presence page inside the desktop shell; failures are swallowed, nothing is
-// answered.
-export function presenceCall(cmd: string, args?: Record<string, unknown>): void {
-  void callCommand(cmd, args);
-}
 
 // The shared preferences as the presence pages use them: the current record and a patch that stores
 // a change (announced to the other windows) and reads it back.
@@ -155,7 +150,7 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
         title="Pins a sample alert you can drag — real alerts are click-through"
         onClick={act(() => {
           props.onRequestClose();
-          presenceCall("toast_move_mode", { on: true });
+          void toastMoveMode(true);
         })}
       >
         Move match alert
@@ -167,7 +162,7 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
           title="The HUD ignores the mouse from now on — turn it back off in the main app (Settings → In-game overlay)"
           onClick={act(() => {
             patch({ overlayClickThrough: true });
-            presenceCall("overlay_set_click_through", { ignore: true });
+            void overlaySetClickThrough(true);
             props.onRequestClose();
           })}
         >
@@ -179,7 +174,7 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
         tabIndex={tab}
         onClick={act(() => {
           props.onRequestClose();
-          presenceCall("presence_open_main");
+          void presenceOpenMain();
         })}
       >
         Open Marrowlight →

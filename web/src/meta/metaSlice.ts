@@ -1,7 +1,11 @@
 // The meta slice of the main window's store: the bundle the pages show, where it came from, and the
 // refresh that downloads a new one, diffs its boards against the last one shown and announces movers.
 import { toastShow } from "../bridge/commands";
-import type { SliceCreator } from "../store/types";
+import type { FeatureSlices } from "../store/featureSlices";
+import type { PrefsSlice } from "../store/prefsSlice";
+import type { SharedSlice } from "../store/sharedSlice";
+import type { SliceCreator } from "../store/slice";
+import type { UpdatesSlice } from "../store/updatesSlice";
 import type { MetaBundle } from "./bundleTypes";
 import {
   computeMetaDiff,
@@ -45,7 +49,7 @@ function settleQuietly(result: unknown): void {
   if (result && typeof (result as Promise<unknown>).catch === "function") (result as Promise<unknown>).catch(() => {});
 }
 
-export const createMetaSlice: SliceCreator<MetaSlice> = (set, get) => {
+export const createMetaSlice: SliceCreator<MetaSlice, SharedSlice & PrefsSlice & UpdatesSlice & Partial<Pick<FeatureSlices, "refreshSets">>> = (set, get) => {
   // One refresh at a time: a trigger that fires while one runs joins it instead of starting a second
   // download whose older answer could land last.
   let running: Promise<void> | null = null;

@@ -1,5 +1,20 @@
 import { readFavorites, toggledFavorites, writeFavorites } from "../prefs/favorites";
-import type { FavoritesSlice, SliceCreator } from "./types";
+import type { SliceCreator } from "./slice";
+
+export interface FavoritesSlice {
+  favorites: string[];
+  searchQuery: string;
+  filterTier: number;
+  filterColors: string[];
+  showFavoritesOnly: boolean;
+  toggleFavorite(id: string): void;
+  isFavorite(id: string): boolean;
+  setSearchQuery(query: string): void;
+  setFilterTier(tier: number): void;
+  toggleFilterColor(color: string): void;
+  clearFilterColors(): void;
+  setShowFavoritesOnly(on: boolean): void;
+}
 
 export const createFavoritesSlice: SliceCreator<FavoritesSlice> = (set, get) => ({
   favorites: readFavorites(),

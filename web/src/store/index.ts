@@ -1,20 +1,23 @@
 import { create } from "zustand";
 import { applyReduceMotion, applyThemeAndSkin } from "../appearance/appearance";
 import { setLocale } from "../i18n";
+import { createMetaSlice, type MetaSlice } from "../meta/metaSlice";
 import { OBSOLETE_META_URL_KEY } from "../prefs/dismissedUpdate";
 import { removeKey } from "../prefs/storage";
-import { createMetaSlice } from "../meta/metaSlice";
-import { createFavoritesSlice } from "./favoritesSlice";
-import { createNavigationSlice } from "./navigationSlice";
-import { createPrefsSlice } from "./prefsSlice";
-import { createSharedSlice } from "./sharedSlice";
-import { createTrackerSlice } from "../tracker/trackerSlice";
-import { createAuthSlice } from "../cloud/authSlice";
-import { createCloudSlice } from "../cloud/cloudSlice";
-import type { AppState } from "./types";
-import { createUpdatesSlice } from "./updatesSlice";
+import { createAuthSlice, type AuthSlice } from "../cloud/authSlice";
+import { createCloudSlice, type CloudSlice } from "../cloud/cloudSlice";
+import { createTrackerSlice, type TrackerSlice } from "../tracker/trackerSlice";
+import { createFavoritesSlice, type FavoritesSlice } from "./favoritesSlice";
+import type { FeatureSlices } from "./featureSlices";
+import { createNavigationSlice, type NavigationSlice } from "./navigationSlice";
+import { createPrefsSlice, type PrefsSlice } from "./prefsSlice";
+import { createSharedSlice, type SharedSlice } from "./sharedSlice";
+import { createUpdatesSlice, type UpdatesSlice } from "./updatesSlice";
 
-export type { AppState } from "./types";
+export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice & TrackerSlice & AuthSlice & CloudSlice;
+// The main window's whole store: the core slices, the meta slice, and the feature slices that have
+// joined it so far.
+export type AppState = CoreState & MetaSlice & Partial<FeatureSlices>;
 
 // A new store of the main window: reads the stored preferences, applies their theme, skin, language and
 // motion setting, and drops the obsolete meta address key. The page makes one (`useAppStore`); tests

@@ -1,5 +1,44 @@
-import { readPrefs, updateStoredPrefs } from "../prefs/prefs";
-import type { NavigationSlice, SliceCreator } from "./types";
+import { readPrefs, updateStoredPrefs, type PlayMode } from "../prefs/prefs";
+import type { RankUpMoment } from "../tracker/rankUp";
+import type { FavoritesSlice } from "./favoritesSlice";
+import type { SliceCreator } from "./slice";
+
+// Page ids: the eight sidebar pages, the hidden ones, and any other text (which shows the brand title).
+export type PageId = string;
+
+export interface NavigationSlice {
+  page: PageId;
+  mode: PlayMode;
+  selectedFormatId: string | null;
+  dailyFormatId: string | null;
+  selectedDeckId: string | null;
+  statsFocusDeckKey: string | null;
+  statsCompareDeckKey: string | null;
+  matchupsFocusTag: string | null;
+  formatsFocusTab: string | null;
+  rankUpMoment: RankUpMoment | null;
+  climbFocusDeckKey: string | null;
+  helpOpen: boolean;
+  glimmerfenQuery: string;
+  setPage(page: PageId): void;
+  openGlimmerfen(query?: string): void;
+  setMode(mode: PlayMode): void;
+  setHelpOpen(open: boolean): void;
+  setDailyFormatId(id: string | null): void;
+  openFormat(id: string): void;
+  openDeck(id: string): void;
+  openStatsDeck(key: string): void;
+  openStatsCompare(key: string, other: string): void;
+  clearStatsFocusDeck(): void;
+  clearStatsCompareDeck(): void;
+  openMatchupTag(tag: string): void;
+  clearMatchupsFocus(): void;
+  openFormatHub(tab?: string | null): void;
+  clearFormatsFocus(): void;
+  openClimbDeck(key: string): void;
+  clearClimbFocus(): void;
+  clearRankUpMoment(): void;
+}
 
 // A format id as the feeds and links spell it, in its canonical form: "standard" for "standard" and
 // "std", "pioneer" for "pioneer" and "explorer"; any other id stays as given.
@@ -14,7 +53,7 @@ function storeLastFormat(id: string): void {
   if (id === "standard" || id === "pioneer") updateStoredPrefs("lastFormatId", id);
 }
 
-export const createNavigationSlice: SliceCreator<NavigationSlice> = (set) => {
+export const createNavigationSlice: SliceCreator<NavigationSlice, FavoritesSlice> = (set) => {
   const prefs = readPrefs();
   return {
     page: prefs.defaultPage,

@@ -1,7 +1,5 @@
 import { applyReduceMotion, applySkin, applyTheme, applyThemeAndSkin } from "../appearance/appearance";
 import {
-  askCommand,
-  callCommand,
   emitPrefsOverlay,
   notifySetMatchEnd,
   overlaySetEnabled,
@@ -10,12 +8,60 @@ import {
   presenceSetEnabled,
   toastSetEnabled,
 } from "../bridge/commands";
+import { overlaySaveGeometry, overlayStoredGeometry } from "../bridge/companionWindows";
 import { mainWindowSetFullscreen } from "../bridge/mainWindow";
 import { inDesktopShell } from "../bridge/native";
 import { isLocalePref, setLocale } from "../i18n";
-import { readPrefs, updateStoredPrefs, type LocalePref, type Prefs } from "../prefs/prefs";
-import { clampOpacity, normaliseWindowMode } from "../shared/prefRules";
-import type { PrefsSlice, SliceCreator } from "./types";
+import type { SkinId } from "../appearance/skins";
+import {
+  readPrefs,
+  updateStoredPrefs,
+  type DecklistView,
+  type LaunchPage,
+  type LocalePref,
+  type PlayMode,
+  type Prefs,
+  type SoundCueSet,
+  type Theme,
+} from "../prefs/prefs";
+import { clampOpacity, normaliseWindowMode, type OverlayDensity, type OverlayWindowMode } from "../shared/prefRules";
+import type { CloudSlice } from "../cloud/cloudSlice";
+import type { NavigationSlice } from "./navigationSlice";
+import type { SliceCreator } from "./slice";
+
+export interface PrefsSlice {
+  prefs: Prefs;
+  setDefaultMode(mode: PlayMode): void;
+  setNotifyArenaEve(on: boolean): void;
+  setNotifyMatchEnd(on: boolean): void;
+  setNotifyTopmost(on: boolean): void;
+  setNotifyBanlist(on: boolean): void;
+  setNotifyMetaMovers(on: boolean): void;
+  setHealthPing(on: boolean): void;
+  setOverlayEnabled(on: boolean): void;
+  setPresenceEnabled(on: boolean): void;
+  setOverlayOpacity(value: number): void;
+  setOverlayStartExpanded(on: boolean): void;
+  setOverlayClickThrough(on: boolean): void;
+  setOverlayBarClock(on: boolean): void;
+  setOverlayBarRecord(on: boolean): void;
+  setOverlayPostMatch(on: boolean): void;
+  setOverlayDensity(density: OverlayDensity): void;
+  setOverlayIdleDim(on: boolean): void;
+  setOverlayWindowMode(mode: OverlayWindowMode): void;
+  setLocalePref(pref: string): void;
+  setDecklistView(view: DecklistView): void;
+  setClimbNewestFirst(on: boolean): void;
+  setDefaultPage(page: LaunchPage): void;
+  setReduceMotion(on: boolean): void;
+  setSoundEnabled(on: boolean): void;
+  setSoundCueSet(set: SoundCueSet): void;
+  setFullscreenPref(on: boolean): void;
+  setTheme(theme: Theme): void;
+  setSkin(skin: SkinId): void;
+  markAutostartAsked(): void;
+  reloadPrefs(): void;
+}
 
 function samePrefs(a: Prefs, b: Prefs): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
@@ -24,12 +70,15 @@ function samePrefs(a: Prefs, b: Prefs): boolean {
 // Keeps a stored overlay geometry's expanded flag in step with the start-expanded preference.
 async function resaveOverlayExpanded(expanded: boolean): Promise<void> {
   if (!inDesktopShell()) return;
-  const geometry = await askCommand<Record<string, unknown> | null>("overlay_get_geometry");
-  if (!geometry || typeof geometry !== "object") return;
-  await callCommand("overlay_save_geometry", { geometry: { ...geometry, expanded } });
+  const geometry = await overlayStoredGeometry();
+  if (!geometry) return;
+  await overlaySaveGeometry({ ...geometry, expanded });
 }
 
-export const createPrefsSlice: SliceCreator<PrefsSlice> = (set, get) => {
+export const createPrefsSlice: SliceCreator<PrefsSlice, NavigationSlice & Pick<CloudSlice, "sendHealthReportIfDue" | "forgetHealthInstall">> = (
+  set,
+  get,
+) => {
   // Every setter changes its one key in the record as stored now (so a change another window made in
   // the meantime survives), writes it, puts the result into the store, then runs its side effect.
   function change<K extends keyof Prefs>(key: K, value: Prefs[K]): Prefs {

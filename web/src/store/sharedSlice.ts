@@ -1,4 +1,10 @@
-import type { SharedSlice, SliceCreator } from "./types";
+import type { SliceCreator } from "./slice";
+
+export interface SharedSlice {
+  error: string | null;
+  setError(error: string | null): void;
+  clearError(): void;
+}
 
 export const createSharedSlice: SliceCreator<SharedSlice> = (set) => ({
   error: null,

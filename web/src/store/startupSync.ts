@@ -1,5 +1,4 @@
 import {
-  askCommand,
   notifySetMatchEnd,
   overlaySetEnabled,
   overlaySetPostMatch,
@@ -7,10 +6,12 @@ import {
   presenceSetEnabled,
   toastSetEnabled,
 } from "../bridge/commands";
+import { overlayIsEnabled } from "../bridge/companionWindows";
 import { mainWindowSetFullscreen } from "../bridge/mainWindow";
-import type { AppState } from "./types";
+import type { PrefsSlice } from "./prefsSlice";
 
-type Store = { getState(): AppState };
+// The part of the main window's store that the switches are read from.
+type Store = { getState(): Pick<PrefsSlice, "prefs" | "setOverlayEnabled"> };
 
 // Brings the native switches in line with the stored preferences when the main window's shell mounts.
 // The overlay switch may have been changed from the tray meanwhile: a native answer that differs from
@@ -18,7 +19,7 @@ type Store = { getState(): AppState };
 export async function syncNativeSwitchesAtMount(store: Store): Promise<void> {
   const { prefs } = store.getState();
   if (prefs.fullscreen) await mainWindowSetFullscreen(true);
-  const native = await askCommand<unknown>("overlay_is_enabled");
+  const native = await overlayIsEnabled();
   const current = store.getState().prefs.overlayEnabled;
   if (typeof native === "boolean" && native !== current) store.getState().setOverlayEnabled(native);
   else await overlaySetEnabled(current);

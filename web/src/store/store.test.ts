@@ -6,7 +6,7 @@ import { readPrefs } from "../prefs/prefs";
 import { createAppStore, type AppStore } from "./index";
 import { syncNativeSwitchesAtMount } from "./startupSync";
 import { updateCheckSettings } from "./updatesSlice";
-import type { AppState } from "./types";
+import type { AppState } from ".";
 
 let shell: FakeShell | undefined;
 

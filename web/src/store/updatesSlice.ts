@@ -7,9 +7,21 @@ import {
   checkVersionFallback,
   installSignedUpdate,
   type FallbackOptions,
+  type UpdateCheckResult,
   type UpdateInfo,
 } from "../update/updateCheck";
-import type { SliceCreator, UpdatesSlice } from "./types";
+import type { SharedSlice } from "./sharedSlice";
+import type { SliceCreator } from "./slice";
+
+export interface UpdatesSlice {
+  updateAvailable: UpdateInfo | null;
+  updating: boolean;
+  updateProgress: number | null;
+  dismissedUpdateVersion: string | null;
+  checkForUpdates(): Promise<UpdateCheckResult>;
+  installUpdate(): Promise<void>;
+  dismissUpdate(): void;
+}
 
 // Where the fallback check reads the version file, and how long the signed check may take; tests point
 // them at local servers and short waits.
@@ -22,7 +34,7 @@ function failureText(err: unknown): string {
     : "Update failed — download the installer from the website instead.";
 }
 
-export const createUpdatesSlice: SliceCreator<UpdatesSlice> = (set, get) => ({
+export const createUpdatesSlice: SliceCreator<UpdatesSlice, SharedSlice> = (set, get) => ({
   updateAvailable: null,
   updating: false,
   updateProgress: null,

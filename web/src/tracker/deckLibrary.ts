@@ -4,7 +4,7 @@ import type { DeckLists } from "./cloudHistory";
 import { formatLabel, type EventFormat } from "../meta/eventFormat";
 import type { DeckExport, TrackedMatch } from "./types";
 
-export { writeDeckLibrary } from "./trackerCommands";
+export { writeDeckLibrary } from "../bridge/tracker";
 
 export interface LibraryDeck {
   name: string;

@@ -3,7 +3,7 @@ import { cardFacts } from "./cardFacts";
 import { cloudHistory } from "./cloudHistory";
 import { failureMessage } from "./errors";
 import type { LibraryDeck } from "./deckLibrary";
-import { trackerExportCsv } from "./trackerCommands";
+import { trackerExportCsv } from "../bridge/tracker";
 
 export const CSV_EXPORTING = "Exporting…";
 export const DECKLISTS_BUILDING = "Building decklists…";

@@ -1,8 +1,14 @@
 // The rank-up moment of a new match against the matches known before it.
-import type { RankUpMoment } from "../store/types";
 import { parseRank, rankLabel, scoreLabel } from "./rank";
 import { seasonKey } from "./time";
 import type { TrackedMatch } from "./types";
+
+export interface RankUpMoment {
+  from: string;
+  to: string;
+  fromScore: number;
+  toScore: number;
+}
 
 // Whether two matches were played in the same ranked season: the same season number when both carry
 // one, else the same local month.

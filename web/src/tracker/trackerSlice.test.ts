@@ -16,7 +16,7 @@ import {
   trackerMatches,
   trackerStatus,
   writeDeckLibrary,
-} from "./trackerCommands";
+} from "../bridge/tracker";
 import { filterRestored, mergeRestored, sameMatches } from "./trackerSlice";
 import { pairHash } from "./slug";
 

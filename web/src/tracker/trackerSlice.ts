@@ -3,7 +3,10 @@
 import { toastShow } from "../bridge/commands";
 import { inDesktopShell } from "../bridge/native";
 import { syncNativeSwitchesAtTrackerStart } from "../store/startupSync";
-import type { AppState, SliceCreator } from "../store/types";
+import type { NavigationSlice } from "../store/navigationSlice";
+import type { PrefsSlice } from "../store/prefsSlice";
+import type { SharedSlice } from "../store/sharedSlice";
+import type { SliceCreator } from "../store/slice";
 import { cloudHistory } from "./cloudHistory";
 import { failureMessage } from "./errors";
 import { rankUpFrom } from "./rankUp";
@@ -17,7 +20,7 @@ import {
   trackerHistoryRevision,
   trackerMatches,
   trackerStatus,
-} from "./trackerCommands";
+} from "../bridge/tracker";
 import type { TrackedMatch, TrackerStatus } from "./types";
 
 export interface TrackerSlice {
@@ -131,7 +134,7 @@ function cueFor(result: string, rankedUp: boolean): TrackerCue | null {
   return result === "win" || result === "loss" || result === "draw" ? result : null;
 }
 
-export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
+export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsSlice & NavigationSlice> = (set, get) => {
   let subscription: (() => void)[] = [];
   let generation = 0;
   // The history mark the held list was read at. While the native mark stays the same the list has not
@@ -216,7 +219,7 @@ export const createTrackerSlice: SliceCreator<TrackerSlice> = (set, get) => {
       if (get().trackerReady) return;
       set({ trackerReady: true });
       const mine = ++generation;
-      void syncNativeSwitchesAtTrackerStart({ getState: get as () => AppState }).catch(() => {});
+      void syncNativeSwitchesAtTrackerStart({ getState: get }).catch(() => {});
       await get().refreshTracker();
       if (mine !== generation) return;
       void get().restoreCloudHistory();

@@ -5,7 +5,7 @@ import { seenCardIds } from "../../archetypes";
 import type { SlugContext } from "../../archetypes/matchSlugs";
 import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
-import type { AppState } from "../../store/types";
+import type { AppState } from "../../store";
 import type { CardResolver } from "../../archetypes";
 import type { MetaBundle } from "../../meta/bundleTypes";
 import type { TrackedMatch } from "../../tracker/types";

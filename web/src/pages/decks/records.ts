@@ -2,7 +2,7 @@
 // until it does every deck has no record.
 import { useSyncExternalStore } from "react";
 import { useAppStore } from "../../store";
-import type { AppState } from "../../store/types";
+import type { AppState } from "../../store";
 
 export interface ArchetypeRecord {
   wins: number;

@@ -1,66 +1,63 @@
 // One wrapper per tracker command. Readers never fail towards the pages; editors hand their failure
 // to the caller; exports fail with a plain message outside the desktop shell.
-import { listenNative, type Unlisten } from "../bridge/events";
-import { native } from "../bridge/native";
-import { failureMessage } from "./errors";
-import { isTrackedMatch, isTrackerStatus, type DeckExport, type TrackedMatch, type TrackerStatus } from "./types";
-
-async function ask(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
-  const bridge = native();
-  if (!bridge) return undefined;
-  try {
-    return await bridge.invoke<unknown>(cmd, args);
-  } catch {
-    return undefined;
-  }
-}
+import { failureMessage } from "../tracker/errors";
+import { isTrackedMatch, isTrackerStatus, type DeckExport, type TrackedMatch, type TrackerStatus } from "../tracker/types";
+import { askCommand, invokeCommand, type CommandArgs, type CommandName } from "./commands";
+import { listenNative, type Unlisten } from "./events";
+import { inDesktopShell } from "./native";
 
 // The tracker's status; null outside the shell, on failure, or for an answer of another shape.
 export async function trackerStatus(): Promise<TrackerStatus | null> {
-  const answer = await ask("tracker_status");
+  const answer = await askCommand("tracker_status");
   return isTrackerStatus(answer) ? answer : null;
+}
+
+// The live match as the tracker published it last, unread (the pages read it like the "tracker:live"
+// payload); undefined outside the shell or on failure.
+export const trackerLive = (): Promise<unknown> => askCommand("tracker_live");
+
+// The entries of the recorded-matches answer as sent, newest first; null outside the shell, on failure
+// or for an answer that is not a list.
+export async function trackerMatchEntries(): Promise<unknown[] | null> {
+  const answer = await askCommand("tracker_matches");
+  return Array.isArray(answer) ? answer : null;
 }
 
 // The recorded matches, newest first; null outside the shell or on failure (pages show that as no
 // matches). Elements that are not match records are dropped.
 export async function trackerMatches(): Promise<TrackedMatch[] | null> {
-  const answer = await ask("tracker_matches");
-  if (!Array.isArray(answer)) return null;
-  return answer.every(isTrackedMatch) ? (answer as TrackedMatch[]) : answer.filter(isTrackedMatch);
+  const entries = await trackerMatchEntries();
+  if (entries === null) return null;
+  return entries.every(isTrackedMatch) ? (entries as TrackedMatch[]) : entries.filter(isTrackedMatch);
 }
 
 // A mark that changes whenever the history does and only then; null outside the shell or on failure.
 export async function trackerHistoryRevision(): Promise<string | null> {
-  const answer = await ask("tracker_history_revision");
+  const answer = await askCommand("tracker_history_revision");
   return typeof answer === "string" ? answer : null;
 }
 
 // The ids of matches deleted on this machine; empty outside the shell or on failure.
 export async function trackerDeletedIds(): Promise<string[]> {
-  const answer = await ask("tracker_deleted_ids");
+  const answer = await askCommand("tracker_deleted_ids");
   return Array.isArray(answer) ? answer.filter((id): id is string => typeof id === "string") : [];
 }
 
 // Empties the history; does nothing outside the shell; a failure rejects with its message.
 export async function trackerClear(): Promise<void> {
-  const bridge = native();
-  if (!bridge) return;
-  await bridge.invoke("tracker_clear");
+  await invokeCommand("tracker_clear");
 }
 
 // Deletes matches by id; does nothing outside the shell; a failure rejects with its message.
 export async function trackerDeleteMatches(matchIds: readonly string[]): Promise<void> {
-  const bridge = native();
-  if (!bridge) return;
-  await bridge.invoke("tracker_delete_matches", { matchIds: [...matchIds] });
+  await invokeCommand("tracker_delete_matches", { matchIds: [...matchIds] });
 }
 
-async function exportCommand(cmd: string, outside: string, args?: Record<string, unknown>): Promise<string> {
-  const bridge = native();
-  if (!bridge) throw new Error(outside);
+async function exportCommand(cmd: CommandName, outside: string, args?: CommandArgs): Promise<string> {
+  if (!inDesktopShell()) throw new Error(outside);
   let answer: unknown;
   try {
-    answer = await bridge.invoke<unknown>(cmd, args);
+    answer = await invokeCommand(cmd, args);
   } catch (err) {
     throw new Error(failureMessage(err));
   }
@@ -86,7 +83,7 @@ export function subscribeTracker(
   onMatch: (m: TrackedMatch) => void,
   onStatus: (s: TrackerStatus) => void,
 ): Unlisten[] {
-  if (!native()) return [];
+  if (!inDesktopShell()) return [];
   return [
     listenNative("tracker:match", (payload) => {
       if (isTrackedMatch(payload)) onMatch(payload);

@@ -1,7 +1,8 @@
-// Reads of this page's window and its monitor that never throw and never hand out a non-finite
-// number: a failed or malformed answer reads as undefined, a scale factor that is not a positive
-// number reads as 1 and is never taken below 0.5.
-import { native } from "../bridge/native";
+// This page's own window: reads of it and its monitor that never throw and never hand out a non-finite
+// number (a failed or malformed answer reads as undefined, a scale factor that is not a positive number
+// reads as 1 and is never taken below 0.5), and requests to move, size and drag it that swallow their
+// failures.
+import { native } from "./native";
 
 export interface Rect {
   x: number;
@@ -93,5 +94,35 @@ export async function setWindowSize(width: number, height: number): Promise<void
     await native()?.window.setSize(width, height);
   } catch {
     // The window keeps its size.
+  }
+}
+
+// Starts the window's own move drag (the pointer stays with the window manager until it ends).
+export async function startWindowDrag(): Promise<void> {
+  try {
+    await native()?.window.startDragging();
+  } catch {
+    // The window stays where it is.
+  }
+}
+
+// Starts the window's own resize drag from an edge ("East", "SouthEast", ...).
+export async function startWindowResize(edge: string): Promise<void> {
+  try {
+    await native()?.window.startResizeDragging(edge);
+  } catch {
+    // The window keeps its size.
+  }
+}
+
+// Whether the desktop draws see-through windows. A shell that cannot tell is taken to have a
+// compositor; without one, transparent parts would show black, so the pages draw opaque.
+export async function windowComposited(): Promise<boolean> {
+  const win = native()?.window as { composited?: () => unknown } | undefined;
+  if (!win || typeof win.composited !== "function") return true;
+  try {
+    return (await win.composited()) !== false;
+  } catch {
+    return true;
   }
 }
