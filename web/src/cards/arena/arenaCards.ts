@@ -3,7 +3,8 @@
 // Ids the service does not know are remembered for the page life; ids it could not answer right now
 // (rate limits, outages) are asked again next time. The site's card-name table fills what is still
 // missing, in the answer only.
-import { arenaLookupUrl, CARD_API_ORIGIN } from "./arenaHosts";
+import { CARD_API_ORIGIN } from "../cardHosts";
+import { arenaLookupUrl } from "./arenaHosts";
 import { discardBody, readJsonBounded } from "./boundedJson";
 import { cardObject, cardObjectFacts, recordName } from "./cardObject";
 import { pageStorage, parseObject, sleep as pageSleep, type CardLookupDeps } from "./cardStorage";

@@ -2,8 +2,6 @@
 import { CARD_API_ORIGIN } from "../cardHosts";
 import { cardImageUrl } from "../cardImages";
 
-export { CARD_API_ORIGIN };
-
 // The service's lookup of one card by its game card id.
 export function arenaLookupUrl(grpId: number, apiOrigin: string = CARD_API_ORIGIN): string {
   return `${apiOrigin.replace(/\/+$/, "")}/cards/arena/${grpId}`;

@@ -2,7 +2,8 @@
 // memory for the page life and in local storage under "kst.arenaMeta.v3". Lookups ask the card-data
 // service first and fall back to the site's card-name table; a fallback entry is partial and never
 // stored, so a later page life asks the service again.
-import { arenaLookupUrl, artCropUrl, CARD_API_ORIGIN } from "./arenaHosts";
+import { CARD_API_ORIGIN } from "../cardHosts";
+import { arenaLookupUrl, artCropUrl } from "./arenaHosts";
 import { discardBody, readJsonBounded } from "./boundedJson";
 import { cardObject, cardObjectFacts, identityOf, metaName, typeLineIsLand } from "./cardObject";
 import { pageStorage, parseObject, sleep as pageSleep, type CardLookupDeps } from "./cardStorage";
