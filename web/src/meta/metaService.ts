@@ -2,7 +2,7 @@
 // valid copy kept for offline use), the dated copy of an earlier day, and the meta-share history.
 // Every host failure is silent and the next host is tried.
 import { readJson, writeText } from "../prefs/storage";
-import { siteFetch, withTimeout, type FetchLike } from "../site/siteFetch";
+import { firstSiteAnswer, siteFetch, withTimeout, type FetchLike } from "../site/siteFetch";
 import { SITE_LIST, SITE_PRIMARY, SITE_TIMEOUT_MS } from "../site/sites";
 import { readValidMetaBundle } from "./bundleReader";
 import type { MetaBundle, MetaHistory } from "./bundleTypes";
@@ -56,6 +56,9 @@ function resolve(options: MetaFeedOptions | undefined): Resolved {
   };
 }
 
+// The primary host, then every other host in order.
+const primaryFirst = (o: Resolved) => [o.primary, ...o.sites.filter((s) => s !== o.primary)];
+
 export interface MetaCandidate {
   // The file as downloaded (what is kept as the last good copy).
   text: string;
@@ -105,13 +108,7 @@ export type MetaFetchResult = { ok: true; bundle: MetaBundle; from: MetaSource }
 // copy; else a failure with the message the pages show. The built-in copy is never consulted.
 export async function fetchMetaBundle(options?: MetaFeedOptions): Promise<MetaFetchResult> {
   const o = resolve(options);
-  const first = `${o.primary}/meta/latest.json`;
-  let candidate = await fetchMetaCandidate(first, o);
-  for (const site of o.sites) {
-    if (candidate) break;
-    const url = `${site}/meta/latest.json`;
-    if (url !== first) candidate = await fetchMetaCandidate(url, o);
-  }
+  const candidate = await firstSiteAnswer(primaryFirst(o), (site) => fetchMetaCandidate(`${site}/meta/latest.json`, o));
   if (candidate) {
     storeLastGood(candidate);
     return { ok: true, bundle: normalizeMetaBundle(candidate.bundle), from: "network" };
@@ -127,36 +124,26 @@ export async function fetchMetaForDate(date: unknown, options?: MetaFeedOptions)
   const day = typeof date === "string" ? date.slice(0, 10) : "";
   if (!isCalendarDate(day)) return undefined;
   const o = resolve(options);
-  for (const site of o.sites) {
-    const candidate = await fetchMetaCandidate(`${site}/meta/${day}.json?t=${o.now()}`, o);
-    if (candidate) return normalizeMetaBundle(candidate.bundle);
-  }
-  return undefined;
+  const candidate = await firstSiteAnswer(o.sites, (site) => fetchMetaCandidate(`${site}/meta/${day}.json?t=${o.now()}`, o));
+  return candidate ? normalizeMetaBundle(candidate.bundle) : undefined;
 }
 
 // The meta-share history from the primary host, then the others; undefined when none has a readable one.
 export async function fetchMetaHistory(options?: MetaFeedOptions): Promise<MetaHistory | undefined> {
   const o = resolve(options);
-  const order = [o.primary, ...o.sites.filter((s) => s !== o.primary)];
-  for (const site of order) {
-    try {
-      const history = await withTimeout(o.timeoutMs, undefined, async (signal) => {
-        const response = await o.pageFetch(`${site}/meta/history.json?t=${o.now()}`, {
-          cache: "no-store",
-          headers: { Accept: "application/json" },
-          signal,
-        });
-        if (!response.ok) {
-          await response.body?.cancel().catch(() => {});
-          return undefined;
-        }
-        const text = await readBodyText(response);
-        return text === undefined ? undefined : readMetaHistory(parseFeedText(text));
+  return firstSiteAnswer(primaryFirst(o), (site) =>
+    withTimeout(o.timeoutMs, undefined, async (signal) => {
+      const response = await o.pageFetch(`${site}/meta/history.json?t=${o.now()}`, {
+        cache: "no-store",
+        headers: { Accept: "application/json" },
+        signal,
       });
-      if (history) return history;
-    } catch {
-      // The next host may have it.
-    }
-  }
-  return undefined;
+      if (!response.ok) {
+        await response.body?.cancel().catch(() => {});
+        return undefined;
+      }
+      const text = await readBodyText(response);
+      return text === undefined ? undefined : readMetaHistory(parseFeedText(text));
+    }),
+  );
 }
