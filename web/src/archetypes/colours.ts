@@ -1,14 +1,5 @@
-// Colours as bit masks (W, U, B, R, G) and the names of colour combinations that archetypes use.
-
-export const COLOUR_LETTERS = ["W", "U", "B", "R", "G"] as const;
-export type ColourLetter = (typeof COLOUR_LETTERS)[number];
-
-const BIT: Record<string, number> = { W: 1, U: 2, B: 4, R: 8, G: 16 };
-
-// The bit of one colour letter (upper case), 0 for anything else ("C" included).
-export function colourBit(letter: string): number {
-  return BIT[letter] ?? 0;
-}
+// Colour masks of card and deck lists and the names of colour combinations that archetypes use.
+import { colourBit, maskLetters } from "../shared/colours";
 
 // The mask of a list of letters; entries that are not colour letters are ignored.
 export function colourMask(letters: readonly unknown[] | null | undefined): number {
@@ -16,11 +7,6 @@ export function colourMask(letters: readonly unknown[] | null | undefined): numb
   if (!Array.isArray(letters)) return mask;
   for (const l of letters) if (typeof l === "string") mask |= colourBit(l.trim().toUpperCase());
   return mask;
-}
-
-// The letters of a mask in W-U-B-R-G order.
-export function maskLetters(mask: number): string[] {
-  return COLOUR_LETTERS.filter((l) => (mask & BIT[l]) !== 0);
 }
 
 export function colourCount(mask: number): number {

@@ -3,7 +3,8 @@
 // penalised where the seen colours contradict it; without a clear winner the colour-and-plan fallback
 // names it. Inference reads the resolver only (the card cache), never the network.
 import { listFacts, type DeckFacts, type ListFacts } from "./candidates";
-import { archetypePlan, colourCount, colourName, maskLetters } from "./colours";
+import { maskLetters } from "../shared/colours";
+import { archetypePlan, colourCount, colourName } from "./colours";
 import { macroGuess } from "./macroFallback";
 import { colourEvidence, seenViews, type CardResolver, type CardView, type ColourEvidence } from "./seenCards";
 

@@ -4,7 +4,7 @@ import { card, deck, FIELD_CARDS, resolverOf } from "./fixtures.test-helpers";
 import { candidatesForFormat, inferArchetype, inferArchetypeForFormat, inferFallbackOnly, scoreMargin } from "./infer";
 import { cardNameKey } from "./nameKey";
 import { cardView, colourEvidence } from "./seenCards";
-import { maskLetters } from "./colours";
+import { maskLetters } from "../shared/colours";
 import { peekSeenCard } from "../cards/arena/arenaMeta";
 import type { DeckEntry } from "../meta/bundleTypes";
 import type { CardResolver } from "./seenCards";

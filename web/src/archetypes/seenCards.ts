@@ -1,6 +1,7 @@
 // Seen opponent cards as inference reads them: the facts of each card (remembered per card object),
 // and the colour evidence of a set of them.
-import { colourBit, colourMask } from "./colours";
+import { colourBit } from "../shared/colours";
+import { colourMask } from "./colours";
 import { cardNameKey } from "./nameKey";
 
 // A card as the resolver answers it; pages pass the card metadata cache's `peekSeenCard`.

@@ -1,5 +1,5 @@
 // The meta bundle as the pages read it, after the reader has dropped what it could not use.
-import type { ColorLetter } from "./fields";
+import type { ColourLetter } from "../shared/colours";
 
 export type PlayMode = "bo1" | "bo3";
 export type TrackedFormatId = "standard" | "pioneer";
@@ -39,7 +39,7 @@ export interface DeckEntry {
   mode: string;
   rank?: number;
   tier?: number;
-  colors: ColorLetter[];
+  colors: ColourLetter[];
   archetype: string;
   description: string;
   mainboard: DeckCard[];

@@ -1,5 +1,6 @@
 // Lenient field readers for feed files: a value of the wrong JSON type reads as absent (undefined), so
 // one odd field never takes a whole file down. Objects are read through their own keys only.
+import { COLOUR_LETTERS, type ColourLetter } from "../shared/colours";
 
 export type JsonRecord = Record<string, unknown>;
 
@@ -72,21 +73,18 @@ export function uuid(value: unknown): string | undefined {
   return upper ? value.toLowerCase() : value;
 }
 
-export const COLOR_ORDER = ["W", "U", "B", "R", "G"] as const;
-export type ColorLetter = (typeof COLOR_ORDER)[number];
-
 // The colour letters of a list, each once, in W U B R G order; other entries are ignored and a value
 // that is no list gives none.
-export function colorList(value: unknown): ColorLetter[] {
+export function colorList(value: unknown): ColourLetter[] {
   const seen = new Set<string>();
   for (const item of textList(value)) seen.add(item.trim().toUpperCase());
-  return COLOR_ORDER.filter((c) => seen.has(c));
+  return COLOUR_LETTERS.filter((c) => seen.has(c));
 }
 
 // The colour letters of a text such as "WG", in W U B R G order; other letters are ignored.
-export function colorLetters(value: string): ColorLetter[] {
+export function colorLetters(value: string): ColourLetter[] {
   const upper = value.toUpperCase();
-  return COLOR_ORDER.filter((c) => upper.includes(c));
+  return COLOUR_LETTERS.filter((c) => upper.includes(c));
 }
 
 // Names that every object inherits; used as keys they would reach the prototype, so they name nothing.

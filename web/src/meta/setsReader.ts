@@ -1,6 +1,7 @@
 // Readers of the sets bundle (`/meta/sets.json`) and of one set's card gallery
 // (`/meta/sets/<code>.json`). Entries without the field that identifies them are dropped; wrong-typed
 // fields read absent.
+import { type ColourLetter } from "../shared/colours";
 import { isCalendarDate } from "./calendar";
 import {
   asRecord,
@@ -14,7 +15,6 @@ import {
   textList,
   uuid,
   wholeIn,
-  type ColorLetter,
   type JsonRecord,
 } from "./fields";
 
@@ -28,8 +28,8 @@ export interface CardRecord {
   typeLine: string;
   manaCost: string;
   cmc?: number;
-  colors: ColorLetter[];
-  colorIdentity?: ColorLetter[];
+  colors: ColourLetter[];
+  colorIdentity?: ColourLetter[];
   oracleText: string;
   legalities: { standard?: Legality; pioneer?: Legality };
   scryfallUri?: string;

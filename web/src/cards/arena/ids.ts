@@ -1,5 +1,6 @@
 // Identities and small text rules shared by the card caches: game card ids, card-data ids, and the
 // cleaning every outside text gets before a page shows it.
+import { colourBit, maskLetters, type ColourLetter } from "../../shared/colours";
 
 const MAX_GRP_ID = 0xffff_ffff;
 
@@ -51,23 +52,18 @@ export function manaValue(value: unknown): number | undefined {
   return typeof value === "number" && Number.isFinite(value) && value >= 0 && value <= 1_000_000 ? value : undefined;
 }
 
-const COLOUR_BITS: Record<string, number> = { W: 1, U: 2, B: 4, R: 8, G: 16 };
-const COLOUR_LISTS: string[][] = Array.from({ length: 32 }, (_, mask) =>
-  ["W", "U", "B", "R", "G"].filter((_, i) => (mask & (1 << i)) !== 0),
-);
-
 // The colour letters of `value` (a text of letters or a list of letter texts) in W-U-B-R-G order, each
 // once; anything else in it is ignored.
-export function colourLetters(value: unknown, upperCase = false): string[] {
+export function colourLetters(value: unknown, upperCase = false): ColourLetter[] {
   let mask = 0;
   if (typeof value === "string") {
-    for (const ch of upperCase ? value.toUpperCase() : value) mask |= COLOUR_BITS[ch] ?? 0;
+    for (const ch of upperCase ? value.toUpperCase() : value) mask |= colourBit(ch);
   } else if (Array.isArray(value)) {
     for (const item of value) {
       if (typeof item !== "string") continue;
       const letter = upperCase ? item.trim().toUpperCase() : item.trim();
-      mask |= COLOUR_BITS[letter] ?? 0;
+      mask |= colourBit(letter);
     }
   }
-  return COLOUR_LISTS[mask].slice();
+  return maskLetters(mask);
 }
