@@ -1,5 +1,6 @@
 // Seen opponent cards as inference reads them: the facts of each card (remembered per card object),
 // and the colour evidence of a set of them.
+import { costGroups } from "../cards/manaCost";
 import { colourBit } from "../shared/colours";
 import { colourMask } from "./colours";
 import { cardNameKey } from "./nameKey";
@@ -36,16 +37,15 @@ export interface CardView {
 }
 
 const BASIC_NAME = /^(snow-covered )?(plains|island|swamp|mountain|forest|wastes)$/i;
-const SYMBOL = /\{([^}]*)\}/g;
 
 function costFacts(cost: string): { hard: number; hybrid: number; manaValue: number | undefined } {
   let hard = 0;
   let hybrid = 0;
   let value = 0;
   let braces = false;
-  for (const match of cost.matchAll(SYMBOL)) {
+  for (const group of costGroups(cost)) {
     braces = true;
-    const symbol = match[1].trim().toUpperCase();
+    const symbol = group.trim().toUpperCase();
     if (/^[0-9]+$/.test(symbol)) value += Number(symbol);
     else if (symbol !== "X") value += 1;
     if (symbol.length === 1 && colourBit(symbol)) hard |= colourBit(symbol);

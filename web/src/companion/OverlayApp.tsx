@@ -26,7 +26,7 @@ import {
   manaSymbols,
   matchupLine,
   percentText,
-  pipClass,
+  pipColour,
   pipText,
   playDrawLabel,
   safeArtUrl,
@@ -752,7 +752,7 @@ function CardGroups(props: { groups: CardGroup[]; chanceOver?: number; seen?: bo
                 {pips.length >= 1 && pips.length <= 5 && (
                   <span className="overlay-row__pips">
                     {pips.map((p, i) => (
-                      <span key={i} className={`pip pip-${pipClass(p)}`}>
+                      <span key={i} className={`pip pip-${pipColour(p)}`}>
                         {pipText(p)}
                       </span>
                     ))}

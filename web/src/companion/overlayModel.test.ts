@@ -14,7 +14,7 @@ import {
   manaSymbols,
   matchupLine,
   percentText,
-  pipClass,
+  pipColour,
   pipText,
   playDrawLabel,
   recordBetween,
@@ -135,7 +135,7 @@ describe("mana pips", () => {
     ["C", "c", "C"],
     ["X", "x", "X"],
   ])("pip of %s has class %s and text %s", (symbol, cls, text) => {
-    expect(pipClass(symbol)).toBe(cls);
+    expect(pipColour(symbol)).toBe(cls);
     expect(pipText(symbol)).toBe(text);
   });
 });

@@ -1,6 +1,7 @@
 // Pure helpers of the overlay and the presence pages: card grouping, draw chances, records, labels.
 import type { LiveCardCount, LiveMatch } from "./liveMatch";
 import { isCardImageUrl } from "../cards/cardImages";
+import { costGroups } from "../cards/manaCost";
 import type { ArchetypeSplitRow, CardMeta, HistoryMatch } from "./seams";
 
 export { canClickThrough, detectOs, isLinux } from "../shared/os";
@@ -167,16 +168,14 @@ export function clockText(start: number, now: number): string {
 // The symbols of a mana cost: each "{…}" group, trimmed and upper-cased, empty ones skipped.
 export function manaSymbols(cost: string | undefined): string[] {
   if (typeof cost !== "string") return [];
-  const out: string[] = [];
-  for (const m of cost.slice(0, 400).matchAll(/\{([^{}]*)\}/g)) {
-    const s = (m[1] ?? "").trim().toUpperCase();
-    if (s) out.push(s);
-  }
-  return out;
+  return costGroups(cost.slice(0, 400))
+    .map((s) => s.trim().toUpperCase())
+    .filter((s) => s !== "");
 }
 
-// The colour class of a mana symbol.
-export function pipClass(symbol: string): string {
+// The colour of a mana symbol's pip: the lower-cased letter of W, U, B, R, G or C it starts with, else
+// "x" (generic and variable costs).
+export function pipColour(symbol: string): string {
   const c = symbol.charAt(0).toUpperCase();
   return "WUBRGC".includes(c) && c !== "" ? c.toLowerCase() : "x";
 }

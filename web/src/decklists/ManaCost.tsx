@@ -1,9 +1,11 @@
 // A mana cost as pips: the five colours as coloured pips, every other symbol as a generic pip with its text.
+import { costGroups } from "../cards/manaCost";
 import { pipClass } from "../cards/pips";
 
-// The braced symbols of a cost, in order.
+// The braced symbols of a cost, in order and as written; empty ones and any longer than eight
+// characters are no pip.
 export function manaSymbols(cost: string | null | undefined): string[] {
-  return [...String(cost ?? "").matchAll(/\{([^}]{1,8})\}/g)].map((m) => m[1]);
+  return costGroups(String(cost ?? "")).filter((s) => s.length >= 1 && s.length <= 8);
 }
 
 // Pips for a mana cost, labelled "Mana cost {cost}"; nothing for an empty cost.
