@@ -16,11 +16,9 @@ export const CHOOSER_MIN_HEIGHT = 220;
 export const INITIAL_HEIGHT = 168;
 export const INITIAL_WIDTH = 228;
 export const COMPACT_TOLERANCE = BAR_HEIGHT + 4;
-export const MOVE_SNAP_DELAY_MS = 140;
 export const RESIZE_SAVE_DELAY_MS = 250;
 export const GUARD_MS = 400;
 export const GROWTH_GUARD_MS = 800;
-export const BAR_UP_DELAY_MS = 80;
 
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
 
