@@ -83,3 +83,18 @@ export function demoMatches(options: DemoOptions = {}): HistoryMatch[] {
   }
   return out;
 }
+
+function demoQuery(): URLSearchParams | undefined {
+  const hash = typeof location === "undefined" ? "" : location.hash;
+  const q = hash.indexOf("?");
+  const params = new URLSearchParams(q >= 0 ? hash.slice(q + 1) : (location?.search ?? ""));
+  return params.has("demo") ? params : undefined;
+}
+
+// The preview the page's address asks for ("#/overlay?demo&phase=ended&bo3"); nothing without "demo".
+export function demoFromAddress(): { live: LiveMatch | null; history: HistoryMatch[] } {
+  const q = demoQuery();
+  if (!q) return { live: null, history: [] };
+  const options = { ended: q.get("phase") === "ended", bo3: q.has("bo3"), untracked: q.has("untracked"), fresh: q.has("fresh") };
+  return { live: demoLiveMatch(options), history: demoMatches(options) };
+}

@@ -1,0 +1,153 @@
+import { describe, expect, it } from "vitest";
+import type { OverlayGeometry } from "./overlaySizing";
+import { initialSizing, savedExpanded, sizingStep, type SizingEvent, type SizingMemory, type SizingStep } from "./sizingMemory";
+
+const memory = (over: Partial<SizingMemory> = {}): SizingMemory => ({ ...initialSizing(true), width: 260, expandedHeight: 300, ...over });
+// What a step must hold: the memory fields named, and each other part named (undefined: none asked for).
+type Want = Omit<Partial<SizingStep>, "memory"> & { memory?: Partial<SizingMemory> };
+
+const stored = (over: Partial<OverlayGeometry> = {}): OverlayGeometry => ({ x: 10, y: 20, width: 240, height: 90, expanded: true, ...over });
+
+describe("the overlay's sizing memory", () => {
+  it.each<[string, SizingMemory, SizingEvent, Want]>([
+    [
+      "opens as the bar at the stored width, keeping the stored height (at least 120) and the wish to expand",
+      memory(),
+      { type: "opened", stored: stored(), size: { width: 500, height: 500 }, startExpanded: false },
+      { memory: { width: 240, expandedHeight: 120, compact: true, pendingExpand: true }, apply: { width: 240, height: 34, compact: true } },
+    ],
+    [
+      "opens without a stored geometry as the window is, folded into the bar when it should start collapsed",
+      memory(),
+      { type: "opened", size: { width: 300, height: 200 }, startExpanded: false },
+      { memory: { width: 300, expandedHeight: 200, compact: true }, apply: { width: 300, height: 34, compact: true } },
+    ],
+    [
+      "asks for nothing when a collapsed start finds the window already a bar",
+      memory(),
+      { type: "opened", size: { width: 300, height: 38 }, startExpanded: false },
+      { memory: { compact: true, expandedHeight: 120 }, apply: undefined },
+    ],
+    [
+      "keeps its memory when the window could not be read at start",
+      memory(),
+      { type: "opened", startExpanded: false },
+      { memory: memory(), apply: undefined },
+    ],
+    [
+      "takes a user's resize of the list as its height, but not a bar's",
+      memory({ compact: false }),
+      { type: "measured", size: { width: 280, height: 410 } },
+      { memory: { width: 280, expandedHeight: 410 } },
+    ],
+    [
+      "takes only the width from a resize of the bar",
+      memory({ compact: true }),
+      { type: "measured", size: { width: 280, height: 34 } },
+      { memory: { width: 280, expandedHeight: 300 } },
+    ],
+    [
+      "collapses back to the height it had before a summary grew it",
+      memory({ compact: false, beforeGrowth: { height: 150, expanded: true } }),
+      { type: "collapsed", size: { width: 260, height: 252 } },
+      { memory: { expandedHeight: 150, beforeGrowth: undefined }, apply: { width: 260, height: 34, compact: true } },
+    ],
+    [
+      "collapses remembering the window's height when it is one a list can have",
+      memory({ compact: false }),
+      { type: "collapsed", size: { width: 260, height: 500 } },
+      { memory: { expandedHeight: 500 }, apply: { width: 260, height: 34, compact: true } },
+    ],
+    [
+      "collapses keeping its height when the window's is out of range",
+      memory({ compact: false }),
+      { type: "collapsed", size: { width: 260, height: 1200 } },
+      { memory: { expandedHeight: 300 } },
+    ],
+    [
+      "expands to the remembered height, never under 120, and back onto the screen",
+      memory({ expandedHeight: 60 }),
+      { type: "expanded" },
+      { apply: { width: 260, height: 120, compact: false }, keepOnScreen: true },
+    ],
+    [
+      "grows a bar for the summary from its remembered height and remembers it was a bar",
+      memory({ compact: true, expandedHeight: 200 }),
+      { type: "summaryShown", size: { width: 260, height: 34 } },
+      { memory: { compact: false, beforeGrowth: { height: 200, expanded: false } }, apply: { width: 260, height: 252, compact: false }, keepOnScreen: true },
+    ],
+    [
+      "leaves a list tall enough for the summary as it is",
+      memory({ compact: false }),
+      { type: "summaryShown", size: { width: 260, height: 400 } },
+      { memory: memory({ compact: false }), apply: undefined },
+    ],
+    [
+      "shrinks a window that grew for a summary back to its height at the next match",
+      memory({ compact: false, expandedHeight: 150 }),
+      { type: "grownShrunk", size: { width: 260, height: 252 } },
+      { apply: { width: 260, height: 150, compact: false } },
+    ],
+    [
+      "leaves a window within two pixels of its height at the next match",
+      memory({ compact: false, expandedHeight: 150 }),
+      { type: "grownShrunk", size: { width: 260, height: 152 } },
+      { apply: undefined },
+    ],
+    [
+      "expands a new match with the stored geometry when it was expanded and there is something to show",
+      memory({ compact: true }),
+      { type: "matchSized", stored: stored({ height: 330 }), startExpanded: false, hasContent: true },
+      { memory: { width: 240, expandedHeight: 330, compact: false, pendingExpand: false }, apply: { width: 240, height: 330, compact: false }, keepOnScreen: true },
+    ],
+    [
+      "starts a new match with nothing to show as the bar, and wishes to expand only once the bar is there",
+      memory({ compact: false }),
+      { type: "matchSized", stored: stored({ height: 330 }), startExpanded: false, hasContent: false },
+      { memory: { compact: true, pendingExpand: false }, apply: { width: 240, height: 34, compact: true }, then: { type: "pendingSet", pending: true } },
+    ],
+    [
+      "gives the chooser room of its own",
+      memory(),
+      { type: "chooserShown", size: { width: 260, height: 100 } },
+      { apply: { width: 260, height: 220, compact: false } },
+    ],
+    [
+      "goes back to the bar or the list when the chooser goes",
+      memory({ compact: true }),
+      { type: "chooserGone" },
+      { apply: { width: 260, height: 34, compact: true } },
+    ],
+    [
+      "holds a layer drag's width within bounds and its height under 900",
+      memory({ compact: false }),
+      { type: "layerResized", size: { width: 1000, height: 1000 } },
+      { memory: { width: 420, expandedHeight: 900 }, apply: { width: 420, height: 900, compact: false } },
+    ],
+    [
+      "keeps a bar's remembered height through a layer drag",
+      memory({ compact: true }),
+      { type: "layerResized", size: { width: 100, height: 500 } },
+      { memory: { width: 164, expandedHeight: 300 }, apply: { width: 164, height: 34, compact: true } },
+    ],
+  ])("%s", (_name, before, event, want) => {
+    const step = sizingStep(before, event);
+    const { memory: wantMemory, ...rest } = want;
+    if (wantMemory) expect(step.memory).toMatchObject(wantMemory);
+    for (const [key, value] of Object.entries(rest)) expect(step[key as keyof SizingStep], key).toEqual(value);
+  });
+
+  it("leaves the memory it was given as it was", () => {
+    const before = memory({ compact: false });
+    const copy = structuredClone(before);
+    sizingStep(before, { type: "layerResized", size: { width: 300, height: 500 } });
+    sizingStep(before, { type: "collapsed", size: { width: 300, height: 500 } });
+    expect(before).toEqual(copy);
+  });
+
+  it("stores the state before a summary's growth as the expanded flag while the growth lasts", () => {
+    expect(savedExpanded(memory({ compact: false, beforeGrowth: { height: 150, expanded: false } }))).toBe(false);
+    expect(savedExpanded(memory({ compact: true }))).toBe(false);
+    expect(savedExpanded(memory({ compact: false }))).toBe(true);
+  });
+});

@@ -1,0 +1,172 @@
+// What the overlay remembers about its own size, and how each thing that happens to the window changes
+// it. Nothing here touches the window: the sizing hook reads the window, hands what it read to
+// `sizingStep`, and applies the extent the step asks for.
+import {
+  BAR_HEIGHT,
+  CHOOSER_MIN_HEIGHT,
+  COMPACT_TOLERANCE,
+  extentOf,
+  INITIAL_HEIGHT,
+  INITIAL_WIDTH,
+  MAX_HEIGHT,
+  MIN_EXPANDED_HEIGHT,
+  SUMMARY_MIN_HEIGHT,
+  type OverlayGeometry,
+} from "./overlaySizing";
+
+export interface SizingMemory {
+  // The height the window takes when expanded, also while it is a bar.
+  expandedHeight: number;
+  width: number;
+  // Whether the window is the bar alone.
+  compact: boolean;
+  // The height and state before the page grew the window for a summary; the next collapse or match
+  // goes back to it.
+  beforeGrowth?: { height: number; expanded: boolean };
+  // An expansion that waits for the first update with something to show.
+  pendingExpand: boolean;
+  // The match the window was last sized for, and the one it last grew for.
+  sizedMatchId?: string;
+  grownMatchId?: string;
+}
+
+export interface Size {
+  width: number;
+  height: number;
+}
+
+export interface Extent extends Size {
+  compact: boolean;
+}
+
+export type SizingEvent =
+  // The page opened with the stored geometry (if any) and the window's size (if it could be read).
+  | { type: "opened"; stored?: OverlayGeometry; size?: Size; startExpanded: boolean }
+  | { type: "compactSet"; compact: boolean }
+  // The user resized the window, which now has `size`.
+  | { type: "measured"; size?: Size }
+  // The list folds into the bar; `size` is the window's size before.
+  | { type: "collapsed"; size?: Size }
+  // The list opens, at `height` or the remembered height.
+  | { type: "expanded"; height?: number }
+  | { type: "sizedFor"; matchId: string }
+  | { type: "grownFor"; matchId: string }
+  | { type: "growthDropped" }
+  // A new match after a summary's growth: the window, at `size`, shrinks back if it grew.
+  | { type: "grownShrunk"; size?: Size }
+  // A new match with the stored geometry (if any): expanded when wanted and there is something to show.
+  | { type: "matchSized"; stored?: OverlayGeometry; startExpanded: boolean; hasContent: boolean }
+  | { type: "pendingSet"; pending: boolean }
+  // The match ended with a summary to show; the window is at `size`.
+  | { type: "summaryShown"; size?: Size }
+  // The window-mode chooser appeared with the window at `size`, or went.
+  | { type: "chooserShown"; size?: Size }
+  | { type: "chooserGone" }
+  // A drag of a layer's edge reached `size`.
+  | { type: "layerResized"; size: Size };
+
+export interface SizingStep {
+  memory: SizingMemory;
+  // The extent to ask for, if any.
+  apply?: Extent;
+  // Whether the window is brought back onto its monitor after the extent.
+  keepOnScreen?: boolean;
+  // What happens once the extent has been applied.
+  then?: SizingEvent;
+}
+
+export function initialSizing(startExpanded: boolean): SizingMemory {
+  return { expandedHeight: INITIAL_HEIGHT, width: INITIAL_WIDTH, compact: !startExpanded, pendingExpand: false };
+}
+
+// Whether the stored geometry says "expanded": the state before a summary's growth while one lasts.
+export function savedExpanded(memory: SizingMemory): boolean {
+  return memory.beforeGrowth?.expanded ?? !memory.compact;
+}
+
+const bar = (width: number): Extent => ({ width, height: BAR_HEIGHT, compact: true });
+const list = (width: number, height: number): Extent => ({ width, height, compact: false });
+const roomy = (memory: SizingMemory) => Math.max(memory.expandedHeight, MIN_EXPANDED_HEIGHT);
+
+// The memory after `event`, and what to do to the window.
+export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep {
+  const m = memory;
+  switch (event.type) {
+    case "opened": {
+      const { stored, size } = event;
+      if (stored) {
+        const next = { ...m, expandedHeight: Math.max(stored.height, MIN_EXPANDED_HEIGHT), width: stored.width, pendingExpand: stored.expanded, compact: true };
+        return { memory: next, apply: bar(stored.width) };
+      }
+      if (!size) return { memory: m };
+      const compact = !event.startExpanded;
+      const next = { ...m, expandedHeight: Math.max(size.height, MIN_EXPANDED_HEIGHT), width: size.width, compact };
+      return { memory: next, apply: compact && size.height > COMPACT_TOLERANCE ? bar(size.width) : undefined };
+    }
+    case "compactSet":
+      return { memory: { ...m, compact: event.compact } };
+    case "measured": {
+      const { size } = event;
+      if (!size) return { memory: m };
+      const expandedHeight = !m.compact && size.height >= MIN_EXPANDED_HEIGHT ? size.height : m.expandedHeight;
+      return { memory: { ...m, width: size.width, expandedHeight } };
+    }
+    case "collapsed": {
+      const { size } = event;
+      const restore = m.beforeGrowth?.height;
+      let expandedHeight = m.expandedHeight;
+      if (restore !== undefined) expandedHeight = restore;
+      else if (size && size.height >= MIN_EXPANDED_HEIGHT && size.height <= MAX_HEIGHT) expandedHeight = size.height;
+      return { memory: { ...m, expandedHeight, beforeGrowth: undefined }, apply: bar(m.width) };
+    }
+    case "expanded":
+      return { memory: m, apply: list(m.width, event.height ?? roomy(m)), keepOnScreen: true };
+    case "sizedFor":
+      return { memory: { ...m, sizedMatchId: event.matchId } };
+    case "grownFor":
+      return { memory: { ...m, grownMatchId: event.matchId } };
+    case "growthDropped":
+      return { memory: { ...m, beforeGrowth: undefined } };
+    case "grownShrunk": {
+      const { size } = event;
+      const grew = !m.compact && size !== undefined && size.height > roomy(m) + 2;
+      return { memory: m, apply: grew ? list(m.width, roomy(m)) : undefined };
+    }
+    case "matchSized": {
+      const { stored } = event;
+      const width = stored?.width ?? m.width;
+      const expandedHeight = Math.max(stored?.height ?? m.expandedHeight, MIN_EXPANDED_HEIGHT);
+      const wanted = stored ? stored.expanded : event.startExpanded;
+      if (wanted && event.hasContent) {
+        return { memory: { ...m, width, expandedHeight, pendingExpand: false, compact: false }, apply: list(width, expandedHeight), keepOnScreen: true };
+      }
+      // The wish is kept only once the bar is in place, so an update meanwhile does not expand it.
+      return { memory: { ...m, width, expandedHeight, compact: true }, apply: bar(width), then: { type: "pendingSet", pending: wanted } };
+    }
+    case "pendingSet":
+      return { memory: { ...m, pendingExpand: event.pending } };
+    case "summaryShown": {
+      const height = m.compact ? m.expandedHeight : (event.size?.height ?? m.expandedHeight);
+      if (!m.compact && height >= SUMMARY_MIN_HEIGHT) return { memory: m };
+      const beforeGrowth = { height: m.compact ? m.expandedHeight : height, expanded: !m.compact };
+      return {
+        memory: { ...m, beforeGrowth, compact: false },
+        apply: list(m.width, Math.max(height, SUMMARY_MIN_HEIGHT)),
+        keepOnScreen: true,
+      };
+    }
+    case "chooserShown": {
+      const { size } = event;
+      if (!size || size.height >= CHOOSER_MIN_HEIGHT) return { memory: m };
+      return { memory: m, apply: list(m.width, Math.max(size.height, CHOOSER_MIN_HEIGHT)) };
+    }
+    case "chooserGone":
+      return { memory: m, apply: m.compact ? bar(m.width) : list(m.width, m.expandedHeight) };
+    case "layerResized": {
+      const { width, height } = event.size;
+      const next = { ...m, width: extentOf(width, height, m.compact).width };
+      if (!m.compact && height >= MIN_EXPANDED_HEIGHT) next.expandedHeight = Math.min(height, MAX_HEIGHT);
+      return { memory: next, apply: next.compact ? bar(next.width) : list(next.width, next.expandedHeight) };
+    }
+  }
+}
