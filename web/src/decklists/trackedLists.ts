@@ -1,5 +1,6 @@
 // Tracked lists (game card ids) as grouped rows and as import text.
 import { costGroups } from "../cards/manaCost";
+import { colourBit } from "../shared/colours";
 import { importText, type ImportEntry } from "./importText";
 
 // What a row needs of a card record (the record cache's shape).
@@ -53,7 +54,7 @@ export function copiesById(ids: readonly unknown[]): Map<number, number> {
 // The colour of a mana cost: "c" without a coloured symbol, "multi" with more than one colour.
 export function costColor(manaCost: string | undefined): ListColor {
   const found = new Set<string>();
-  for (const symbol of costGroups(manaCost ?? "")) for (const l of symbol.toUpperCase()) if ("WUBRG".includes(l)) found.add(l);
+  for (const symbol of costGroups(manaCost ?? "")) for (const l of symbol.toUpperCase()) if (colourBit(l)) found.add(l);
   if (found.size === 0) return "c";
   if (found.size > 1) return "multi";
   return [...found][0].toLowerCase() as ListColor;

@@ -6,6 +6,7 @@ import { useLocale } from "../../i18n";
 import type { DeckEntry, FormatEntry, MetaBundle } from "../../meta/bundleTypes";
 import { decksForMode, topDeckForMode } from "../../meta/metaModel";
 import { readText, writeText } from "../../prefs/storage";
+import { COLOUR_LETTERS } from "../../shared/colours";
 import { useAppStore } from "../../store";
 import { PageSlot } from "../slots";
 import { setsBundleOf, standardRotation } from "../setsView";
@@ -19,7 +20,6 @@ import { useArchetypeRecords, type ArchetypeRecord } from "./records";
 import "./decks.css";
 
 const TIERS = [1, 2, 3];
-const FILTER_COLORS = ["W", "U", "B", "R", "G"];
 
 function Loading({ text }: { text: string }) {
   return (
@@ -146,7 +146,7 @@ function FilterBar() {
         ))}
       </div>
       <div className="filter-bar__chips" role="group" aria-label="Colors">
-        {FILTER_COLORS.map((c) => (
+        {COLOUR_LETTERS.map((c) => (
           <button
             key={c}
             type="button"
