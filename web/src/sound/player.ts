@@ -1,0 +1,114 @@
+// Plays cues on the page's one audio context. The context is made on first use and made again when it
+// was closed; a suspended one is resumed first. A cue whose context is not running within a second is
+// dropped rather than played late: a match-end chime a minute after the match would only confuse.
+import { cueNotes, type CueId, type SoundCueSet } from "./cues";
+import { CUE_LEAD_S, scheduleCue } from "./synth";
+
+export const RESUME_WAIT_MS = 1000;
+export const RANKUP_AFTER_WIN_MS = 420;
+
+type AudioContextConstructor = new () => AudioContext;
+
+let context: AudioContext | null = null;
+// The resume in flight, shared by the cues that wait for it.
+let resuming: Promise<void> | null = null;
+
+function audioConstructor(): AudioContextConstructor | undefined {
+  try {
+    const scope = globalThis as { AudioContext?: AudioContextConstructor; webkitAudioContext?: AudioContextConstructor };
+    return scope.AudioContext ?? scope.webkitAudioContext;
+  } catch {
+    return undefined;
+  }
+}
+
+function openContext(): AudioContext | null {
+  if (context && context.state !== "closed") return context;
+  context = null;
+  const Make = audioConstructor();
+  if (typeof Make !== "function") return null;
+  try {
+    context = new Make();
+  } catch {
+    context = null;
+  }
+  return context;
+}
+
+function resumeOnce(ctx: AudioContext): Promise<void> {
+  if (!resuming) {
+    let started: Promise<void>;
+    try {
+      started = Promise.resolve(ctx.resume());
+    } catch (error) {
+      started = Promise.reject(error);
+    }
+    const settled = started.finally(() => {
+      if (resuming === settled) resuming = null;
+    });
+    resuming = settled;
+  }
+  return resuming;
+}
+
+// Resolves true once the context runs, false when it refuses or does not run within the wait.
+function running(ctx: AudioContext): Promise<boolean> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), RESUME_WAIT_MS);
+    resumeOnce(ctx).then(
+      () => {
+        clearTimeout(timer);
+        resolve(ctx.state === "running");
+      },
+      () => {
+        clearTimeout(timer);
+        resolve(false);
+      },
+    );
+  });
+}
+
+function schedule(ctx: AudioContext, cue: CueId, set: SoundCueSet): void {
+  try {
+    scheduleCue(ctx, cueNotes(set, cue), ctx.currentTime + CUE_LEAD_S);
+  } catch {
+    // A context that broke between cues: this cue is silent, the next one opens a new context.
+  }
+}
+
+// Plays one cue of one set now, whatever the preferences say. Never throws; unknown ids play nothing.
+export function playCue(cue: CueId, set: SoundCueSet): void {
+  if (cueNotes(set, cue).length === 0) return;
+  const ctx = openContext();
+  if (!ctx) return;
+  let state: AudioContextState;
+  try {
+    state = ctx.state;
+  } catch {
+    return;
+  }
+  if (state === "running") {
+    schedule(ctx, cue, set);
+    return;
+  }
+  void running(ctx).then((ok) => {
+    if (ok) schedule(ctx, cue, set);
+  });
+}
+
+// The Settings page's preview of one cue (the pack's win when none is named).
+export function previewCue(set: SoundCueSet, cue: CueId = "win"): void {
+  playCue(cue, set);
+}
+
+// The pack demo: the win, then the rank-up a beat later.
+export function previewRankUpSequence(set: SoundCueSet): void {
+  playCue("win", set);
+  setTimeout(() => playCue("rankup", set), RANKUP_AFTER_WIN_MS);
+}
+
+// Forgets the context (tests start each case from a page that never played).
+export function resetCuePlayer(): void {
+  context = null;
+  resuming = null;
+}
