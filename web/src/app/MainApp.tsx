@@ -15,7 +15,7 @@ import { registerCloudHistory } from "../cloud/cloudSeam";
 import { CommandPalette } from "../chrome/CommandPalette";
 import { HelpTour, useFirstStartTour } from "../chrome/HelpTour";
 import { Splash } from "../chrome/Splash";
-import { playCue } from "../sound/player";
+import { playCue, prewarmCues } from "../sound/player";
 import { setCuePlayer } from "../tracker/soundCue";
 import { Banners } from "./Banners";
 import {
@@ -58,6 +58,7 @@ export default function MainApp() {
   const sendHealthReportIfDue = useAppStore((s) => s.sendHealthReportIfDue);
   const handleDeepLink = useAppStore((s) => s.handleDeepLink);
   const daysUntilNextSet = useAppStore((s) => s.daysUntilNextSet);
+  const soundEnabled = useAppStore((s) => s.prefs.soundEnabled);
 
   const [ready, setReady] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
@@ -124,11 +125,15 @@ export default function MainApp() {
     el.classList.add("content-enter");
   }, [page]);
 
-  // Only the main window makes sounds: the tracker's cues play here.
+  // Only the main window makes sounds: the tracker's cues play here, on a device opened ahead while
+  // sounds are on so that the first match-end cue is not lost to the device's start.
   useEffect(() => {
     setCuePlayer(playCue);
     return () => setCuePlayer(null);
   }, []);
+  useEffect(() => {
+    if (soundEnabled) prewarmCues();
+  }, [soundEnabled]);
 
   useFirstStartTour();
   useOutsideLinks();

@@ -37,25 +37,38 @@ export function compareOccurrences(a: CardOccurrence, b: CardOccurrence): number
 
 function build(bundle: MetaBundle): CardIndex {
   const index = new Map<string, CardOccurrence[]>();
+  // A busy feed lists the same few thousand names tens of thousands of times.
+  const keys = new Map<string, string>();
+  const keyOf = (name: unknown): string => {
+    if (typeof name !== "string") return "";
+    let key = keys.get(name);
+    if (key === undefined) {
+      key = cardKey(name);
+      keys.set(name, key);
+    }
+    return key;
+  };
   for (const format of bundle.formats ?? []) {
     allDecksForFormat(format, bundle.decks ?? {}).forEach((deck, position) => {
+      const rank = deckRank(deck, position);
       const add = (cards: readonly DeckCard[] | undefined, board: "main" | "side") => {
         for (const card of cards ?? []) {
-          const key = cardKey(card?.name);
+          const key = keyOf(card?.name);
           if (key === "") continue;
+          // Every occurrence has the same fields, so the index's objects share one shape.
           const occurrence: CardOccurrence = {
             formatId: format.id,
             formatName: format.name,
             mode: deck.mode,
             deckId: deck.id,
             deckName: deck.name,
-            rank: deckRank(deck, position),
+            rank,
+            tier: deck.tier,
+            metaShare: deck.metaShare,
             cardName: card.name,
             board,
             count: card.count,
           };
-          if (deck.tier !== undefined) occurrence.tier = deck.tier;
-          if (deck.metaShare !== undefined) occurrence.metaShare = deck.metaShare;
           const list = index.get(key);
           if (list) list.push(occurrence);
           else index.set(key, [occurrence]);
@@ -65,7 +78,7 @@ function build(bundle: MetaBundle): CardIndex {
       add(deck.sideboard, "side");
     });
   }
-  for (const list of index.values()) list.sort(compareOccurrences);
+  for (const list of index.values()) if (list.length > 1) list.sort(compareOccurrences);
   return index;
 }
 

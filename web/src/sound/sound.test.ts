@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeAudioContext, installFakeAudio, type FakeGain, type FakeOscillator } from "../testing/fakeAudio";
 import { CUE_SETS, CUES, cueNotes } from "./cues";
-import { playCue, previewCue, previewRankUpSequence, resetCuePlayer } from "./player";
+import { playCue, prewarmCues, previewCue, previewRankUpSequence, resetCuePlayer } from "./player";
 import { scheduleCue } from "./synth";
 
 let undo: () => void = () => {};
@@ -161,6 +161,45 @@ describe("the player", () => {
     expect(ctx.oscillators()).toEqual([]);
     playCue("loss", "soft");
     expect(ctx.oscillators().map((o) => o.frequency.events[0]!.value)).toEqual([349, 277]);
+  });
+
+  it("opens the device ahead when asked, parks it between cues, and resumes it before the next", async () => {
+    undo = installFakeAudio({ state: "suspended" });
+    prewarmCues();
+    const ctx = onlyContext();
+    await flush();
+    expect(ctx.log).toEqual(["resume"]);
+    ctx.currentTime = 0.5;
+    await vi.advanceTimersByTimeAsync(500);
+    expect(ctx.log).toEqual(["resume", "suspend"]);
+    // A cue on the parked context resumes it first and is parked again half a second after its end.
+    playCue("ui", "soft");
+    expect(ctx.log.at(-1)).toBe("resume");
+    await flush();
+    expect(ctx.log.slice(2)).toEqual(["resume", "oscillator", "gain"]);
+    const stop = ctx.oscillators()[0]!.stoppedAt!;
+    ctx.currentTime = stop + 0.49;
+    await vi.advanceTimersByTimeAsync(stop * 1000 + 10);
+    expect(ctx.log.at(-1)).toBe("gain");
+    ctx.currentTime = stop + 0.5;
+    await vi.advanceTimersByTimeAsync(600);
+    expect(ctx.log.at(-1)).toBe("suspend");
+  });
+
+  it("never hands notes to a context it has just asked to suspend", async () => {
+    undo = installFakeAudio();
+    playCue("ui", "soft");
+    const ctx = onlyContext();
+    ctx.currentTime = 1;
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(ctx.log.at(-1)).toBe("suspend");
+    // The fake's state changes at once; a real context still reads "running" for a moment.
+    ctx.state = "running";
+    playCue("ui", "soft");
+    expect(ctx.oscillators()).toHaveLength(1);
+    expect(ctx.log.at(-1)).toBe("resume");
+    await flush();
+    expect(ctx.oscillators()).toHaveLength(2);
   });
 
   it("opens a new context when the old one was closed", () => {

@@ -142,6 +142,12 @@ export class FakeAudioContext {
     }
   }
 
+  suspend(): Promise<void> {
+    this.log.push("suspend");
+    this.state = "suspended";
+    return Promise.resolve();
+  }
+
   oscillators(): FakeOscillator[] {
     return this.nodes.filter((n): n is FakeOscillator => n instanceof FakeOscillator);
   }

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { showTestAlert, toastMoveMode } from "../../bridge/commands";
 import { onToastMoving } from "../../bridge/events";
 import { CUE_SETS, CUES } from "../../sound/cues";
-import { playCue, previewCue, previewRankUpSequence } from "../../sound/player";
+import { playCue, prewarmCues, previewCue, previewRankUpSequence } from "../../sound/player";
 import { useAppStore } from "../../store";
 
 export function SoundscapePart() {
@@ -11,6 +11,8 @@ export function SoundscapePart() {
   const cueSet = useAppStore((s) => s.prefs.soundCueSet);
   const setSoundEnabled = useAppStore((s) => s.setSoundEnabled);
   const setSoundCueSet = useAppStore((s) => s.setSoundCueSet);
+  // The previews here should sound on the first click.
+  useEffect(() => prewarmCues(), []);
   return (
     <>
       <label className="settings-row settings-row--check">
