@@ -8,6 +8,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 
 const road = require('../lib/road');
@@ -55,8 +56,12 @@ print(json.dumps(out))`;
 test('first start: the splash, then the tour', async () => {
   run = await road.launch();
   const { session } = run;
-  const first = await session.execute('const s = document.querySelector(".splash [role=status]"); return s ? s.getAttribute("aria-label") : null');
-  assert.equal(first, 'Loading Marrowlight');
+  // The shell is drawn under the splash from its first frame.
+  const first = await waitFor(() => session.execute(`
+    if (!document.querySelector(".app-shell")) return null;
+    const s = document.querySelector(".splash [role=status]");
+    return { splash: s ? s.getAttribute("aria-label") : "none", tour: document.querySelector(".help-tour") !== null };`), { what: 'the shell' });
+  assert.deepEqual(first, { splash: 'Loading Marrowlight', tour: false });
   await pastSplash(session);
   await waitFor(() => session.execute('return document.querySelector(\'[role="dialog"][aria-label="Help and tour"]\') !== null'), { what: 'the tour' });
   assert.equal(await text(session, '.help-tour__section h3'), 'Welcome');
@@ -92,7 +97,7 @@ test('the launch prompt writes the login entry, and Settings shows it after a re
   const entries = loginEntryByGio();
   assert.equal(entries.length, 1);
   assert.equal(entries[0].hidden, false);
-  assert.match(entries[0].commandline, /marrowlight["']? --hidden$/);
+  assert.equal(entries[0].commandline, `"${fs.realpathSync(road.program())}" "--hidden"`);
 
   await run.quit();
   run = await road.launch();

@@ -11,6 +11,9 @@ export const RESUME_WAIT_MS = 1000;
 export const RANKUP_AFTER_WIN_MS = 420;
 // How long after a cue's last note the context is parked again.
 export const PARK_AFTER_S = 0.5;
+// A device that was just woken drops the first few tens of milliseconds it is handed while its output
+// restarts; a cue that had to wake it starts this much later so that its first note is heard whole.
+export const WAKE_LEAD_S = 0.1;
 
 type AudioContextConstructor = new () => AudioContext;
 
@@ -106,9 +109,9 @@ function park(ctx: AudioContext): void {
   }
 }
 
-function schedule(ctx: AudioContext, cue: CueId, set: SoundCueSet): void {
+function schedule(ctx: AudioContext, cue: CueId, set: SoundCueSet, wake = 0): void {
   try {
-    const end = scheduleCue(ctx, cueNotes(set, cue), ctx.currentTime + CUE_LEAD_S);
+    const end = scheduleCue(ctx, cueNotes(set, cue), ctx.currentTime + CUE_LEAD_S + wake);
     soundingUntil = Math.max(soundingUntil, end);
     if (parkTimer === null) park(ctx);
   } catch {
@@ -132,7 +135,7 @@ export function playCue(cue: CueId, set: SoundCueSet): void {
     return;
   }
   void running(ctx).then((ok) => {
-    if (ok) schedule(ctx, cue, set);
+    if (ok) schedule(ctx, cue, set, WAKE_LEAD_S);
   });
 }
 

@@ -97,14 +97,14 @@ describe("a cue's notes on the context", () => {
 });
 
 describe("the player", () => {
-  it("resumes a suspended context before it schedules, and reuses the one context", async () => {
+  it("resumes a suspended context before it schedules, a little later while its output restarts, and reuses the one context", async () => {
     undo = installFakeAudio({ state: "suspended", currentTime: 5 });
     playCue("ui", "soft");
     const ctx = onlyContext();
     expect(ctx.log).toEqual(["resume"]);
     await flush();
     expect(ctx.log.slice(0, 2)).toEqual(["resume", "oscillator"]);
-    expect(ctx.oscillators()[0]!.startedAt).toBe(5.01);
+    expect(ctx.oscillators()[0]!.startedAt).toBeCloseTo(5.11, 12);
     playCue("ui", "soft");
     expect(FakeAudioContext.made).toHaveLength(1);
     expect(ctx.log.filter((c) => c === "resume")).toHaveLength(1);
