@@ -65,8 +65,10 @@ async function scanPair(skin, theme) {
   for (const [name, show] of kViews) {
     const answer = await session.evaluate(`
       const ready = (function () { ${show} })();
-      for (let i = 0; i < 200 && !ready(); i++) await new Promise((r) => setTimeout(r, 25));
-      await new Promise((r) => setTimeout(r, 150));
+      // Shown, and the page's entry animation over.
+      const settled = () => ready() && getComputedStyle(document.querySelector(".content")).opacity === "1" && document.getAnimations().every((a) => a.playState !== "running" || a.effect.getComputedTiming().iterations === Infinity);
+      for (let i = 0; i < 400 && !settled(); i++) await new Promise((r) => setTimeout(r, 25));
+      await new Promise((r) => setTimeout(r, 100));
       return await (async function () { ${scanContrast} })(arguments[0]);`, `${skin} ${theme} · ${name}`);
     assert.equal(answer.error, undefined, answer.error);
     found.checked += answer.value.checked;
@@ -90,7 +92,8 @@ for (const skin of SKINS) {
         seen.add(key);
         return true;
       });
-      assert.deepEqual(unique, []);
+      for (const f of unique) console.log(`FAINT ${JSON.stringify(f)}`);
+      assert.equal(unique.length, 0, `${unique.length} texts too faint (listed above)`);
     });
   }
 }
