@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { t } from "../i18n";
 import { normalisePrefs } from "../prefs/prefs";
 import { useAppStore } from "../store";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
@@ -158,6 +159,8 @@ describe("the help tour", () => {
       expect(texts[id]).toContain("status check");
     }
     expect(texts.overlay).toContain("on Linux the overlay always takes the mouse");
+    // The splash's tip says the same.
+    expect(t("splash.tip4")).toBe("Your matches stay on this PC unless you switch on sharing.");
     expect(texts.settings).toMatch(/1–8.*Ctrl\+K.*F11/s);
   });
 });

@@ -167,6 +167,22 @@ describe("the settings table", () => {
   });
 });
 
+describe("a storage that throws", () => {
+  it("never reaches the page: it renders, and its setters keep working in the store", async () => {
+    vi.spyOn(window, "localStorage", "get").mockImplementation(() => {
+      throw new Error("SecurityError: storage is disabled");
+    });
+    await mount();
+    expect(cardTitles()).toContain("about");
+    fireEvent.change(control("Planeswalker theme"), { target: { value: "ugin" } });
+    fireEvent.click(control("Reduce motion"));
+    expect(prefs()).toMatchObject({ skin: "ugin", reduceMotion: true });
+    expect(document.documentElement.getAttribute("data-skin")).toBe("ugin");
+    document.documentElement.removeAttribute("data-skin");
+    document.documentElement.removeAttribute("data-reduce-motion");
+  });
+});
+
 describe("start with your PC", () => {
   const box = () => control("Launch to the tray when I log in") as HTMLInputElement;
 
