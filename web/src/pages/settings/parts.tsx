@@ -11,6 +11,7 @@ import { APP_VERSION, DONATE_URL, feedbackUrl } from "../../site/sites";
 import { useAppStore } from "../../store";
 import { trackerExportDiagnostic } from "../../tracker/trackerCommands";
 import { OnboardingCard } from "../health/OnboardingCard";
+import { ModeSwitch } from "../../app/ModeSwitch";
 import { MAKER_NAME, MAKER_URL } from "../../app/Sidebar";
 
 export function SettingsHead() {
@@ -26,15 +27,7 @@ export function SettingsHead() {
 export function PlayModeSwitch() {
   const mode = useAppStore((s) => s.prefs.defaultMode);
   const setDefaultMode = useAppStore((s) => s.setDefaultMode);
-  return (
-    <div className="segmented" role="group" aria-label="Best of mode">
-      {(["bo1", "bo3"] as const).map((m) => (
-        <button key={m} type="button" aria-pressed={mode === m} className={mode === m ? "is-active" : ""} onClick={() => setDefaultMode(m)}>
-          {m === "bo1" ? "Bo1" : "Bo3"}
-        </button>
-      ))}
-    </div>
-  );
+  return <ModeSwitch mode={mode} onChange={setDefaultMode} />;
 }
 
 export function ThemeRow() {
