@@ -2,6 +2,7 @@
 // every skin to choose from.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { SKINS, type Skin } from "../appearance/skins";
+import { ThemeShare } from "../share/ThemeShare";
 import { useAppStore } from "../store";
 import { useLayer } from "./layers";
 import "./chrome.css";
@@ -86,6 +87,9 @@ export function ThemesPicker() {
                 </button>
               );
             })}
+          </div>
+          <div className="themes-picker__share">
+            <ThemeShare skin={current} />
           </div>
         </div>
       ) : null}

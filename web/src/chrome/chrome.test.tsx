@@ -304,6 +304,15 @@ describe("the themes picker", () => {
     expect(toggle.title).toBe("Themes · Jace");
   });
 
+  it("offers the current skin's card at the panel's foot", () => {
+    act(() => useAppStore.getState().setSkin("kaito"));
+    render(<ThemesPicker />);
+    fireEvent.click(screen.getByRole("button", { name: /Themes/ }));
+    const share = screen.getByRole("button", { name: /^Share Kaito card/ });
+    expect(share.title).toBe("Theme promo PNG for socials");
+    expect(share.closest(".themes-picker__panel")).not.toBeNull();
+  });
+
   it("shows a stored skin it does not know as classic", () => {
     localStorage.setItem("kst.prefs", JSON.stringify({ skin: "nissa", theme: "sepia", soundCueSet: "loud" }));
     act(() => useAppStore.getState().reloadPrefs());

@@ -73,6 +73,7 @@ describe("the settings table", () => {
     ["Fullscreen", flip("Fullscreen"), { fullscreen: true }, [["main_window_set_fullscreen", { on: true }]]],
     ["Launch page", choose("Launch page", "climb"), { defaultPage: "climb" }, []],
     ["Decklist view", choose("Decklist view", "compact"), { decklistView: "compact" }, []],
+    ["Climb path — newest first", flip("Climb path — newest first"), { climbNewestFirst: false }, []],
     ["Reduce motion", flip("Reduce motion"), { reduceMotion: true }, []],
     ["Show the overlay", flip("Show the overlay"), { overlayEnabled: false }, [["overlay_set_enabled", { enabled: false }]]],
     ["Window mode", choose("Window mode", "companion"), { overlayWindowMode: "companion", overlayWindowModeChosen: true }, [announce, ["overlay_set_window_mode", { companion: true }]]],
@@ -121,7 +122,7 @@ describe("the settings table", () => {
     expect(cardTitles()).toEqual([
       "play-mode", "appearance", "display", "start-pc", "interface", "overlay", "soundscape", "notifications", "tracker-health", "shortcuts", "updates", "about",
     ]);
-    for (const absent of ["Set Radar · Arena eve", "B&R announcements", "Climb path — newest first", "Help spot broken tracking", "Click-through"]) {
+    for (const absent of ["Set Radar · Arena eve", "B&R announcements", "Help spot broken tracking", "Click-through"]) {
       expect(screen.queryByText(absent)).toBeNull();
     }
   });

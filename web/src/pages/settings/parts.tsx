@@ -7,12 +7,11 @@ import { inDesktopShell } from "../../bridge/native";
 import { openExternal } from "../../bridge/openExternal";
 import { isLocalePref, LOCALE_NAMES, LOCALES, systemLocale, t, useLocale } from "../../i18n";
 import { readRetentionState, retentionSnapshot } from "../../prefs/retention";
-import { APP_VERSION, DONATE_URL, feedbackUrl } from "../../site/sites";
+import { APP_VERSION, DONATE_URL, feedbackUrl, MAKER_NAME, MAKER_URL } from "../../site/sites";
 import { useAppStore } from "../../store";
 import { trackerExportDiagnostic } from "../../tracker/trackerCommands";
 import { OnboardingCard } from "../health/OnboardingCard";
 import { ModeSwitch } from "../../app/ModeSwitch";
-import { MAKER_NAME, MAKER_URL } from "../../app/Sidebar";
 
 export function SettingsHead() {
   useLocale();

@@ -94,6 +94,14 @@ export const SETTINGS_CARDS: readonly SettingsCard[] = [
       },
       {
         kind: "toggle",
+        id: "climb-newest-first",
+        label: "Climb path — newest first",
+        description: "Latest ladder stretch on top (uncheck for season-start first)",
+        value: (p) => p.climbNewestFirst,
+        set: (s, on) => s.setClimbNewestFirst(on),
+      },
+      {
+        kind: "toggle",
         id: "reduce-motion",
         label: "Reduce motion",
         description: "Tone down count-ups, pulses and transitions",
