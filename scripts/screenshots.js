@@ -54,7 +54,7 @@ async function chrome(session, theme) {
   fs.mkdirSync(logFolder, { recursive: true });
   fs.writeFileSync(path.join(logFolder, 'Player.log'), arena.logText(matches));
   const doubles = await road.doubles({ routes: [require.resolve('../tests/harness/routes/meta_site.js')] });
-  let run = await road.launch();
+  let run = await road.launch({ firstStart: true });
   try {
     await chrome(run.session, 'dark');
     for (const skin of SKINS) {
@@ -66,7 +66,7 @@ async function chrome(session, theme) {
     }
     await applyLook(run.session, 'classic', 'light');
     await run.quit();
-    run = await road.launch();
+    run = await road.launch({ firstStart: true });
     await chrome(run.session, 'light');
   } finally {
     await run.close();

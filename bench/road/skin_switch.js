@@ -13,7 +13,7 @@ const path = require('node:path');
 
 const road = require('../../tests/harness/lib/road');
 const { waitFor } = require('../../tests/harness/lib/webdriver');
-const { closeFirstTour, openPage, pastSplash } = require('../../tests/harness/lib/main_window');
+const { openPage } = require('../../tests/harness/lib/main_window');
 const arena = require('../../tests/harness/fixtures/arena_log');
 const { historyText } = require('./stats_page');
 
@@ -60,8 +60,6 @@ async function main() {
   const { session } = run;
   try {
     await session.setTimeouts({ script: 120000 });
-    await pastSplash(session);
-    await closeFirstTour(session);
     await openPage(session, 'stats');
     await session.execute('[...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time").click()');
     await waitFor(() => session.execute(`return (document.querySelector(".stat-tiles .tile") || {}).title?.startsWith("${kMatches} ")`), {

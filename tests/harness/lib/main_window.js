@@ -18,9 +18,19 @@ async function closeFirstTour(session) {
   await waitFor(() => session.execute('return document.querySelector(".help-tour") === null'), { what: 'the tour to close' });
 }
 
-// Marks the tour as seen in the shared storage, so later starts of this profile open none.
-function markTourSeen(session) {
-  return session.execute('localStorage.setItem("kst.helpSeen.v1", "1")');
+// Waits past what a start puts over the main window: the splash, and on the profile's first start the
+// tour that opens by itself. The tour marks itself seen as it opens, shortly after the shell mounts and
+// before the splash can end; it is closed from the page, so a hidden window is handled as well.
+async function pastFirstStart(session, timeoutMs = 30000) {
+  await pastSplash(session, timeoutMs);
+  await waitFor(() => session.execute('return localStorage.getItem("kst.helpSeen.v1") === "1"'), {
+    what: 'the first-start tour to have opened', timeoutMs,
+  });
+  const open = await session.execute(`
+    const close = document.querySelector(".help-tour__close");
+    if (close) close.click();
+    return close !== null;`);
+  if (open) await waitFor(() => session.execute('return document.querySelector(".help-tour") === null'), { what: 'the tour to close' });
 }
 
 // Opens a page by its sidebar button and waits until its entry animation has shown it (WebDriver
@@ -50,4 +60,4 @@ function applyLook(session, skin, theme) {
   `, skin, theme);
 }
 
-module.exports = { pastSplash, closeFirstTour, markTourSeen, openPage, applyLook };
+module.exports = { pastSplash, pastFirstStart, closeFirstTour, openPage, applyLook };

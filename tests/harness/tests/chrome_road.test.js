@@ -54,7 +54,7 @@ print(json.dumps(out))`;
 }
 
 test('first start: the splash, then the tour', async () => {
-  run = await road.launch();
+  run = await road.launch({ firstStart: true });
   const { session } = run;
   // The shell is drawn under the splash from its first frame.
   const first = await waitFor(() => session.execute(`
@@ -101,7 +101,6 @@ test('the launch prompt writes the login entry, and Settings shows it after a re
 
   await run.quit();
   run = await road.launch();
-  await pastSplash(run.session);
   await openPage(run.session, 'daily');
   await openPage(run.session, 'settings');
   await waitFor(() => run.session.execute(`
@@ -110,12 +109,19 @@ test('the launch prompt writes the login entry, and Settings shows it after a re
   assert.equal(await run.session.execute('return document.querySelector(\'[aria-label="Start with your PC"][role="region"]\')'), null);
 });
 
+// Runs `body` in the alert's page; undefined when it cannot be reached yet. The companion windows come
+// and go and load their pages while the driver walks them, and a window between pages answers a
+// script with an error: such a window is passed over, and the callers wait for an answer.
 async function toastPage(session, body) {
   const main = await session.windowHandle();
   try {
     for (const handle of await session.windowHandles()) {
-      await session.switchToWindow(handle);
-      if ((await session.execute('return location.hash')) === '#/toast') return await session.execute(body);
+      try {
+        await session.switchToWindow(handle);
+        if ((await session.execute('return location.hash')) === '#/toast') return await session.execute(body);
+      } catch {
+        // Not a page that answers now.
+      }
     }
     return undefined;
   } finally {
@@ -143,13 +149,17 @@ test('"Move alert" maps the preview, a chosen skin reaches it, and Done on it re
   await session.execute(`
     const select = [...document.querySelectorAll('[data-card="appearance"] select')].find((s) => [...s.options].some((o) => o.value === "kaito"));
     select.value = "kaito";
-    select.dispatchEvent(new Event("change", { bubbles: true }));`);
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    return true;`);
   assert.equal(await session.execute('return document.documentElement.getAttribute("data-skin")'), 'kaito');
   await waitFor(async () => (await toastPage(session, 'return document.documentElement.getAttribute("data-skin")')) === 'kaito', {
     what: 'the skin on the alert page',
   });
 
-  await toastPage(session, 'const done = [...document.querySelectorAll(".mlg-toast button")].find((b) => b.textContent === "Done"); done.click(); return true;');
+  await waitFor(() => toastPage(session, `
+    const done = [...document.querySelectorAll(".mlg-toast button")].find((b) => b.textContent === "Done");
+    if (done) done.click();
+    return done !== undefined;`), { what: '"Done" pressed on the alert' });
   await waitFor(async () => (await move.text()) === 'Move alert', { what: 'the button back to "Move alert"' });
   assert.equal(await text(session, '[data-card="notifications"] .settings-status'), null);
   await waitFor(() => !alertMapped(), { what: 'the alert window gone' });

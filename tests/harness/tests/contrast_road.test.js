@@ -10,7 +10,7 @@ const path = require('node:path');
 
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
-const { applyLook, closeFirstTour, openPage, pastSplash } = require('../lib/main_window');
+const { applyLook, openPage } = require('../lib/main_window');
 const { scanContrast } = require('../lib/contrast_scan');
 const arena = require('../fixtures/arena_log');
 
@@ -31,8 +31,6 @@ before(async () => {
   fs.writeFileSync(path.join(logFolder, 'Player.log'), arena.logText(matches));
   doubles = await road.doubles({ routes: [require.resolve('../routes/meta_site.js')] });
   run = await road.launch();
-  await pastSplash(run.session);
-  await closeFirstTour(run.session);
   await waitFor(() => run.session.execute('return document.querySelectorAll(".board .deck-card").length > 0'), { what: 'the board' });
   await openPage(run.session, 'stats');
   await waitFor(() => run.session.execute(`

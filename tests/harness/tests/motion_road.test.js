@@ -10,7 +10,7 @@ const path = require('node:path');
 
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
-const { closeFirstTour, markTourSeen, openPage, pastSplash } = require('../lib/main_window');
+const { openPage } = require('../lib/main_window');
 const arena = require('../fixtures/arena_log');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
@@ -60,9 +60,6 @@ test('count-ups animate with GTK animations on, and jump with them off', async (
   fs.writeFileSync(logFile, arena.logText([match(true), match(false), match(true)]));
 
   run = await road.launch();
-  await pastSplash(run.session);
-  await closeFirstTour(run.session);
-  await markTourSeen(run.session);
   assert.equal(await run.session.execute('return matchMedia("(prefers-reduced-motion: reduce)").matches'), false);
   const animated = await tileValuesWhileAMatchArrives(run.session);
   // From 3 matches at 66.7% to 4 at 75.0%, by way of values in between.
@@ -74,7 +71,6 @@ test('count-ups animate with GTK animations on, and jump with them off', async (
   fs.mkdirSync(path.dirname(gtkSettings), { recursive: true });
   fs.writeFileSync(gtkSettings, '[Settings]\ngtk-enable-animations=false\n');
   run = await road.launch();
-  await pastSplash(run.session);
   const { session } = run;
   assert.equal(await session.execute('return matchMedia("(prefers-reduced-motion: reduce)").matches'), true);
   assert.match(await session.execute('return getComputedStyle(document.querySelector(".content")).animationDuration'), /^(1e-05s|0\.00001s|0s)$/);

@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
-const { closeFirstTour, openPage, pastSplash } = require('../lib/main_window');
+const { openPage } = require('../lib/main_window');
 
 // The packs as they are meant to sound: [frequency Hz, duration s, delay s, peak gain, partial].
 const PACKS = {
@@ -107,11 +107,14 @@ const kMeasure = `
 let run;
 before(async () => {
   run = await road.launch();
-  await pastSplash(run.session);
-  await closeFirstTour(run.session);
-  await openPage(run.session, 'settings');
-  await run.session.waitForElement('.cue-grid .cue-button');
-  await run.session.execute(kProbe);
+  const { session } = run;
+  await session.execute(kProbe);
+  await openPage(session, 'settings');
+  await session.waitForElement('.cue-grid .cue-button');
+  // Settings opens the audio device ahead of its first preview and parks it; that context plays nothing,
+  // and once it reads closed every cue below gets a fresh one that runs from the start.
+  await waitFor(() => session.execute('return window.__cueProbes.length === 1'), { what: 'the audio device opened ahead' });
+  await session.execute('window.__cueProbes.shift().rendered = true; return true;');
 });
 after(async () => {
   if (run) await run.close();

@@ -12,7 +12,7 @@ const path = require('node:path');
 
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
-const { closeFirstTour, markTourSeen, openPage, pastSplash } = require('../lib/main_window');
+const { openPage } = require('../lib/main_window');
 const arena = require('../fixtures/arena_log');
 
 const kRate = 48000;
@@ -106,9 +106,6 @@ before(async () => {
   fs.writeFileSync(logFile, `${arena.sessionLines().join('\n')}\n`);
   // First start: sounds on, crystal pack, the tour seen.
   run = await road.launch();
-  await pastSplash(run.session);
-  await closeFirstTour(run.session);
-  await markTourSeen(run.session);
   await openPage(run.session, 'settings');
   await (await run.session.waitForElement('.settings-card[data-card="soundscape"] input[type="checkbox"]')).click();
   await (await run.session.find('.sound-packs [role="radio"]:nth-child(2)')).click();
@@ -121,10 +118,10 @@ before(async () => {
   await waitFor(() => run.session.execute('return document.querySelector(\'.app-shell[data-ready="1"]\') !== null'), {
     what: 'the hidden main window ready', timeoutMs: 30000,
   });
-  // With sounds on the main window opens its audio device ahead of any match; a real match ends minutes
-  // after the start, long after that.
-  await waitFor(() => execFileSync('pactl', ['list', 'short', 'sink-inputs'], { encoding: 'utf8' }).trim() !== '', {
-    what: 'the main window\'s audio stream', timeoutMs: 15000,
+  // With sounds on the main window opens its audio device ahead of any match (a real match ends minutes
+  // after the start, long after that) and parks it: the stream goes, the web process stays connected.
+  await waitFor(() => /\tWebKitWebProcess$/m.test(execFileSync('pactl', ['list', 'short', 'clients'], { encoding: 'utf8' })), {
+    what: 'the main window connected to the sound server', timeoutMs: 15000,
   });
   await new Promise((r) => setTimeout(r, 1500));
 });
