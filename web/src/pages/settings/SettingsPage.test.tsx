@@ -88,6 +88,7 @@ describe("the settings table", () => {
     ["Meta board movers", flip("Meta board movers"), { notifyMetaMovers: false }, []],
     ["Match-end toasts", flip("Match-end toasts"), { notifyMatchEnd: false }, [["notify_set_match_end", { enabled: false }]]],
     ["Show alerts over fullscreen Arena", flip("Show alerts over fullscreen Arena"), { notifyTopmost: false }, [["toast_set_enabled", { enabled: false }]]],
+    ["Help spot broken tracking", () => fireEvent.click(screen.getByRole("checkbox", { name: /^Help spot broken tracking/ })), { healthPing: true }, []],
   ];
 
   it.each(cases)("%s writes its preference, stores it and tells the program", async (_name, change, changed, sent) => {
@@ -113,16 +114,17 @@ describe("the settings table", () => {
 
   it("shows the desktop cards only inside the desktop shell, and no row of a feature that is not here", async () => {
     await mount();
-    expect(cardTitles()).toEqual(["play-mode", "appearance", "interface", "soundscape", "notifications", "tracker-health", "shortcuts", "updates", "about"]);
+    expect(cardTitles()).toEqual(["play-mode", "appearance", "interface", "soundscape", "notifications", "privacy", "tracker-health", "shortcuts", "updates", "about"]);
     expect(screen.queryByText("Show alerts over fullscreen Arena")).toBeNull();
     expect(screen.queryByRole("button", { name: "Send test alert" })).toBeNull();
     cleanup();
     desktop();
     await mount();
     expect(cardTitles()).toEqual([
-      "play-mode", "appearance", "display", "start-pc", "interface", "overlay", "soundscape", "notifications", "tracker-health", "shortcuts", "updates", "about",
+      "play-mode", "appearance", "display", "start-pc", "interface", "overlay", "soundscape", "notifications", "account", "privacy", "tracker-health", "shortcuts",
+      "updates", "about",
     ]);
-    for (const absent of ["Set Radar · Arena eve", "B&R announcements", "Help spot broken tracking", "Click-through"]) {
+    for (const absent of ["Set Radar · Arena eve", "B&R announcements", "Click-through"]) {
       expect(screen.queryByText(absent)).toBeNull();
     }
   });

@@ -7,7 +7,7 @@ import { inDesktopShell } from "../../bridge/native";
 import { openExternal } from "../../bridge/openExternal";
 import { isLocalePref, LOCALE_NAMES, LOCALES, systemLocale, t, useLocale } from "../../i18n";
 import { readRetentionState, retentionSnapshot } from "../../prefs/retention";
-import { APP_VERSION, DONATE_URL, feedbackUrl, MAKER_NAME, MAKER_URL } from "../../site/sites";
+import { APP_VERSION, DONATE_URL, feedbackUrl, MAKER_NAME, MAKER_URL, PRIVACY_URL } from "../../site/sites";
 import { useAppStore } from "../../store";
 import { trackerExportDiagnostic } from "../../tracker/trackerCommands";
 import { OnboardingCard } from "../health/OnboardingCard";
@@ -222,5 +222,26 @@ export function AboutPart() {
       </p>
       {line ? <p className="settings-foot">{line}</p> : null}
     </>
+  );
+}
+
+// What the Data & privacy card says before the health report's switch: the two ways anything leaves
+// this PC, the first of them the Account card's sharing switch.
+export function PrivacyIntro() {
+  return (
+    <p>
+      Your matches, decks and stats live on this PC. Exactly two things can send anything out — the sharing toggle under <strong>Account</strong> above,
+      and the status check below. Both are off until you turn them on, and signing in alone uploads nothing.
+    </p>
+  );
+}
+
+export function PrivacyLink() {
+  return (
+    <div className="settings-actions">
+      <button type="button" className="btn btn--ghost" onClick={() => void openExternal(PRIVACY_URL)}>
+        Read the full list of everything the app can send
+      </button>
+    </div>
   );
 }

@@ -7,12 +7,16 @@ import {
   InterfaceButtons,
   LanguageChoice,
   PlayModeSwitch,
+  PrivacyIntro,
+  PrivacyLink,
   SettingsHead,
   ShortcutList,
   SkinChoice,
   ThemeRow,
   TrackerHealthPart,
 } from "./parts";
+import { AccountPart } from "../../cloud/ui/AccountCard";
+import { HealthReportRow } from "../../cloud/ui/HealthReportRow";
 import { AlertButtons, SoundscapePart } from "./soundAndAlerts";
 import type { SettingsCard } from "./settingsTable";
 import { UpdatesPart } from "./UpdatesPart";
@@ -228,6 +232,22 @@ export const SETTINGS_CARDS: readonly SettingsCard[] = [
         set: (s, on) => s.setNotifyTopmost(on),
       },
       { kind: "part", id: "alert-buttons", desktopOnly: true, Part: AlertButtons },
+    ],
+  },
+  {
+    id: "account",
+    title: { key: "settings.account" },
+    desktopOnly: true,
+    rows: [{ kind: "part", id: "account", Part: AccountPart }],
+  },
+  {
+    id: "privacy",
+    title: { key: "settings.privacy" },
+    wide: true,
+    rows: [
+      { kind: "part", id: "privacy-intro", Part: PrivacyIntro },
+      { kind: "part", id: "health-report", Part: HealthReportRow },
+      { kind: "part", id: "privacy-link", Part: PrivacyLink },
     ],
   },
   {
