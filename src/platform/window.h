@@ -38,6 +38,9 @@ struct WindowConfig {
   std::optional<std::string> browser_args;
   WindowType type_hint = WindowType::Normal;
   bool accept_focus = true;  // false: the window never takes the keyboard focus (nor when it is mapped)
+  // The page may start sound without a user gesture. Off by default: web views then keep an audio
+  // context that a page made by itself suspended, so a sound it starts on an event is never heard.
+  bool allow_autoplay = false;
 };
 
 class Window {

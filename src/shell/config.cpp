@@ -19,6 +19,8 @@ platform::WindowConfig main_window_config() {
   // never flashes the window on screen.
   w.visible = false;
   w.browser_args = kMainBrowserArgs;
+  // Match-end cues play from the main window while it sits hidden in the tray, with no gesture to start them.
+  w.allow_autoplay = true;
   return w;
 }
 

@@ -49,6 +49,7 @@ TEST_F(ShellTest, StartsWithPluginsWindowStateTrayAndTrackerState) {
   EXPECT_FALSE(main.max_size.has_value());
   EXPECT_TRUE(main.config.center);
   EXPECT_EQ(main.config.url, "index.html");
+  EXPECT_TRUE(main.config.allow_autoplay);
 
   auto tray = backend.tray();
   ASSERT_TRUE(tray.has_value());
@@ -294,6 +295,7 @@ TEST_F(ShellTest, CompanionHelpersCopyBrowserArgsAndDestroyWithoutCloseRequest) 
   badge.label = "presence";
   badge = companion::with_main_browser_args(app(), badge);
   EXPECT_EQ(badge.browser_args, std::optional<std::string>(shell::kMainBrowserArgs));
+  EXPECT_FALSE(badge.allow_autoplay);  // companion windows make no sound
   auto window = app().create_window(badge);
   ASSERT_TRUE(window.ok());
   companion::set_ignore_cursor_events_safe(**window, true);

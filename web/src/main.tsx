@@ -5,6 +5,7 @@ import { ErrorBoundary } from "./app/ErrorBoundary";
 import { routeOf, type Route } from "./app/routes";
 import { emitPrefsOverlay } from "./bridge/commands";
 import { applyStoredLocale, setPrefAnnouncer } from "./i18n";
+import "./appearance/tokens.css";
 import "./styles/app.css";
 
 // Each window's page is its own module, loaded only by the window that shows it.

@@ -164,9 +164,13 @@ void GtkWindowHandle::build() {
   }
 
   bridge_ = std::make_unique<PageBridge>(app_, *this);
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay", config_.allow_autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
                                        "user-content-manager", bridge_->content_manager(),
-                                       "is-controlled-by-automation", app_.automation_allowed(), nullptr));
+                                       "is-controlled-by-automation", app_.automation_allowed(),
+                                       "website-policies", policies, nullptr));
+  g_object_unref(policies);
   if (config_.transparent) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);

@@ -8,6 +8,7 @@ const path = require('node:path');
 
 const { startDoubles, readLog } = require('../doubles/doubles');
 const { startDriver, waitFor } = require('./webdriver');
+const { pastFirstStart } = require('./main_window');
 
 const harness = path.resolve(__dirname, '..');
 // WebKitWebDriver starts the binary with the capability's arguments only: the switch that lets it attach
@@ -137,10 +138,12 @@ function environmentWith(changes) {
 }
 
 // Starts WebKitWebDriver and a session on the program (or `binary`) started with the automation switch
-// and `args`, and waits until the main window's page has loaded. Answers { driver, session, close(),
-// quit() }: close ends the session (the driver then kills the program) and the driver; quit lets the
-// program end on its own first, as a user's quit does, then closes.
-async function launch({ binary = program(), args = [], env, settleMs } = {}) {
+// and `args`, and waits until the main window's page has loaded and, unless `firstStart` asks to watch
+// them, until the splash has gone and a first-start tour is closed (clicks would land on either).
+// Answers { driver, session, close(), quit() }: close ends the session (the driver then kills the
+// program) and the driver; quit lets the program end on its own first, as a user's quit does, then
+// closes.
+async function launch({ binary = program(), args = [], env, settleMs, firstStart = false } = {}) {
   // The driver hands its environment to the program it starts: `env` adds to (or, with undefined
   // values, takes from) this process's.
   const driver = await startDriver(env ? { env: environmentWith(env) } : {});
@@ -159,6 +162,7 @@ async function launch({ binary = program(), args = [], env, settleMs } = {}) {
     const answer = await session.evaluate('return typeof window.__MLG__?.invoke === "function";');
     return answer && answer.value === true;
   }, { what: 'the main window page to answer', timeoutMs: settleMs || 60000 });
+  if (!firstStart) await pastFirstStart(session, settleMs || 60000);
   // The driver ends the program once the session goes; a later launch must not meet a dying instance.
   const close = async () => {
     await session.delete();

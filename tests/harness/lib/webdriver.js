@@ -173,6 +173,13 @@ class Session {
     await this.call('DELETE', this.path('/actions'));
   }
 
+  // Keys pressed together, held in order and let go in reverse (['\uE009', 'k'] is Ctrl+K).
+  async chord(...keys) {
+    const actions = [...keys.map((k) => ({ type: 'keyDown', value: k })), ...[...keys].reverse().map((k) => ({ type: 'keyUp', value: k }))];
+    await this.call('POST', this.path('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+    await this.call('DELETE', this.path('/actions'));
+  }
+
   // The page as a PNG.
   async screenshot() { return Buffer.from(await this.call('GET', this.path('/screenshot')), 'base64'); }
 

@@ -13,6 +13,7 @@ const { startWindowManager } = require('../lib/desktop');
 const { phrase, filled } = require('../lib/dictionary');
 const { watchPage, pageTrouble, startupTrouble } = require('../lib/page_watch');
 const { waitFor } = require('../lib/webdriver');
+const { pastSplash } = require('../lib/main_window');
 
 const kF11 = '\uE03B';
 const site = road.host('MLG_SITE_HOST');
@@ -43,6 +44,8 @@ async function reloadClean(session) {
     { what: 'the reloaded shell' });
   assert.equal(await watchPage(session), true);
   assert.deepEqual(await startupTrouble(session, '.app-shell .sidebar'), []);
+  // A reload shows the splash again; clicks wait until it has gone.
+  await pastSplash(session);
 }
 
 before(async () => {

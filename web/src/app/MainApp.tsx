@@ -12,6 +12,11 @@ import { syncNativeSwitchesAtMount } from "../store/startupSync";
 import { installTrackedRecordSource } from "../pages/deckDetail/recordSource";
 import { useSeasonRecapAlert } from "../pages/climb/recapAlert";
 import { registerCloudHistory } from "../cloud/cloudSeam";
+import { CommandPalette } from "../chrome/CommandPalette";
+import { HelpTour, useFirstStartTour } from "../chrome/HelpTour";
+import { Splash } from "../chrome/Splash";
+import { playCue, prewarmCues } from "../sound/player";
+import { setCuePlayer } from "../tracker/soundCue";
 import { Banners } from "./Banners";
 import {
   useCloudSyncCadence,
@@ -53,8 +58,10 @@ export default function MainApp() {
   const sendHealthReportIfDue = useAppStore((s) => s.sendHealthReportIfDue);
   const handleDeepLink = useAppStore((s) => s.handleDeepLink);
   const daysUntilNextSet = useAppStore((s) => s.daysUntilNextSet);
+  const soundEnabled = useAppStore((s) => s.prefs.soundEnabled);
 
   const [ready, setReady] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
   const [status, setStatus] = useState<ServiceStatus | null>(null);
   const [setsDays, setSetsDays] = useState<number | null>(null);
   const [lastSeenVersion, setLastSeenVersion] = useState<string | null>(() => readText(LAST_SEEN_VERSION_KEY));
@@ -98,6 +105,9 @@ export default function MainApp() {
         event.preventDefault();
         const state = useAppStore.getState();
         state.setFullscreenPref(!state.prefs.fullscreen);
+      } else if (action.action === "palette") {
+        event.preventDefault();
+        setPaletteOpen((open) => !open);
       } else if (action.action === "page") {
         useAppStore.getState().setPage(action.page);
       }
@@ -115,6 +125,17 @@ export default function MainApp() {
     el.classList.add("content-enter");
   }, [page]);
 
+  // Only the main window makes sounds: the tracker's cues play here, on a device opened ahead while
+  // sounds are on so that the first match-end cue is not lost to the device's start.
+  useEffect(() => {
+    setCuePlayer(playCue);
+    return () => setCuePlayer(null);
+  }, []);
+  useEffect(() => {
+    if (soundEnabled) prewarmCues();
+  }, [soundEnabled]);
+
+  useFirstStartTour();
   useOutsideLinks();
   useSeasonRecapAlert();
   useTrackerCadence(refreshTracker, () => {
@@ -136,22 +157,28 @@ export default function MainApp() {
     setLastSeenVersion(APP_VERSION);
   }, []);
 
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+
   return (
-    <div className="app-shell" data-ready={ready ? "1" : "0"}>
-      <Sidebar page={page} setsDays={setsDays} onOpen={setPage} onOpenGalaxy={() => openGlimmerfen("")} />
-      <div className="app-main">
-        <TopBar />
-        <Banners status={status} lastSeenVersion={lastSeenVersion} onGotIt={gotIt} />
-        {error ? (
-          <div className="error-strip" role="alert">
-            <span>{error}</span>
-            <button type="button" className="btn btn--small" onClick={clearError}>
-              Dismiss
-            </button>
-          </div>
-        ) : null}
-        <Content contentRef={contentRef} ready={ready} />
+    <Splash ready={ready}>
+      <div className="app-shell" data-ready={ready ? "1" : "0"}>
+        <Sidebar page={page} setsDays={setsDays} onOpen={setPage} onOpenGalaxy={() => openGlimmerfen("")} />
+        <div className="app-main">
+          <TopBar />
+          <Banners status={status} lastSeenVersion={lastSeenVersion} onGotIt={gotIt} />
+          <CommandPalette open={paletteOpen} onClose={closePalette} />
+          <HelpTour />
+          {error ? (
+            <div className="error-strip" role="alert">
+              <span>{error}</span>
+              <button type="button" className="btn btn--small" onClick={clearError}>
+                Dismiss
+              </button>
+            </div>
+          ) : null}
+          <Content contentRef={contentRef} ready={ready} />
+        </div>
       </div>
-    </div>
+    </Splash>
   );
 }

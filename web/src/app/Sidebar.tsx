@@ -1,3 +1,4 @@
+import { ThemesPicker } from "../chrome/ThemesPicker";
 import { useLocale } from "../i18n";
 import { APP_VERSION, MAKER_NAME, MAKER_URL } from "../site/sites";
 import { setsBadge } from "./banners";
@@ -71,6 +72,7 @@ export function Sidebar({ page, setsDays, onOpen, onOpenGalaxy }: Props) {
           <strong>{t("glimmerfen.title")}</strong>
           <small>{t("glimmerfen.tagline")}</small>
         </button>
+        <ThemesPicker />
         <p className="sidebar__small">{t("brand.unaffiliated")}</p>
         <p className="sidebar__small">
           {t("brand.builtBy")} <a href={MAKER_URL}>{MAKER_NAME}</a>

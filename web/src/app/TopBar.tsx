@@ -5,6 +5,7 @@ import { openExternal } from "../bridge/openExternal";
 import { useLocale } from "../i18n";
 import { APP_VERSION, feedbackUrl } from "../site/sites";
 import { useAppStore } from "../store";
+import { ModeSwitch } from "./ModeSwitch";
 import { pageTitleKey, showsModeSwitch } from "./pages";
 
 // Opens the command palette by the same key press a user would make.
@@ -46,15 +47,7 @@ export function TopBar() {
         </p>
       </div>
       <div className="topbar__actions">
-        {showsModeSwitch(page) ? (
-          <div className="segmented" role="group" aria-label="Best of mode">
-            {(["bo1", "bo3"] as const).map((m) => (
-              <button key={m} type="button" aria-pressed={mode === m} className={mode === m ? "is-active" : ""} onClick={() => setMode(m)}>
-                {m === "bo1" ? "Bo1" : "Bo3"}
-              </button>
-            ))}
-          </div>
-        ) : null}
+        {showsModeSwitch(page) ? <ModeSwitch mode={mode} onChange={setMode} /> : null}
         {fullscreen && inDesktopShell() ? (
           <>
             <button type="button" className="btn" title={t("chrome.exitFullscreen")} onClick={() => setFullscreenPref(false)}>

@@ -118,3 +118,10 @@ export async function emitPrefsOverlay(): Promise<void> {
     // The other windows re-read the preferences on their next "storage" event.
   }
 }
+
+// Whether the native overlay switch is on; undefined outside the shell or when the answer is not a
+// boolean (the tray can flip the switch while a page shows the stored preference).
+export async function overlayIsEnabled(): Promise<boolean | undefined> {
+  const answer = await askCommand<unknown>("overlay_is_enabled");
+  return typeof answer === "boolean" ? answer : undefined;
+}

@@ -62,3 +62,9 @@ export function onDeepLink(handler: (url: string) => void): Unlisten {
     for (const url of urls) if (typeof url === "string" && url !== "") handler(url);
   });
 }
+
+// Calls `handler` with the alert's placement state whenever it changes ("toast:moving"); any payload
+// other than true reads as false.
+export function onToastMoving(handler: (moving: boolean) => void): Unlisten {
+  return listenNative("toast:moving", (payload) => handler(payload === true));
+}

@@ -4,6 +4,7 @@
 // leaves out the heading of a slot that nobody filled.
 import { lazy, Suspense, type ComponentType } from "react";
 import { DailyTrackerOnboarding, DeckTrackerOnboarding } from "./health/slotPanels";
+import { AutostartPrompt } from "../chrome/AutostartPrompt";
 
 export type PageSlotName =
   | "daily.trackerOnboarding"
@@ -18,6 +19,7 @@ export type PageSlotName =
 
 export const PAGE_SLOTS: Partial<Record<PageSlotName, ComponentType>> = {
   "daily.trackerOnboarding": DailyTrackerOnboarding,
+  "daily.autostartPrompt": AutostartPrompt,
   "daily.sessionWrap": lazy(() => import("./session/SessionWrap")),
   "daily.coachNotes": lazy(() => import("./session/CoachNotes")),
   "daily.youVsMeta": lazy(() => import("./matchups/YouVsMeta")),

@@ -120,8 +120,13 @@ export function writePrefs(prefs: Prefs): void {
 // is read again right before the change so that a write made meanwhile by another window (a companion
 // page announces its change only after a short delay) is kept rather than overwritten with this
 // window's older copy.
-export function updateStoredPrefs<K extends keyof Prefs>(key: K, value: Prefs[K]): Prefs {
-  const next: Prefs = { ...readPrefs(), [key]: value };
+//
+// Without a readable record (none stored yet, or a storage that fails) the change is made to `current`,
+// this window's own copy, so that with a broken storage one change does not undo the one before.
+export function updateStoredPrefs<K extends keyof Prefs>(key: K, value: Prefs[K], current?: Prefs): Prefs {
+  const stored = readJson(PREFS_KEY);
+  const base = stored === undefined && current ? current : normalisePrefs(stored);
+  const next: Prefs = { ...base, [key]: value };
   if (value === undefined) delete next[key];
   const validated = normalisePrefs(next);
   writePrefs(validated);

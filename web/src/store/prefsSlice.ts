@@ -82,7 +82,7 @@ export const createPrefsSlice: SliceCreator<PrefsSlice, NavigationSlice & Pick<C
   // Every setter changes its one key in the record as stored now (so a change another window made in
   // the meantime survives), writes it, puts the result into the store, then runs its side effect.
   function change<K extends keyof Prefs>(key: K, value: Prefs[K]): Prefs {
-    const next = updateStoredPrefs(key, value);
+    const next = updateStoredPrefs(key, value, get().prefs);
     set((s) => (samePrefs(s.prefs, next) ? s : { prefs: next }));
     return get().prefs;
   }

@@ -13,7 +13,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("the main window's tracker cadence", () => {
+// The test imports the whole shell afresh, which takes a few seconds on a busy machine.
+describe("the main window's tracker cadence", { timeout: 30_000 }, () => {
   it("starts the tracker once at mount, re-reads every 12 s while visible and on focus, and stops at unmount", async () => {
     vi.useFakeTimers();
     shell = installFakeShell();

@@ -66,7 +66,7 @@ export const de: Dictionary = {
     tip1: "Mit 1–8 springst du zwischen den Seiten.",
     tip2: "Strg+K durchsucht alle Karten, Decks und Seiten.",
     tip3: "Aktiviere in Arena die detaillierten Protokolle, damit jedes Match erfasst wird.",
-    tip4: "Deine Matches bleiben auf diesem PC — nichts wird hochgeladen.",
+    tip4: "Deine Matches bleiben auf diesem PC, solange du das Teilen nicht einschaltest.",
     tip5: "Kenne das Meta. Meistere deinen Aufstieg.",
   },
   common: {

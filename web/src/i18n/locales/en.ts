@@ -66,7 +66,7 @@ export const en = {
     tip1: "Press 1–8 to jump between pages.",
     tip2: "Ctrl+K searches every card, deck and page.",
     tip3: "Turn on Detailed Logs in Arena so every match is tracked.",
-    tip4: "Your matches stay on this PC — nothing is uploaded.",
+    tip4: "Your matches stay on this PC unless you switch on sharing.",
     tip5: "Know the meta. Own your climb.",
   },
   common: {

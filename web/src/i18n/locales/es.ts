@@ -66,7 +66,7 @@ export const es: Dictionary = {
     tip1: "Pulsa 1–8 para saltar entre páginas.",
     tip2: "Ctrl+K busca en todas las cartas, mazos y páginas.",
     tip3: "Activa los registros detallados en Arena para que se registren todas tus partidas.",
-    tip4: "Tus partidas se quedan en este PC — no se sube nada.",
+    tip4: "Tus partidas se quedan en este PC mientras no actives la opción de compartir.",
     tip5: "Conoce el meta. Domina tu escalada.",
   },
   common: {

@@ -66,7 +66,7 @@ export const fr: Dictionary = {
     tip1: "Appuyez sur 1–8 pour passer d’une page à l’autre.",
     tip2: "Ctrl+K cherche dans toutes les cartes, tous les decks et toutes les pages.",
     tip3: "Activez les journaux détaillés dans Arena pour que chaque partie soit suivie.",
-    tip4: "Vos parties restent sur ce PC — rien n’est envoyé.",
+    tip4: "Vos parties restent sur ce PC tant que vous n’activez pas le partage.",
     tip5: "Maîtrisez le méta. Menez votre ascension.",
   },
   common: {

@@ -66,7 +66,7 @@ export const it: Dictionary = {
     tip1: "Premi 1–8 per passare da una pagina all’altra.",
     tip2: "Ctrl+K cerca tra tutte le carte, i mazzi e le pagine.",
     tip3: "Attiva i log dettagliati in Arena perché ogni partita venga registrata.",
-    tip4: "Le tue partite restano su questo PC — non viene caricato nulla.",
+    tip4: "Le tue partite restano su questo PC finché non attivi la condivisione.",
     tip5: "Conosci il meta. Guida la tua scalata.",
   },
   common: {

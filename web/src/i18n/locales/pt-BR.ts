@@ -66,7 +66,7 @@ export const ptBR: Dictionary = {
     tip1: "Pressione 1–8 para pular entre as páginas.",
     tip2: "Ctrl+K busca em todas as cartas, decks e páginas.",
     tip3: "Ative os logs detalhados no Arena para que todas as partidas sejam registradas.",
-    tip4: "Suas partidas ficam neste PC — nada é enviado.",
+    tip4: "Suas partidas ficam neste PC enquanto você não ativar o compartilhamento.",
     tip5: "Conheça o meta. Comande sua escalada.",
   },
   common: {
