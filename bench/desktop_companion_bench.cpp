@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "desktop/desktop_measures.h"
 #include "platform/assets/asset_table.h"
 #include "platform/context.h"
 #include "platform/gtk/gtk_backend.h"
@@ -32,7 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPageLoad = std::chrono::milliseconds(400);  // a prewarmed window has loaded its page
-constexpr auto kMapPatience = std::chrono::seconds(10);
 constexpr int kRuns = 20;
 
 platform::App* g_app = nullptr;
@@ -59,34 +59,6 @@ platform::WindowConfig companion(const std::string& label) {
   return w;
 }
 
-// Drops the root window's pending events.
-void drain() {
-  XSync(g_view, False);
-  while (XPending(g_view) > 0) {
-    XEvent e;
-    XNextEvent(g_view, &e);
-  }
-}
-
-// Waits for the next top-level window to be mapped; whether one was.
-bool wait_mapped() {
-  auto deadline = Clock::now() + kMapPatience;
-  int fd = ConnectionNumber(g_view);
-  while (Clock::now() < deadline) {
-    while (XPending(g_view) > 0) {
-      XEvent e;
-      XNextEvent(g_view, &e);
-      if (e.type == MapNotify) return true;
-    }
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval tv{0, 2000};
-    select(fd + 1, &set, nullptr, nullptr, &tv);
-  }
-  return false;
-}
-
 platform::WindowPtr create(const std::string& label, benchmark::State& state) {
   platform::Result<platform::WindowPtr> w = g_app->create_window(companion(label));
   if (!w) state.SkipWithError(w.error().c_str());
@@ -98,10 +70,10 @@ void ShowPrewarmed(benchmark::State& state) {
     platform::WindowPtr w = create("prewarmed-" + std::to_string(++g_serial), state);
     if (!w) break;
     std::this_thread::sleep_for(kPageLoad);
-    drain();
+    bench_desktop::drain(g_view);
     auto start = Clock::now();
     (void)w->show();
-    bool mapped = wait_mapped();
+    bool mapped = bench_desktop::wait_root_event(g_view, MapNotify);
     auto end = Clock::now();
     if (!mapped) state.SkipWithError("the window was never mapped");
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -113,12 +85,12 @@ BENCHMARK(ShowPrewarmed)->UseManualTime()->Iterations(1)->Repetitions(kRuns)->Re
 
 void CreateAndShow(benchmark::State& state) {
   for (auto _ : state) {
-    drain();
+    bench_desktop::drain(g_view);
     auto start = Clock::now();
     platform::WindowPtr w = create("fresh-" + std::to_string(++g_serial), state);
     if (!w) break;
     (void)w->show();
-    bool mapped = wait_mapped();
+    bool mapped = bench_desktop::wait_root_event(g_view, MapNotify);
     auto end = Clock::now();
     if (!mapped) state.SkipWithError("the window was never mapped");
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -128,84 +100,15 @@ void CreateAndShow(benchmark::State& state) {
 BENCHMARK(CreateAndShow)->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-// CPU ticks (user + system) of `pid`, or 0 when it is gone.
-long long ticks_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  long long utime = 0;
-  long long stime = 0;
-  fields >> utime >> stime;
-  return utime + stime;
-}
-
-int parent_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string process_state;
-  int parent = 0;
-  fields >> process_state >> parent;
-  return parent;
-}
-
-// This process and every process below it (the web and network processes).
-std::set<int> family() {
-  std::set<int> out{getpid()};
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) break;
-    while (dirent* entry = readdir(proc)) {
-      int pid = std::atoi(entry->d_name);
-      if (pid <= 0 || out.count(pid) != 0) continue;
-      if (out.count(parent_of(pid)) != 0) {
-        out.insert(pid);
-        grew = true;
-      }
-    }
-    closedir(proc);
-  }
-  return out;
-}
-
-long long family_ticks(const std::set<int>& pids) {
-  long long total = 0;
-  for (int pid : pids) total += ticks_of(pid);
-  return total;
-}
-
 void IdleCpu(benchmark::State& state) {
-  const char* env = std::getenv("MLG_BENCH_IDLE_SECONDS");
-  int seconds = env != nullptr && *env != '\0' ? std::atoi(env) : 10;
+  const int seconds = bench_desktop::idle_seconds(10);
   for (auto _ : state) {
     platform::WindowPtr a = create("idle-a", state);
     platform::WindowPtr b = create("idle-b", state);
     if (!a || !b) break;
     (void)a->show();
     (void)b->show();
-    std::this_thread::sleep_for(std::chrono::seconds(6));  // web processes started, pages loaded and painted
-    std::set<int> pids = family();
-    long long before = family_ticks(pids);
-    long long self_before = ticks_of(getpid());
-    auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    long long after = family_ticks(pids);
-    long long self_after = ticks_of(getpid());
-    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    double cpu_seconds = static_cast<double>(after - before) / tick;
-    state.SetIterationTime(elapsed);
-    state.counters["cpu_percent"] = 100.0 * cpu_seconds / elapsed;
-    state.counters["program_percent"] = 100.0 * static_cast<double>(self_after - self_before) / tick / elapsed;
-    state.counters["processes"] = static_cast<double>(pids.size());
+    bench_desktop::measure_idle_cpu(state, seconds);
     (void)a->destroy();
     (void)b->destroy();
   }
@@ -216,17 +119,8 @@ BENCHMARK(IdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    std::fprintf(stderr, "no DISPLAY: run under xvfb-run -a\n");
-    return 1;
-  }
-  g_view = XOpenDisplay(display);
-  if (g_view == nullptr) {
-    std::fprintf(stderr, "cannot open %s\n", display);
-    return 1;
-  }
-  XSelectInput(g_view, DefaultRootWindow(g_view), SubstructureNotifyMask);
+  g_view = bench_desktop::open_root_watch();
+  if (g_view == nullptr) return 1;
   setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
 
   platform::Context context;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "companion/geometry.h"
+#include "companion/stored_positions.h"
 #include "companion/window_slot.h"
 
 namespace {

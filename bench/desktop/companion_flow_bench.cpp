@@ -32,11 +32,12 @@
 #include "companion/overlay.h"
 #include "companion/presence.h"
 #include "companion/toast.h"
+#include "desktop_measures.h"
 #include "platform/assets/asset_table.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/process_list.h"
-#include "shell/arena.h"
 #include "shell/config.h"
+#include "shell/game_watcher.h"
 #include "shell/startup.h"
 #include "tracker/records.h"
 
@@ -63,33 +64,6 @@ class BenchProcesses final : public platform::ProcessSource {
     if (g_game) out.push_back({"MTGA.exe", std::filesystem::path("/games/MTGA/MTGA.exe")});
   }
 };
-
-void drain() {
-  XSync(g_view, False);
-  while (XPending(g_view) > 0) {
-    XEvent e;
-    XNextEvent(g_view, &e);
-  }
-}
-
-// Waits for the next root-window event of `type` (MapNotify, UnmapNotify, DestroyNotify); whether one came.
-bool wait_event(int type) {
-  auto deadline = Clock::now() + kPatience;
-  int fd = ConnectionNumber(g_view);
-  while (Clock::now() < deadline) {
-    while (XPending(g_view) > 0) {
-      XEvent e;
-      XNextEvent(g_view, &e);
-      if (e.type == type) return true;
-    }
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval tv{0, 1000};
-    select(fd + 1, &set, nullptr, nullptr, &tv);
-  }
-  return false;
-}
 
 bool until(const std::function<bool()>& condition) {
   auto deadline = Clock::now() + kPatience;
@@ -165,11 +139,11 @@ void AlertShown(benchmark::State& state) {
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its web process has let go
-    drain();
+    bench_desktop::drain(g_view);
     const std::string body = "Win vs Rival#" + std::to_string(++serial) + " · 60% this season · Gold 2";
     auto start = Clock::now();
     toast::show_toast(*g_app, "Marrowlight", body);
-    bool mapped = wait_event(MapNotify);
+    bool mapped = bench_desktop::wait_root_event(g_view, MapNotify);
     auto shown = Clock::now();
     ::Window alert = None;
     bool painted = mapped && until([&] {
@@ -209,10 +183,10 @@ void PrewarmedOverlayShown(benchmark::State& state) {
   std::this_thread::sleep_for(kPageLoad);
   int serial = 0;
   for (auto _ : state) {
-    drain();
+    bench_desktop::drain(g_view);
     auto start = Clock::now();
     overlay::follow_live_match(*g_app, playing(++serial));
-    bool mapped = wait_event(MapNotify);
+    bool mapped = bench_desktop::wait_root_event(g_view, MapNotify);
     auto shown = Clock::now();
     if (!mapped) {
       state.SkipWithError("the overlay was never mapped");
@@ -220,7 +194,7 @@ void PrewarmedOverlayShown(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     overlay::follow_live_match(*g_app, std::nullopt);
-    if (!wait_event(UnmapNotify)) {
+    if (!bench_desktop::wait_root_event(g_view, UnmapNotify)) {
       state.SkipWithError("the overlay was never hidden");
       break;
     }
@@ -231,62 +205,8 @@ void PrewarmedOverlayShown(benchmark::State& state) {
 BENCHMARK(PrewarmedOverlayShown)->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-long long ticks_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  long long utime = 0;
-  long long stime = 0;
-  fields >> utime >> stime;
-  return utime + stime;
-}
-
-int parent_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string process_state;
-  int parent = 0;
-  fields >> process_state >> parent;
-  return parent;
-}
-
-// This process and every process below it (the web and network processes).
-std::set<int> family() {
-  std::set<int> out{getpid()};
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) break;
-    while (dirent* entry = readdir(proc)) {
-      int pid = std::atoi(entry->d_name);
-      if (pid <= 0 || out.count(pid) != 0) continue;
-      if (out.count(parent_of(pid)) != 0) {
-        out.insert(pid);
-        grew = true;
-      }
-    }
-    closedir(proc);
-  }
-  return out;
-}
-
-long long family_ticks(const std::set<int>& pids) {
-  long long total = 0;
-  for (int pid : pids) total += ticks_of(pid);
-  return total;
-}
-
 void IdleCpu(benchmark::State& state) {
-  const char* env = std::getenv("MLG_BENCH_IDLE_SECONDS");
-  int seconds = env != nullptr && *env != '\0' ? std::atoi(env) : 60;
+  const int seconds = bench_desktop::idle_seconds(60);
   for (auto _ : state) {
     g_game = true;
     bool ready = until([] {
@@ -298,20 +218,7 @@ void IdleCpu(benchmark::State& state) {
       state.SkipWithError("no badge and prewarmed overlay for the game");
       break;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(6));  // web processes started, pages loaded and painted
-    std::set<int> pids = family();
-    long long before = family_ticks(pids);
-    long long self_before = ticks_of(getpid());
-    auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    long long after = family_ticks(pids);
-    long long self_after = ticks_of(getpid());
-    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    state.SetIterationTime(elapsed);
-    state.counters["cpu_percent"] = 100.0 * static_cast<double>(after - before) / tick / elapsed;
-    state.counters["program_percent"] = 100.0 * static_cast<double>(self_after - self_before) / tick / elapsed;
-    state.counters["processes"] = static_cast<double>(pids.size());
+    bench_desktop::measure_idle_cpu(state, seconds);
     g_game = false;
   }
 }
@@ -321,18 +228,9 @@ BENCHMARK(IdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    std::fprintf(stderr, "no DISPLAY: run under xvfb-run -a\n");
-    return 1;
-  }
-  g_view = XOpenDisplay(display);
-  if (g_view == nullptr) {
-    std::fprintf(stderr, "cannot open %s\n", display);
-    return 1;
-  }
+  g_view = bench_desktop::open_root_watch();
+  if (g_view == nullptr) return 1;
   XSetErrorHandler(ignore_x_errors);
-  XSelectInput(g_view, DefaultRootWindow(g_view), SubstructureNotifyMask);
   setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
   setenv("NO_AT_BRIDGE", "1", 0);
   // Without a session bus the program runs without a tray icon and starts no bus of its own.

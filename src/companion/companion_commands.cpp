@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "companion/geometry.h"
 #include "companion/overlay.h"
 #include "companion/presence.h"
+#include "companion/stored_positions.h"
 #include "companion/toast.h"
 #include "companion/window_slot.h"
 

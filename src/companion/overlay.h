@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "companion/geometry.h"
 #include "companion/live_match.h"
+#include "companion/stored_positions.h"
 #include "platform/app.h"
 
 namespace overlay {
@@ -36,7 +36,7 @@ inline constexpr const char* kOverlayTitle = "Marrowlight — Overlay";
 
 // The setting files in the application data directory ("overlay-enabled", "overlay-post-match",
 // "overlay-window-mode"); none when that directory cannot be resolved. The geometry file is in
-// companion/geometry.h.
+// companion/stored_positions.h.
 std::optional<std::filesystem::path> enabled_path(platform::App& app);
 std::optional<std::filesystem::path> post_match_path(platform::App& app);
 std::optional<std::filesystem::path> mode_path(platform::App& app);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "companion/geometry.h"
-#include "companion/monitors.h"
+#include "companion/monitor_rects.h"
 #include "companion/overlay.h"
+#include "companion/stored_positions.h"
 
 namespace overlay {
 namespace {

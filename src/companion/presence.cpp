@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "companion/monitors.h"
+#include "companion/monitor_rects.h"
 #include "companion/settings_file.h"
 #include "companion/window_helpers.h"
 #include "companion/window_slot.h"

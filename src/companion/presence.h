@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "companion/geometry.h"
+#include "companion/stored_positions.h"
 #include "platform/app.h"
 
 namespace presence {

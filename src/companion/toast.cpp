@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "companion/monitors.h"
+#include "companion/monitor_rects.h"
 #include "companion/settings_file.h"
 #include "companion/window_helpers.h"
 #include "companion/window_slot.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "companion/geometry.h"
+#include "companion/stored_positions.h"
 #include "platform/app.h"
 
 namespace toast {

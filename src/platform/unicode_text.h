@@ -28,6 +28,8 @@ std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
 std::string_view trim(std::string_view s);
 
+// `c` lower-cased when it is an ASCII capital; every other byte unchanged.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string ascii_lower(std::string_view s);
 // Whether `a` and `b` are equal when ASCII letters are compared without case; other bytes must match.

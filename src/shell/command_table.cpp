@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "companion/companion_commands.h"
-#include "shell/arena.h"
+#include "shell/game_watcher.h"
 #include "shell/install_id.h"
 #include "shell/main_window.h"
 #include "tracker/tracker_command_entries.h"

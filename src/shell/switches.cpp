@@ -2,7 +2,7 @@
 
 #include "companion/presence.h"
 #include "companion/window_helpers.h"
-#include "shell/arena.h"
+#include "shell/game_watcher.h"
 
 namespace shell {
 

@@ -164,7 +164,7 @@ class Fields {
 bool read_game(element value, TrackedGame& g) {
   if (value.type() != element_type::OBJECT) return false;
   Fields r(value.get_object().value_unsafe());
-  read_game_fields(r, g);
+  visit_game_fields(r, g);
   return r.ok();
 }
 
@@ -181,7 +181,7 @@ std::optional<TrackedMatch> read_tracked_match_quickly(std::string_view line) {
 
   TrackedMatch m;
   Fields r(root.get_object().value_unsafe());
-  read_fields_before_games(r, m);
+  visit_fields_before_games(r, m);
   element games;
   if (r.required("games", games)) {
     if (games.type() != element_type::ARRAY) return std::nullopt;
@@ -191,7 +191,7 @@ std::optional<TrackedMatch> read_tracked_match_quickly(std::string_view line) {
       if (!read_game(g, m.games.emplace_back())) return std::nullopt;
     }
   }
-  read_fields_after_games(r, m);
+  visit_fields_after_games(r, m);
   if (!r.ok()) return std::nullopt;
   return m;
 }

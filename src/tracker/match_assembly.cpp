@@ -1,5 +1,6 @@
 #include "tracker/match_assembly.h"
 
+#include "platform/unicode_text.h"
 #include "tracker/game_facts.h"
 #include "tracker/payload_json.h"
 #include "tracker/rank_and_courses.h"
@@ -12,14 +13,6 @@ std::optional<std::string> text_member(const payload::element& value, std::strin
   auto text = payload::as_text(payload::member(value, key));
   if (!text) return std::nullopt;
   return std::string(*text);
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 }  // namespace
@@ -136,7 +129,7 @@ TrackedMatch finalize_match(const std::string& match_id, const PendingMatch& mat
 }
 
 uint8_t best_of_for_event(std::string_view event_id) {
-  std::string lower = lower_ascii(event_id);
+  std::string lower = platform::ascii_lower(event_id);
   if (lower.find("traditional") != std::string::npos) return 3;
   size_t start = 0;
   while (start <= lower.size()) {

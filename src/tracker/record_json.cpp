@@ -7,7 +7,7 @@
 #include "platform/json.h"
 #include "tracker/history_line_quick.h"
 #include "tracker/match_fields.h"
-#include "tracker/match_writer.h"
+#include "tracker/match_json_text.h"
 
 namespace tracker {
 namespace {
@@ -29,6 +29,34 @@ OJ card_list(const std::vector<LiveCardCount>& cards) {
   for (const auto& c : cards) a.push_back(to_json_value(c));
   return a;
 }
+
+// Puts the fields of a record into a JSON document, absent optional fields left out. A field visitor
+// of match_fields.h.
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(OJ& object) : object_(object) {}
+
+  void text(const char* key, const std::string& v) { object_[key] = v; }
+  template <class T>
+  void unsigned_int(const char* key, T v) {
+    object_[key] = static_cast<uint64_t>(v);
+  }
+  void optional_text(const char* key, const std::optional<std::string>& v) { put_optional(object_, key, v); }
+  template <class T>
+  void optional_unsigned(const char* key, const std::optional<T>& v) {
+    put_optional(object_, key, v);
+  }
+  void optional_boolean(const char* key, const std::optional<bool>& v) { put_optional(object_, key, v); }
+  void optional_grp_ids(const char* key, const std::optional<std::vector<uint32_t>>& v) {
+    put_optional(object_, key, v);
+  }
+  void optional_texts(const char* key, const std::optional<std::vector<std::string>>& v) {
+    put_optional(object_, key, v);
+  }
+
+ private:
+  OJ& object_;
+};
 
 template <class Record>
 platform::Result<std::string> dump_record(const Record& r) {
@@ -148,7 +176,7 @@ platform::Result<TrackedGame> read_game(const OJ& value, size_t index) {
   if (!value.is_object()) return platform::make_error(context + "expected an object");
   TrackedGame g;
   FieldReader<OJ> r(value, context);
-  read_game_fields(r, g);
+  visit_game_fields(r, g);
   if (!r.ok()) return platform::make_error(r.error());
   return g;
 }
@@ -177,39 +205,19 @@ platform::Result<std::vector<DeckExport>> read_decks(const J& decks) {
 
 OJ to_json_value(const TrackedGame& g) {
   OJ j = OJ::object();
-  put_optional(j, "winningTeamId", g.winning_team_id);
-  put_optional(j, "reason", g.reason);
-  put_optional(j, "onPlay", g.on_play);
-  put_optional(j, "mulligans", g.mulligans);
-  put_optional(j, "firstLandTurn", g.first_land_turn);
+  DocumentWriter w(j);
+  visit_game_fields(w, g);
   return j;
 }
 
 OJ to_json_value(const TrackedMatch& m) {
   OJ j = OJ::object();
-  j["matchId"] = m.match_id;
-  j["startedAt"] = m.started_at;
-  j["endedAt"] = m.ended_at;
-  j["eventId"] = m.event_id;
-  j["bestOf"] = static_cast<unsigned>(m.best_of);
-  put_optional(j, "opponentName", m.opponent_name);
-  put_optional(j, "opponentPlatform", m.opponent_platform);
-  j["myTeamId"] = m.my_team_id;
-  put_optional(j, "myPlayerName", m.my_player_name);
+  DocumentWriter w(j);
+  visit_fields_before_games(w, m);
   OJ games = OJ::array();
   for (const auto& g : m.games) games.push_back(to_json_value(g));
   j["games"] = std::move(games);
-  j["result"] = m.result;
-  put_optional(j, "resultReason", m.result_reason);
-  put_optional(j, "deckName", m.deck_name);
-  put_optional(j, "deckId", m.deck_id);
-  put_optional(j, "deckHash", m.deck_hash);
-  put_optional(j, "myRank", m.my_rank);
-  put_optional(j, "deckMain", m.deck_main);
-  put_optional(j, "deckSide", m.deck_side);
-  put_optional(j, "seasonOrdinal", m.season_ordinal);
-  put_optional(j, "opponentSeen", m.opponent_seen);
-  put_optional(j, "opponentBasics", m.opponent_basics);
+  visit_fields_after_games(w, m);
   return j;
 }
 
@@ -311,7 +319,7 @@ platform::Result<TrackedMatch> read_tracked_match_document(std::string_view line
 
   TrackedMatch m;
   FieldReader<OJ> r(j, "");
-  read_fields_before_games(r, m);
+  visit_fields_before_games(r, m);
   if (const OJ* games = r.required("games")) {
     if (!games->is_array()) {
       r.refuse("games", "expected an array");
@@ -324,7 +332,7 @@ platform::Result<TrackedMatch> read_tracked_match_document(std::string_view line
       }
     }
   }
-  read_fields_after_games(r, m);
+  visit_fields_after_games(r, m);
   if (!r.ok()) return platform::make_error(r.error());
   return m;
 }

@@ -13,7 +13,7 @@
 #include "tracker/deleted_ids.h"
 #include "tracker/history_rewrite.h"
 #include "tracker/live_publisher.h"
-#include "tracker/match_writer.h"
+#include "tracker/match_json_text.h"
 #include "tracker/notify_switch.h"
 #include "tracker/tracker_shared.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "companion/geometry.h"
-#include "companion/monitors.h"
+#include "companion/monitor_rects.h"
 #include "companion/settings_file.h"
+#include "companion/stored_positions.h"
 
 namespace {
 

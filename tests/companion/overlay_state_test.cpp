@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "companion/geometry.h"
 #include "companion/overlay.h"
 #include "companion/overlay_diagnostic.h"
 #include "companion/presence.h"
+#include "companion/stored_positions.h"
 #include "companion/toast.h"
 #include "platform/headless/headless_backend.h"
 

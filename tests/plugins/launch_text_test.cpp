@@ -5,7 +5,7 @@
 
 #include "platform/plugins/base64_text.h"
 #include "platform/plugins/desktop_entry.h"
-#include "platform/plugins/launch_args.h"
+#include "platform/plugins/launch_links.h"
 #include "platform/plugins/opener_scope.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "companion/presence.h"
 #include "companion/toast.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/arena.h"
+#include "shell/game_watcher.h"
 #include "shell/install_id.h"
 #include "shell/startup.h"
 #include "shell/switches.h"

@@ -7,7 +7,7 @@
 #include "platform/json.h"
 #include "tracker/history_line_quick.h"
 #include "tracker/iso_date.h"
-#include "tracker/match_writer.h"
+#include "tracker/match_json_text.h"
 
 namespace tracker {
 namespace {

@@ -14,18 +14,18 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
+#include "platform/automation_switch.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/desktop_open.h"
+#include "platform/gtk/gdk_monitors.h"
 #include "platform/gtk/gtk_window.h"
-#include "platform/gtk/monitors.h"
 #include "platform/gtk/page_downloads.h"
 #include "platform/gtk/page_plugins.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/tray_indicator.h"
 #include "platform/gtk/window_state.h"
-#include "platform/launch_args.h"
 #include "platform/plugins/installed_program.h"
-#include "platform/plugins/launch_args.h"
+#include "platform/plugins/launch_links.h"
 #include "platform/preferred_languages.h"
 
 namespace platform::gtk {

@@ -9,8 +9,8 @@
 
 #include "platform/diagnostics.h"
 #include "platform/gtk/desktop_open.h"
+#include "platform/gtk/gdk_monitors.h"
 #include "platform/gtk/gtk_app.h"
-#include "platform/gtk/monitors.h"
 #include "platform/gtk/page_bridge.h"
 #include "platform/gtk/page_downloads.h"
 #include "platform/plugins/opener_scope.h"

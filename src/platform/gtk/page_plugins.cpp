@@ -6,7 +6,7 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/net_plugins.h"
 #include "platform/plugins/key_value_store.h"
-#include "platform/plugins/launch_args.h"
+#include "platform/plugins/launch_links.h"
 #include "platform/plugins/opener_scope.h"
 
 namespace platform::gtk {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/atomic_file.h"
+#include "platform/unicode_text.h"
 
 namespace platform::net {
 namespace {
@@ -26,14 +27,6 @@ constexpr auto kIdleWait = std::chrono::milliseconds(1000);
 constexpr mode_t kJarMode = 0600;
 constexpr mode_t kJarFolderMode = 0700;
 constexpr const char* kCancelled = "request cancelled";
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_text(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
 
 std::string upper_text(std::string_view text) {
   std::string out(text);
@@ -93,7 +86,7 @@ bool curl_agrees(const std::string& url, const ParsedUrl& parsed) {
     bool has_host = curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
     bool has_port = curl_url_get(handle, CURLUPART_PORT, &port, 0) == CURLUE_OK;
     bool has_user = curl_url_get(handle, CURLUPART_USER, &user, 0) == CURLUE_OK;
-    agrees = has_scheme && lower_text(scheme) == "https" && has_host && lower_text(host) == parsed.host &&
+    agrees = has_scheme && ascii_lower(scheme) == "https" && has_host && ascii_lower(host) == parsed.host &&
              (!has_port || std::string_view(port) == "443") && !has_user;
     curl_free(scheme);
     curl_free(host);
@@ -131,13 +124,13 @@ const std::string* find_header(const std::vector<std::pair<std::string, std::str
 
 bool has_header_ci(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view lower_name) {
   return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& header) { return lower_text(header.first) == lower_name; });
+                     [&](const auto& header) { return ascii_lower(header.first) == lower_name; });
 }
 
 void erase_headers_ci(std::vector<std::pair<std::string, std::string>>& headers,
                       const std::set<std::string>& lower_names) {
   headers.erase(std::remove_if(headers.begin(), headers.end(),
-                               [&](const auto& header) { return lower_names.count(lower_text(header.first)) != 0; }),
+                               [&](const auto& header) { return lower_names.count(ascii_lower(header.first)) != 0; }),
                 headers.end());
 }
 
@@ -318,7 +311,7 @@ struct HttpClient::Impl {
       if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
         return make_error("header value not allowed for " + name + " (CR, LF or NUL)");
       }
-      if (is_client_owned_header(lower_text(name))) return make_error("header not allowed: " + name);
+      if (is_client_owned_header(ascii_lower(name))) return make_error("header not allowed: " + name);
       value = std::string(trim(value));
     }
     // The client negotiates the content encoding itself, so that it can decode and cap what it decodes.
@@ -465,7 +458,7 @@ struct HttpClient::Impl {
         std::optional<uint64_t> content_length;
         const std::string* encoding = find_header(t.headers, "content-encoding");
         if (const std::string* announced = find_header(t.headers, "content-length");
-            announced != nullptr && (encoding == nullptr || lower_text(*encoding) == "identity")) {
+            announced != nullptr && (encoding == nullptr || ascii_lower(*encoding) == "identity")) {
           char* end = nullptr;
           unsigned long long value = std::strtoull(announced->c_str(), &end, 10);
           if (end != announced->c_str() && *end == '\0') content_length = value;
@@ -486,7 +479,7 @@ struct HttpClient::Impl {
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) return length;
-    std::string name = lower_text(trim(line.substr(0, colon)));
+    std::string name = ascii_lower(trim(line.substr(0, colon)));
     if (name == "set-cookie") t.set_cookie = true;
     t.headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
     return length;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/unicode_text.h"
+
 namespace platform::net {
 namespace {
 
@@ -11,18 +13,10 @@ constexpr std::string_view kDefaultPort = "443";
 constexpr size_t kMaxLabel = 63;
 constexpr size_t kMaxHost = 253;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_text(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
-
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(text[i]) != prefix[i]) return false;
+    if (ascii_lower(text[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -57,7 +51,7 @@ bool has_dot_segment(std::string_view path) {
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
     std::string segment =
-        lower_text(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        ascii_lower(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     for (size_t at; (at = segment.find("%2e")) != std::string::npos;) segment.replace(at, 3, ".");
     if (segment == "." || segment == "..") return true;
     if (slash == std::string_view::npos) break;
@@ -89,7 +83,7 @@ std::optional<ParsedUrl> parse_https_url(const std::string& url) {
   }
   ParsedUrl parsed;
   parsed.scheme = "https";
-  parsed.host = lower_text(host);
+  parsed.host = ascii_lower(host);
   if (!valid_host(parsed.host)) return std::nullopt;
 
   size_t fragment = tail.find('#');
@@ -112,7 +106,7 @@ std::optional<UrlScope::Pattern> UrlScope::compile(const std::string& text) {
   if (!starts_with_ci(text, kHttpsPrefix)) return std::nullopt;
   std::string_view rest = std::string_view(text).substr(kHttpsPrefix.size());
   size_t slash = rest.find('/');
-  std::string host = lower_text(rest.substr(0, slash));
+  std::string host = ascii_lower(rest.substr(0, slash));
   std::string_view path = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
 
   Pattern pattern{};

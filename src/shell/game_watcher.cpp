@@ -1,4 +1,4 @@
-#include "shell/arena.h"
+#include "shell/game_watcher.h"
 
 #include <mutex>
 

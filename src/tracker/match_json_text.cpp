@@ -1,4 +1,4 @@
-#include "tracker/match_writer.h"
+#include "tracker/match_json_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/unicode_text.h"
+#include "tracker/match_fields.h"
 
 namespace tracker {
 
@@ -57,14 +58,15 @@ void put_number(std::string& out, uint64_t value) {
 
 void put_bool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
 
-// Writes `"key":` then the value, with the comma before every member but the first.
+// Writes `"key":` then the value, with the comma before every member but the first. A field visitor of
+// match_fields.h.
 class ObjectWriter {
  public:
   explicit ObjectWriter(std::string& out) : out_(out) { out_.push_back('{'); }
   void end() { out_.push_back('}'); }
   bool ok() const { return ok_; }
 
-  void number(const char* key, uint64_t v) {
+  void unsigned_int(const char* key, uint64_t v) {
     this->key(key);
     put_number(out_, v);
   }
@@ -76,15 +78,15 @@ class ObjectWriter {
     if (v) text(key, *v);
   }
   template <class T>
-  void optional_number(const char* key, const std::optional<T>& v) {
-    if (v) number(key, *v);
+  void optional_unsigned(const char* key, const std::optional<T>& v) {
+    if (v) unsigned_int(key, *v);
   }
-  void optional_bool(const char* key, const std::optional<bool>& v) {
+  void optional_boolean(const char* key, const std::optional<bool>& v) {
     if (!v) return;
     this->key(key);
     put_bool(out_, *v);
   }
-  void optional_numbers(const char* key, const std::optional<std::vector<uint32_t>>& v) {
+  void optional_grp_ids(const char* key, const std::optional<std::vector<uint32_t>>& v) {
     if (!v) return;
     this->key(key);
     out_.push_back('[');
@@ -121,11 +123,7 @@ class ObjectWriter {
 
 bool put_game(std::string& out, const TrackedGame& g) {
   ObjectWriter w(out);
-  w.optional_number("winningTeamId", g.winning_team_id);
-  w.optional_text("reason", g.reason);
-  w.optional_bool("onPlay", g.on_play);
-  w.optional_number("mulligans", g.mulligans);
-  w.optional_number("firstLandTurn", g.first_land_turn);
+  visit_game_fields(w, g);
   w.end();
   return w.ok();
 }
@@ -135,15 +133,7 @@ bool put_game(std::string& out, const TrackedGame& g) {
 bool append_match_json(std::string& out, const TrackedMatch& m) {
   const size_t before = out.size();
   ObjectWriter w(out);
-  w.text("matchId", m.match_id);
-  w.number("startedAt", m.started_at);
-  w.number("endedAt", m.ended_at);
-  w.text("eventId", m.event_id);
-  w.number("bestOf", m.best_of);
-  w.optional_text("opponentName", m.opponent_name);
-  w.optional_text("opponentPlatform", m.opponent_platform);
-  w.number("myTeamId", m.my_team_id);
-  w.optional_text("myPlayerName", m.my_player_name);
+  visit_fields_before_games(w, m);
   w.key("games");
   out.push_back('[');
   for (size_t i = 0; i < m.games.size(); ++i) {
@@ -151,17 +141,7 @@ bool append_match_json(std::string& out, const TrackedMatch& m) {
     if (!put_game(out, m.games[i])) w.fail();
   }
   out.push_back(']');
-  w.text("result", m.result);
-  w.optional_text("resultReason", m.result_reason);
-  w.optional_text("deckName", m.deck_name);
-  w.optional_text("deckId", m.deck_id);
-  w.optional_text("deckHash", m.deck_hash);
-  w.optional_text("myRank", m.my_rank);
-  w.optional_numbers("deckMain", m.deck_main);
-  w.optional_numbers("deckSide", m.deck_side);
-  w.optional_number("seasonOrdinal", m.season_ordinal);
-  w.optional_numbers("opponentSeen", m.opponent_seen);
-  w.optional_texts("opponentBasics", m.opponent_basics);
+  visit_fields_after_games(w, m);
   w.end();
   if (w.ok()) return true;
   out.resize(before);

@@ -1,4 +1,4 @@
-#include "companion/monitors.h"
+#include "companion/monitor_rects.h"
 
 #include <algorithm>
 

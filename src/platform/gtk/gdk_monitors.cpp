@@ -1,4 +1,4 @@
-#include "platform/gtk/monitors.h"
+#include "platform/gtk/gdk_monitors.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/plugins/launch_args.h"
+#include "platform/plugins/launch_links.h"
 
 #include "platform/unicode_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "shell/arena.h"
+#include "shell/game_watcher.h"
 #include "shell_fixture.h"
 
 namespace shell_test {

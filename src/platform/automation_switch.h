@@ -1,5 +1,6 @@
 #pragma once
-// Launch switches that belong to the framework rather than to the program's own argument handling.
+// The automation switch: a launch switch of the framework's own, apart from the program's argument
+// handling, that alone lets a WebDriver server attach to the web views.
 
 #include <string>
 #include <vector>

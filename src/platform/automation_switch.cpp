@@ -1,4 +1,4 @@
-#include "platform/launch_args.h"
+#include "platform/automation_switch.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "companion/geometry.h"
+#include "companion/stored_positions.h"
 
 #include <algorithm>
 #include <charconv>
