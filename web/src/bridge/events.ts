@@ -9,6 +9,7 @@ export type NativeEvent =
   | "main:shown"
   | "prefs:overlay"
   | "mlg:toast"
+  | "toast:moving"
   | "mlg://focus"
   | "mlg://moved"
   | "mlg://resized"

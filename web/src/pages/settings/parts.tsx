@@ -9,7 +9,7 @@ import { isLocalePref, LOCALE_NAMES, LOCALES, systemLocale, t, useLocale } from 
 import { readRetentionState, retentionSnapshot } from "../../prefs/retention";
 import { APP_VERSION, DONATE_URL, feedbackUrl, MAKER_NAME, MAKER_URL, PRIVACY_URL } from "../../site/sites";
 import { useAppStore } from "../../store";
-import { trackerExportDiagnostic } from "../../tracker/trackerCommands";
+import { trackerExportDiagnostic } from "../../bridge/tracker";
 import { OnboardingCard } from "../health/OnboardingCard";
 import { ModeSwitch } from "../../app/ModeSwitch";
 
