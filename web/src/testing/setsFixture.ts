@@ -170,7 +170,8 @@ export function buildSetsFixture(options: SetsFixtureOptions): SetsFixture {
   const day = (offset: number) => addDays(today, offset)!;
   const large = options.preset === "large";
   const plans = large ? largePlans() : radarPlans();
-  const oracleRepeat = large ? 6 : 1;
+  // Long rules texts bring the large bundle to the size of a busy day's real one (about 5 MB).
+  const oracleRepeat = large ? 30 : 1;
   const galleries: SetsFixture["galleries"] = new Map();
 
   const sets: RawSet[] = plans.map((plan, n) => {
