@@ -5,54 +5,25 @@ import { parseFeedText, readBodyText } from "../meta/feedBody";
 import { isEarlierDate } from "../meta/metaDiff";
 import { readSetGallery, readSetsBundle, type CardRecord, type SetsBundle } from "../meta/setsReader";
 import { readJson, writeJson } from "../prefs/storage";
-import { firstSiteAnswer, siteFetch, withTimeout, type FetchLike } from "../site/siteFetch";
-import { SITE_LIST, SITE_PRIMARY, SITE_TIMEOUT_MS } from "../site/sites";
+import { primaryFirst, resolveFeedHosts, type FeedHostOptions, type FeedHosts } from "../site/feedHosts";
+import { firstSiteAnswer, withTimeout, type FetchLike } from "../site/siteFetch";
 import { compactSetsBundle } from "./newsModel";
 import { SETS_LAST_GOOD_KEY } from "./setsMemory";
 
 export const SETS_UNAVAILABLE_MESSAGE =
   "Could not download the set radar and no cached copy exists. Check your connection — the app retries when you’re back online.";
 
-export interface SetsFeedOptions {
-  // The hosts in the order they are tried (default: the product web site, then its mirror).
-  sites?: readonly string[];
-  // The host asked first for the bundle (default: the first of `sites`).
-  primary?: string;
-  // How feed requests are sent (default: `siteFetch`, with the program's User-Agent).
-  siteFetch?: FetchLike;
-  // How the program's own built-in files are read (default: the page's own fetch).
-  pageFetch?: FetchLike;
+export interface SetsFeedOptions extends FeedHostOptions {
   // Where the built-in files are served (default: the page's own root, "/meta/sets/…").
   builtInOrigin?: string;
-  timeoutMs?: number;
-  now?: () => number;
 }
 
 // Where the feed is read from, and the clock the sets slice reads; tests point both elsewhere.
 export const setsFeedSettings: SetsFeedOptions = {};
 
-interface Resolved {
-  sites: string[];
-  primary: string;
-  siteFetch: FetchLike;
-  pageFetch: FetchLike;
-  builtInOrigin: string;
-  timeoutMs: number;
-}
-
-const trimSlash = (site: string) => site.replace(/\/+$/, "");
-
-function resolve(options: SetsFeedOptions | undefined): Resolved {
+function resolve(options: SetsFeedOptions | undefined): FeedHosts & { builtInOrigin: string } {
   const o = { ...setsFeedSettings, ...options };
-  const sites = (o.sites ?? SITE_LIST).map(trimSlash);
-  return {
-    sites,
-    primary: trimSlash(o.primary ?? sites[0] ?? SITE_PRIMARY),
-    siteFetch: o.siteFetch ?? siteFetch,
-    pageFetch: o.pageFetch ?? ((input, init) => globalThis.fetch(input, init)),
-    builtInOrigin: trimSlash(o.builtInOrigin ?? ""),
-    timeoutMs: o.timeoutMs ?? SITE_TIMEOUT_MS,
-  };
+  return { ...resolveFeedHosts(o), builtInOrigin: (o.builtInOrigin ?? "").replace(/\/+$/, "") };
 }
 
 // The feed's clock: `setsFeedSettings.now`, else the real one.
@@ -91,8 +62,7 @@ export type SetsFetchResult = { ok: true; bundle: SetsBundle; from: SetsSource }
 // lags behind) counts as that copy: nothing is stored and the stored copy is answered.
 export async function fetchSetsBundle(options?: SetsFeedOptions): Promise<SetsFetchResult> {
   const o = resolve(options);
-  const hosts = [o.primary, ...o.sites.filter((s) => s !== o.primary)];
-  const downloaded = await firstSiteAnswer(hosts, async (site) =>
+  const downloaded = await firstSiteAnswer(primaryFirst(o), async (site) =>
     readSetsBundle(await fetchJson(o.siteFetch, `${site}/meta/sets.json`, "no-cache", o.timeoutMs)),
   );
   const stored = readStoredSetsBundle();

@@ -120,6 +120,16 @@ describe("ban-list news", () => {
     fixture.bundle.formats.pioneer.bans = banNames([{ name: "Lifted Card" }]);
   });
 
+  // A baseline run, then a store that downloads the next day's changed lists.
+  async function afterAChange() {
+    serve(fixture.bundle);
+    await createAppStore().getState().refreshSets();
+    serve(changed("2026-10-12"));
+    const store = createAppStore();
+    await store.getState().refreshSets();
+    return store;
+  }
+
   it("takes a baseline on the first run, then announces one Standard ban and one Pioneer unban once", async () => {
     serve(fixture.bundle);
     const store = createAppStore();
@@ -152,11 +162,7 @@ describe("ban-list news", () => {
   });
 
   it("keeps unseen news when a lagging mirror answers an older bundle", async () => {
-    serve(fixture.bundle);
-    await createAppStore().getState().refreshSets();
-    serve(changed("2026-10-12"));
-    const store = createAppStore();
-    await store.getState().refreshSets();
+    const store = await afterAChange();
     expect(store.getState().banChanges).toHaveLength(2);
 
     double.setMode("primary", "503");
@@ -170,11 +176,7 @@ describe("ban-list news", () => {
   });
 
   it("never reports a fresh ban as lifted when a lagging mirror answers after the news was seen", async () => {
-    serve(fixture.bundle);
-    await createAppStore().getState().refreshSets();
-    serve(changed("2026-10-12"));
-    const store = createAppStore();
-    await store.getState().refreshSets();
+    const store = await afterAChange();
     store.getState().markBansSeen();
     invoke.mockClear();
 
@@ -188,11 +190,7 @@ describe("ban-list news", () => {
 
   it("sends no alert with the switches off", async () => {
     storage.setItem("kst.prefs", JSON.stringify({ notifyBanlist: false, notifyArenaEve: false }));
-    serve(fixture.bundle);
-    await createAppStore().getState().refreshSets();
-    serve(changed("2026-10-12"));
-    const store = createAppStore();
-    await store.getState().refreshSets();
+    const store = await afterAChange();
     expect(store.getState().banChanges).toHaveLength(2);
     expect(toasts()).toEqual([]);
   });

@@ -2,8 +2,8 @@
 // Opening the Format Hub or dismissing it marks them seen.
 import { useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
+import { PulseStrip } from "./PulseStrip";
 import { banPulseLine } from "./pulseTexts";
-import "./pulses.css";
 
 export function BanPulseStrip() {
   const { t } = useLocale();
@@ -12,25 +12,19 @@ export function BanPulseStrip() {
   const openFormatHub = useAppStore((s) => s.openFormatHub);
   if (changes.length === 0) return null;
   return (
-    <div className="pulse pulse--bans" role="status">
-      <span className="pulse__badge">{t("pulses.banBadge")}</span>
-      <span className="pulse__text">
-        <strong>{t("pulses.banTitle")}</strong> {banPulseLine(changes)}
-      </span>
-      <button
-        type="button"
-        className="pulse__cta"
-        onClick={() => {
-          markBansSeen();
-          openFormatHub("standard");
-        }}
-      >
-        {t("pulses.formatHub")}
-      </button>
-      <button type="button" className="pulse__close" aria-label={t("pulses.dismissBan")} title="Dismiss" onClick={markBansSeen}>
-        ✕
-      </button>
-    </div>
+    <PulseStrip
+      kind="bans"
+      badge={t("pulses.banBadge")}
+      action={t("pulses.formatHub")}
+      onAction={() => {
+        markBansSeen();
+        openFormatHub("standard");
+      }}
+      dismissLabel={t("pulses.dismissBan")}
+      onDismiss={markBansSeen}
+    >
+      <strong>{t("pulses.banTitle")}</strong> {banPulseLine(changes)}
+    </PulseStrip>
   );
 }
 

@@ -7,8 +7,8 @@ import { newCardTotal, setPulseKey, setPulses } from "../../sets/setsModel";
 import { setsNow } from "../../sets/setsFeed";
 import { readMarker, SPOILER_PULSE_DISMISSED_KEY, writeMarker } from "../../sets/setsMemory";
 import { useAppStore } from "../../store";
+import { PulseStrip } from "./PulseStrip";
 import { setPulseExtras, setPulseStatus } from "./pulseTexts";
-import "./pulses.css";
 
 // Pulses dismissed while the page lives.
 const dismissedHere = new Set<string>();
@@ -32,26 +32,21 @@ export function SetPulseStrip() {
   };
   const extras = setPulseExtras(first, pulses, newCardTotal(newByCode), t);
   return (
-    <div className="pulse pulse--sets" role="status" data-pulse-key={key}>
-      <span className="pulse__badge">{t("pulses.setRadar")}</span>
-      <span className="pulse__text">
-        <strong>{first.name}</strong> {setPulseStatus(first, t)}
-        {extras.map((extra) => ` · ${extra}`).join("")}
-      </span>
-      <button
-        type="button"
-        className="pulse__cta"
-        onClick={() => {
-          dismiss();
-          setPage("sets");
-        }}
-      >
-        {t("pulses.openSets")}
-      </button>
-      <button type="button" className="pulse__close" aria-label={t("pulses.dismissRadar")} title="Dismiss" onClick={dismiss}>
-        ✕
-      </button>
-    </div>
+    <PulseStrip
+      kind="sets"
+      badge={t("pulses.setRadar")}
+      action={t("pulses.openSets")}
+      onAction={() => {
+        dismiss();
+        setPage("sets");
+      }}
+      dismissLabel={t("pulses.dismissRadar")}
+      onDismiss={dismiss}
+      pulseKey={key}
+    >
+      <strong>{first.name}</strong> {setPulseStatus(first, t)}
+      {extras.map((extra) => ` · ${extra}`).join("")}
+    </PulseStrip>
   );
 }
 

@@ -1,6 +1,6 @@
 // The gallery's drawers, native modal dialogs: a card's, and an unconfirmed spoiler's. Escape closes;
 // the arrow keys and the ‹ › buttons step through the list the gallery shows, wrapping around.
-import { useEffect, useRef, type ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import { openExternal } from "../../bridge/openExternal";
 import { cardPageUrl, secureImage, webLink } from "../../cards/cardPages";
 import { SetCardImage } from "../../cards/CardArt";
@@ -10,6 +10,7 @@ import type { CardRecord, FreshSpoiler } from "../../meta/setsReader";
 import { formatSetDate } from "../../sets/setDates";
 import { useAppStore } from "../../store";
 import { legalityState } from "./galleryModel";
+import { useModalDialog } from "./useModalDialog";
 
 interface DrawerFrameProps {
   label: string;
@@ -24,22 +25,7 @@ function DrawerFrame({ label, position, onStep, onClose, children }: DrawerFrame
   const handlers = useRef({ onStep, onClose });
   handlers.current = { onStep, onClose };
 
-  useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const el = dialog.current;
-    if (el && !el.open) {
-      try {
-        el.showModal();
-      } catch {
-        el.setAttribute("open", "");
-      }
-    }
-    el?.querySelector<HTMLElement>(".drawer__close")?.focus();
-    return () => {
-      if (el?.open) el.close();
-      before?.focus();
-    };
-  }, []);
+  useModalDialog(dialog, ".drawer__close");
 
   return (
     <dialog

@@ -1,10 +1,11 @@
 // A set's official trailer in a native modal dialog. The frame holds a page of another site, so it is
 // sandboxed: it may run its scripts on its own origin, go fullscreen and open a window after a click
 // in it (which the program hands to the browser), but never navigate the program's window.
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
 import { openExternal } from "../../bridge/openExternal";
 import type { Trailer } from "../../meta/setsReader";
 import { trailerEmbedUrl, trailerWatchUrl } from "./radarModel";
+import { useModalDialog } from "./useModalDialog";
 
 export const TRAILER_FRAME_SANDBOX = "allow-scripts allow-same-origin allow-presentation allow-popups allow-popups-to-escape-sandbox";
 export const TRAILER_FRAME_ALLOW = "accelerometer; autoplay; clipboard-write; encrypted-media; gyroscope; picture-in-picture; web-share";
@@ -19,27 +20,10 @@ function pageProtocol(): string {
 
 export function TrailerDialog({ trailer, setName, onClose }: { trailer: Trailer; setName: string; onClose(): void }) {
   const dialog = useRef<HTMLDialogElement | null>(null);
-  const panel = useRef<HTMLDivElement | null>(null);
   const close = useRef(onClose);
   close.current = onClose;
 
-  // Opened as a modal on mount (the focus moves into it); on unmount the focus returns where it was.
-  useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const el = dialog.current;
-    if (el && !el.open) {
-      try {
-        el.showModal();
-      } catch {
-        el.setAttribute("open", "");
-      }
-    }
-    panel.current?.querySelector<HTMLElement>(".trailer-dialog__close")?.focus();
-    return () => {
-      if (el?.open) el.close();
-      before?.focus();
-    };
-  }, []);
+  useModalDialog(dialog, ".trailer-dialog__close");
 
   const title = trailer.title || `${setName} — Official trailer`;
   return (
@@ -56,7 +40,7 @@ export function TrailerDialog({ trailer, setName, onClose }: { trailer: Trailer;
         if (event.target === event.currentTarget) close.current();
       }}
     >
-      <div className="trailer-dialog__panel" ref={panel}>
+      <div className="trailer-dialog__panel">
         <header className="trailer-dialog__head">
           <div>
             <span className="eyebrow">Official WotC trailer</span>
