@@ -14,6 +14,7 @@ const road = require('../../tests/harness/lib/road');
 const { waitFor } = require('../../tests/harness/lib/webdriver');
 const { openPage } = require('../../tests/harness/lib/main_window');
 const fixture = require('../../tests/harness/fixtures/set_radar');
+const { routes } = require('../../tests/harness/routes/sets_site');
 
 // Clicks `css` (the first element whose text holds `text`, when given) and answers the ms until the
 // frame after the page first holds at least `count` elements of each selector of `wanted` (no script
@@ -37,7 +38,7 @@ async function main() {
   const rounds = Number(process.env.MLG_BENCH_ROUNDS || 5);
   const large = fixture.largeBundle();
   const bytes = JSON.stringify(large).length;
-  const doubles = await road.doubles({ routes: [fixture.routes(), {
+  const doubles = await road.doubles({ routes: [routes(), {
     $MLG_SITE_HOST: { cors: true, routes: { '/meta/sets.json': { json: large } } },
     $MLG_SITE_MIRROR_HOST: { cors: true, routes: { '/meta/sets.json': { json: large } } },
   }] });

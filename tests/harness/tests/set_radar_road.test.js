@@ -13,6 +13,7 @@ const { waitFor } = require('../lib/webdriver');
 const { openPage, pastFirstStart } = require('../lib/main_window');
 const { pageTexts, pendingAlert, textOf, textsOf } = require('../lib/windows');
 const fixture = require('../fixtures/set_radar');
+const { routes } = require('../routes/sets_site');
 
 const primary = road.host('MLG_SITE_HOST');
 const mirror = road.host('MLG_SITE_MIRROR_HOST');
@@ -42,7 +43,7 @@ const clickText = (session, css, label) => waitFor(() => session.execute((sel, w
 }, css, label.source), { what: `${css} ${label}` });
 
 test('with the feed down and nothing stored the radar is offline, and Retry shows it once the site is up', async () => {
-  doubles = await road.doubles({ routes: [fixture.routes()] });
+  doubles = await road.doubles({ routes: [routes()] });
   for (const host of [primary, mirror]) doubles.setMode(host, '/meta/sets.json', '503');
   const session = await relaunch();
   await openPage(session, 'sets');
