@@ -21,5 +21,5 @@ describe(`a refresh's work on the large bundle (${(text.length / 1e6).toFixed(1)
     JSON.stringify(compactSetsBundle(bundle));
     newCardsByCode(bundle, cardSnapshot);
     banChanges(bundle, banSnapshot);
-  });
+  }, { time: 4000, iterations: 40, warmupIterations: 5 });
 });
