@@ -1,7 +1,8 @@
-// embed_assets <web-folder> <output.cpp>
+// embed_assets <web-folder> <output.cpp> [<folder>=<url-prefix>]...
 //
 // Writes a C++ source that defines the embedded file table (platform/assets/asset_table.h) for every
-// regular file below <web-folder>: its absolute path below the folder, its MIME type, its Brotli-compressed
+// regular file below <web-folder>, and below each further folder mounted at its URL prefix (a folder
+// of set galleries at "/meta/sets"): its absolute path below the folder (after the prefix), its MIME type, its Brotli-compressed
 // bytes, the policy hashes of every script file, and per HTML page the hashes of its inline scripts. Files with
 // identical content share one byte array. The output is rewritten only when its text changes, so an
 // unchanged web build does not recompile the table.
@@ -91,43 +92,75 @@ std::string literal(const std::string& s) {
 
 bool is_script(const File& f) { return f.mime == "text/javascript"; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: embed_assets <web-folder> <output.cpp>\n";
-    return 2;
-  }
-  if (sodium_init() < 0) {
-    std::cerr << "embed_assets: libsodium failed to initialise\n";
-    return 1;
-  }
-  const fs::path root = argv[1];
-  const fs::path output = argv[2];
+// Adds every regular file below `root` as "<prefix>/<path below root>"; false (with the reason on
+// standard error) when the folder cannot be walked or a file cannot be read.
+bool add_folder(const fs::path& root, const std::string& prefix, std::vector<File>& files) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::cerr << "embed_assets: " << root << " is not a folder\n";
-    return 1;
+    return false;
   }
-
-  std::vector<File> files;
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file()) continue;
     File f;
-    f.path = "/" + fs::relative(it->path(), root).generic_string();
+    f.path = prefix + "/" + fs::relative(it->path(), root).generic_string();
     if (!read_file(it->path(), f.content)) {
       std::cerr << "embed_assets: cannot read " << it->path() << "\n";
-      return 1;
+      return false;
     }
     f.mime = embed::mime_type(f.path, f.content);
     files.push_back(std::move(f));
   }
   if (ec) {
     std::cerr << "embed_assets: cannot walk " << root << ": " << ec.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// "<folder>=<url-prefix>" with an absolute prefix ("/meta/sets"), its trailing slashes dropped.
+bool parse_mount(const std::string& arg, fs::path& folder, std::string& prefix) {
+  const size_t eq = arg.rfind('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  folder = arg.substr(0, eq);
+  prefix = arg.substr(eq + 1);
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  return prefix.size() > 1 && prefix.front() == '/' && prefix.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: embed_assets <web-folder> <output.cpp> [<folder>=<url-prefix>]...\n";
+    return 2;
+  }
+  if (sodium_init() < 0) {
+    std::cerr << "embed_assets: libsodium failed to initialise\n";
     return 1;
   }
+  const fs::path output = argv[2];
+  std::error_code ec;
+
+  std::vector<File> files;
+  if (!add_folder(argv[1], "", files)) return 1;
+  for (int i = 3; i < argc; ++i) {
+    fs::path folder;
+    std::string prefix;
+    if (!parse_mount(argv[i], folder, prefix)) {
+      std::cerr << "embed_assets: " << argv[i] << " is not <folder>=<absolute url prefix>\n";
+      return 2;
+    }
+    if (!add_folder(folder, prefix, files)) return 1;
+  }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (files[i].path == files[i - 1].path) {
+      std::cerr << "embed_assets: two files for " << files[i].path << "\n";
+      return 1;
+    }
+  }
 
   auto add_unique = [](std::vector<std::string>& list, const std::string& h) {
     if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);

@@ -183,6 +183,11 @@ class Session {
   // The page as a PNG.
   async screenshot() { return Buffer.from(await this.call('GET', this.path('/screenshot')), 'base64'); }
 
+  // Scripts and clicks go into the frame of `element` (an iframe found in the current document) until
+  // `switchToParentFrame`.
+  switchToFrame(element) { return this.call('POST', this.path('/frame'), { id: element.toJSON() }); }
+  switchToParentFrame() { return this.call('POST', this.path('/frame/parent'), {}); }
+
   windowHandles() { return this.call('GET', this.path('/window/handles')); }
   windowHandle() { return this.call('GET', this.path('/window')); }
   switchToWindow(handle) { return this.call('POST', this.path('/window'), { handle }); }

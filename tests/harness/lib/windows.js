@@ -39,4 +39,13 @@ function openPage(session, page, waitFor) {
   }, page), { what: `the ${page} button` });
 }
 
-module.exports = { pageTexts, textOf, textsOf, openPage };
+// The alert the program shows now, as it answers "toast_pending" ({ title, body, lingerMs, moving }),
+// or null. An alert lasts about 7 s; polling this from the main window sees each one, however busy
+// the alert window is.
+async function pendingAlert(session) {
+  const answer = await session.evaluate('return await window.__MLG__.invoke("toast_pending")');
+  if (answer.error) throw new Error(`toast_pending: ${answer.error}`);
+  return answer.value || null;
+}
+
+module.exports = { pageTexts, textOf, textsOf, openPage, pendingAlert };

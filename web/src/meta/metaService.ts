@@ -2,8 +2,8 @@
 // valid copy kept for offline use), the dated copy of an earlier day, and the meta-share history.
 // Every host failure is silent and the next host is tried.
 import { readJson, writeText } from "../prefs/storage";
-import { firstSiteAnswer, siteFetch, withTimeout, type FetchLike } from "../site/siteFetch";
-import { SITE_LIST, SITE_PRIMARY, SITE_TIMEOUT_MS } from "../site/sites";
+import { primaryFirst, resolveFeedHosts, type FeedHostOptions, type FeedHosts } from "../site/feedHosts";
+import { firstSiteAnswer, withTimeout } from "../site/siteFetch";
 import { readValidMetaBundle } from "./bundleReader";
 import type { MetaBundle, MetaHistory } from "./bundleTypes";
 import { isCalendarDate } from "./calendar";
@@ -16,48 +16,12 @@ import { normalizeMetaBundle } from "./metaModel";
 export const META_UNAVAILABLE_MESSAGE =
   "Could not download the meta feed and no previously downloaded copy exists on this machine. Check your connection — the app retries automatically once you’re back online. It never shows placeholder deck data.";
 
-export interface MetaFeedOptions {
-  // The hosts in the order they are tried (default: the product web site, then its mirror).
-  sites?: readonly string[];
-  // The host asked first for today's bundle (default: the first of `sites`, else the product web site).
-  primary?: string;
-  // How bundle requests are sent (default: `siteFetch`, with the program's User-Agent).
-  siteFetch?: FetchLike;
-  // The page's own fetch, used for the history (default: the global fetch).
-  pageFetch?: FetchLike;
-  timeoutMs?: number;
-  now?: () => number;
-}
+export type MetaFeedOptions = FeedHostOptions;
 
 // Where the feed is read from; tests point it at local servers.
 export const metaFeedSettings: MetaFeedOptions = {};
 
-interface Resolved {
-  sites: string[];
-  primary: string;
-  siteFetch: FetchLike;
-  pageFetch: FetchLike;
-  timeoutMs: number;
-  now: () => number;
-}
-
-const trimSlash = (site: string) => site.replace(/\/+$/, "");
-
-function resolve(options: MetaFeedOptions | undefined): Resolved {
-  const o = { ...metaFeedSettings, ...options };
-  const sites = (o.sites ?? SITE_LIST).map(trimSlash);
-  return {
-    sites,
-    primary: trimSlash(o.primary ?? sites[0] ?? SITE_PRIMARY),
-    siteFetch: o.siteFetch ?? siteFetch,
-    pageFetch: o.pageFetch ?? ((input, init) => globalThis.fetch(input, init)),
-    timeoutMs: o.timeoutMs ?? SITE_TIMEOUT_MS,
-    now: o.now ?? Date.now,
-  };
-}
-
-// The primary host, then every other host in order.
-const primaryFirst = (o: Resolved) => [o.primary, ...o.sites.filter((s) => s !== o.primary)];
+const resolve = (options: MetaFeedOptions | undefined): FeedHosts => resolveFeedHosts({ ...metaFeedSettings, ...options });
 
 export interface MetaCandidate {
   // The file as downloaded (what is kept as the last good copy).
