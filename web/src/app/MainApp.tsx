@@ -58,6 +58,7 @@ export default function MainApp() {
   const sendHealthReportIfDue = useAppStore((s) => s.sendHealthReportIfDue);
   const handleDeepLink = useAppStore((s) => s.handleDeepLink);
   const daysUntilNextSet = useAppStore((s) => s.daysUntilNextSet);
+  const setsBundle = useAppStore((s) => s.sets);
   const soundEnabled = useAppStore((s) => s.prefs.soundEnabled);
 
   const [ready, setReady] = useState(false);
@@ -149,7 +150,7 @@ export default function MainApp() {
   useCloudSyncCadence(ready, syncCloudMatches);
   useHealthCadence(ready, () => useAppStore.getState().prefs.healthPing, sendHealthReportIfDue);
   useDeepLinkCadence(inDesktopShell() ? handleDeepLink : undefined);
-  useSetsBadgeCadence(daysUntilNextSet, setSetsDays);
+  useSetsBadgeCadence(daysUntilNextSet, setSetsDays, setsBundle);
   useServiceStatusCadence(() => fetchServiceStatus(), setStatus, STATUS_FIRST_POLL_MS, STATUS_POLL_MS);
 
   const gotIt = useCallback(() => {

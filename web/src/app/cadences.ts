@@ -173,8 +173,13 @@ export function useDeepLinkCadence(handle: ((url: string) => void) | undefined):
 
 export const SETS_BADGE_MS = 3_600_000;
 
-// Sets badge: the days until the next set, re-read every hour so the count moves over midnight.
-export function useSetsBadgeCadence(daysUntilNextSet: (() => number | null) | undefined, show: (days: number | null) => void): void {
+// Sets badge: the days until the next set, re-read every hour so the count moves over midnight, and
+// whenever `bundle` (the sets bundle it is counted from) changes.
+export function useSetsBadgeCadence(
+  daysUntilNextSet: (() => number | null) | undefined,
+  show: (days: number | null) => void,
+  bundle?: unknown,
+): void {
   const days = useLatest(daysUntilNextSet);
   const apply = useLatest(show);
   useEffect(() => {
@@ -188,7 +193,7 @@ export function useSetsBadgeCadence(daysUntilNextSet: (() => number | null) | un
     read();
     const timer = setInterval(read, SETS_BADGE_MS);
     return () => clearInterval(timer);
-  }, [days, apply]);
+  }, [days, apply, bundle]);
 }
 
 // Preferences changed in another window: "prefs:overlay" runs `reload`.

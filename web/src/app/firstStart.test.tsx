@@ -14,6 +14,8 @@ const NETWORK = { timeout: 30_000 };
 const fixture = buildSiteFixture({ seed: 12, days: 2, today: utcDateOf(Date.now()) });
 const yesterday = fixture.dates[fixture.dates.length - 2];
 let double: SiteDouble;
+// The store of the program a test started, whose sets download may still run when its checks end.
+let started: { getState(): { setsLoading: boolean } } | null = null;
 
 beforeAll(async () => {
   double = await startSiteDouble(fixture);
@@ -28,6 +30,13 @@ beforeEach(() => {
 });
 afterEach(async () => {
   await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  if (started) {
+    const store = started;
+    await act(async () => {
+      await vi.waitFor(() => expect(store.getState().setsLoading).toBe(false), NETWORK);
+    });
+    started = null;
+  }
   cleanup();
 });
 
@@ -35,11 +44,16 @@ async function startProgram(timeoutMs: number) {
   vi.resetModules();
   const { metaFeedSettings, META_UNAVAILABLE_MESSAGE } = await import("../meta/metaService");
   const { updateCheckSettings } = await import("../store/updatesSlice");
+  const { setsFeedSettings } = await import("../sets/setsFeed");
   metaFeedSettings.sites = [double.site("primary"), double.site("mirror")];
   metaFeedSettings.timeoutMs = timeoutMs;
+  // The sets feed, which every meta refresh runs after it, reads the same doubles.
+  setsFeedSettings.sites = metaFeedSettings.sites;
+  setsFeedSettings.timeoutMs = timeoutMs;
   updateCheckSettings.fallback = { sites: [double.site("primary")], timeoutMs };
   const { default: MainApp } = await import("./MainApp");
   const { useAppStore } = await import("../store");
+  started = useAppStore;
   render(<MainApp />);
   await act(async () => {});
   return { useAppStore, META_UNAVAILABLE_MESSAGE };

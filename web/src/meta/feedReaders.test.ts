@@ -47,19 +47,22 @@ describe("sets bundle", () => {
       date: "2026-10-11",
       sets: [
         { name: "No code" },
+        { code: "nan" },
         {
           code: "FRA",
+          name: " Reality Fracture ",
           cardCount: -3,
           dates: { arena: "soon", tabletop: "2026-11-01" },
           heroScryfallId: "../../etc",
           trailer: { youtubeId: "javascript:x", title: "t" },
           cards: [{ name: "A", scryfallId: ID, imageVersion: "12a", legalities: { standard: "maybe", pioneer: "banned" } }, { name: "" }],
         },
+        { code: "fra", name: "The same code again" },
       ],
     })!;
     const set = read.sets[0];
     expect(read.sets).toHaveLength(1);
-    expect([set.code, set.cardCount, set.dates.arena, set.dates.tabletop, set.heroScryfallId, set.trailer]).toEqual(["fra", 0, null, "2026-11-01", undefined, undefined]);
+    expect([set.code, set.name, set.cardCount, set.dates.arena, set.dates.tabletop, set.heroScryfallId, set.trailer]).toEqual(["fra", "Reality Fracture", 0, null, "2026-11-01", undefined, undefined]);
     expect(set.cards).toHaveLength(1);
     expect(set.cards![0]).toMatchObject({ name: "A", scryfallId: ID, legalities: { pioneer: "banned" } });
     expect(set.cards![0]).not.toHaveProperty("imageVersion");

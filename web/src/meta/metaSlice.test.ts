@@ -6,6 +6,7 @@ import { startSiteDouble, type SiteDouble } from "../testing/siteDouble";
 import { buildSiteFixture } from "../testing/siteFixture";
 import { META_LAST_DIFF_KEY, META_LAST_GOOD_KEY, META_SNAPSHOT_KEY } from "./metaKeys";
 import { metaFeedSettings, META_UNAVAILABLE_MESSAGE } from "./metaService";
+import { setsFeedSettings } from "../sets/setsFeed";
 import { lastRefreshMs } from "./metaSlice";
 
 const fixture = buildSiteFixture({ seed: 5, days: 2 });
@@ -28,6 +29,9 @@ beforeEach(() => {
   // A generous bound for answers of the doubles on a busy machine; the tests with a hanging site
   // shorten it to theirs.
   metaFeedSettings.timeoutMs = 8_000;
+  // The sets feed, which every meta refresh runs after it, reads the same doubles.
+  setsFeedSettings.sites = metaFeedSettings.sites;
+  setsFeedSettings.timeoutMs = 8_000;
   updateCheckSettings.fallback = { sites: [double.site("primary")], timeoutMs: 8_000 };
   invoke = vi.fn(async () => undefined);
   // The desktop shell's page interface, with a command channel only (no plugins).
@@ -39,6 +43,8 @@ afterEach(() => {
   delete (globalThis as { window?: unknown }).window;
   delete metaFeedSettings.sites;
   delete metaFeedSettings.timeoutMs;
+  delete setsFeedSettings.sites;
+  delete setsFeedSettings.timeoutMs;
 });
 
 const toasts = () => invoke.mock.calls.filter(([cmd]) => cmd === "toast_show").map(([, args]) => args);

@@ -229,11 +229,12 @@ function readFreshSpoilers(value: unknown): FreshSpoiler[] | undefined {
   return out;
 }
 
-// One set entry, or undefined when it is no object or has no code.
+// One set entry, or undefined when it is no object or has no code or no name.
 export function readSetEntry(value: unknown): SetEntry | undefined {
   const r = asRecord(value);
   const code = r && nonBlank(field(r, "code"));
-  if (!r || code === undefined) return undefined;
+  const name = r && nonBlank(field(r, "name"));
+  if (!r || code === undefined || name === undefined) return undefined;
   const datesIn = asRecord(field(r, "dates")) ?? {};
   const confidenceIn = asRecord(field(r, "datesConfidence")) ?? {};
   const dates = {} as SetDates;
@@ -244,7 +245,7 @@ export function readSetEntry(value: unknown): SetEntry | undefined {
   }
   const set: SetEntry = {
     code: code.trim().toLowerCase(),
-    name: nonBlank(field(r, "name")) ?? code,
+    name: name.trim(),
     cardCount: wholeIn(field(r, "cardCount"), 0, 100_000) ?? 0,
     spoiledCount: wholeIn(field(r, "spoiledCount"), 0, 100_000) ?? 0,
     dates,
@@ -368,16 +369,20 @@ function readFutureSets(value: unknown): FutureSet[] | undefined {
   return out;
 }
 
-// The sets bundle from any JSON value; undefined unless `sets` is a list and `date` is non-empty.
+// The sets bundle from any JSON value; undefined unless `sets` is a list and `date` is non-empty. A
+// code listed twice keeps its first entry.
 export function readSetsBundle(raw: unknown): SetsBundle | undefined {
   const r = asRecord(raw);
   const setsIn = r && list(field(r, "sets"));
   const date = r && nonBlank(field(r, "date"));
   if (!r || !setsIn || date === undefined) return undefined;
   const sets: SetEntry[] = [];
+  const codes = new Set<string>();
   for (const item of setsIn) {
     const set = readSetEntry(item);
-    if (set) sets.push(set);
+    if (!set || codes.has(set.code)) continue;
+    codes.add(set.code);
+    sets.push(set);
   }
   const bundle: SetsBundle = { date: date.trim(), sets };
   const generatedAt = text(field(r, "generatedAt"));

@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { applyReduceMotion, applyThemeAndSkin } from "../appearance/appearance";
 import { setLocale } from "../i18n";
 import { createMetaSlice, type MetaSlice } from "../meta/metaSlice";
+import { createSetsSlice, type SetsSlice } from "../sets/setsSlice";
 import { OBSOLETE_META_URL_KEY } from "../prefs/dismissedUpdate";
 import { removeKey } from "../prefs/storage";
 import { createAuthSlice, type AuthSlice } from "../cloud/authSlice";
@@ -17,7 +18,7 @@ import { createUpdatesSlice, type UpdatesSlice } from "./updatesSlice";
 export type CoreState = NavigationSlice & PrefsSlice & FavoritesSlice & UpdatesSlice & SharedSlice & TrackerSlice & AuthSlice & CloudSlice;
 // The main window's whole store: the core slices, the meta slice, and the feature slices that have
 // joined it so far.
-export type AppState = CoreState & MetaSlice & Partial<FeatureSlices>;
+export type AppState = CoreState & MetaSlice & SetsSlice & Partial<FeatureSlices>;
 
 // A new store of the main window: reads the stored preferences, applies their theme, skin, language and
 // motion setting, and drops the obsolete meta address key. The page makes one (`useAppStore`); tests
@@ -31,6 +32,7 @@ export function createAppStore() {
     ...createFavoritesSlice(...a),
     ...createUpdatesSlice(...a),
     ...createMetaSlice(...a),
+    ...createSetsSlice(...a),
     ...createTrackerSlice(...a),
     ...createAuthSlice(...a),
     ...createCloudSlice(...a),

@@ -6,6 +6,7 @@ import { createCardService } from "../../cards/cardService";
 import { importText as buildImportText } from "../../decklists/importText";
 import type { DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { fetchMetaForDate, metaFeedSettings } from "../../meta/metaService";
+import { setsFeedSettings } from "../../sets/setsFeed";
 import { useAppStore } from "../../store";
 import { fixtureBundle, fixtureSets } from "../../testing/metaPages";
 import { aMatch, aStatus } from "../../testing/matches";
@@ -57,6 +58,9 @@ beforeEach(() => {
   copyWorks = true;
   metaFeedSettings.sites = [double.site("primary"), double.site("mirror")];
   metaFeedSettings.timeoutMs = 8_000;
+  // The sets feed, which every meta refresh runs after it, reads the same doubles.
+  setsFeedSettings.sites = metaFeedSettings.sites;
+  setsFeedSettings.timeoutMs = 8_000;
 });
 afterEach(async () => {
   // Lets downloads the page started end before the doubles go away.
@@ -64,6 +68,8 @@ afterEach(async () => {
   cleanup();
   delete metaFeedSettings.sites;
   delete metaFeedSettings.timeoutMs;
+  delete setsFeedSettings.sites;
+  delete setsFeedSettings.timeoutMs;
 });
 
 async function mount(meta: MetaBundle, deckId: string, extra: Parameters<typeof resetPageStore>[1] = {}, askCards = false) {

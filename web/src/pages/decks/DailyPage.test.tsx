@@ -4,6 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { MetaBundle } from "../../meta/bundleTypes";
 import { utcDateOf } from "../../meta/calendar";
 import { metaFeedSettings } from "../../meta/metaService";
+import { setsFeedSettings } from "../../sets/setsFeed";
 import { decksForMode } from "../../meta/metaModel";
 import { readPrefs } from "../../prefs/prefs";
 import { useAppStore } from "../../store";
@@ -34,6 +35,9 @@ beforeEach(() => {
   localStorage.clear();
   metaFeedSettings.sites = [double.site("primary"), double.site("mirror")];
   metaFeedSettings.timeoutMs = 8_000;
+  // The sets feed, which every meta refresh runs after it, reads the same doubles.
+  setsFeedSettings.sites = metaFeedSettings.sites;
+  setsFeedSettings.timeoutMs = 8_000;
   resetPageStore(bundle);
 });
 afterEach(async () => {
@@ -43,6 +47,8 @@ afterEach(async () => {
   setArchetypeRecordSource(null);
   delete metaFeedSettings.sites;
   delete metaFeedSettings.timeoutMs;
+  delete setsFeedSettings.sites;
+  delete setsFeedSettings.timeoutMs;
 });
 
 const cardIds = () => [...document.querySelectorAll(".board .deck-card")].map((el) => el.getAttribute("data-deck-id"));
