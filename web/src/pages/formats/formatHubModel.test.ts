@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { DeckCard, DeckEntry } from "../../meta/bundleTypes";
+import type { DeckCard } from "../../meta/bundleTypes";
 import type { Rotation, StandardSet } from "../../meta/setsReader";
+import { aDeck as deck } from "../../testing/decks";
 import { aMatch } from "../../testing/matches";
 import {
   arsenalAtRisk,
@@ -19,23 +20,6 @@ import {
 } from "./formatHubModel";
 
 const card = (name: string, count = 4): DeckCard => ({ name, count });
-
-function aDeck(fields: Partial<DeckEntry> & { id: string }): DeckEntry {
-  return {
-    name: fields.id,
-    format: "standard",
-    mode: "bo1",
-    colors: [],
-    archetype: fields.name ?? fields.id,
-    description: "",
-    mainboard: [],
-    sideboard: [],
-    matchups: [],
-    sideboardGuide: [],
-    sources: [],
-    ...fields,
-  };
-}
 
 function aSet(code: string, exit: Partial<Pick<StandardSet, "exitDate" | "exitRough">> = {}): StandardSet {
   return { code, name: code.toUpperCase(), exitDate: null, exitRough: "", cardCount: 280, ...exit };
@@ -130,11 +114,11 @@ describe("tab choice", () => {
 describe("decks at rotation", () => {
   const leaving = rotation(["old card a", "old card b", "old card c", "front // back", "old card d", "old card e"]);
   const board = [
-    aDeck({ id: "one", rank: 1, mainboard: [card("Old Card A"), card("Plains", 20)] }),
-    aDeck({ id: "two", rank: 2, mainboard: [card("Old Card A"), card("Old Card B", 2), card("Front // Back")], sideboard: [card("Old Card A", 1)] }),
-    aDeck({ id: "three", rank: 3, mainboard: [card("Fresh Card")] }),
-    aDeck({ id: "four", mainboard: [card("Old Card C"), card("Old Card D"), card("Old Card E")] }),
-    aDeck({ id: "five", rank: 5, mainboard: [card("Old Card B")] }),
+    deck("one", { rank: 1, mainboard: [card("Old Card A"), card("Plains", 20)] }),
+    deck("two", { rank: 2, mainboard: [card("Old Card A"), card("Old Card B", 2), card("Front // Back")], sideboard: [card("Old Card A", 1)] }),
+    deck("three", { rank: 3, mainboard: [card("Fresh Card")] }),
+    deck("four", { mainboard: [card("Old Card C"), card("Old Card D"), card("Old Card E")] }),
+    deck("five", { rank: 5, mainboard: [card("Old Card B")] }),
   ];
 
   it("lists hit decks by cards lost, then rank with a missing rank last", () => {
@@ -159,7 +143,7 @@ describe("decks at rotation", () => {
 });
 
 describe("rotation notice", () => {
-  const roster = rotationRoster([aDeck({ id: "d", name: "Hit Deck", rank: 1, mainboard: [card("Old")] })], rotation(["old"]));
+  const roster = rotationRoster([deck("d", { name: "Hit Deck", rank: 1, mainboard: [card("Old")] })], rotation(["old"]));
   it.each([
     ["45 days out", 45, true],
     ["on the day", 0, true],
@@ -183,9 +167,9 @@ describe("rotation notice", () => {
 describe("arsenal at risk", () => {
   const leaving = rotation(["old card a", "old card b", "old card c", "old card d", "old card e"]);
   const board = [
-    aDeck({ id: "izzet", name: "Izzet Prowess", archetype: "Izzet Tempo", mainboard: [card("Old Card A"), card("Old Card B"), card("Fresh")], sideboard: [card("Old Card A")] }),
-    aDeck({ id: "golgari", name: "Golgari Midrange", mainboard: [card("Old Card C"), card("Old Card D"), card("Old Card E"), card("Old Card A"), card("Old Card B")] }),
-    aDeck({ id: "boros", name: "Boros Fresh", mainboard: [card("Fresh")] }),
+    deck("izzet", { name: "Izzet Prowess", archetype: "Izzet Tempo", mainboard: [card("Old Card A"), card("Old Card B"), card("Fresh")], sideboard: [card("Old Card A")] }),
+    deck("golgari", { name: "Golgari Midrange", mainboard: [card("Old Card C"), card("Old Card D"), card("Old Card E"), card("Old Card A"), card("Old Card B")] }),
+    deck("boros", { name: "Boros Fresh", mainboard: [card("Fresh")] }),
   ];
 
   it("names a renamed deck after its newest match and joins that name", () => {
