@@ -188,16 +188,25 @@ describe("main shell", () => {
     expect(useAppStore.getState().rankUpMoment).toBeNull();
   });
 
-  it("badges the sets page with the days until the next set", async () => {
+  it("badges the sets page with the days until the next set once the sets bundle is in", async () => {
     vi.resetModules();
     const { useAppStore } = await import("../store");
-    useAppStore.setState({ daysUntilNextSet: () => 3 });
     const { default: MainApp } = await import("./MainApp");
     render(<MainApp />);
     await act(async () => {});
-    const badge = document.querySelector('[data-page="sets"] .nav-btn__badge');
-    expect(badge?.textContent).toBe("3d");
-    expect(badge?.getAttribute("title")).toBe("Next Arena set drop in 3 days");
+    const badge = () => document.querySelector('[data-page="sets"] .nav-btn__badge');
+    expect(badge()).toBeNull();
+    const inDays = (n: number) => {
+      const d = new Date();
+      d.setDate(d.getDate() + n);
+      return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+    };
+    const dates = { tabletop: null, spoilerStart: null, prerelease: null };
+    const confidence = { tabletop: "unknown", arena: "official", spoilerStart: "unknown", prerelease: "unknown" };
+    const set = (code: string, arena: string) => ({ code, name: code, cardCount: 0, spoiledCount: 0, dates: { ...dates, arena }, datesConfidence: confidence, status: "announced" });
+    act(() => useAppStore.setState({ sets: { date: inDays(0), sets: [set("late", inDays(9)), set("soon", inDays(3)), set("past", inDays(-2))] } }));
+    expect(badge()?.textContent).toBe("3d");
+    expect(badge()?.getAttribute("title")).toBe("Next Arena set drop in 3 days");
   });
 
   it("re-reads the preferences when another window announces a change", async () => {

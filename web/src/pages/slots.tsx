@@ -21,6 +21,8 @@ export const PAGE_SLOTS: Partial<Record<PageSlotName, ComponentType>> = {
   "daily.trackerOnboarding": DailyTrackerOnboarding,
   "daily.autostartPrompt": AutostartPrompt,
   "daily.sessionWrap": lazy(() => import("./session/SessionWrap")),
+  "daily.banPulse": lazy(() => import("./pulses/BanPulseStrip")),
+  "daily.setPulse": lazy(() => import("./pulses/SetPulseStrip")),
   "daily.coachNotes": lazy(() => import("./session/CoachNotes")),
   "daily.youVsMeta": lazy(() => import("./matchups/YouVsMeta")),
   "daily.youVsOpponents": lazy(() => import("./matchups/YouVsOpponents")),

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { openExternal } from "../../bridge/openExternal";
 import { CardArt, CardArtFallback } from "../../cards/CardArt";
-import { cardPageUrl } from "../../cards/cardPages";
+import { cardPageOrSearch, secureImage } from "../../cards/cardPages";
 import { useLocale } from "../../i18n";
 import { metaListingsForCard } from "../../meta/cardIndex";
 import type { BanEntry, FormatsBlock, StandardSet } from "../../meta/setsReader";
@@ -36,9 +36,9 @@ const TAB_LABELS: Record<HubTab, string> = { standard: "Standard", pioneer: "Pio
 // A set symbol from the feed, over https only; a blank of the same size otherwise.
 function SetIcon({ url }: { url?: string }) {
   const [broken, setBroken] = useState(false);
-  const safe = typeof url === "string" && url.startsWith("https://") && !broken;
-  return safe ? (
-    <img className="hub-set__icon" src={url} alt="" loading="lazy" decoding="async" referrerPolicy="no-referrer" onError={() => setBroken(true)} />
+  const src = broken ? undefined : secureImage(url);
+  return src ? (
+    <img className="hub-set__icon" src={src} alt="" loading="lazy" decoding="async" referrerPolicy="no-referrer" onError={() => setBroken(true)} />
   ) : (
     <span className="hub-set__icon" aria-hidden="true" />
   );
@@ -98,7 +98,7 @@ function Bans({ tab, bans }: { tab: HubTab; bans: readonly BanEntry[] }) {
   const [message, setMessage] = useState("");
   const pick = (ban: BanEntry, shift: boolean) => {
     if (!shift) {
-      const url = cardPageUrl(ban.name, ban.scryfallId);
+      const url = cardPageOrSearch(ban.name, ban.scryfallId);
       if (url) void openExternal(url);
       return;
     }

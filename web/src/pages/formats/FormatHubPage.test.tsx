@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CARD_SITE_ORIGIN } from "../../cards/cardHosts";
+import { CARD_SITE_ORIGIN } from "../../cards/cardPages";
 import { addDays } from "../../meta/calendar";
 import { readSetsBundle, type SetsBundle } from "../../meta/setsReader";
 import { localDateOf } from "../../sets/setDates";

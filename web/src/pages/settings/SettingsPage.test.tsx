@@ -85,6 +85,8 @@ describe("the settings table", () => {
     ["Dim while the mouse is away", flip("Dim while the mouse is away"), { overlayIdleDim: false }, [announce]],
     ["List density", choose("List density", "minimal"), { overlayDensity: "minimal" }, [announce]],
     ["Panel opacity", () => fireEvent.change(screen.getByRole("slider", { name: "Overlay panel opacity" }), { target: { value: "55" } }), { overlayOpacity: 0.55 }, [announce]],
+    ["Set Radar · Arena eve", flip("Set Radar · Arena eve"), { notifyArenaEve: false }, []],
+    ["B&R announcements", flip("B&R announcements"), { notifyBanlist: false }, []],
     ["Meta board movers", flip("Meta board movers"), { notifyMetaMovers: false }, []],
     ["Match-end toasts", flip("Match-end toasts"), { notifyMatchEnd: false }, [["notify_set_match_end", { enabled: false }]]],
     ["Show alerts over fullscreen Arena", flip("Show alerts over fullscreen Arena"), { notifyTopmost: false }, [["toast_set_enabled", { enabled: false }]]],
@@ -124,9 +126,7 @@ describe("the settings table", () => {
       "play-mode", "appearance", "display", "start-pc", "interface", "overlay", "soundscape", "notifications", "account", "privacy", "tracker-health", "shortcuts",
       "updates", "about",
     ]);
-    for (const absent of ["Set Radar · Arena eve", "B&R announcements", "Click-through"]) {
-      expect(screen.queryByText(absent)).toBeNull();
-    }
+    expect(screen.queryByText("Click-through")).toBeNull();
   });
 
   it.each([

@@ -220,6 +220,8 @@ export const SETTINGS_CARDS: readonly SettingsCard[] = [
       "Alerts stay on this PC. They're painted in a small always-on-top card, top-right for 7s — click-through, so it never steals a click from Arena, and it shows over fullscreen Arena where Windows' own banners are muted. Match-end fires from the tracker itself, so it lands even while the app sits in the tray.",
     wide: true,
     rows: [
+      { kind: "toggle", id: "arena-eve", label: "Set Radar · Arena eve", description: "Day before a set drops on MTG Arena (at most once per day)", value: (p) => p.notifyArenaEve, set: (s, on) => s.setNotifyArenaEve(on) },
+      { kind: "toggle", id: "ban-list", label: "B&R announcements", description: "When Standard or Pioneer ban lists change", value: (p) => p.notifyBanlist, set: (s, on) => s.setNotifyBanlist(on) },
       { kind: "toggle", id: "meta-movers", label: "Meta board movers", description: "When a deck rises or enters today's ranked board", value: (p) => p.notifyMetaMovers, set: (s, on) => s.setNotifyMetaMovers(on) },
       { kind: "toggle", id: "match-end", label: "Match-end toasts", description: "When a match records (e.g. “Win vs Rival · 64% this season”)", value: (p) => p.notifyMatchEnd, set: (s, on) => s.setNotifyMatchEnd(on) },
       {
