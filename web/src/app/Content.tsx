@@ -14,6 +14,7 @@ export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<Compone
   meta: lazy(() => import("../pages/events/EventsPage")),
   climb: lazy(() => import("../pages/climb/ClimbPage")),
   matchups: lazy(() => import("../pages/matchups/MatchupsPage")),
+  sets: lazy(() => import("../pages/sets/SetsPage")),
   formats: lazy(() => import("../pages/formats/FormatHubPage")),
   settings: lazy(() => import("../pages/settings/SettingsPage")),
 };
