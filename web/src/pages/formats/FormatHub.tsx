@@ -3,13 +3,14 @@
 import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { openExternal } from "../../bridge/openExternal";
 import { CardArt, CardArtFallback } from "../../cards/CardArt";
-import { cardPageOrSearch, secureImage } from "../../cards/cardPages";
+import { cardPageOrSearch } from "../../cards/cardPages";
 import { useLocale } from "../../i18n";
 import { metaListingsForCard } from "../../meta/cardIndex";
 import type { BanEntry, FormatsBlock, StandardSet } from "../../meta/setsReader";
 import { daysUntil } from "../../sets/setDates";
 import { setsNow } from "../../sets/setsFeed";
 import { useAppStore } from "../../store";
+import { SetIcon } from "../sets/RadarRows";
 import {
   arsenalAtRisk,
   banList,
@@ -32,17 +33,6 @@ import {
 const PIONEER_PREVIEW = 12;
 const ROSTER_ROWS = 12;
 const TAB_LABELS: Record<HubTab, string> = { standard: "Standard", pioneer: "Pioneer" };
-
-// A set symbol from the feed, over https only; a blank of the same size otherwise.
-function SetIcon({ url }: { url?: string }) {
-  const [broken, setBroken] = useState(false);
-  const src = broken ? undefined : secureImage(url);
-  return src ? (
-    <img className="hub-set__icon" src={src} alt="" loading="lazy" decoding="async" referrerPolicy="no-referrer" onError={() => setBroken(true)} />
-  ) : (
-    <span className="hub-set__icon" aria-hidden="true" />
-  );
-}
 
 function SetRow({ set, next, locale }: { set: StandardSet; next: NextRotation | undefined; locale: string }) {
   const leavesNext = next?.codes.has(set.code) === true;
