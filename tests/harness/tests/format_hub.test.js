@@ -3,9 +3,9 @@
 // list last seen) carries across launches and the flows run in this order: a first start with the site
 // down shows the hub offline, and "Retry" with the site back shows it (that download is the baseline of
 // the ban lists); the next day's bundle bans a Standard card and lifts a Pioneer ban, which the alert and
-// the Decks page's ban pulse announce, until "Format Hub →" opens the Standard tab, for good after a
-// restart; a shift-click on the new ban opens the board deck that plays it; and with the primary down
-// the mirror's older bundle changes nothing.
+// the Decks page's ban pulse announce when the network comes back, until "Format Hub →" opens the
+// Standard tab, for good after a restart; a shift-click on the new ban opens the board deck that plays
+// it; and with the primary down the mirror's older bundle changes nothing.
 
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -69,9 +69,18 @@ test('site down with nothing stored: the hub offline, and Retry with the site up
 });
 
 test('a Standard ban and a Pioneer unban: the alert and the pulse, until the Format Hub opens', async () => {
-  doubles.setMode(primary, '/meta/sets.json', 'changed');
+  // The new lists arrive once the program runs (the network comes back), so the test watches the alert
+  // from its start: an alert sent while the window was still starting could be gone before it looks.
+  for (const host of [primary, mirror]) doubles.setMode(host, '/meta/sets.json', '503');
+  const asked = road.requests({ host: mirror, path: '/meta/sets.json' }).length;
   const session = await start();
   try {
+    await waitFor(() => setsAnswered(mirror, asked + 1), { what: 'the sets download at start' });
+    doubles.setMode(primary, '/meta/sets.json', 'changed');
+    doubles.setMode(mirror, '/meta/sets.json', 'ok');
+    road.setOnline(false);
+    await waitFor(() => session.execute('return navigator.onLine === false'), { what: 'the page to go offline' });
+    road.setOnline(true);
     // The alert page sets each " · " part of the summary on a line of its own.
     const alert = (await alertSays(session, /Banned & Restricted update/)).replace(/\s+/g, ' ');
     assert.match(alert, /Standard: 1 banned (· )?Pioneer: 1 unbanned\. Open Marrowlight for the full lists\./);
