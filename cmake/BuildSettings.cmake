@@ -18,6 +18,8 @@ set(MLG_CARD_IMAGE_DOMAIN "scryfall.io" CACHE STRING "Card-data image domain (it
 set(MLG_CARD_IMAGE_HOST "cards.scryfall.io" CACHE STRING "Card-data card-image host")
 set(MLG_CARD_LEGACY_IMAGE_HOST_1 "img.scryfall.com" CACHE STRING "First legacy card-image host")
 set(MLG_CARD_LEGACY_IMAGE_HOST_2 "c1.scryfall.com" CACHE STRING "Second legacy card-image host")
+# The card-data service's web site, whose card pages and searches open in the browser.
+set(MLG_CARD_SITE_HOST "scryfall.com" CACHE STRING "Card-data web site host")
 # The card-spoiler site (apex and www hosts).
 set(MLG_SPOILER_HOST "mythicspoiler.com" CACHE STRING "Card-spoiler site")
 set(MLG_SPOILER_WWW_HOST "www.mythicspoiler.com" CACHE STRING "Card-spoiler site's www host")

@@ -184,7 +184,37 @@ async function launch({ binary = program(), args = [], env, settleMs, firstStart
   };
 }
 
+// Launches of the program one after another against one set of doubles, for a test file whose flows
+// carry the profile from one launch to the next: `doubles()` starts the doubles on first use, `start()`
+// launches the program and answers its session, `stop()` quits it as a user does, `end()` (for
+// `after`) closes whatever is still open.
+function launchSeries(doubleOptions) {
+  let started;
+  let run;
+  return {
+    async doubles() {
+      started = started || (await doubles(doubleOptions));
+      return started;
+    },
+    async start(options) {
+      await this.doubles();
+      run = await launch(options);
+      return run.session;
+    },
+    async stop() {
+      if (run) await run.quit();
+      run = undefined;
+    },
+    async end() {
+      if (run) await run.close();
+      if (started) await started.close();
+      run = undefined;
+      started = undefined;
+    },
+  };
+}
+
 module.exports = {
   dir, file, host, hosts, program, tool, doubles, requests, requestsFile, opened, fileManager, setOnline,
-  clipboard, launch, environmentWith, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
+  clipboard, launch, launchSeries, environmentWith, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
 };

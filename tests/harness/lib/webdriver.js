@@ -104,6 +104,22 @@ class Element {
   path(suffix) { return `/session/${this.session.id}/element/${this.id}${suffix}`; }
 
   click() { return this.session.call('POST', this.path('/click'), {}); }
+  // A mouse click with keys held ('\uE008' is Shift), as a user makes it: the keys go down, the pointer
+  // clicks the element's centre, the keys come up. The element is scrolled into view first.
+  async clickWith(...keys) {
+    await this.session.execute('arguments[0].scrollIntoView({ block: "center" })', this);
+    const pause = { type: 'pause', duration: 0 };
+    const down = keys.map((k) => ({ type: 'keyDown', value: k }));
+    const up = [...keys].reverse().map((k) => ({ type: 'keyUp', value: k }));
+    const pointer = [{ type: 'pointerMove', origin: this.toJSON(), x: 0, y: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+    await this.session.call('POST', this.session.path('/actions'), {
+      actions: [
+        { type: 'key', id: 'keyboard', actions: [...down, ...pointer.map(() => pause), ...up] },
+        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [...down.map(() => pause), ...pointer, ...up.map(() => pause)] },
+      ],
+    });
+    await this.session.call('DELETE', this.session.path('/actions'));
+  }
   clear() { return this.session.call('POST', this.path('/clear'), {}); }
   sendKeys(text) { return this.session.call('POST', this.path('/value'), { text: String(text) }); }
   text() { return this.session.call('GET', this.path('/text')); }

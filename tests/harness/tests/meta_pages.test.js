@@ -17,31 +17,19 @@ const mirror = road.host('MLG_SITE_MIRROR_HOST');
 const images = 'cards.scryfall.io';
 const UNAVAILABLE = 'Could not download the meta feed and no previously downloaded copy exists on this machine.';
 
+const series = road.launchSeries({ routes: [require.resolve('../routes/meta_site.js')] });
+const start = () => series.start();
+const stop = () => series.stop();
 let doubles;
-let run;
 
-async function start() {
-  doubles = doubles || (await road.doubles({ routes: [require.resolve('../routes/meta_site.js')] }));
-  run = await road.launch();
-  return run.session;
-}
-
-async function stop() {
-  if (run) await run.quit();
-  run = undefined;
-}
-
-after(async () => {
-  if (run) await run.close();
-  if (doubles) await doubles.close();
-});
+after(() => series.end());
 
 const bodyText = (session) => session.execute('return document.body.innerText');
 const deckIds = (session) =>
   session.execute('return [...document.querySelectorAll(".board .deck-card")].map((el) => el.getAttribute("data-deck-id"))');
 
 test('first start with the site down: no decks, the feed message, no images asked', async () => {
-  doubles = await road.doubles({ routes: [require.resolve('../routes/meta_site.js')] });
+  doubles = await series.doubles();
   for (const host of [primary, mirror]) doubles.setMode(host, '*', '503');
   const session = await start();
   try {

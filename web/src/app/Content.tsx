@@ -15,6 +15,7 @@ export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<Compone
   climb: lazy(() => import("../pages/climb/ClimbPage")),
   matchups: lazy(() => import("../pages/matchups/MatchupsPage")),
   sets: lazy(() => import("../pages/sets/SetsPage")),
+  formats: lazy(() => import("../pages/formats/FormatHubPage")),
   settings: lazy(() => import("../pages/settings/SettingsPage")),
 };
 

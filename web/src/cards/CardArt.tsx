@@ -8,7 +8,8 @@ import { cardService, type CardService } from "./cardService";
 // The card service the art components ask; the main window's by default.
 export const CardServiceContext = createContext<Pick<CardService, "imageByName" | "imageById">>(cardService);
 
-function Fallback({ name, className }: { name: string; className: string }) {
+// The lettered box that stands in for a card's art: the first letter of its name.
+export function CardArtFallback({ name, className = "" }: { name: string; className?: string }) {
   const letter = Array.from(name.trim())[0]?.toUpperCase() ?? "?";
   return (
     <span className={`card-art-fallback ${className}`.trim()} title={`${name} (art unavailable)`} role="img" aria-label={`${name} (art unavailable)`}>
@@ -58,7 +59,7 @@ export function CardArt({ name, id, size = "small", className = "", rounded = tr
   }, [name, id, size, service]);
 
   if (state.kind === "loading") return <span className={`card-art-fallback card-art-loading ${className}`.trim()} title={name} />;
-  if (state.kind === "fallback") return <Fallback name={name} className={className} />;
+  if (state.kind === "fallback") return <CardArtFallback name={name} className={className} />;
   return (
     <img
       className={classes}
@@ -127,7 +128,7 @@ export function SetCardImage({ id, name, size = "normal", imageVersion, classNam
     );
   };
 
-  if (!url) return <Fallback name={name} className={className} />;
+  if (!url) return <CardArtFallback name={name} className={className} />;
   return (
     <img
       className={`set-card-image ${className}`.trim()}

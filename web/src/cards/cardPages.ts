@@ -1,8 +1,9 @@
 // Pages of the card-data service's web site that the pages open in the browser: a card's page by its
 // id, and the exact-name search for a card without one.
 import { uuid } from "../meta/fields";
+import { CARD_SITE_ORIGIN } from "./cardHosts";
 
-export const CARD_SITE_ORIGIN = "https://scryfall.com";
+export { CARD_SITE_ORIGIN };
 
 // "/card/<id>" of a card id (a UUID), else undefined.
 export function cardPageUrl(id: unknown): string | undefined {
@@ -13,6 +14,12 @@ export function cardPageUrl(id: unknown): string | undefined {
 // The search for exactly this name: `!"<name>"`, URL-encoded.
 export function cardNameSearchUrl(name: string): string {
   return `${CARD_SITE_ORIGIN}/search?q=${encodeURIComponent(`!"${name}"`)}`;
+}
+
+// A card's page by its id, else the search for its exact name; undefined with neither.
+export function cardPageOrSearch(name: string, id?: unknown): string | undefined {
+  const exact = name.trim();
+  return cardPageUrl(id) ?? (exact === "" ? undefined : cardNameSearchUrl(exact));
 }
 
 // A link from the feed that may be opened: absolute http or https, nothing else.

@@ -96,3 +96,24 @@ export function metaCardIndex(bundle: MetaBundle): CardIndex {
 
 // The palette's name for the same index.
 export const buildCardIndex = metaCardIndex;
+
+const NONE: readonly CardOccurrence[] = [];
+
+// A card name as a lookup compares it: trimmed, lower-cased, runs of blanks made one.
+export const lookupKey = (name: unknown): string => cardKey(name).replace(/\s+/g, " ");
+
+// Where the feed plays a card named (about) so: the occurrences of that exact name, else those of the
+// first card of the index that holds the name or is held in it, else none. A blank name finds nothing,
+// since every name would hold it.
+export function metaListingsForCard(bundle: MetaBundle, name: string): readonly CardOccurrence[] {
+  const wanted = lookupKey(name);
+  if (wanted === "") return NONE;
+  const index = metaCardIndex(bundle);
+  const exact = index.get(wanted);
+  if (exact) return exact;
+  for (const [key, occurrences] of index) {
+    const k = lookupKey(key);
+    if (k === wanted || k.includes(wanted) || wanted.includes(k)) return occurrences;
+  }
+  return NONE;
+}

@@ -1,26 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { fixtureBundle } from "../../testing/metaPages";
+import { aDeck as deck } from "../../testing/decks";
 import { buildSiteFixture } from "../../testing/siteFixture";
 import { averageShare, chooseFormat, colorPressure, deckMoves, filterBoard, intelBrief, recordFavor, shareBars, tierMix } from "./boardModel";
-
-function deck(id: string, extra: Partial<DeckEntry> = {}): DeckEntry {
-  return {
-    id,
-    name: id,
-    format: "standard",
-    mode: "bo1",
-    colors: [],
-    archetype: id,
-    description: "",
-    mainboard: [],
-    sideboard: [],
-    matchups: [],
-    sideboardGuide: [],
-    sources: [],
-    ...extra,
-  };
-}
 
 describe("chooseFormat", () => {
   const bundle = fixtureBundle(buildSiteFixture({ seed: 3, days: 1 }));
