@@ -13,6 +13,7 @@ const path = require('node:path');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { pageTexts, textOf: text, textsOf: texts, openPage } = require('../lib/windows');
+const { pastFirstStart } = require('../lib/main_window');
 const fixture = require('../fixtures/analysis_season');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
@@ -80,9 +81,10 @@ function history() {
 }
 
 test('Climb, Matchups and the Decks page tell the season the log holds', async () => {
-  run = await road.launch();
+  // The recap alert is watched for from the moment the page answers: it may come while the splash and
+  // the first-start tour still show, or while the history is checked.
+  run = await road.launch({ firstStart: true });
   let { session } = run;
-  // The recap alert is watched for from the start: the page may send it while the history is checked.
   const recapAlerts = recapAlertsUntilGone(session);
   recapAlerts.catch(() => {});
 
@@ -95,6 +97,7 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
 
   // One recap alert for last month, from the main window once the history loaded.
   const alerts = await recapAlerts;
+  await pastFirstStart(session);
   const label = await session.execute((ms) => new Intl.DateTimeFormat(undefined, { month: 'short', year: 'numeric' }).format(new Date(ms)), lastMonth);
   assert.equal(alerts.length, 1, `one recap alert: ${JSON.stringify(alerts)}`);
   // The alert window puts each part of the body on a line of its own.
