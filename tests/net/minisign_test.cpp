@@ -132,6 +132,22 @@ TEST_F(MinisignTest, KeyIdReadsAsMinisignPrintsIt) {
   EXPECT_EQ(bare->key, key.key);
 }
 
+TEST(MinisignFormat, KeyIdPrintsAsALittleEndianNumberWithoutLeadingZeros) {
+  struct IdCase {
+    minisign::KeyId id;  // as stored in the key line
+    const char* text;    // as minisign prints it
+  };
+  const IdCase cases[] = {
+      {{0x2f, 0xb7, 0xa0, 0x44, 0xe4, 0xb9, 0xaa, 0xac}, "ACAAB9E444A0B72F"},
+      // From a key the tool made: the top nibble is zero and the comment reads 15 digits.
+      {{0x43, 0xc2, 0xaf, 0xd8, 0x9a, 0x7d, 0x8d, 0x0e}, "E8D7D9AD8AFC243"},
+      {{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "1"},
+      {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10}, "1000000000000000"},
+      {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(minisign::key_id_text(c.id), c.text);
+}
+
 TEST(MinisignFormat, MalformedInputIsRefused) {
   const std::string sig_line =
       "RUQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";

@@ -92,12 +92,15 @@ Result<Signature> parse_signature(std::string_view signature_file) {
 std::string key_id_text(const KeyId& id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
-  // minisign prints the id as a little-endian number.
+  // minisign prints the id as a little-endian number without leading zeros ("%" PRIX64), so an id
+  // whose top nibble is zero reads with fewer than 16 digits in its files and messages.
   for (size_t i = id.size(); i-- > 0;) {
-    text += kDigits[id[i] >> 4];
-    text += kDigits[id[i] & 0xf];
+    for (uint8_t digit : {static_cast<uint8_t>(id[i] >> 4), static_cast<uint8_t>(id[i] & 0xf)}) {
+      if (text.empty() && digit == 0) continue;
+      text += kDigits[digit];
+    }
   }
-  return text;
+  return text.empty() ? "0" : text;
 }
 
 Result<void> verify_comment(const PublicKey& key, const Signature& signature) {

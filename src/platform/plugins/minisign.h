@@ -39,7 +39,8 @@ Result<PublicKey> parse_public_key(std::string_view key_file);
 // Reads a signature file of four lines.
 Result<Signature> parse_signature(std::string_view signature_file);
 
-// The key id as minisign prints it (16 upper-case hexadecimal digits).
+// The key id as minisign prints it: the little-endian number in upper-case hexadecimal without
+// leading zeros (at most 16 digits).
 std::string key_id_text(const KeyId& id);
 
 // Checks that `signature` was made with `key` and that its trusted comment is the one signed. Needs no

@@ -13,6 +13,7 @@ const path = require('node:path');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { pageTexts, textOf: text, textsOf: texts, openPage } = require('../lib/windows');
+const { pastFirstStart } = require('../lib/main_window');
 const fixture = require('../fixtures/analysis_season');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
@@ -47,13 +48,31 @@ async function recapAlertsDuring(session, ms) {
   const end = Date.now() + ms;
   let current = null;
   while (Date.now() < end) {
-    const toast = (await pageTexts(session))['#/toast'] || '';
-    const shown = /climb/.test(toast) ? toast : null;
-    if (shown && shown !== current) seen.push(shown);
-    current = shown;
+    current = await recapAlertSeen(session, seen, current);
     await new Promise((r) => setTimeout(r, 250));
   }
   return seen;
+}
+
+// Adds the recap alert the alert window shows now to `seen` when it differs from `current`, the one
+// shown at the last look; answers the one shown now (null for none).
+async function recapAlertSeen(session, seen, current) {
+  const toast = (await pageTexts(session))['#/toast'] || '';
+  const shown = /climb/.test(toast) ? toast : null;
+  if (shown && shown !== current) seen.push(shown);
+  return shown;
+}
+
+// The recap alerts the alert window shows until the first has come and gone (however long the page
+// takes to send it), and for 7 s after: a second one would come while the first lingers, or then.
+async function recapAlertsUntilGone(session) {
+  const seen = [];
+  let current = null;
+  await waitFor(async () => {
+    current = await recapAlertSeen(session, seen, current);
+    return seen.length > 0 && current === null;
+  }, { what: 'the recap alert to come and go', timeoutMs: 120000 });
+  return [...seen, ...(await recapAlertsDuring(session, 7000))];
 }
 
 function history() {
@@ -62,8 +81,12 @@ function history() {
 }
 
 test('Climb, Matchups and the Decks page tell the season the log holds', async () => {
-  run = await road.launch();
+  // The recap alert is watched for from the moment the page answers: it may come while the splash and
+  // the first-start tour still show, or while the history is checked.
+  run = await road.launch({ firstStart: true });
   let { session } = run;
+  const recapAlerts = recapAlertsUntilGone(session);
+  recapAlerts.catch(() => {});
 
   // The real tracker wrote every match of the log, stamped as the log says.
   await waitFor(() => history().length === matches.length, { what: 'the tracker to write the history', timeoutMs: 60000 });
@@ -73,8 +96,9 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   assert.deepEqual(stored.filter((m) => m.bestOf === 3).map((m) => m.result), ['win', 'loss']);
 
   // One recap alert for last month, from the main window once the history loaded.
+  const alerts = await recapAlerts;
+  await pastFirstStart(session);
   const label = await session.execute((ms) => new Intl.DateTimeFormat(undefined, { month: 'short', year: 'numeric' }).format(new Date(ms)), lastMonth);
-  const alerts = await recapAlertsDuring(session, 14000);
   assert.equal(alerts.length, 1, `one recap alert: ${JSON.stringify(alerts)}`);
   // The alert window puts each part of the body on a line of its own.
   assert.deepEqual(alerts[0].split('\n').map((l) => l.trim()).filter(Boolean),

@@ -156,11 +156,18 @@ test('"Move alert" maps the preview, a chosen skin reaches it, and Done on it re
     what: 'the skin on the alert page',
   });
 
-  await waitFor(() => toastPage(session, `
-    const done = [...document.querySelectorAll(".mlg-toast button")].find((b) => b.textContent === "Done");
-    if (done) done.click();
-    return done !== undefined;`), { what: '"Done" pressed on the alert' });
-  await waitFor(async () => (await move.text()) === 'Move alert', { what: 'the button back to "Move alert"' });
+  // "Done" takes the alert window down, often before the driver has the answer of the script that
+  // pressed it: the answer is not counted on; Done is pressed until Settings' button is back.
+  await waitFor(() => toastPage(session, 'return [...document.querySelectorAll(".mlg-toast button")].some((b) => b.textContent === "Done")'),
+    { what: '"Done" on the alert' });
+  await waitFor(async () => {
+    if ((await move.text()) === 'Move alert') return true;
+    await toastPage(session, `
+      const done = [...document.querySelectorAll(".mlg-toast button")].find((b) => b.textContent === "Done");
+      if (done) done.click();
+      return true;`);
+    return false;
+  }, { what: '"Done" pressed on the alert, and the button back to "Move alert"' });
   assert.equal(await text(session, '[data-card="notifications"] .settings-status'), null);
   await waitFor(() => !alertMapped(), { what: 'the alert window gone' });
 });

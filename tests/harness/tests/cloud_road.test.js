@@ -4,8 +4,11 @@
 // a stand-in sign-in provider. Signing in with Google goes through the browser hand-off and comes back
 // as an "mlg://auth" link; the session lives in "auth.json" alone and outlasts a restart; a forged token
 // link changes nothing; sharing backs up the tracked matches without opponents, a second machine on the
-// same account gets them back, and sharing off empties the account but nobody else's; the health report
-// stores one row a day; signing out offline holds across a restart.
+// same account gets them back; a friend added by code shows on Climb's friends board; a claimed handle
+// made public opens its page and a deck published from its page copies its public link; the field's
+// shared games show on Matchups; sharing off empties the account but nobody else's; the health report
+// stores one row a day and a second start that day sends nothing; signing out offline holds across a
+// restart.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -31,6 +34,18 @@ const logFolder = (home) => path.join(home, 'home', 'Library', 'Logs', 'Wizards 
 const mailFile = road.file('mail.txt');
 const account = { sub: 'road-google-1', email: 'ayla@example.test', name: 'Ayla Reyes' };
 
+// The card names the site's table gives for the fixture's decks (the card service knows none of them).
+const deckCardIds = [...new Set(Object.values(arena.decks).flatMap((d) => [...d.deckCards, ...d.sideboardCards]))];
+const cardName = (id) => `Road Card ${id}`;
+const nameTable = Object.fromEntries(deckCardIds.map((id) => [id, { n: cardName(id), c: 1, i: 'R', m: '{R}', t: 'Creature — Goblin' }]));
+const site = () => ({ cors: true, routes: { '/meta/arena-names.json': { json: nameTable } } });
+const routes = {
+  $MLG_SITE_HOST: site(),
+  $MLG_SITE_MIRROR_HOST: site(),
+  $MLG_CARD_API_HOST: { cors: true, routes: { '/cards/arena/*': { status: 404, json: { object: 'error', status: 404 } } } },
+};
+const sitePage = (suffix) => `https://${road.host('MLG_SITE_HOST')}${suffix}`;
+
 const now = Date.now();
 const at = (minutesAgo) => now - minutesAgo * kMinute;
 const evening = [
@@ -42,6 +57,7 @@ const evening = [
     games: [{ start: 'play', won: true }, { start: 'draw', won: true }], rankAfter: { class: 'Gold', level: 1 } },
 ];
 
+let doubles;
 let gateway;
 let gatewayLog = '';
 let provider;
@@ -83,6 +99,28 @@ async function query(sql, params = []) {
   return r.rows;
 }
 
+// Another account, made in the database as the sign-in would make it, with the name its profile shows.
+async function makeUser(email, displayName) {
+  const id = crypto.randomUUID();
+  await db.query('reset role');
+  await db.query('insert into auth.users (id, email) values ($1, $2)', [id, email]);
+  await db.query('set role service_role');
+  await query('update public.profiles set cloud_enabled = true, display_name = $2 where id = $1', [id, displayName]);
+  return id;
+}
+
+// Shared Standard Bo1 rows of `userId`, one per result: `mine` against `theirs` (archetype slugs).
+async function shareGames(userId, mine, theirs, results) {
+  for (const [i, result] of results.entries()) {
+    await query(`insert into public.shared_matches (user_id, client_hash, started_at, ended_at, format, best_of, ranked, my_archetype, opp_archetype, opp_confidence, result, games)
+                 values ($1, encode(sha256(convert_to($2, 'UTF8')), 'hex'), now() - interval '2 hours', now() - interval '1 hour',
+                         'standard', 1, true, $3, $4, 0.9, $5, '[{"onPlay": true}]'::jsonb)`, [userId, `${userId}:${theirs}-${i}`, mine, theirs, result]);
+  }
+}
+
+// Health reports that reached the gateway, by its request log.
+const healthPosts = () => gatewayLog.split('\n').filter((l) => l.includes('POST /functions/v1/health-ping')).length;
+
 function onPage(session, script, ...args) {
   return session.execute(script, ...args);
 }
@@ -101,6 +139,24 @@ async function openPage(session, label) {
 async function openSettings(session) {
   await openPage(session, 'Settings');
   await waitFor(async () => /Entirely optional and free/.test(await bodyText(session)), { what: 'the Account card', timeoutMs: 20000 });
+}
+
+// Opens a page by its sidebar button.
+async function openNav(session, page) {
+  await waitFor(() => onPage(session, (id) => {
+    const button = document.querySelector(`.nav-btn[data-page="${id}"]`);
+    if (button) button.click();
+    return !!button && button.getAttribute('aria-current') === 'page';
+  }, page), { what: `the ${page} page`, timeoutMs: 20000 });
+}
+
+// Waits until `css` matches an element whose text includes `text`, and answers that element's text.
+async function textOf(session, css, text, what) {
+  let seen = null;
+  return waitFor(async () => {
+    seen = await onPage(session, (selector) => [...document.querySelectorAll(selector)].map((el) => el.innerText.replace(/\s+/g, ' ').trim()), css);
+    return seen.find((t) => t.includes(text));
+  }, { what, timeoutMs: 30000 }).catch((e) => { e.message += ` ${JSON.stringify(seen)}`; throw e; });
 }
 
 async function clickButton(session, label) {
@@ -164,6 +220,7 @@ function storedSession(home = road.dir()) {
 }
 
 before(async () => {
+  doubles = await road.doubles({ routes: [routes] });
   provider = await startProvider({ clientId: 'road-client', clientSecret: 'road-provider-secret' });
   provider.signInAs(account);
   await startGateway();
@@ -181,6 +238,7 @@ after(async () => {
   if (db) await db.end();
   if (gateway) gateway.kill('SIGTERM');
   if (provider) await provider.close();
+  if (doubles) await doubles.close();
 });
 
 test('signing in with Google keeps the session in auth.json alone, across a restart', async () => {
@@ -209,7 +267,8 @@ test('a link with another account\'s tokens changes nothing', async () => {
   const stolen = await verified.json();
   const mine = storedSession().session.user.id;
   await openLink(`mlg://auth#access_token=${stolen.access_token}&refresh_token=${stolen.refresh_token}&expires_in=3600&token_type=bearer`);
-  await new Promise((r) => setTimeout(r, 3000));
+  // The page took the link and refused it: a sign-in link counts only with a code.
+  await textOf(run.session, '.cloud-account [role="alert"]', 'no credentials in callback', 'the link refused');
   assert.equal(storedSession().session.user.id, mine, 'auth.json still holds the same account');
   assert.ok((await bodyText(run.session)).includes(`Signed in as ${account.name}`));
 });
@@ -255,6 +314,101 @@ test('sharing backs up the tracked matches without opponents; a second machine g
   run = await road.launch();
 });
 
+test('a friend added by code shows on Climb\'s friends board', async () => {
+  const friend = await makeUser('bram@example.test', 'Bram Oduya');
+  await query("insert into public.friend_codes (user_id, code) values ($1, 'BRAMK234')", [friend]);
+  await shareGames(friend, 'standard-mono-green-stompy', 'standard-dimir-tempo', ['win', 'win', 'loss', 'win', 'loss']);
+
+  await openSettings(run.session);
+  const input = await run.session.waitForElement('.cloud-friends input[type="text"]');
+  await input.sendKeys('bramk234');
+  await waitFor(() => onPage(run.session, () => {
+    const add = [...document.querySelectorAll('.cloud-friends button')].find((b) => b.textContent.trim() === 'Add' && !b.disabled);
+    if (add) add.click();
+    return !!add;
+  }), { what: 'the Add button', timeoutMs: 20000 });
+  assert.equal(await textOf(run.session, '.cloud-friend-list li', 'Bram Oduya', 'the friend in the list'), 'Bram Oduya 3–2 Remove');
+  const userId = storedSession().session.user.id;
+  assert.deepEqual(await query('select friend_id from public.friendships where user_id = $1', [userId]), [{ friend_id: friend }]);
+
+  await openNav(run.session, 'climb');
+  await textOf(run.session, '.climb-friends tbody tr', '· you', 'the friends board');
+  await onPage(run.session, () => [...document.querySelectorAll('.climb-friends [aria-label="Friends scope"] button')].find((b) => b.textContent.trim() === 'All time').click());
+  // The season's board counts none of the friend's games (they carry no season); all time counts all five.
+  const row = await textOf(run.session, '.climb-friends tbody tr', 'Bram Oduya 5 ', 'the friend\'s games on the board');
+  assert.match(row, /^\d Bram Oduya 5 3–2 60% —$/);
+});
+
+test('a public handle opens its page, and a deck published from its page copies its link', async () => {
+  const userId = storedSession().session.user.id;
+  await openSettings(run.session);
+  const handle = await run.session.waitForElement('.cloud-profile input[placeholder="your-name"]');
+  await handle.sendKeys('ayla-road');
+  await clickButton(run.session, 'Claim');
+  await waitFor(() => onPage(run.session, () => [...document.querySelectorAll('.cloud-profile button')].some((b) => b.textContent.trim() === 'Change')),
+    { what: 'the handle held', timeoutMs: 20000 });
+  await setSwitch(run.session, 'Make my profile page public', true);
+  const live = await textOf(run.session, '.cloud-profile p', 'Live at', 'the public page link');
+  assert.equal(live, `Live at ${road.host('MLG_SITE_HOST')}/u/ayla-road. Stats only appear while match sharing is on.`);
+  await waitFor(async () => (await query('select profile_public from public.profiles where id = $1', [userId]))[0].profile_public,
+    { what: 'the profile made public', timeoutMs: 20000 });
+  assert.deepEqual(await query('select handle from public.profiles where id = $1', [userId]), [{ handle: 'ayla-road' }]);
+  const before = road.opened('browser').length;
+  await (await run.session.find('.cloud-profile p a')).click();
+  await waitFor(() => road.opened('browser').length > before, { what: 'the profile page handed to the browser', timeoutMs: 20000 });
+  assert.equal(road.opened('browser').slice(-1)[0], sitePage('/u/ayla-road'));
+
+  // The deck page of the evening's red deck, which sharing backed up.
+  await waitFor(async () => (await query('select count(*)::int as n from public.decks where user_id = $1', [userId]))[0].n > 0,
+    { what: 'the decks backed up', timeoutMs: 30000 });
+  await openNav(run.session, 'stats');
+  await waitFor(() => onPage(run.session, () => {
+    const chip = [...document.querySelectorAll('.filter-bars .chip')].find((c) => c.textContent === 'All time');
+    if (chip && chip.getAttribute('aria-pressed') !== 'true') chip.click();
+    const link = document.querySelector('.match-history tr.match-row[data-match="cloud-m1"] td:nth-child(3) button.link');
+    if (link) link.click();
+    return !!link;
+  }), { what: 'the deck link of the first match', timeoutMs: 30000 });
+  await waitFor(() => onPage(run.session, () => {
+    const publish = [...document.querySelectorAll('.cloud-publish button')].find((b) => b.textContent.trim() === 'Publish decklist' && !b.disabled);
+    if (publish) publish.click();
+    return !!publish;
+  }), { what: '"Publish decklist" on the deck page', timeoutMs: 60000 });
+  await waitFor(() => onPage(run.session, () => [...document.querySelectorAll('.cloud-publish button')].some((b) => b.textContent.trim() === 'Copy link')),
+    { what: 'the deck published', timeoutMs: 30000 });
+  const [deck] = await query('select name, public_slug, public_id, public_list from public.decks where user_id = $1 and is_public', [userId]);
+  assert.equal(deck.name, 'Mono Red Aggro');
+  assert.equal(deck.public_slug, 'mono-red-aggro');
+  assert.match(deck.public_id, /^[a-z0-9]{10}$/);
+  const red = arena.decks.red;
+  const counts = (ids) => Object.entries(ids.reduce((m, id) => ({ ...m, [id]: (m[id] || 0) + 1 }), {}));
+  assert.ok(deck.public_list.startsWith('Deck\n'), deck.public_list);
+  for (const [id, n] of [...counts(red.deckCards), ...counts(red.sideboardCards)]) {
+    assert.ok(deck.public_list.includes(`${n} ${cardName(id)}`), `${n} ${cardName(id)} in the public list`);
+  }
+  // Clicked through the driver: the page writes the clipboard only on a real click.
+  const copy = await waitFor(async () => {
+    const buttons = await run.session.findAll('.cloud-publish button');
+    for (const b of buttons) if ((await b.text()).trim() === 'Copy link') return b;
+    return null;
+  }, { what: 'Copy link', timeoutMs: 20000 });
+  await copy.click();
+  await waitFor(() => road.clipboard('clipboard') === sitePage('/u/ayla-road/mono-red-aggro'), { what: 'the deck link on the clipboard', timeoutMs: 20000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(road.clipboard('clipboard'))}`; throw e; });
+});
+
+test('30 shared games of the field, 18 won, show on Matchups with their interval', async () => {
+  // Other players' Mono Red Aggro against Golgari Midrange; the evening's main deck is Mono Red Aggro.
+  const field = await makeUser('field@example.test', 'Field Player');
+  await shareGames(field, 'standard-mono-red-aggro', 'standard-golgari-midrange', [...Array(18).fill('win'), ...Array(12).fill('loss')]);
+  await query('select public.rebuild_matchup_rollup()');
+  await openNav(run.session, 'matchups');
+  const row = await textOf(run.session, '.matchup-row[data-slug="standard-golgari-midrange"]', 'field', 'the field\'s row on Matchups');
+  assert.match(row, /not played · field 60% \(±17\)/);
+  await onPage(run.session, () => document.querySelector('.matchup-row[data-slug="standard-golgari-midrange"]').click());
+  await textOf(run.session, '.matchups-page', '60% (±17) · 30 games', 'the field\'s numbers in the row\'s detail');
+});
+
 test('sharing off leaves the account no rows and another user\'s rows as they were', async () => {
   const userId = storedSession().session.user.id;
   const other = crypto.randomUUID();
@@ -274,14 +428,23 @@ test('sharing off leaves the account no rows and another user\'s rows as they we
   assert.equal((await query('select count(*)::int as n from public.match_backup where user_id = $1', [other]))[0].n, 1, 'the other user\'s backup stays');
 });
 
+// The outcome of this start's health step, as Settings' health row carries it (null before the step).
+const healthStep = (session) => onPage(session, () => document.querySelector('.cloud-health')?.getAttribute('data-report') ?? null);
+
 test('the health report stores one row a day, from Linux', async () => {
   await setSwitch(run.session, 'Help spot broken tracking', true);
-  await waitFor(async () => (await query('select count(*)::int as n from public.health_pings'))[0].n === 1, { what: 'the health report', timeoutMs: 20000 });
+  await waitFor(async () => (await healthStep(run.session)) === 'sent', { what: 'the health report sent', timeoutMs: 20000 });
   assert.deepEqual(await query('select os, log_found from public.health_pings'), [{ os: 'linux', log_found: true }]);
+  assert.equal(healthPosts(), 1);
+  const [{ received_at: first }] = await query('select received_at from public.health_pings');
   await run.quit();
   run = await road.launch();
-  await new Promise((r) => setTimeout(r, 10_000));
-  assert.equal((await query('select count(*)::int as n from public.health_pings'))[0].n, 1, 'a second start the same day sends nothing');
+  await openSettings(run.session);
+  // The start's own step runs a few seconds after the page is ready; it finds today's report sent.
+  await waitFor(async () => (await healthStep(run.session)) !== null, { what: 'the health step of the second start', timeoutMs: 60000 });
+  assert.equal(await healthStep(run.session), 'skipped', 'a second start the same day sends nothing');
+  assert.equal(healthPosts(), 1);
+  assert.deepEqual(await query('select received_at from public.health_pings'), [{ received_at: first }]);
 });
 
 test('signing out offline holds across a restart', async () => {
@@ -294,6 +457,8 @@ test('signing out offline holds across a restart', async () => {
   road.setOnline(true);
   run = await road.launch();
   await openSettings(run.session);
-  await new Promise((r) => setTimeout(r, 2000));
+  // Nothing holds a session for the start to find: not auth.json, not the page's local storage.
+  assert.equal(storedSession().session, null);
+  assert.ok(!/auth-token/.test(await onPage(run.session, () => JSON.stringify(Object.keys(window.localStorage)))), 'no session in local storage');
   assert.ok((await bodyText(run.session)).includes('Sign in with Google'), 'still signed out after the restart');
 });

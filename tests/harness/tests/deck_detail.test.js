@@ -203,11 +203,12 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
 
   const askedFor = (id) => road.requests({ host: cardApi, path: `/cards/arena/${id}` }).length;
   assert.ok(askedFor(kSideIn) >= 1);
-  const before = askedFor(kSideIn);
 
-  // A restart: the answered card comes from the stored cache.
-  await run.close();
+  // A restart as a user quits: the answered card comes from the stored caches. Every request of the
+  // first run has been made once the program is gone.
+  await run.quit();
   run = null;
+  const before = askedFor(kSideIn);
   run = await road.launch();
   session = run.session;
   await openStats(session);

@@ -10,6 +10,7 @@ const dns = require('node:dns/promises');
 const fs = require('node:fs');
 
 const road = require('../lib/road');
+const { waitFor, withBound } = require('../lib/webdriver');
 
 const site = road.host('MLG_SITE_HOST');
 const backend = road.host('MLG_BACKEND_HOST');
@@ -17,10 +18,12 @@ const mirror = road.host('MLG_SITE_MIRROR_HOST');
 const extra = road.hosts().extra[0];
 let doubles;
 
-// curl with the system's trust only (no -k): answers { code, status, headers, body, error }.
+// curl with the system's trust only (no -k): answers { code, status, headers, body, error }; the
+// promise's `child` is the curl process.
 function curl(url, args = []) {
-  return new Promise((resolve) => {
-    execFile('curl', ['-sS', '-D', '-', '--max-time', '10', '-A', 'road-check/1', ...args, url],
+  let child;
+  const answer = new Promise((resolve) => {
+    child = execFile('curl', ['-sS', '-D', '-', '--max-time', '10', '-A', 'road-check/1', ...args, url],
       { encoding: 'buffer' }, (error, stdout, stderr) => {
         const text = stdout.toString('latin1');
         const split = text.lastIndexOf('\r\n\r\n');
@@ -35,6 +38,8 @@ function curl(url, args = []) {
         });
       });
   });
+  answer.child = child;
+  return answer;
 }
 
 before(async () => {
@@ -120,10 +125,15 @@ test('truncated bodies, hanging and reset connections fail the client', async ()
   doubles.setMode(backend, '/rest/v1/x', 'reset');
   assert.notEqual((await curl(`https://${backend}/rest/v1/x`)).code, 0);
   doubles.setMode(backend, '/rest/v1/slow', 'hang');
-  const hung = await curl(`https://${backend}/rest/v1/slow`, ['--max-time', '1']);
+  // Once the request has reached the doubles (a loaded machine takes its time over the handshake), it
+  // gets no answer: not within two seconds, nor by the time curl is stopped.
+  const hanging = curl(`https://${backend}/rest/v1/slow`, ['--max-time', '120']);
+  await waitFor(() => road.requests({ path: '/rest/v1/slow' }).length === 1, { what: 'the hanging request logged', timeoutMs: 60000 });
+  assert.equal((await withBound(hanging, 2000)).settled, false, 'no answer to the hanging request');
+  hanging.child.kill();
+  const hung = await hanging;
   assert.equal(hung.status, null, 'no answer at all');
-  assert.match(hung.error, /timed out/i);
-  assert.equal(road.requests({ path: '/rest/v1/slow' }).length, 1, 'the hanging request was logged');
+  assert.equal(road.requests({ path: '/rest/v1/slow' }).length, 1, 'the hanging request was logged once');
   doubles.clearModes();
 });
 

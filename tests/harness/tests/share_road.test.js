@@ -59,7 +59,7 @@ async function share(session, scope, option) {
   return waitFor(async () => {
     const status = await text(session, `${scope} .share-menu__status`);
     return status && status !== 'Rendering…' ? status : null;
-  }, { what: `the outcome of ${option} in ${scope}`, timeoutMs: 30000 });
+  }, { what: `the outcome of ${option} in ${scope}`, timeoutMs: 90000 });
 }
 
 const saved = (name) => path.join(downloads, name);

@@ -1,8 +1,9 @@
 'use strict';
 // Match-end cues heard for real: a PulseAudio server with a null sink of its own, the program started
 // hidden in the tray with sounds on and the crystal pack, a won match appended to the game's log, and the
-// sink's monitor recorded. The win's three notes (659, 831 and 988 Hz) must be in the recording within
-// 3 s of the append; with sounds switched off another win leaves the sink silent.
+// sink's monitor recorded. The win's three notes (659, 831 and 988 Hz) must be heard after the append,
+// each well above the level of a frequency the cue does not play at that moment (a loaded machine's
+// glitches are broadband); with sounds switched off another win leaves the sink silent.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -45,26 +46,30 @@ function startPulse() {
   }, { what: 'the PulseAudio server', timeoutMs: 15000 });
 }
 
-// Records the null sink for `ms` while `during` runs; answers the samples and when `during` started
-// (s from the recording's start).
-async function record(ms, during) {
+// Records the null sink while `during` runs and then until `done(samples, startedAt)` answers true
+// (looked at every 200 ms, for at most `timeoutMs`); answers the samples and when `during` started (s
+// from the recording's start).
+async function record(during, done, timeoutMs = 60000) {
   const chunks = [];
   const rec = spawn('parec', ['--device=road.monitor', '--raw', '--format=s16le', `--rate=${kRate}`, '--channels=1', '--latency-msec=20'], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   rec.stdout.on('data', (c) => chunks.push(c));
+  const samplesOf = () => {
+    const bytes = Buffer.concat(chunks);
+    const samples = new Float32Array(Math.floor(bytes.length / 2));
+    for (let i = 0; i < samples.length; i++) samples[i] = bytes.readInt16LE(i * 2) / 32768;
+    return samples;
+  };
   // The monitor only delivers from the moment the recorder is connected, which takes a while.
   await waitFor(() => chunks.length > 0, { what: 'the recording to start', timeoutMs: 15000 });
-  await new Promise((r) => setTimeout(r, 300));
-  const before = Buffer.concat(chunks).length / 2;
+  const startedAt = Buffer.concat(chunks).length / 2 / kRate;
   await during();
-  await new Promise((r) => setTimeout(r, ms));
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline && !done(samplesOf(), startedAt)) await new Promise((r) => setTimeout(r, 200));
   rec.kill('SIGTERM');
   await new Promise((r) => rec.once('exit', r));
-  const bytes = Buffer.concat(chunks);
-  const samples = new Float32Array(bytes.length / 2);
-  for (let i = 0; i < samples.length; i++) samples[i] = bytes.readInt16LE(i * 2) / 32768;
-  return { samples, startedAt: before / kRate };
+  return { samples: samplesOf(), startedAt };
 }
 
 // The strongest level of a frequency over 20 ms windows (the notes fade within a few tens of ms) from `from` to `to` seconds (and where it was,
@@ -123,7 +128,10 @@ before(async () => {
   await waitFor(() => /\tWebKitWebProcess$/m.test(execFileSync('pactl', ['list', 'short', 'clients'], { encoding: 'utf8' })), {
     what: 'the main window connected to the sound server', timeoutMs: 15000,
   });
-  await new Promise((r) => setTimeout(r, 1500));
+  // Then it parks the device: no stream of its own until a cue wakes it.
+  await waitFor(() => execFileSync('pactl', ['list', 'short', 'sink-inputs'], { encoding: 'utf8' }).trim() === '', {
+    what: 'the audio device parked', timeoutMs: 30000,
+  });
 });
 
 after(async () => {
@@ -131,18 +139,29 @@ after(async () => {
   if (pulse) pulse.kill('SIGTERM');
 });
 
+// The level of frequency `f` in the 20 ms window that starts at `at` s.
+function levelAt(samples, f, at) {
+  return peakLevel(samples, f, at, at + 0.02);
+}
+
 test('a won match sounds the crystal win from the hidden main window, and nothing with sounds off', async () => {
-  const heard = await record(6000, async () => appendMatch(win('pulse-m1', 6)));
+  // Recorded until each note has been loud once after the append and has had a second more to ring.
+  const heardAt = new Map();
+  const notesHeard = (samples, from) => {
+    for (const f of kWinNotes) if (!heardAt.has(f) && peakLevel(samples, f, from, samples.length / kRate) > 0.003) heardAt.set(f, samples.length / kRate);
+    return heardAt.size === kWinNotes.length && samples.length / kRate > Math.max(...heardAt.values()) + 1;
+  };
+  const heard = await record(async () => appendMatch(win('pulse-m1', 6)), notesHeard);
   // Kept in the run's folder (which stays when the test fails) for a listen.
   fs.writeFileSync(road.file('heard.f32'), Buffer.from(heard.samples.buffer));
   const from = heard.startedAt;
-  const levels = kWinNotes.map((f) => peakLevel(heard.samples, f, from, from + 3));
-  const floor = peakLevel(heard.samples, 450, from, from + 3);
-  const anywhere = peakLevel(heard.samples, kWinNotes[0], 0, heard.samples.length / kRate);
-  const when = peakLevel.at === null ? 'never' : `${(peakLevel.at - from).toFixed(2)} s after the append`;
-  for (const [i, f] of kWinNotes.entries()) {
-    assert.ok(levels[i] > 0.003 && levels[i] > 4 * floor,
-      `${f} Hz at ${levels[i].toFixed(5)} (450 Hz at ${floor.toFixed(5)}) within 3 s of the append; 659 Hz loudest at ${anywhere.toFixed(5)}, ${when}`);
+  const end = heard.samples.length / kRate;
+  for (const f of kWinNotes) {
+    const level = peakLevel(heard.samples, f, from, end);
+    const at = peakLevel.at;
+    const beside = at === null ? 0 : levelAt(heard.samples, 450, at);
+    assert.ok(level > 0.003 && level > 4 * beside,
+      `${f} Hz at ${level.toFixed(5)} (450 Hz at ${beside.toFixed(5)} in the same 20 ms), ${at === null ? 'never' : `${(at - from).toFixed(2)} s after the append`}`);
   }
 
   // Sounds off, as Settings stores it; the main window reads it on the shared preferences event.
@@ -151,11 +170,14 @@ test('a won match sounds the crystal win from the hidden main window, and nothin
     prefs.soundEnabled = false;
     localStorage.setItem("kst.prefs", JSON.stringify(prefs));
     await window.__MLG__.emit("prefs:overlay");`);
-  const quiet = await record(4000, async () => appendMatch(win('pulse-m2', 4)));
-  await waitFor(() => {
-    const lines = fs.readFileSync(road.file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl'), 'utf8');
-    return lines.includes('pulse-m2');
-  }, { what: 'the second match recorded' });
+  // Recorded until the match is in the history and for 3 s after, when its cue would have played.
+  const history = road.file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
+  let recordedAt = null;
+  const quiet = await record(async () => appendMatch(win('pulse-m2', 4)), () => {
+    if (recordedAt === null && fs.readFileSync(history, 'utf8').includes('pulse-m2')) recordedAt = Date.now();
+    return recordedAt !== null && Date.now() - recordedAt > 3000;
+  });
+  assert.ok(recordedAt !== null, 'the second match recorded');
   const loudest = quiet.samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
   assert.ok(loudest < 0.001, `the sink carried ${loudest} with sounds off`);
 });

@@ -144,7 +144,8 @@ test('from no log to a tracked session, live matches, export and clear', async (
   assert.deepEqual(stored.map((m) => m.myRank), ['Gold 2', 'Gold 2', 'Gold 2', 'Gold 2', 'Gold 1']);
 
   // The tiles count up to their values.
-  const all = await waitForPage('the tiles at their values', (p) => p.tiles[0]?.value === '5' && p.tiles[1]?.value === '60.0%');
+  // The count-up runs on the page's frames, which a loaded machine draws slowly.
+  const all = await waitForPage('the tiles at their values', (p) => p.tiles[0]?.value === '5' && p.tiles[1]?.value === '60.0%', 60000);
   assert.deepEqual(all.tiles.map((t) => t.label), ['Matches', 'Win rate · 3W 2L', 'Last 5 · newest first', 'Rank at last match']);
   assert.equal(all.tiles[3].value, 'Gold 1');
   assert.deepEqual(all.breakdown, [

@@ -1,12 +1,13 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installCloudDouble, type CloudDouble } from "../testing/cloudDouble";
+import { installCloudDouble, type CloudAnswer, type CloudDouble } from "../testing/cloudDouble";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { createAppStore, useAppStore } from "../store";
 import { resetCloudClient, SIGN_OUT_FAILED } from "./auth";
 import { SESSION_KEY } from "./config";
 import { AccountCard } from "./ui/AccountCard";
+import { ProfileSection } from "./ui/ProfileSection";
 
 // Background work finishes in its own time on a busy machine; only the outcome is checked.
 const PATIENCE = { timeout: 15_000, interval: 20 };
@@ -113,6 +114,21 @@ describe("the Account card", () => {
     });
     await vi.waitFor(() => expect(useAppStore.getState().authError).toBe("Could not update sharing."), PATIENCE);
     expect(toggle.checked).toBe(false);
+  });
+
+  it("keeps a handle typed before the stored settings arrived, and takes the rest of them", async () => {
+    double.signIn(A);
+    let answer: ((a: CloudAnswer) => void) | undefined;
+    double.on("GET", "/rest/v1/profiles", () => new Promise<CloudAnswer>((resolve) => (answer = resolve)));
+    render(<ProfileSection />);
+    const input = screen.getByPlaceholderText("your-name") as HTMLInputElement;
+    fireEvent.change(input, { target: { value: "ayla-road" } });
+    await vi.waitFor(() => expect(answer).toBeDefined(), PATIENCE);
+    answer!({ json: [{ handle: "old-name", profile_public: false, display_name: "Stored Name" }] });
+    // The held handle came in (the button says "Change", the name field shows), the typed one stays.
+    await screen.findByText("Change", undefined, PATIENCE);
+    expect(input.value).toBe("ayla-road");
+    expect((screen.getByPlaceholderText("old-name") as HTMLInputElement).value).toBe("Stored Name");
   });
 
   it("is not shown outside the desktop shell", () => {

@@ -4,8 +4,12 @@ import type { MetaBundle } from "../meta/bundleTypes";
 import type { Prefs } from "../prefs/prefs";
 import type { SliceCreator } from "../store/slice";
 import type { TrackedMatch, TrackerStatus } from "../tracker/types";
+import type { PingOutcome } from "./healthPing";
 
 export interface CloudSlice {
+  // What this page life's last health step did ("skipped" when it was not due or not on), null before
+  // the first; Settings' health row carries it.
+  healthReport: PingOutcome | null;
   syncCloudMatches(): Promise<void>;
   sendHealthReportIfDue(): Promise<void>;
   forgetHealthInstall(): Promise<void>;
@@ -20,7 +24,8 @@ interface CloudSees {
   prefs: Prefs;
 }
 
-export const createCloudSlice: SliceCreator<CloudSlice, CloudSees> = (_set, get) => ({
+export const createCloudSlice: SliceCreator<CloudSlice, CloudSees> = (set, get) => ({
+  healthReport: null,
   syncCloudMatches: async () => {
     const { trackerLocal, meta } = get();
     const runner = await import("./syncRunner");
@@ -29,7 +34,8 @@ export const createCloudSlice: SliceCreator<CloudSlice, CloudSees> = (_set, get)
   sendHealthReportIfDue: async () => {
     const s = get();
     const health = await import("./healthPing");
-    await health.maybeSendHealthPing({ enabled: s.prefs.healthPing, status: s.trackerStatus, matches: s.trackerLocal });
+    const outcome = await health.maybeSendHealthPing({ enabled: s.prefs.healthPing, status: s.trackerStatus, matches: s.trackerLocal });
+    set({ healthReport: outcome });
   },
   forgetHealthInstall: async () => {
     const health = await import("./healthPing");

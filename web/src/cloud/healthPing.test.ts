@@ -103,6 +103,16 @@ describe("the switch in the store", () => {
     expect(sent()[1].installId).not.toBe(sent()[0].installId);
   });
 
+  it("keeps what its last step did: sent, then skipped the same day", async () => {
+    const store = createAppStore();
+    expect(store.getState().healthReport).toBeNull();
+    store.getState().setHealthPing(true);
+    await vi.waitFor(() => expect(store.getState().healthReport).toBe("sent"), PATIENCE);
+    await store.getState().sendHealthReportIfDue();
+    expect(store.getState().healthReport).toBe("skipped");
+    expect(sent()).toHaveLength(1);
+  });
+
   it("counts the matches recorded here, not those restored from the account", async () => {
     const store = createAppStore();
     const restored = [ended(10), ended(20), ended(30)].map((m) => ({ ...m, matchId: `r-${m.matchId}` }));

@@ -1,13 +1,14 @@
 // Plays cues on the page's one audio context. The context is made on first use and made again when it
-// was closed; a suspended one is resumed first. A cue whose context is not running within a second is
-// dropped rather than played late: a match-end chime a minute after the match would only confuse.
+// was closed; a suspended one is resumed first. A cue whose context is not running within five seconds
+// is dropped rather than played late: a match-end chime a minute after the match would only confuse,
+// while waking the device on a machine busy with the game itself can take a few seconds.
 // Opening the audio device the first time can take longer than that on a busy machine, so while sounds
 // are on the context is opened ahead (`prewarmCues`) and parked suspended between cues: resuming a
 // parked context takes milliseconds, and a parked one costs nothing while the program sits in the tray.
 import { cueNotes, type CueId, type SoundCueSet } from "./cues";
 import { CUE_LEAD_S, scheduleCue } from "./synth";
 
-export const RESUME_WAIT_MS = 1000;
+export const RESUME_WAIT_MS = 5000;
 export const RANKUP_AFTER_WIN_MS = 420;
 // How long after a cue's last note the context is parked again.
 export const PARK_AFTER_S = 0.5;

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeAudioContext, installFakeAudio, type FakeGain, type FakeOscillator } from "../testing/fakeAudio";
 import { CUE_SETS, CUES, cueNotes } from "./cues";
-import { playCue, prewarmCues, previewCue, previewRankUpSequence, resetCuePlayer } from "./player";
+import { playCue, prewarmCues, previewCue, previewRankUpSequence, resetCuePlayer, RESUME_WAIT_MS } from "./player";
 import { scheduleCue } from "./synth";
 
 let undo: () => void = () => {};
@@ -151,13 +151,24 @@ describe("the player", () => {
     expect(onlyContext().oscillators()).toHaveLength(3);
   });
 
-  it("drops a cue whose context runs only after a second, and plays the next one", async () => {
+  it.each<[string, number, number]>([
+    ["a device that wakes in two seconds, as on a machine busy with the game, still plays the cue", 2000, 3],
+    ["a device that wakes only after the wait drops the cue", RESUME_WAIT_MS + 1000, 0],
+  ])("%s", async (_name, resumeAfterMs, notes) => {
+    undo = installFakeAudio({ state: "suspended", resume: "late", resumeAfterMs });
+    playCue("win", "soft");
+    const ctx = onlyContext();
+    await vi.advanceTimersByTimeAsync(resumeAfterMs + 1000);
+    expect(ctx.oscillators()).toHaveLength(notes);
+  });
+
+  it("after a dropped cue the next one plays", async () => {
     undo = installFakeAudio({ state: "suspended", resume: "hang" });
     playCue("win", "soft");
     const ctx = onlyContext();
-    await vi.advanceTimersByTimeAsync(1000);
+    await vi.advanceTimersByTimeAsync(RESUME_WAIT_MS);
     ctx.state = "running";
-    await vi.advanceTimersByTimeAsync(5000);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(ctx.oscillators()).toEqual([]);
     playCue("loss", "soft");
     expect(ctx.oscillators().map((o) => o.frequency.events[0]!.value)).toEqual([349, 277]);

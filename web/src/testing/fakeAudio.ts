@@ -78,8 +78,10 @@ export class FakeBufferSource extends FakeNode {
 export interface FakeAudioOptions {
   state?: AudioContextState;
   currentTime?: number;
-  // What resume() does: resolve (and run), reject, hang, or throw at the call.
-  resume?: "run" | "reject" | "hang" | "throw";
+  // What resume() does: resolve (and run), reject, hang, or throw at the call; "late" runs and resolves
+  // after `resumeAfterMs` on the page's timers.
+  resume?: "run" | "reject" | "hang" | "throw" | "late";
+  resumeAfterMs?: number;
   failBuffers?: boolean;
 }
 
@@ -136,6 +138,13 @@ export class FakeAudioContext {
         return Promise.reject(new Error("Failed to start the audio device"));
       case "hang":
         return new Promise(() => {});
+      case "late":
+        return new Promise((resolve) =>
+          setTimeout(() => {
+            this.state = "running";
+            resolve();
+          }, this.options.resumeAfterMs ?? 0),
+        );
       default:
         this.state = "running";
         return Promise.resolve();

@@ -147,6 +147,22 @@ describe("card records", () => {
     expect(Object.keys(stored(storage))).toEqual(["1", "2"]);
   });
 
+  it("asks each id once while concurrent calls need it, and they share its answer", async () => {
+    const { cache, service } = setUp({ 1: serviceCard(1), 2: serviceCard(2), 3: 404, 4: new TypeError("offline") });
+    const [first, second, third] = await Promise.all([
+      cache.lookupArenaCards([1, 2, 3]),
+      cache.lookupArenaCards([3, 2, 1]),
+      cache.lookupArenaCards([4, 1]),
+    ]);
+    const asked = service.calls.map((u) => Number(u.split("/").pop()));
+    expect(asked.sort()).toEqual([1, 2, 3, 4]);
+    for (const lookup of [first, second]) {
+      expect([lookup.records.get(1)?.name, lookup.records.get(2)?.name, lookup.records.has(3)]).toEqual(["Card 1", "Card 2", false]);
+      expect(lookup.unavailable).toBe(false);
+    }
+    expect(third.unavailable).toBe(true);
+  });
+
   it("with full storage the cache lives on in memory", async () => {
     const storage = memoryStorage({}, true);
     const { cache, service } = setUp({ 1: serviceCard(1) }, storage);

@@ -1,8 +1,9 @@
 // Card records by game card id: name, card-data id, type line, mana cost and mana value for decklists
 // and their text, kept under "kst.arenaCards.v3" (the 6,000 highest ids, the newest cards, survive).
 // Ids the service does not know are remembered for the page life; ids it could not answer right now
-// (rate limits, outages) are asked again next time. The site's card-name table fills what is still
-// missing, in the answer only.
+// (rate limits, outages) are asked again next time. An id is asked once at a time: calls that need it
+// while it is being asked share that answer. The site's card-name table fills what is still missing,
+// in the answer only.
 import { CARD_API_ORIGIN } from "../cardHosts";
 import { arenaLookupUrl } from "./arenaHosts";
 import { discardBody, readJsonBounded } from "./boundedJson";
@@ -158,6 +159,7 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
   const wait = deps.sleep ?? pageSleep;
   const apiOrigin = deps.apiOrigin ?? CARD_API_ORIGIN;
   const notFound = new Set<number>();
+  const asking = new Map<number, Promise<Fetched>>();
   let cache: Map<number, ArenaCardRecord> | undefined;
 
   const write = (records: ReadonlyMap<number, ArenaCardRecord>) => {
@@ -216,15 +218,25 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
     }
   };
 
+  // The answer for `id`: the request under way for it, else a new one.
+  const fetchShared = (id: number): Promise<Fetched> => {
+    const under = asking.get(id);
+    if (under) return under;
+    const request = fetchOne(id).finally(() => asking.delete(id));
+    asking.set(id, request);
+    return request;
+  };
+
   const lookupArenaCards = async (ids: readonly number[], options: ResolveCardsOptions = {}): Promise<ArenaCardsLookup> => {
     let copy = new Map(load());
     let unavailable = false;
     const asked = Array.isArray(ids) ? [...new Set(ids.filter(isGrpId))] : [];
-    const toFetch = asked.filter((id) => {
+    const wanted = (id: number, records: ReadonlyMap<number, ArenaCardRecord>) => {
       if (notFound.has(id)) return false;
-      const record = copy.get(id);
+      const record = records.get(id);
       return record === undefined || (options.full === true && record.typeLine === undefined);
-    });
+    };
+    const toFetch = asked.filter((id) => wanted(id, copy));
     if (toFetch.length > 0) {
       const found = new Map<number, ArenaCardRecord>();
       let next = 0;
@@ -232,7 +244,9 @@ export function createArenaCardsCache(deps: ArenaCardsDeps = {}): ArenaCardsCach
       const worker = async () => {
         while (!unavailable && next < toFetch.length) {
           const id = toFetch[next++];
-          const answer = await fetchOne(id);
+          // Another call may have had its answer since this one began.
+          if (!wanted(id, load())) continue;
+          const answer = await fetchShared(id);
           if (answer.kind === "found") found.set(id, answer.record);
           else if (answer.kind === "not found") notFound.add(id);
           else if (answer.kind === "unreachable") unavailable = true;

@@ -219,6 +219,17 @@ describe("the metadata batch", () => {
     expect(sent).toEqual([0, 100, 200, 300]);
   });
 
+  it("writes a waiting save at once when flushed, and nothing when none waits", async () => {
+    const { cache, storage } = setUp({ 1: serviceCard(1) });
+    cache.flush();
+    await cache.resolveArenaMeta(1);
+    cache.flush();
+    expect(Object.keys(JSON.parse(storage.map.get(ARENA_META_KEY)!))).toEqual(["1"]);
+    await vi.advanceTimersByTimeAsync(ARENA_META_SAVE_DELAY_MS);
+    cache.flush();
+    expect(storage.writes).toEqual([ARENA_META_KEY]);
+  });
+
   it("saves once per burst, 800 ms after the last change", async () => {
     const { cache, storage } = setUp({ 1: serviceCard(1), 2: serviceCard(2) });
     await cache.resolveArenaMeta(1);
@@ -286,6 +297,20 @@ describe("the stored metadata cache", () => {
     expect(saved).toContain("9002");
     expect(saved).not.toContain("9001");
     expect(cache.peekArenaMeta(9001)?.name).toBe("Card 9001");
+  });
+
+  it("keeps what another window stored since this page read the cache, unless it knows better", async () => {
+    const storage = memoryStorage();
+    const main = setUp({ 1: serviceCard(1), 3: 502, 4: serviceCard(4, { name: "Main Four" }) }, { storage });
+    const overlay = setUp({ 2: serviceCard(2), 3: serviceCard(3), 4: serviceCard(4, { name: "Overlay Four" }) }, { storage });
+    expect([main.cache.peekArenaMeta(1), overlay.cache.peekArenaMeta(2)]).toEqual([undefined, undefined]);
+    await overlay.cache.resolveArenaMetaBatch([2, 3, 4]);
+    await vi.advanceTimersByTimeAsync(ARENA_META_SAVE_DELAY_MS);
+    // The main window's lookup of 3 fails; its 4 is its own.
+    await main.cache.resolveArenaMetaBatch([1, 3, 4]);
+    await vi.advanceTimersByTimeAsync(ARENA_META_SAVE_DELAY_MS);
+    const saved = JSON.parse(storage.map.get(ARENA_META_KEY)!) as Record<string, { name: string }>;
+    expect(Object.fromEntries(Object.entries(saved).map(([id, e]) => [id, e.name]))).toEqual({ 1: "Card 1", 2: "Card 2", 3: "Card 3", 4: "Main Four" });
   });
 
   it("with full storage the cache lives on in memory", async () => {

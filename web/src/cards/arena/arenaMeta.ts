@@ -60,6 +60,8 @@ export interface ArenaMetaCache {
   resolveArenaMeta(id: number): Promise<ArenaMetaEntry | null>;
   // Looks up every id never looked up, `workers` at a time; never rejects.
   resolveArenaMetaBatch(ids: readonly number[], workers?: number): Promise<void>;
+  // Writes a save that is still waiting at once; nothing when none is.
+  flush(): void;
 }
 
 // One stored value as an entry (its art address rebuilt from the checked card-data id), or undefined
@@ -176,17 +178,43 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
     return memory.has(id);
   };
 
+  // Every window keeps its own cache in the one stored key: what another window stored since this page
+  // read it, and this page does not know better, is kept.
+  const storedElsewhere = (): [number, ArenaMetaEntry][] => {
+    let text: string | null;
+    try {
+      text = storage.read(ARENA_META_KEY);
+    } catch {
+      return [];
+    }
+    if (text === null) return [];
+    const out: [number, ArenaMetaEntry][] = [];
+    for (const [id, value] of storedMetaValues(text)) {
+      const mine = memory.get(id);
+      if (mine && !mine.partial) continue;
+      const entry = storedMetaEntry(value);
+      if (entry) out.push([id, entry]);
+    }
+    return out;
+  };
+
   const save = () => {
     saveTimer = undefined;
     const out: Record<string, unknown> = Object.create(null) as Record<string, unknown>;
     let count = 0;
     for (const id of [...unread.keys()]) known(id);
-    for (const [id, entry] of memory) {
-      if (count >= ARENA_META_STORED_MAX) break;
-      if (!entry || entry.partial) continue;
+    const keep = (id: number, entry: ArenaMetaEntry) => {
       const { partial: _partial, ...stored } = entry;
       out[String(id)] = stored;
       count++;
+    };
+    for (const [id, entry] of memory) {
+      if (count >= ARENA_META_STORED_MAX) break;
+      if (entry && !entry.partial) keep(id, entry);
+    }
+    for (const [id, entry] of storedElsewhere()) {
+      if (count >= ARENA_META_STORED_MAX) break;
+      keep(id, entry);
     }
     try {
       storage.write(ARENA_META_KEY, JSON.stringify(out));
@@ -305,11 +333,21 @@ export function createArenaMetaCache(deps: ArenaMetaDeps = {}): ArenaMetaCache {
     return view;
   };
 
-  return { peekArenaMeta, peekSeenCard, resolveArenaMeta, resolveArenaMetaBatch };
+  const flush = () => {
+    if (saveTimer === undefined) return;
+    clearTimeout(saveTimer);
+    save();
+  };
+
+  return { peekArenaMeta, peekSeenCard, resolveArenaMeta, resolveArenaMetaBatch, flush };
 }
 
-// The main window's metadata cache.
+// The page's metadata cache. A save still waiting goes out when the page is hidden for good (its window
+// closes or the program quits), so what was looked up just before is not asked again at the next start.
 export const arenaMetaCache: ArenaMetaCache = createArenaMetaCache();
+if (typeof window !== "undefined" && typeof window.addEventListener === "function") {
+  window.addEventListener("pagehide", () => arenaMetaCache.flush());
+}
 
 export const peekArenaMeta = (id: number) => arenaMetaCache.peekArenaMeta(id);
 export const peekSeenCard = (id: number) => arenaMetaCache.peekSeenCard(id);

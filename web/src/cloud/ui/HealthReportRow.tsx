@@ -12,8 +12,9 @@ export const HEALTH_SENDS: readonly string[] = [
 export function HealthReportRow() {
   const on = useAppStore((s) => s.prefs.healthPing);
   const setHealthPing = useAppStore((s) => s.setHealthPing);
+  const report = useAppStore((s) => s.healthReport);
   return (
-    <div className="cloud-health">
+    <div className="cloud-health" data-report={report ?? undefined}>
       <label className="cloud-switch">
         <input type="checkbox" checked={on} onChange={(e) => setHealthPing(e.currentTarget.checked)} />
         <span>

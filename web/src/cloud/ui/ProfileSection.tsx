@@ -1,6 +1,6 @@
 // The profile page of the Account card: the handle of the public page, an optional display name, and
 // whether the page is public. Off unless the user turns it on.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { openExternal } from "../../bridge/openExternal";
 import { SITE_HOST } from "../../generated/buildSettings";
 import { profileLink } from "../publicLinks";
@@ -12,6 +12,8 @@ export function ProfileSection() {
   const [name, setName] = useState("");
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
+  // What the user typed before the stored settings arrived is kept: the answer fills only untouched fields.
+  const typed = useRef({ handle: false, name: false });
 
   useEffect(() => {
     let alive = true;
@@ -20,8 +22,8 @@ export function ProfileSection() {
       if (!alive || !settings) return;
       setHeld(settings.handle);
       setIsPublic(settings.profilePublic);
-      setHandle(settings.handle ?? "");
-      setName(settings.displayName ?? "");
+      if (!typed.current.handle) setHandle(settings.handle ?? "");
+      if (!typed.current.name) setName(settings.displayName ?? "");
     });
     return () => {
       alive = false;
@@ -83,7 +85,10 @@ export function ProfileSection() {
             spellCheck={false}
             value={handle}
             disabled={busy}
-            onChange={(e) => setHandle(e.currentTarget.value)}
+            onChange={(e) => {
+              typed.current.handle = true;
+              setHandle(e.currentTarget.value);
+            }}
           />
         </label>
         <button type="button" className="btn btn--small" disabled={busy || handle.trim() === ""} onClick={() => void claim()}>
@@ -95,7 +100,17 @@ export function ProfileSection() {
           <div className="cloud-row">
             <label>
               Display name (optional) — blank shows your handle
-              <input type="text" placeholder={held} maxLength={40} value={name} disabled={busy} onChange={(e) => setName(e.currentTarget.value)} />
+              <input
+                type="text"
+                placeholder={held}
+                maxLength={40}
+                value={name}
+                disabled={busy}
+                onChange={(e) => {
+                  typed.current.name = true;
+                  setName(e.currentTarget.value);
+                }}
+              />
             </label>
             <button type="button" className="btn btn--small" disabled={busy} onClick={() => void saveName()}>
               Save name
