@@ -217,9 +217,16 @@ describe("snapping", () => {
     expect(normaliseScale(value)).toBe(want);
   });
 
-  it("reads a monitor with non-finite numbers as none", () => {
-    expect(readMonitor({ position: { x: 0, y: Infinity }, size: { width: 10, height: 10 } })).toBeUndefined();
-    expect(readMonitor({ position: { x: 0, y: 0 }, size: { width: 10, height: 10 }, scaleFactor: 0 })).toEqual({ x: 0, y: 0, width: 10, height: 10, scale: 1 });
+  const rect = (x: number, y: number, width: number, height: number) => ({ position: { x, y }, size: { width, height } });
+  const whole = { x: 1920, y: 0, width: 1440, height: 900 };
+  it.each<[string, unknown, unknown]>([
+    ["non-finite numbers as none", { position: { x: 0, y: Infinity }, size: { width: 10, height: 10 } }, undefined],
+    ["a scale that is no number as 1, and no work area as the whole monitor", { ...rect(1920, 0, 1440, 900), scaleFactor: 0 }, { ...whole, scale: 1, work: whole }],
+    ["the work area a panel leaves", { ...rect(1920, 0, 1440, 900), scaleFactor: 2, workArea: rect(1920, 32, 1440, 820) }, { ...whole, scale: 2, work: { x: 1920, y: 32, width: 1440, height: 820 } }],
+    ["a work area reaching past the monitor as the whole monitor", { ...rect(1920, 0, 1440, 900), workArea: rect(0, 0, 3360, 900) }, { ...whole, scale: 1, work: whole }],
+    ["an empty or malformed work area as the whole monitor", { ...rect(1920, 0, 1440, 900), workArea: rect(1920, 0, 0, 900) }, { ...whole, scale: 1, work: whole }],
+  ])("reads %s", (_name, answer, want) => {
+    expect(readMonitor(answer)).toEqual(want);
   });
 });
 
