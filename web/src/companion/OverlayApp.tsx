@@ -64,7 +64,7 @@ export default function OverlayApp() {
     if (!companion) void overlaySetClickThrough(canClickThrough() && prefs.clickThrough);
   }, [companion, prefs.clickThrough]);
 
-  const { seams, metaOf, guessed, records, matchup, summary } = useOverlayReads(shown, feed.history, ended && prefs.postMatch);
+  const { seams, metaOf, guessed, records, matchup, summary } = useOverlayReads(shown, feed.history, ended && prefs.postMatch, t);
   const { compact, narrow, setExpanded, onResizeHandle, onBarDragStart } = useOverlaySizing({
     prefs,
     reread,
