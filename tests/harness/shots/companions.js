@@ -66,18 +66,12 @@ function shootScreen(file) {
 async function pass(name, composited, matchId) {
   const wm = await startWindowManager();
   const compositor = composited ? await startCompositor() : null;
-  // As a pattern (a pixmap of one colour): a compositing manager draws the desktop from that.
-  execFileSync('xsetroot', ['-mod', '2', '2', '-fg', kDesktop, '-bg', kDesktop]);
-  const log = match.logFile();
-  fs.writeFileSync(log, '');
-  const run = await road.launch();
-  const game = match.startGame();
-  const { session } = run;
+  execFileSync('xsetroot', ['-solid', kDesktop]);
+  const run = await match.launchWithGame();
+  const { session, main } = run;
   const began = Date.now() - 6 * 60 * 1000;
   const lines = (part) => match.retimed(part.map((line) => line.split(match.MATCH_ID).join(matchId)), began);
   try {
-    const main = await session.windowHandle();
-    await match.seedPages(session);
     await session.evaluate('await window.__MLG__.window.hide()');
 
     // The match starts: the overlay asks how it should work the first time, and works as a HUD.
@@ -130,7 +124,6 @@ async function pass(name, composited, matchId) {
     await shoot(kTitles.toast, `${name}-alert.png`);
     await session.switchToWindow(main);
   } finally {
-    game.kill();
     await run.close();
     if (compositor) await compositor.stop();
     await wm.stop();

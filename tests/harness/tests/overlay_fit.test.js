@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const road = require('../lib/road');
 const { startWindowManager } = require('../lib/desktop');
 const { waitFor } = road;
-const { OPENING, retimed, logFile, grow, startGame, seedPages, switchToPage } = require('../fixtures/companion_match');
+const { OPENING, retimed, grow, launchWithGame, switchToPage } = require('../fixtures/companion_match');
 
 const kWorkTop = 300;
 const kWorkHeight = 520;
@@ -19,13 +19,9 @@ const kWorkHeight = 520;
 test('the first expansion shows eight library rows at least, within the work area a panel leaves', async () => {
   // (openbox keeps a margin to half the screen at most, hence two.)
   const wm = await startWindowManager({ margins: { top: kWorkTop, bottom: 1080 - kWorkTop - kWorkHeight } });
-  fs.writeFileSync(logFile(), '');
-  const run = await road.launch();
-  const game = startGame();
-  const { session } = run;
+  const run = await launchWithGame({ modeChosen: true });
+  const { session, main } = run;
   try {
-    const main = await session.windowHandle();
-    await seedPages(session, { modeChosen: true });
     grow(retimed(OPENING, Date.now() - 60 * 1000));
     await switchToPage(session, '#/overlay');
     await (await session.waitForElement('button[title="Expand deck tracker"]')).click();
@@ -62,7 +58,6 @@ test('the first expansion shows eight library rows at least, within the work are
     assert.equal(saved.height, seen.height);
     await session.switchToWindow(main);
   } finally {
-    game.kill();
     await run.close();
     await wm.stop();
   }

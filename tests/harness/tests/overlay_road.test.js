@@ -17,7 +17,7 @@ const { waitFor } = road;
 
 const {
   LOG, OPENING: OPENING_THEN, TURN_ONE: TURN_ONE_THEN, REVEAL: REVEAL_THEN, REST: REST_THEN, MATCH_ID, DRAW: DRAW_THEN, pct,
-  retimed, logFile, grow, startGame, seedPages, switchToPage,
+  retimed, grow, launchWithGame, switchToPage,
 } = require('../fixtures/companion_match');
 
 const began = Date.now() - 5 * 60 * 1000;
@@ -32,13 +32,9 @@ const text = (session, css) => session.execute(
 
 test('a match reaches the overlay, the badge and the alert in their real views', async () => {
   const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  fs.writeFileSync(logFile(), '');
-  const run = await road.launch();
-  const game = startGame();
-  const { session } = run;
+  const run = await launchWithGame();
+  const { session, main } = run;
   try {
-    const main = await session.windowHandle();
-    await seedPages(session);
 
     grow(OPENING);
     await switchToPage(session, '#/overlay');
@@ -156,19 +152,22 @@ test('a match reaches the overlay, the badge and the alert in their real views',
     // The window manager follows the pointer on its own time: let it catch up before the release.
     execFileSync('sleep', ['0.3']);
     xdo('mouseup', 1);
+    // Positions are saved during the drag too (a busy window manager follows the pointer late): the
+    // last one saved is flush with the right edge.
     const geometryFile = road.file('data', 'com.marrowlight.desktop', 'presence-geometry.json');
-    const saved = await waitFor(() => {
+    const flush = 1920 - b.width / b.scale;
+    let saved = null;
+    await waitFor(() => {
       try {
-        const g = JSON.parse(fs.readFileSync(geometryFile, 'utf8'));
-        return g.x > 1000 ? g : null;
+        saved = JSON.parse(fs.readFileSync(geometryFile, 'utf8'));
       } catch {
-        return null;
+        saved = null;
       }
-    }, { what: 'the badge position to be saved' }).catch(async (error) => {
+      return saved && saved.x === flush;
+    }, { what: 'the badge position flush with the right edge to be saved' }).catch(async (error) => {
       const now = await session.evaluate('return { at: await window.__MLG__.window.outerPosition(), mon: await window.__MLG__.window.currentMonitor(), ev: window.__ev }');
-      throw new Error(`${error.message}: badge ${JSON.stringify(b)}, from ${JSON.stringify(from)} to ${JSON.stringify(to)}, now at ${JSON.stringify(now.value)}`);
+      throw new Error(`${error.message}: saved ${JSON.stringify(saved)}, badge ${JSON.stringify(b)}, from ${JSON.stringify(from)} to ${JSON.stringify(to)}, now at ${JSON.stringify(now.value)}`);
     });
-    assert.equal(saved.x, 1920 - b.width / b.scale, 'flush with the right edge');
 
     grow(REST);
     // The alert first: it lingers 7 s, the ended match stays on the overlay 12 s.
@@ -241,7 +240,6 @@ test('a match reaches the overlay, the badge and the alert in their real views',
 
     await session.switchToWindow(main);
   } finally {
-    game.kill();
     await run.close();
     wm.kill();
   }
