@@ -8,8 +8,10 @@ set(MLG_APP_ID "com.marrowlight.desktop")
 set(MLG_RELEASE_DATE "2026-12-16" CACHE STRING "Date of this version's release (year-month-day)")
 set(MLG_PACKAGE_MAINTAINER "Marrowlight developers <support@${MLG_SITE_HOST}>" CACHE STRING
     "Maintainer named in the Debian package")
-# The store listing's screenshot, published on the product site under /screenshots/.
-set(MLG_SCREENSHOT_FILE "overlay-playing.png")
+# The store listing's screenshot: the picture kept in docs/screenshots/ (scripts/screenshot-companions
+# takes it), published on the product site under /screenshots/ with the same name and size.
+set(MLG_SCREENSHOT ${CMAKE_SOURCE_DIR}/docs/screenshots/overlay-playing.png)
+get_filename_component(MLG_SCREENSHOT_FILE ${MLG_SCREENSHOT} NAME)
 set(MLG_SCREENSHOT_WIDTH 1440)
 set(MLG_SCREENSHOT_HEIGHT 900)
 

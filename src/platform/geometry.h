@@ -3,6 +3,7 @@
 // physical values divided by the monitor's scale factor.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -31,13 +32,23 @@ struct LogicalSize {
   bool operator==(const LogicalSize&) const = default;
 };
 
-// One monitor: its whole area (not the work area), in physical pixels, and its scale factor.
+struct PhysicalRect {
+  PhysicalPosition position;
+  PhysicalSize size;
+  bool operator==(const PhysicalRect&) const = default;
+};
+
+// One monitor: its whole area, in physical pixels, and its scale factor; and its work area, the part
+// that panels and docks leave to windows (none: the desktop reports none, so the whole area is free).
 struct Monitor {
   std::string name;
   PhysicalPosition position;
   PhysicalSize size;
   double scale_factor = 1.0;
+  std::optional<PhysicalRect> work_area;
   bool operator==(const Monitor&) const = default;
+  // The work area, or the whole area when none is known.
+  PhysicalRect free_area() const { return work_area.value_or(PhysicalRect{position, size}); }
 };
 
 }  // namespace platform

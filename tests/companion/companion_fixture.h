@@ -22,7 +22,7 @@ namespace companion_test {
 namespace fs = std::filesystem;
 
 inline platform::Monitor monitor(int32_t x, int32_t y, uint32_t w, uint32_t h, double scale = 1.0) {
-  return platform::Monitor{"m" + std::to_string(x) + "x" + std::to_string(y), {x, y}, {w, h}, scale};
+  return platform::Monitor{"m" + std::to_string(x) + "x" + std::to_string(y), {x, y}, {w, h}, scale, std::nullopt};
 }
 
 class CompanionTest : public shell_test::ShellTest {

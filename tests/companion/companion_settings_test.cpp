@@ -81,8 +81,8 @@ TEST(OverlayGeometryFile, WritesOneKeyPerLineWithADecimalDigitAndClamps) {
 
 TEST(Monitors, RectanglesAreLogicalWithTheScaleFactorFloored) {
   std::vector<platform::Monitor> monitors = {
-      {"a", {0, 0}, {3840, 2160}, 2.0},
-      {"b", {-1000, 100}, {1000, 800}, 0.25},  // taken as 0.5
+      {"a", {0, 0}, {3840, 2160}, 2.0, std::nullopt},
+      {"b", {-1000, 100}, {1000, 800}, 0.25, std::nullopt},  // taken as 0.5
   };
   auto rects = overlay::rects_of(monitors);
   ASSERT_EQ(rects.size(), 2u);

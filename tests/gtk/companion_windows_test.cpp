@@ -427,6 +427,44 @@ TEST(CompanionWindows, PagesLearnWhetherACompositorRuns) {
   });
 }
 
+// A window manager that keeps bands free of windows (openbox's margins, as a panel's strut would):
+// the monitor answers the work area left between them, to the program and to a page, beside its whole
+// area.
+TEST(CompanionWindows, MonitorsAnswerTheWorkAreaPanelsLeave) {
+  in_own_process([] {
+    gtk_test::TempHome home;
+    gtk_test::PrivateDisplay display;
+    ASSERT_EQ(display.start_xvfb(kScreenWidth, kScreenHeight), "");
+    ASSERT_EQ(display.start_openbox("<margins><top>24</top><bottom>60</bottom><left>0</left><right>40</right></margins>"),
+              "");
+    const nlohmann::json whole = {{"position", {{"x", 0}, {"y", 0}}}, {"size", {{"width", 1440}, {"height", 900}}}};
+    const nlohmann::json work = {{"position", {{"x", 0}, {"y", 24}}}, {"size", {{"width", 1400}, {"height", 816}}}};
+    std::optional<platform::Monitor> primary;
+    nlohmann::json report;
+
+    platform::Builder builder;
+    builder.command_handler = [&](App& app, const platform::CommandCall& call) -> std::optional<Result<std::string>> {
+      if (call.name != "report") return std::nullopt;
+      report = call.args;
+      Result<std::optional<platform::Monitor>> answer = app.primary_monitor();
+      if (answer.ok()) primary = answer.value();
+      app.exit(0);
+      return Result<std::string>("null");
+    };
+    EXPECT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "monitor.html")})), 0);
+
+    ASSERT_TRUE(primary.has_value());
+    EXPECT_EQ(primary->position, (platform::PhysicalPosition{0, 0}));
+    EXPECT_EQ(primary->size, (platform::PhysicalSize{1440, 900}));
+    EXPECT_EQ(primary->work_area, (platform::PhysicalRect{{0, 24}, {1400, 816}}));
+    for (const char* which : {"current", "primary"}) {
+      const nlohmann::json& m = report[which];
+      EXPECT_EQ((nlohmann::json{{"position", m["position"]}, {"size", m["size"]}}), whole) << which << ": " << m;
+      EXPECT_EQ(m["workArea"], work) << which << ": " << m;
+    }
+  });
+}
+
 // Two monitors side by side, the primary on the right, as RandR outputs of the dummy video driver:
 // both are listed with their geometry and the primary is named; an output switched off is gone.
 TEST(CompanionWindows, MonitorsFollowTheRandROutputs) {

@@ -136,10 +136,18 @@ class PrivateDisplay {
                          "-sharevts"});
   }
 
-  // openbox with its stock configuration; waits until it manages new windows (it drops what arrives
+  // openbox with its stock configuration, or with `config` (the body of an rc.xml, such as margins
+  // that keep a band free as a panel does); waits until it manages new windows (it drops what arrives
   // while it starts, so a probe window is mapped until one is managed).
-  std::string start_openbox() {
-    wm_ = start_child({"openbox", "--sm-disable"}, dir_ / "openbox.log");
+  std::string start_openbox(const std::string& config = "") {
+    std::vector<std::string> words = {"openbox", "--sm-disable"};
+    if (!config.empty()) {
+      const std::filesystem::path rc = dir_ / "rc.xml";
+      std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">" << config << "</openbox_config>\n";
+      words.insert(words.end(), {"--config-file", rc.string()});
+    }
+    wm_ = start_child(words, dir_ / "openbox.log");
     if (wm_ <= 0) return "cannot start openbox";
     Atom clients = XInternAtom(view(), "_NET_CLIENT_LIST", False);
     bool managed = eventually([&] {

@@ -3,8 +3,8 @@
 # product host name resolves to loopback, a per-run test CA is trusted by the system bundle, and HOME and
 # the XDG folders are throw-away folders with recorders installed as the browser, mail and file handlers.
 #
-#   road.sh [--host NAME]... [--down NAME]... [--hosts-file FILE] [--display] [--bus] [--offline]
-#           [--keep] -- COMMAND [ARG]...
+#   road.sh [--host NAME]... [--down NAME]... [--hosts-file FILE] [--display] [--screen WxH] [--bus]
+#           [--offline] [--keep] -- COMMAND [ARG]...
 #
 #   --host NAME        one more host on 127.0.0.1 (also: MLG_ROAD_EXTRA_HOSTS, names split by blanks or commas)
 #   --down NAME        NAME resolves to an idle loopback address: connections to it are refused (NAME may
@@ -12,6 +12,7 @@
 #   --hosts-file FILE  the product's hosts, "SETTING=name" or "name" per line; default: every MLG_*_HOST
 #                      entry of cmake/BuildSettings.cmake
 #   --display          the command runs on a virtual X display of its own (Xvfb)
+#   --screen WxH       the size of that display's screen (default 1920x1080)
 #   --bus              the command runs on a D-Bus session bus of its own (dbus-run-session)
 #   --offline          no default route: pages start offline until the route is added (lib/road.js)
 #   --keep             keep the run's folder (it is always kept when the command fails)
@@ -67,7 +68,7 @@ if [ "${1:-}" = "--inside" ]; then
     chmod 1777 "$dir/x11"
     [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix || fail_inside "no /tmp/.X11-unix"
     mount --bind "$dir/x11" /tmp/.X11-unix || fail_inside "cannot mount a private X socket folder"
-    Xvfb -displayfd 3 -nolock -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display-number" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -nolock -screen 0 "$(cat "$dir/screen")x24" -nolisten tcp 3>"$dir/display-number" 2>"$dir/xvfb.log" &
     for _ in $(seq 1 100); do
       [ -s "$dir/display-number" ] && break
       kill -0 $! 2>/dev/null || fail_inside "Xvfb did not start: $(cat "$dir/xvfb.log")"
@@ -88,6 +89,7 @@ extra=()
 down=()
 hosts_file=""
 display=0
+screen=1920x1080
 bus=0
 online=1
 keep=0
@@ -97,6 +99,7 @@ while [ $# -gt 0 ]; do
     --down) down+=("$2"); shift 2 ;;
     --hosts-file) hosts_file="$2"; shift 2 ;;
     --display) display=1; shift ;;
+    --screen) screen="$2"; shift 2 ;;
     --bus) bus=1; shift ;;
     --offline) online=0; shift ;;
     --keep) keep=1; shift ;;
@@ -105,6 +108,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -gt 0 ] || { echo "road.sh: no command given" >&2; exit 2; }
+[[ "$screen" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "road.sh: --screen wants WIDTHxHEIGHT, not $screen" >&2; exit 2; }
 extra_env="${MLG_ROAD_EXTRA_HOSTS:-}"
 for name in ${extra_env//,/ }; do extra+=("$name"); done
 
@@ -218,6 +222,7 @@ GIO_USE_VFS=local
 WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 ENV
 echo "$display" >"$dir/display"
+echo "$screen" >"$dir/screen"
 echo "$bus" >"$dir/bus"
 echo "$online" >"$dir/online"
 

@@ -33,6 +33,19 @@ dpkg-deb -x "$package" "$root"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the AppStream file does not validate"
 
+# The listing's screenshot is the picture kept in docs/screenshots/, of the size the listing gives.
+python3 - "$root/usr/share/metainfo/$app_id.metainfo.xml" "$(cd "$(dirname "$0")/../.." && pwd)/docs/screenshots" <<'PY' ||
+import os, struct, sys, xml.etree.ElementTree as tree
+image = tree.parse(sys.argv[1]).find("screenshots/screenshot/image")
+path = os.path.join(sys.argv[2], image.text.rsplit("/", 1)[-1])
+with open(path, "rb") as f:
+    head = f.read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n", path
+size = struct.unpack(">II", head[16:24])
+assert size == (int(image.get("width")), int(image.get("height"))), f"{path}: {size}, the listing says {image.attrib}"
+PY
+  fail "the AppStream screenshot is not the picture in docs/screenshots"
+
 python3 - "$root" "$app_id" <<'PY' || fail "icons missing or of the wrong size"
 import struct, sys
 root, app = sys.argv[1], sys.argv[2]

@@ -281,7 +281,8 @@ TEST(HeadlessRecords, EventsTrayOpenerMonitorsAndEnvironment) {
   Started s;
   s.backend.set_env("HOME", "/home/tester");
   s.backend.set_args({"marrowlight", "--hidden"});
-  s.backend.set_monitors({Monitor{"left", {0, 0}, {1920, 1080}, 1.0}, Monitor{"right", {1920, 0}, {2560, 1440}, 2.0}},
+  s.backend.set_monitors({Monitor{"left", {0, 0}, {1920, 1080}, 1.0, std::nullopt},
+                          Monitor{"right", {1920, 0}, {2560, 1440}, 2.0, std::nullopt}},
                          1);
   s.start();
   ASSERT_TRUE(s.backend.wait_until_ready());

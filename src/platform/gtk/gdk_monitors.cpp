@@ -24,6 +24,13 @@ Monitor describe_monitor(GdkDisplay* display, GdkMonitor* monitor) {
                                 static_cast<int32_t>(std::lround(area.y * scale))};
   m.size = PhysicalSize{static_cast<uint32_t>(std::lround(area.width * scale)),
                         static_cast<uint32_t>(std::lround(area.height * scale))};
+  // The window manager's work area (without one GDK answers the whole area).
+  GdkRectangle work;
+  gdk_monitor_get_workarea(monitor, &work);
+  m.work_area = PhysicalRect{
+      PhysicalPosition{static_cast<int32_t>(std::lround(work.x * scale)), static_cast<int32_t>(std::lround(work.y * scale))},
+      PhysicalSize{static_cast<uint32_t>(std::lround(work.width * scale)),
+                   static_cast<uint32_t>(std::lround(work.height * scale))}};
   return m;
 }
 

@@ -11,7 +11,7 @@
 namespace platform::gtk {
 
 // `monitor` of `display`: its model name (or "monitor-<index>" when the display gives none), its whole
-// area and its scale factor.
+// area, its work area and its scale factor.
 Monitor describe_monitor(GdkDisplay* display, GdkMonitor* monitor);
 std::vector<Monitor> all_monitors(GdkDisplay* display);
 // The primary monitor, or the first one when the display names none; none without monitors.

@@ -111,10 +111,14 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 nlohmann::json monitor_json(const Monitor& m) {
+  const PhysicalRect work = m.free_area();
   return {{"name", m.name},
           {"position", {{"x", m.position.x}, {"y", m.position.y}}},
           {"size", {{"width", m.size.width}, {"height", m.size.height}}},
-          {"scaleFactor", m.scale_factor}};
+          {"scaleFactor", m.scale_factor},
+          {"workArea",
+           {{"position", {{"x", work.position.x}, {"y", work.position.y}}},
+            {"size", {{"width", work.size.width}, {"height", work.size.height}}}}}};
 }
 
 // JSON text of `j`; bytes that are not UTF-8 (an error naming a file, say) become U+FFFD instead of

@@ -14,7 +14,8 @@
 //     outerSize(), setPosition(x, y), setSize(w, h) (logical pixels), setFullscreen(on), isFullscreen(),
 //     hide(), close() (a close request, as the close button), startDragging(),
 //     startResizeDragging(direction: "North", "NorthEast", ..., "West", "NorthWest"),
-//     currentMonitor(), primaryMonitor()
+//     currentMonitor(), primaryMonitor() (null, or {name, position {x, y}, size {width, height},
+//     scaleFactor, workArea {position, size}}: physical pixels; the work area is what panels leave free)
 //   plugin(plugin, op, args?)   -> Promise: a plugin operation ("store", "get", {name, key}), run on a
 //                                  worker thread; rejects with the error text
 //

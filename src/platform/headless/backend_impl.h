@@ -94,7 +94,7 @@ struct HeadlessBackend::Impl {
   std::filesystem::path temp_root;
   std::optional<std::filesystem::path> data_dir;
   std::optional<std::filesystem::path> download_dir;
-  std::vector<Monitor> monitors{Monitor{"headless-0", {0, 0}, {1920, 1080}, 1.0}};
+  std::vector<Monitor> monitors{Monitor{"headless-0", {0, 0}, {1920, 1080}, 1.0, std::nullopt}};
   std::optional<size_t> primary = 0;
   std::optional<std::string> spawn_fault;
   std::map<std::string, std::shared_ptr<void>> state_slots;

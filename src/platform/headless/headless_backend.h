@@ -90,8 +90,9 @@ class HeadlessBackend final : public Backend {
   void set_app_data_dir(std::optional<std::filesystem::path> dir);  // none: app_data_dir fails
   void set_download_dir(std::optional<std::filesystem::path> dir);  // none: download_dir fails
   std::filesystem::path temp_root() const;
-  // Monitors and the primary one (its index; none: no primary). Default: one 1920 x 1080 at 0,0,
-  // scale 1, named "headless-0", primary.
+  // Monitors and the primary one (its index; none: no primary), each with the work area a desktop's
+  // panels would leave (none: the whole area). Default: one 1920 x 1080 at 0,0, scale 1, named
+  // "headless-0", primary, without a work area of its own.
   void set_monitors(std::vector<Monitor> monitors, std::optional<size_t> primary = 0);
   // While set, App::spawn fails with `message` (none: spawning works again).
   void fail_spawn(std::optional<std::string> message);

@@ -3,6 +3,9 @@
 // compositing manager, and which top-level windows are on screen.
 
 const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 
 const { waitFor } = require('./webdriver');
 
@@ -26,8 +29,18 @@ async function startHelper(command, args, ready, what) {
 const rootProperty = (name) => execFileSync('xprop', ['-root', name], { encoding: 'utf8' });
 
 // Openbox managing the display (a window is fullscreen, framed or placed when a window manager does it).
-function startWindowManager() {
-  return startHelper('openbox', ['--sm-disable'], () => /window id/.test(rootProperty('_NET_SUPPORTING_WM_CHECK')),
+// `margins` ({ top, bottom, left, right } in pixels) keeps bands of the screen free of windows, as a
+// panel does: the work area the desktop reports leaves them out.
+function startWindowManager({ margins } = {}) {
+  const args = ['--sm-disable'];
+  if (margins) {
+    const rc = path.join(process.env.MLG_ROAD_DIR || os.tmpdir(), `openbox-rc-${process.pid}.xml`);
+    const side = (name) => `<${name}>${margins[name] || 0}</${name}>`;
+    fs.writeFileSync(rc, '<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">' +
+      `<margins>${['top', 'bottom', 'left', 'right'].map(side).join('')}</margins></openbox_config>\n`);
+    args.push('--config-file', rc);
+  }
+  return startHelper('openbox', args, () => /window id/.test(rootProperty('_NET_SUPPORTING_WM_CHECK')),
     'openbox to manage the display');
 }
 

@@ -13,6 +13,9 @@ export interface Rect {
 
 export interface MonitorInfo extends Rect {
   scale: number;
+  // The part of the monitor that panels and docks leave to windows (physical pixels); the whole
+  // monitor when the shell tells none or a malformed one.
+  work: Rect;
 }
 
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
@@ -48,16 +51,33 @@ export async function outerSize(): Promise<{ width: number; height: number } | u
   }
 }
 
-// A monitor answer ({position, size, scaleFactor}, physical pixels), or undefined.
+type RectAnswer = { position?: { x?: unknown; y?: unknown }; size?: { width?: unknown; height?: unknown } } | undefined;
+
+// A {position, size} answer with finite numbers and a size above zero, or undefined.
+function readRect(v: RectAnswer): Rect | undefined {
+  const x = v?.position?.x;
+  const y = v?.position?.y;
+  const width = v?.size?.width;
+  const height = v?.size?.height;
+  if (!finite(x) || !finite(y) || !finite(width) || !finite(height) || width <= 0 || height <= 0) return undefined;
+  return { x, y, width, height };
+}
+
+// A monitor answer ({position, size, scaleFactor, workArea}, physical pixels), or undefined. A work
+// area that lies outside the monitor is taken as none.
 export function readMonitor(v: unknown): MonitorInfo | undefined {
   if (!v || typeof v !== "object") return undefined;
-  const m = v as { position?: { x?: unknown; y?: unknown }; size?: { width?: unknown; height?: unknown }; scaleFactor?: unknown };
-  const x = m.position?.x;
-  const y = m.position?.y;
-  const width = m.size?.width;
-  const height = m.size?.height;
-  if (!finite(x) || !finite(y) || !finite(width) || !finite(height) || width <= 0 || height <= 0) return undefined;
-  return { x, y, width, height, scale: normaliseScale(m.scaleFactor) };
+  const m = v as RectAnswer & { scaleFactor?: unknown; workArea?: RectAnswer };
+  const whole = readRect(m);
+  if (!whole) return undefined;
+  const area = readRect(m.workArea);
+  const inside =
+    area !== undefined &&
+    area.x >= whole.x &&
+    area.y >= whole.y &&
+    area.x + area.width <= whole.x + whole.width &&
+    area.y + area.height <= whole.y + whole.height;
+  return { ...whole, scale: normaliseScale(m.scaleFactor), work: inside ? area : { ...whole } };
 }
 
 // The window's current monitor, else the primary one, else undefined.

@@ -151,6 +151,22 @@ describe("mode chooser", () => {
   });
 });
 
+describe("mode chooser and the window's size", () => {
+  it("leaves the bar in a bar's window when the chooser is answered before its room was made", async () => {
+    setup({ prefs: { overlayWindowModeChosen: false } });
+    // The window's size is slow to answer: the player picks a mode first.
+    let answer: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    shell.windowValues.set("outerSize", () => held.then(() => ({ width: 228, height: 34 })));
+    await mount();
+    fireEvent.click(screen.getByText("HUD over Arena"));
+    await act(async () => {});
+    answer();
+    for (let i = 0; i < 5; i++) await act(async () => {});
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 34, compact: true });
+  });
+});
+
 describe("sizing", () => {
   it("starts collapsed at the stored width and keeps the stored expansion for the match", async () => {
     setup({ geometry: { x: 10, y: 20, width: 300, height: 400, expanded: true } });
@@ -216,6 +232,88 @@ describe("sizing", () => {
     await live(playing());
     await act(async () => {});
     expect(view.container.querySelector(".overlay-shell")?.classList.contains("is-compact")).toBe(false);
+  });
+});
+
+describe("fitting the window to what it shows", () => {
+  // A stand-in for the layout the test's document has none of: the bar, header, tabs and foot at their
+  // heights, card rows 44 px each from the list's top, and a summary 150 px tall with its graph (60
+  // without), whatever room each has been given.
+  const HEIGHTS: Record<string, number> = { "overlay-bar": 34, "overlay-sub": 18, "overlay-tabs": 24, "overlay-foot": 26 };
+  function layOut() {
+    // The window takes the extent asked for.
+    shell.answers.set("overlay_set_extent", (args: Record<string, unknown>) => {
+      shell.windowValues.set("outerSize", { width: args.width, height: args.height });
+      return null;
+    });
+    const own = (el: Element, names: string[]) => names.find((n) => el.classList.contains(n));
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      const name = own(this, Object.keys(HEIGHTS));
+      return name ? HEIGHTS[name]! : 0;
+    });
+    // Boxes from the list's (or summary's) top: row i ends at 44 (i + 1), the groups after the last
+    // row, the summary's last part at 150.
+    const rect = (top: number, bottom: number) =>
+      ({ x: 0, y: top, top, bottom, left: 0, right: 0, width: 0, height: bottom - top, toJSON: () => ({}) }) as DOMRect;
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      if (this.classList.contains("overlay-groups")) return rect(0, this.querySelectorAll(".overlay-row").length * 44);
+      if (this.parentElement?.classList.contains("overlay-summary") && !this.nextElementSibling) {
+        return rect(0, this.classList.contains("overlay-summary__graph") ? 150 : 60);
+      }
+      const rows = [...(this.closest(".overlay-body-list")?.querySelectorAll(".overlay-row") ?? [])];
+      const i = rows.indexOf(this);
+      return i < 0 ? rect(0, 0) : rect(i * 44, (i + 1) * 44);
+    });
+  }
+  const tenCards = Array.from({ length: 10 }, (_, i) => ({ grpId: 20 + i, remaining: 2, total: 4 }));
+  // A 1920 x 1080 monitor whose bottom panel leaves windows the top 500 pixels.
+  const monitor = { position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1, workArea: { position: { x: 0, y: 0 }, size: { width: 1920, height: 500 } } };
+
+  it("opens the first expansion to the library within the work area, and keeps that height", async () => {
+    setup({ live: playing({ library: tenCards, libraryTotal: 20 }) });
+    layOut();
+    shell.windowValues.set("currentMonitor", monitor);
+    await mount();
+    fireEvent.click(screen.getByTitle("Expand deck tracker"));
+    await act(async () => {});
+    await act(async () => {});
+    // 102 px around the list and its ten rows of 44 would take 542: the work area's 500 it is, moved up
+    // into it.
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 500, compact: false });
+    expect(shell.windowOps).toContain("setPosition(40,0)");
+    expect(shell.calls("overlay_save_geometry").at(-1)).toEqual({ geometry: { x: 40, y: 60, width: 228, height: 500, expanded: true } });
+    expect(localStorage.getItem("kst.overlay.heightSettled")).toBe("1");
+
+    fireEvent.click(screen.getByTitle("Collapse to bar"));
+    await act(async () => {});
+    fireEvent.click(screen.getByTitle("Expand deck tracker"));
+    await act(async () => {});
+    await act(async () => {});
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 500, compact: false });
+  });
+
+  it("gives the summary its own height, following it as it grows, and the next match the list's again", async () => {
+    localStorage.setItem("kst.overlay.heightSettled", "1");
+    setup({ geometry: { x: 40, y: 60, width: 228, height: 600, expanded: true } });
+    restoreSeams = connectCompanionSeams({ records: trackerRecordsSeam });
+    layOut();
+    await mount();
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 600, compact: false });
+    // The history read once the match has ended holds two games on the deck: a graph to draw.
+    const game = (i: number) => ({ matchId: `g${i}`, startedAt: NOW - i * 600_000, endedAt: NOW - i * 600_000 + 300_000, eventId: "Ladder", result: "win", deckId: "d1" });
+    let answerHistory: () => void = () => undefined;
+    const history = new Promise<void>((resolve) => (answerHistory = resolve));
+    shell.answers.set("tracker_matches", () => history.then(() => [game(1), game(2)]));
+    await live(playing({ phase: "ended", result: "win" }));
+    await act(async () => {});
+    // The bar, header and foot (78 px) and the summary's 60 before the history, its 150 after.
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 138, compact: false });
+    answerHistory();
+    for (let i = 0; i < 3; i++) await act(async () => {});
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 228, compact: false });
+    await live(playing({ matchId: "m2" }));
+    await act(async () => {});
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 600, compact: false });
   });
 });
 

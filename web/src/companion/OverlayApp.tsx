@@ -42,6 +42,7 @@ export default function OverlayApp() {
   const [hovered, setHovered] = useState(false);
   const [now, setNow] = useState(() => Date.now());
   const lastModeSent = useRef<boolean | undefined>(undefined);
+  const shellRef = useRef<HTMLDivElement>(null);
 
   // The shown match: the live one while it plays or has ended; in companion mode the last one shown.
   const kept = feed.lastShown;
@@ -63,12 +64,15 @@ export default function OverlayApp() {
     if (!companion) void overlaySetClickThrough(canClickThrough() && prefs.clickThrough);
   }, [companion, prefs.clickThrough]);
 
+  const { seams, metaOf, guessed, records, matchup, summary } = useOverlayReads(shown, feed.history, ended && prefs.postMatch, t);
   const { compact, narrow, setExpanded, onResizeHandle, onBarDragStart } = useOverlaySizing({
     prefs,
     reread,
     liveShown,
     updates: feed.updates,
     chooser,
+    summary,
+    shell: shellRef,
   });
 
   // A new match opens on the deck tab.
@@ -89,7 +93,6 @@ export default function OverlayApp() {
   }, [playing, keptOnly, startedAt]);
   const clockAt = keptOnly && kept ? kept.at : now;
 
-  const { seams, metaOf, guessed, records, matchup, summary } = useOverlayReads(shown, feed.history, ended && prefs.postMatch);
 
   // Menu changes: stored for every page, then read back.
   const patch = (p: OverlayPrefsPatch) => {
@@ -117,7 +120,7 @@ export default function OverlayApp() {
   const session = records.session;
 
   return (
-    <div className={view.classes} style={style} onMouseEnter={() => setHovered(true)} onMouseLeave={() => setHovered(false)}>
+    <div ref={shellRef} className={view.classes} style={style} onMouseEnter={() => setHovered(true)} onMouseLeave={() => setHovered(false)}>
       <div className="overlay-handle is-east" onMouseDown={onResizeHandle("East")} />
       <div className="overlay-handle is-west" onMouseDown={onResizeHandle("West")} />
       {expanded && (

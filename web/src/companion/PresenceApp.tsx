@@ -186,7 +186,7 @@ export default function PresenceApp() {
             if (clicked(e)) void presenceOpenMain();
           }}
         >
-          <img src="/app-icon.png" width={20} height={20} alt="" />
+          <img src="/badge-icon.svg" width={20} height={20} alt="" />
           <span className="presence-dot" aria-hidden="true" />
           <span className="presence-label">{tracking ? "tracking" : "running"}</span>
         </button>

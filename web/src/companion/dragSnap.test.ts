@@ -8,6 +8,7 @@ import { initDragging, moveLayer, readLayerGeometry } from "./layerDrag";
 import { createMoveSaver } from "./moveSaver";
 import { snapAndSave, snapEdge, snapMargin } from "./snapPersist";
 import { normaliseScale, readMonitor } from "../bridge/window";
+import { keepOnScreen, readRoom } from "./overlaySizing";
 
 let shell: FakeShell | undefined;
 afterEach(() => {
@@ -217,9 +218,53 @@ describe("snapping", () => {
     expect(normaliseScale(value)).toBe(want);
   });
 
-  it("reads a monitor with non-finite numbers as none", () => {
-    expect(readMonitor({ position: { x: 0, y: Infinity }, size: { width: 10, height: 10 } })).toBeUndefined();
-    expect(readMonitor({ position: { x: 0, y: 0 }, size: { width: 10, height: 10 }, scaleFactor: 0 })).toEqual({ x: 0, y: 0, width: 10, height: 10, scale: 1 });
+  const rect = (x: number, y: number, width: number, height: number) => ({ position: { x, y }, size: { width, height } });
+  const whole = { x: 1920, y: 0, width: 1440, height: 900 };
+  it.each<[string, unknown, unknown]>([
+    ["non-finite numbers as none", { position: { x: 0, y: Infinity }, size: { width: 10, height: 10 } }, undefined],
+    ["a scale that is no number as 1, and no work area as the whole monitor", { ...rect(1920, 0, 1440, 900), scaleFactor: 0 }, { ...whole, scale: 1, work: whole }],
+    ["the work area a panel leaves", { ...rect(1920, 0, 1440, 900), scaleFactor: 2, workArea: rect(1920, 32, 1440, 820) }, { ...whole, scale: 2, work: { x: 1920, y: 32, width: 1440, height: 820 } }],
+    ["a work area reaching past the monitor as the whole monitor", { ...rect(1920, 0, 1440, 900), workArea: rect(0, 0, 3360, 900) }, { ...whole, scale: 1, work: whole }],
+    ["an empty or malformed work area as the whole monitor", { ...rect(1920, 0, 1440, 900), workArea: rect(1920, 0, 0, 900) }, { ...whole, scale: 1, work: whole }],
+  ])("reads %s", (_name, answer, want) => {
+    expect(readMonitor(answer)).toEqual(want);
+  });
+});
+
+describe("the overlay inside its monitor's work area", () => {
+  // A 1920 x 1080 monitor (physical pixels) whose panels leave 32 px at the top and 40 at the bottom.
+  const monitor = (scale: number) => ({
+    position: { x: 0, y: 0 },
+    size: { width: 1920 * scale, height: 1080 * scale },
+    scaleFactor: scale,
+    workArea: { position: { x: 0, y: 32 * scale }, size: { width: 1920 * scale, height: 1008 * scale } },
+  });
+  async function overlayAt(x: number, y: number, height: number, scale = 1) {
+    shell = installFakeShell("overlay");
+    shell.answers.set("overlay_layer_geometry", null);
+    await readLayerGeometry();
+    shell.windowValues.set("scaleFactor", scale);
+    shell.windowValues.set("outerSize", { width: 260 * scale, height: height * scale });
+    shell.windowValues.set("outerPosition", { x: x * scale, y: y * scale });
+    shell.windowValues.set("currentMonitor", monitor(scale));
+    return shell;
+  }
+
+  it.each<[string, number, number, number, string | undefined]>([
+    ["moves a list reaching under the bottom panel up above it", 1, 700, 400, "setPosition(100,640)"],
+    ["moves a window under the top panel down below it", 1, 10, 300, "setPosition(100,32)"],
+    ["keeps the top in the work area for a list taller than it", 1, 500, 1100, "setPosition(100,32)"],
+    ["leaves a window inside the work area where it is", 1, 300, 400, undefined],
+    ["works in physical pixels on a scaled monitor", 2, 700, 400, "setPosition(100,640)"],
+  ])("%s", async (_name, scale, y, height, want) => {
+    const s = await overlayAt(100, y, height, scale);
+    await keepOnScreen();
+    expect(s.windowOps.filter((op) => op.startsWith("setPosition"))).toEqual(want ? [want] : []);
+  });
+
+  it("tells the room to grow in as the work area, in logical pixels", async () => {
+    await overlayAt(100, 250, 34, 2);
+    expect(await readRoom()).toEqual({ top: 32, bottom: 1040 });
   });
 });
 

@@ -1,6 +1,7 @@
 // The overlay's work per live update at tournament size: a 75-card library and 15-card sideboard
 // grouped with their chances, and the post-match summary over a 5,000-match history.
 import { bench, describe } from "vitest";
+import { translateIn } from "../i18n";
 import { trackerRecordsSeam } from "./services";
 import { libraryDenominator, readLiveMatch } from "./liveMatch";
 import { drawChance, groupLibrary, libraryLandChance } from "./overlayModel";
@@ -48,6 +49,6 @@ describe("overlay per update", () => {
   });
 
   bench("post-match summary over 5,000 matches", () => {
-    buildSummary(readLiveMatch(payload, NOW)!, history, NOW, trackerRecordsSeam);
+    buildSummary(readLiveMatch(payload, NOW)!, history, NOW, trackerRecordsSeam, (key, values) => translateIn("en", key, values));
   });
 });

@@ -2,9 +2,10 @@
 // window on its monitor and snapping it after a drag.
 import { overlaySaveGeometry, overlaySetExtent, overlayStoredGeometry } from "../bridge/companionWindows";
 import { inDesktopShell } from "../bridge/native";
+import { readText, writeText } from "../prefs/storage";
 import { layerPosition, layerReady, layerSize, moveLayer, setCachedSize } from "./layerDrag";
 import { snapWindow } from "./snapPersist";
-import { outerPosition, outerSize, setWindowPosition, setWindowSize, windowMonitor, windowScale } from "../bridge/window";
+import { outerPosition, outerSize, setWindowPosition, setWindowSize, windowMonitor, windowScale, type MonitorInfo } from "../bridge/window";
 
 export const BAR_HEIGHT = 34;
 export const MIN_EXPANDED_HEIGHT = 120;
@@ -21,6 +22,12 @@ export const GUARD_MS = 400;
 export const GROWTH_GUARD_MS = 800;
 
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
+
+// Where the window may grow (logical pixels): its monitor's work area from top to bottom.
+export interface Room {
+  top: number;
+  bottom: number;
+}
 
 export interface OverlayGeometry {
   x: number;
@@ -95,10 +102,23 @@ export async function saveOverlayGeometry(expandedHeight: number, expanded: bool
   await overlaySaveGeometry({ x, y, width: size.width, height, expanded });
 }
 
+// Whether the stored geometry's height is settled (see `SizingMemory.heightSettled`); kept beside the
+// geometry, which has no place for it.
+const HEIGHT_SETTLED_KEY = "kst.overlay.heightSettled";
+export const readHeightSettled = (): boolean => readText(HEIGHT_SETTLED_KEY) === "1";
+export const storeHeightSettled = (): void => void writeText(HEIGHT_SETTLED_KEY, "1");
+
 // Holds `value` within [low, max(low, high)].
 const within = (value: number, low: number, high: number) => Math.min(Math.max(low, high), Math.max(low, value));
 
-// Moves the window back inside its monitor when part of it went past an edge (no snapping).
+// The work area of the window's monitor as layer margins: logical pixels from the monitor's corner.
+function marginArea(monitor: MonitorInfo) {
+  const { work, scale } = monitor;
+  return { left: (work.x - monitor.x) / scale, top: (work.y - monitor.y) / scale, right: (work.x + work.width - monitor.x) / scale, bottom: (work.y + work.height - monitor.y) / scale };
+}
+
+// Moves the window back inside its monitor's work area when part of it went past an edge or under a
+// panel (no snapping).
 export async function keepOnScreen(): Promise<void> {
   if (!inDesktopShell()) return;
   await layerReady();
@@ -108,17 +128,33 @@ export async function keepOnScreen(): Promise<void> {
   const size = await currentSize();
   if (!size) return;
   if (pos) {
-    const left = within(pos.left, 0, monitor.width / monitor.scale - size.width);
-    const top = within(pos.top, 0, monitor.height / monitor.scale - size.height);
-    moveLayer(left, top);
+    const area = marginArea(monitor);
+    moveLayer(within(pos.left, area.left, area.right - size.width), within(pos.top, area.top, area.bottom - size.height));
     return;
   }
   const at = await outerPosition();
   if (!at) return;
   const scale = await windowScale();
-  const x = within(at.x, monitor.x, monitor.x + monitor.width - size.width * scale);
-  const y = within(at.y, monitor.y, monitor.y + monitor.height - size.height * scale);
+  const { work } = monitor;
+  const x = within(at.x, work.x, work.x + work.width - size.width * scale);
+  const y = within(at.y, work.y, work.y + work.height - size.height * scale);
   if (x !== at.x || y !== at.y) await setWindowPosition(x / scale, y / scale);
+}
+
+// The room the window has to grow in: its monitor's work area from top to bottom, in logical pixels;
+// undefined when the monitor cannot be read.
+export async function readRoom(): Promise<Room | undefined> {
+  if (!inDesktopShell()) return undefined;
+  await layerReady();
+  const monitor = await windowMonitor();
+  if (!monitor) return undefined;
+  if (layerPosition()) {
+    const area = marginArea(monitor);
+    return { top: area.top, bottom: area.bottom };
+  }
+  const scale = await windowScale();
+  const { work } = monitor;
+  return { top: work.y / scale, bottom: (work.y + work.height) / scale };
 }
 
 // Snaps the overlay to its monitor's edges and stores its geometry.

@@ -3,7 +3,10 @@ import { trackerRecordsSeam } from "./services";
 import { readLiveMatch, type LiveMatch } from "./liveMatch";
 import { buildSummary, nudgePoints, sparkLine, sparkPoints, type GraphPoint } from "./postMatchSummary";
 import type { HistoryMatch } from "./seams";
+import { translateIn } from "../i18n";
+import type { Translate } from "./overlayView";
 
+const english: Translate = (key, values) => translateIn("en", key, values);
 const HOUR = 3_600_000;
 const NOW = new Date(2026, 6, 15, 20, 0).getTime();
 
@@ -36,7 +39,7 @@ const ended = (extra: Record<string, unknown> = {}): LiveMatch =>
 
 describe("the summary", () => {
   it("a single game gives one form dot and no graph", () => {
-    const s = buildSummary(ended({ matchId: "m1" }), [match(18, "win", { matchId: "m1" })], NOW, trackerRecordsSeam);
+    const s = buildSummary(ended({ matchId: "m1" }), [match(18, "win", { matchId: "m1" })], NOW, trackerRecordsSeam, english);
     expect(s.form).toEqual({ results: ["win"], text: "1W 0L", title: "Last 1 ranked on this deck: 1W 0L" });
     expect(s.graph).toBeUndefined();
     expect(s.session).toEqual({ wins: 1, losses: 0, wr: 100 });
@@ -44,7 +47,7 @@ describe("the summary", () => {
 
   it("plots the session rank and ends at the live rank when it moved", () => {
     const history = [match(1, "win", { myRank: "Gold 2" }), match(2, "win", { myRank: "Gold 2" }), match(3, "win", { matchId: "live", myRank: "Gold 2" })];
-    const s = buildSummary(ended({ rankNow: "Gold 1" }), history, NOW, trackerRecordsSeam);
+    const s = buildSummary(ended({ rankNow: "Gold 1" }), history, NOW, trackerRecordsSeam, english);
     expect(s.graph).toMatchObject({
       kind: "rank",
       kindLabel: "session rank",
@@ -57,38 +60,54 @@ describe("the summary", () => {
 
   it("adds no now point when the rank did not change", () => {
     const history = [match(1, "win", { myRank: "Gold 2" }), match(2, "win", { matchId: "live", myRank: "Gold 2" })];
-    const s = buildSummary(ended({ rankNow: "Gold 2" }), history, NOW, trackerRecordsSeam);
+    const s = buildSummary(ended({ rankNow: "Gold 2" }), history, NOW, trackerRecordsSeam, english);
     expect(s.graph!.values).toEqual([10, 10.12]);
     expect(s.graph!.hint).toMatch(/Arena logs the rank this match earned a moment after the result\.$/);
   });
 
   it("falls back to the running win rate, widened to a 5-point band", () => {
     const history = [match(1, "win"), match(2, "win"), match(3, "win")];
-    const s = buildSummary(ended(), history, NOW, trackerRecordsSeam);
+    const s = buildSummary(ended(), history, NOW, trackerRecordsSeam, english);
     expect(s.graph).toMatchObject({ kind: "wr", kindLabel: "session ranked wr", values: [100, 100, 100], low: 97.5, high: 102.5, firstLabel: "100%", lastLabel: "100% WR" });
     expect(s.graph!.hint).toBe("Running winrate across your last 3 ranked games on this deck (this session). Unranked queues are excluded from this trend.");
   });
 
   it("labels a trend of unranked games", () => {
     const history = [match(1, "win", { eventId: "Play" }), match(2, "loss", { eventId: "Play" })];
-    const inSession = buildSummary(ended({ eventId: "Play" }), history, NOW, trackerRecordsSeam);
+    const inSession = buildSummary(ended({ eventId: "Play" }), history, NOW, trackerRecordsSeam, english);
     expect(inSession.graph).toMatchObject({ kindLabel: "session wr", values: [100, 50] });
     expect(inSession.graph!.hint).toMatch(/No ranked-ladder samples yet — all queues on this deck\.$/);
-    const later = buildSummary(ended({ eventId: "Play" }), history, NOW + 5 * HOUR, trackerRecordsSeam);
+    const later = buildSummary(ended({ eventId: "Play" }), history, NOW + 5 * HOUR, trackerRecordsSeam, english);
     expect(later.graph!.kindLabel).toBe("wr trend");
     expect(later.session).toBeUndefined();
   });
 
+  it("speaks the page's language", () => {
+    const german: Translate = (key, values) => translateIn("de", key, values);
+    const history = [match(1, "win", { myRank: "Gold 2" }), match(2, "loss", { myRank: "Gold 2" }), match(3, "win", { matchId: "live", myRank: "Gold 2" })];
+    const s = buildSummary(ended({ rankNow: "Gold 1" }), history, NOW, trackerRecordsSeam, german);
+    expect(s.form).toMatchObject({ text: "2S 1N", title: "Letzte 3 gewertete mit diesem Deck: 2S 1N" });
+    expect(s.graph!.kindLabel).toBe("Rang der Sitzung");
+    expect(s.graph!.hint).toBe(
+      "Ranglistenrang über deine letzten 4 gewerteten Spiele mit diesem Deck (diese Sitzung). Der letzte Punkt zeigt, wo dich dieses Match gerade hingebracht hat.",
+    );
+    const trend = buildSummary(ended({ eventId: "Play" }), [match(1, "win", { eventId: "Play" }), match(2, "loss", { eventId: "Play" })], NOW, trackerRecordsSeam, german);
+    expect(trend.graph).toMatchObject({ kindLabel: "Siegquote der Sitzung", firstLabel: "100\u00A0%", lastLabel: "50\u00A0% Siege" });
+  });
+
   it("shows no session record for matches that ended long ago", () => {
     const history = [match(1, "win"), match(2, "loss")];
-    expect(buildSummary(ended(), history, NOW + 2 * 24 * HOUR, trackerRecordsSeam).session).toBeUndefined();
+    expect(buildSummary(ended(), history, NOW + 2 * 24 * HOUR, trackerRecordsSeam, english).session).toBeUndefined();
   });
 });
 
 describe("the sparkline", () => {
-  it("places points in the 180 × 46 box with one decimal", () => {
-    expect(sparkLine(sparkPoints([0, 50, 100], 0, 100))).toBe("6.0,40.0 90.0,23.0 174.0,6.0");
-    expect(sparkLine(sparkPoints([5], 0, 10))).toBe("90.0,23.0");
-    expect(sparkLine(sparkPoints([5, 5], 5, 5))).toBe("6.0,23.0 174.0,23.0");
+  it.each<[string, number[], number, number, number | undefined, string]>([
+    ["spans a 180 box with one decimal until its width is known", [0, 50, 100], 0, 100, undefined, "6.0,40.0 90.0,23.0 174.0,6.0"],
+    ["spans the summary's width, its last point at the right edge", [0, 50, 100], 0, 100, 300, "6.0,40.0 150.0,23.0 294.0,6.0"],
+    ["puts one point in the middle", [5], 0, 10, 300, "150.0,23.0"],
+    ["draws a flat range through the middle", [5, 5], 5, 5, 180, "6.0,23.0 174.0,23.0"],
+  ])("%s", (_name, values, low, high, width, want) => {
+    expect(sparkLine(sparkPoints(values, low, high, width))).toBe(want);
   });
 });

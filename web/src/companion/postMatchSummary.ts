@@ -3,12 +3,14 @@
 import type { LiveMatch } from "./liveMatch";
 import { gamesOnDeck, onSameDeck, sessionStart } from "./overlayRecords";
 import { winRate, type WinRecord } from "./overlayModel";
+import type { Translate } from "./overlayView";
 import type { HistoryMatch, RecordsSeam } from "./seams";
 
 export const MAX_POINTS = 12;
 export const MAX_FORM = 8;
 export const NUDGE_STEP = 0.12;
 export const NUDGE_CAP = 0.45;
+// The sparkline's box: its height and padding; its width follows the summary's (180 until measured).
 export const GRAPH_W = 180;
 export const GRAPH_H = 46;
 export const GRAPH_PAD = 6;
@@ -79,7 +81,7 @@ const sameMonth = (a: number, b: number, records: RecordsSeam) => {
   return key !== undefined && key === records.seasonKey(b);
 };
 
-function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: number | undefined, records: RecordsSeam): Graph | undefined {
+function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: number | undefined, records: RecordsSeam, t: Translate): Graph | undefined {
   const liveRanked = live.eventId === "" || records.isRankedQueue(live.eventId);
   const liveScore = liveRanked ? records.rankScore(live.rankNow) : undefined;
   const candidates = history
@@ -112,19 +114,15 @@ function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: num
     const span = Math.max(...values) - Math.min(...values);
     const label = (s: number) => (allMythic ? `Mythic ${records.mythicAxisLabel(s, span)}` : records.scoreLabel(s));
     const range = records.axisRange(values);
-    const ending = endsNow
-      ? "The last point is where this match just left you."
-      : liveRanked
-        ? "Arena logs the rank this match earned a moment after the result."
-        : "This match was unranked — the line only uses ladder games.";
+    const ending = t(endsNow ? "summary.rankEndsNow" : liveRanked ? "summary.rankLater" : "summary.rankUnranked");
     return {
       kind: "rank",
-      kindLabel: `${scope} rank`,
+      kindLabel: t(scope === "session" ? "summary.sessionRank" : "summary.seasonRank"),
       values,
       results: kept.map((p) => p.result),
       firstLabel: label(raw[0]!),
       lastLabel: label(raw[raw.length - 1]!),
-      hint: `Ladder rank across your last ${kept.length} ranked-game samples on this deck (${scope === "session" ? "this session" : "this season"}). ${ending}`,
+      hint: t("summary.rankHint", { n: kept.length, scope: t(scope === "session" ? "summary.thisSession" : "summary.thisSeason"), ending }),
       low: range.low,
       high: range.high,
     };
@@ -132,7 +130,7 @@ function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: num
   return undefined;
 }
 
-function winRateGraph(games: readonly HistoryMatch[], ranked: readonly HistoryMatch[], start: number | undefined): Graph | undefined {
+function winRateGraph(games: readonly HistoryMatch[], ranked: readonly HistoryMatch[], start: number | undefined, t: Translate): Graph | undefined {
   const rankedBase = ranked.length >= 2;
   const base = rankedBase ? ranked : games;
   const sessionPart = start === undefined ? [] : base.filter((m) => m.endedAt >= start);
@@ -151,25 +149,27 @@ function winRateGraph(games: readonly HistoryMatch[], ranked: readonly HistoryMa
     low = mid - 2.5;
     high = mid + 2.5;
   }
-  const kindLabel = rankedBase ? (inSession ? "session ranked wr" : "ranked wr") : inSession ? "session wr" : "wr trend";
+  const kindLabel = t(rankedBase ? (inSession ? "summary.sessionRankedWr" : "summary.rankedWr") : inSession ? "summary.sessionWr" : "summary.wrTrend");
+  const hint = t(rankedBase ? "summary.wrRankedHint" : "summary.wrHint", {
+    n: plotted.length,
+    scope: t(inSession ? "summary.thisSession" : "summary.allRecorded"),
+    note: t(rankedBase ? "summary.wrRankedNote" : "summary.wrAllNote"),
+  });
   return {
     kind: "wr",
     kindLabel,
     values,
     results: plotted.map((m) => m.result),
-    firstLabel: `${Math.round(values[0]!)}%`,
-    lastLabel: `${Math.round(values[values.length - 1]!)}% WR`,
-    hint:
-      `Running winrate across your last ${plotted.length} ${rankedBase ? "ranked " : ""}games on this deck (` +
-      `${inSession ? "this session" : "all recorded"}). ` +
-      (rankedBase ? "Unranked queues are excluded from this trend." : "No ranked-ladder samples yet — all queues on this deck."),
+    firstLabel: t("summary.firstWr", { pct: Math.round(values[0]!) }),
+    lastLabel: t("summary.lastWr", { pct: Math.round(values[values.length - 1]!) }),
+    hint,
     low,
     high,
   };
 }
 
-// Everything the summary draws for an ended live match.
-export function buildSummary(live: LiveMatch, history: readonly HistoryMatch[], now: number, records: RecordsSeam): Summary {
+// Everything the summary draws for an ended live match, its texts in the language of `t`.
+export function buildSummary(live: LiveMatch, history: readonly HistoryMatch[], now: number, records: RecordsSeam, t: Translate): Summary {
   const games = gamesOnDeck(history, live, records);
   const ranked = games.filter((m) => records.isRankedQueue(m.eventId));
   const start = sessionStart(history, now, records);
@@ -184,11 +184,11 @@ export function buildSummary(live: LiveMatch, history: readonly HistoryMatch[], 
   if (formBase.length > 0) {
     const w = formBase.filter((m) => m.result === "win").length;
     const l = formBase.length - w;
-    const text = `${w}W ${l}L`;
+    const text = t("summary.form", { wins: w, losses: l });
     form = {
       results: formBase.map((m) => m.result),
       text,
-      title: `Last ${formBase.length} ${ranked.length > 0 ? "ranked " : ""}on this deck: ${text}`,
+      title: t(ranked.length > 0 ? "summary.formRankedTitle" : "summary.formTitle", { n: formBase.length, form: text }),
     };
   }
   return {
@@ -196,7 +196,7 @@ export function buildSummary(live: LiveMatch, history: readonly HistoryMatch[], 
     queueLabel: records.queueLabel(live.eventId),
     session,
     form,
-    graph: rankGraph(live, history, start, records) ?? winRateGraph(games, ranked, start),
+    graph: rankGraph(live, history, start, records, t) ?? winRateGraph(games, ranked, start, t),
   };
 }
 
@@ -205,10 +205,10 @@ export interface SparkPoint {
   y: number;
 }
 
-// The sparkline's points inside the 180 × 46 box.
-export function sparkPoints(values: readonly number[], low: number, high: number): SparkPoint[] {
+// The sparkline's points inside a box `width` wide and 46 high.
+export function sparkPoints(values: readonly number[], low: number, high: number, width = GRAPH_W): SparkPoint[] {
   const n = values.length;
-  const innerW = GRAPH_W - 2 * GRAPH_PAD;
+  const innerW = Math.max(0, width - 2 * GRAPH_PAD);
   const innerH = GRAPH_H - 2 * GRAPH_PAD;
   const span = high - low;
   return values.map((v, i) => ({

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { OverlayGeometry } from "./overlaySizing";
-import { initialSizing, savedExpanded, sizingStep, type SizingEvent, type SizingMemory, type SizingStep } from "./sizingMemory";
+import {
+  fittedHeight,
+  initialSizing,
+  savedExpanded,
+  sizingStep,
+  type ListFit,
+  type Room,
+  type SizingEvent,
+  type SizingMemory,
+  type SizingStep,
+} from "./sizingMemory";
 
 const memory = (over: Partial<SizingMemory> = {}): SizingMemory => ({ ...initialSizing(true), width: 260, expandedHeight: 300, ...over });
 // What a step must hold: the memory fields named, and each other part named (undefined: none asked for).
@@ -14,7 +24,13 @@ describe("the overlay's sizing memory", () => {
       "opens as the bar at the stored width, keeping the stored height (at least 120) and the wish to expand",
       memory(),
       { type: "opened", stored: stored(), size: { width: 500, height: 500 }, startExpanded: false },
-      { memory: { width: 240, expandedHeight: 120, compact: true, pendingExpand: true }, apply: { width: 240, height: 34, compact: true } },
+      { memory: { width: 240, expandedHeight: 120, compact: true, pendingExpand: true, heightSettled: false }, apply: { width: 240, height: 34, compact: true } },
+    ],
+    [
+      "takes the stored height as settled when it was the player's",
+      memory(),
+      { type: "opened", stored: stored({ height: 400 }), settled: true, startExpanded: false },
+      { memory: { expandedHeight: 400, heightSettled: true } },
     ],
     [
       "opens without a stored geometry as the window is, folded into the bar when it should start collapsed",
@@ -35,16 +51,16 @@ describe("the overlay's sizing memory", () => {
       { memory: memory(), apply: undefined },
     ],
     [
-      "takes a user's resize of the list as its height, but not a bar's",
+      "takes a user's resize of the list as its height, and as settled",
       memory({ compact: false }),
       { type: "measured", size: { width: 280, height: 410 } },
-      { memory: { width: 280, expandedHeight: 410 } },
+      { memory: { width: 280, expandedHeight: 410, heightSettled: true } },
     ],
     [
       "takes only the width from a resize of the bar",
       memory({ compact: true }),
       { type: "measured", size: { width: 280, height: 34 } },
-      { memory: { width: 280, expandedHeight: 300 } },
+      { memory: { width: 280, expandedHeight: 300, heightSettled: false } },
     ],
     [
       "collapses back to the height it had before a summary grew it",
@@ -71,6 +87,18 @@ describe("the overlay's sizing memory", () => {
       { apply: { width: 260, height: 120, compact: false }, keepOnScreen: true },
     ],
     [
+      "fits the first expansion to the list drawn, and keeps that height from then on",
+      memory({ expandedHeight: 120 }),
+      { type: "expanded", fit: { list: { chrome: 100, content: 500, eightRows: 340 }, room: { top: 0, bottom: 1000 } } },
+      { memory: { expandedHeight: 600, heightSettled: true }, apply: { width: 260, height: 600, compact: false }, keepOnScreen: true },
+    ],
+    [
+      "expands a settled height as it is, whatever the list",
+      memory({ heightSettled: true }),
+      { type: "expanded", fit: { list: { chrome: 100, content: 500, eightRows: 340 } } },
+      { memory: { expandedHeight: 300 }, apply: { width: 260, height: 300, compact: false } },
+    ],
+    [
       "grows a bar for the summary from its remembered height and remembers it was a bar",
       memory({ compact: true, expandedHeight: 200 }),
       { type: "summaryShown", size: { width: 260, height: 34 } },
@@ -83,20 +111,56 @@ describe("the overlay's sizing memory", () => {
       { memory: memory({ compact: false }), apply: undefined },
     ],
     [
+      "sizes a tall list down to the summary's height, remembering the list's",
+      memory({ compact: false, expandedHeight: 600 }),
+      { type: "summaryShown", size: { width: 260, height: 600 }, fit: { list: { chrome: 80, content: 150, eightRows: 150 }, room: { top: 0, bottom: 1000 } } },
+      { memory: { beforeGrowth: { height: 600, expanded: true } }, apply: { width: 260, height: 230, compact: false }, keepOnScreen: true },
+    ],
+    [
+      "opens a bar to the summary's height, remembering it was a bar",
+      memory({ compact: true, expandedHeight: 600 }),
+      { type: "summaryShown", size: { width: 260, height: 34 }, fit: { list: { chrome: 80, content: 150, eightRows: 150 } } },
+      { memory: { compact: false, beforeGrowth: { height: 600, expanded: false } }, apply: { width: 260, height: 230, compact: false } },
+    ],
+    [
+      "leaves a list already of the summary's height as it is",
+      memory({ compact: false }),
+      { type: "summaryShown", size: { width: 260, height: 231 }, fit: { list: { chrome: 80, content: 150, eightRows: 150 } } },
+      { memory: memory({ compact: false }), apply: undefined },
+    ],
+    [
+      "follows a summary that grew while the window has its height",
+      memory({ compact: false, expandedHeight: 600, beforeGrowth: { height: 600, expanded: true } }),
+      { type: "summaryChanged", size: { width: 260, height: 140 }, fit: { list: { chrome: 80, content: 150, eightRows: 150 } } },
+      { apply: { width: 260, height: 230, compact: false }, keepOnScreen: true },
+    ],
+    [
+      "leaves a window the summary did not size alone when the summary changes",
+      memory({ compact: false, expandedHeight: 600 }),
+      { type: "summaryChanged", size: { width: 260, height: 600 }, fit: { list: { chrome: 80, content: 150, eightRows: 150 } } },
+      { apply: undefined },
+    ],
+    [
+      "grows a window the summary had shrunk back to the list's height at the next match",
+      memory({ compact: false, expandedHeight: 600 }),
+      { type: "summaryLeft", size: { width: 260, height: 230 } },
+      { apply: { width: 260, height: 600, compact: false } },
+    ],
+    [
       "shrinks a window that grew for a summary back to its height at the next match",
       memory({ compact: false, expandedHeight: 150 }),
-      { type: "grownShrunk", size: { width: 260, height: 252 } },
+      { type: "summaryLeft", size: { width: 260, height: 252 } },
       { apply: { width: 260, height: 150, compact: false } },
     ],
     [
       "leaves a window within two pixels of its height at the next match",
       memory({ compact: false, expandedHeight: 150 }),
-      { type: "grownShrunk", size: { width: 260, height: 152 } },
+      { type: "summaryLeft", size: { width: 260, height: 152 } },
       { apply: undefined },
     ],
     [
       "expands a new match with the stored geometry when it was expanded and there is something to show",
-      memory({ compact: true }),
+      memory({ compact: true, heightSettled: true }),
       { type: "matchSized", stored: stored({ height: 330 }), startExpanded: false, hasContent: true },
       { memory: { width: 240, expandedHeight: 330, compact: false, pendingExpand: false }, apply: { width: 240, height: 330, compact: false }, keepOnScreen: true },
     ],
@@ -105,6 +169,12 @@ describe("the overlay's sizing memory", () => {
       memory({ compact: false }),
       { type: "matchSized", stored: stored({ height: 330 }), startExpanded: false, hasContent: false },
       { memory: { compact: true, pendingExpand: false }, apply: { width: 240, height: 34, compact: true }, then: { type: "pendingSet", pending: true } },
+    ],
+    [
+      "starts a new match as the bar when its height is still to be fitted, wishing to expand",
+      memory({ compact: true }),
+      { type: "matchSized", stored: stored({ height: 330 }), startExpanded: false, hasContent: true },
+      { apply: { width: 240, height: 34, compact: true }, then: { type: "pendingSet", pending: true } },
     ],
     [
       "gives the chooser room of its own",
@@ -135,6 +205,21 @@ describe("the overlay's sizing memory", () => {
     const { memory: wantMemory, ...rest } = want;
     if (wantMemory) expect(step.memory).toMatchObject(wantMemory);
     for (const [key, value] of Object.entries(rest)) expect(step[key as keyof SizingStep], key).toEqual(value);
+  });
+
+  // A list with 100 px around it, 700 px of rows, eight of which take 340 px.
+  const tall: ListFit = { chrome: 100, content: 700, eightRows: 340 };
+  it.each<[string, ListFit, Room | undefined, number]>([
+    ["the whole list when the work area holds it", { chrome: 100, content: 500, eightRows: 340 }, { top: 0, bottom: 1000 }, 600],
+    ["the work area's height when the list is longer", tall, { top: 32, bottom: 632 }, 600],
+    ["no more than the work area when eight rows are taller", { chrome: 100, content: 700, eightRows: 500 }, { top: 40, bottom: 440 }, 400],
+    ["a short list with room for the eight rows it does not have yet", { chrome: 90, content: 20, eightRows: 336 }, { top: 0, bottom: 1000 }, 426],
+    ["no more than 900 on a tall screen", { chrome: 100, content: 1200, eightRows: 340 }, { top: 0, bottom: 2160 }, 900],
+    ["only within the bounds without a work area", tall, undefined, 800],
+    ["never under 120", { chrome: 60, content: 10, eightRows: 10 }, { top: 0, bottom: 1000 }, 120],
+    ["whole pixels, rounded up", { chrome: 100.4, content: 200.2, eightRows: 200.2 }, undefined, 301],
+  ])("fits %s", (_name, list, room, want) => {
+    expect(fittedHeight(list, room)).toBe(want);
   });
 
   it("leaves the memory it was given as it was", () => {

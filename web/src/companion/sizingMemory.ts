@@ -12,7 +12,10 @@ import {
   MIN_EXPANDED_HEIGHT,
   SUMMARY_MIN_HEIGHT,
   type OverlayGeometry,
+  type Room,
 } from "./overlaySizing";
+
+export type { Room };
 
 export interface SizingMemory {
   // The height the window takes when expanded, also while it is a bar.
@@ -20,7 +23,7 @@ export interface SizingMemory {
   width: number;
   // Whether the window is the bar alone.
   compact: boolean;
-  // The height and state before the page grew the window for a summary; the next collapse or match
+  // The height and state before the page sized the window for a summary; the next collapse or match
   // goes back to it.
   beforeGrowth?: { height: number; expanded: boolean };
   // An expansion that waits for the first update with something to show.
@@ -28,6 +31,9 @@ export interface SizingMemory {
   // The match the window was last sized for, and the one it last grew for.
   sizedMatchId?: string;
   grownMatchId?: string;
+  // The expanded height is one the player has had on screen or chose by resizing. Until then it is
+  // only a placeholder, and the first expansion fits the list instead.
+  heightSettled: boolean;
 }
 
 export interface Size {
@@ -39,26 +45,53 @@ export interface Extent extends Size {
   compact: boolean;
 }
 
+// How tall the expanded page would like to be, measured on the page once its list is drawn (logical
+// pixels): everything around the list's content (bar, header, tabs, foot, borders and paddings), the
+// whole content, and the content's height down to its eighth row (the whole content when it has fewer
+// rows, room for eight rows when it has none yet).
+export interface ListFit {
+  chrome: number;
+  content: number;
+  eightRows: number;
+}
+
+export const FIT_ROWS = 8;
+
+// The first expanded height: the whole list, with room for eight rows at least (a list not yet known
+// fills in), within the work area's height (the window then moves up into it) and 900, never under 120.
+// Without a known work area only the bounds apply.
+export function fittedHeight(fit: ListFit, room?: Room): number {
+  const cap = Math.min(MAX_HEIGHT, room ? room.bottom - room.top : MAX_HEIGHT);
+  const height = Math.min(cap, fit.chrome + Math.max(fit.content, fit.eightRows));
+  return Math.ceil(Math.max(MIN_EXPANDED_HEIGHT, height));
+}
+
 export type SizingEvent =
-  // The page opened with the stored geometry (if any) and the window's size (if it could be read).
-  | { type: "opened"; stored?: OverlayGeometry; size?: Size; startExpanded: boolean }
+  // The page opened with the stored geometry (if any), whether its height is settled, and the window's
+  // size (if it could be read).
+  | { type: "opened"; stored?: OverlayGeometry; settled?: boolean; size?: Size; startExpanded: boolean }
   | { type: "compactSet"; compact: boolean }
   // The user resized the window, which now has `size`.
   | { type: "measured"; size?: Size }
   // The list folds into the bar; `size` is the window's size before.
   | { type: "collapsed"; size?: Size }
-  // The list opens, at `height` or the remembered height.
-  | { type: "expanded"; height?: number }
+  // The list opens, at `height` or the remembered height; while no height is settled, at the height
+  // that fits the list as measured (`fit`, in the room the window has).
+  | { type: "expanded"; height?: number; fit?: { list: ListFit; room?: Room } }
   | { type: "sizedFor"; matchId: string }
   | { type: "grownFor"; matchId: string }
   | { type: "growthDropped" }
-  // A new match after a summary's growth: the window, at `size`, shrinks back if it grew.
-  | { type: "grownShrunk"; size?: Size }
+  // A new match after the summary changed the window's height: the window, at `size`, goes back to the
+  // list's height.
+  | { type: "summaryLeft"; size?: Size }
   // A new match with the stored geometry (if any): expanded when wanted and there is something to show.
   | { type: "matchSized"; stored?: OverlayGeometry; startExpanded: boolean; hasContent: boolean }
   | { type: "pendingSet"; pending: boolean }
-  // The match ended with a summary to show; the window is at `size`.
-  | { type: "summaryShown"; size?: Size }
+  // The match ended with a summary to show; the window is at `size`, and the summary drawn measures
+  // `fit` (when it could be measured).
+  | { type: "summaryShown"; size?: Size; fit?: { list: ListFit; room?: Room } }
+  // What the summary shows changed while the window has its height: it follows the summary's.
+  | { type: "summaryChanged"; size?: Size; fit: { list: ListFit; room?: Room } }
   // The window-mode chooser appeared with the window at `size`, or went.
   | { type: "chooserShown"; size?: Size }
   | { type: "chooserGone" }
@@ -76,7 +109,7 @@ export interface SizingStep {
 }
 
 export function initialSizing(startExpanded: boolean): SizingMemory {
-  return { expandedHeight: INITIAL_HEIGHT, width: INITIAL_WIDTH, compact: !startExpanded, pendingExpand: false };
+  return { expandedHeight: INITIAL_HEIGHT, width: INITIAL_WIDTH, compact: !startExpanded, pendingExpand: false, heightSettled: false };
 }
 
 // Whether the stored geometry says "expanded": the state before a summary's growth while one lasts.
@@ -95,7 +128,14 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
     case "opened": {
       const { stored, size } = event;
       if (stored) {
-        const next = { ...m, expandedHeight: Math.max(stored.height, MIN_EXPANDED_HEIGHT), width: stored.width, pendingExpand: stored.expanded, compact: true };
+        const next = {
+          ...m,
+          expandedHeight: Math.max(stored.height, MIN_EXPANDED_HEIGHT),
+          width: stored.width,
+          pendingExpand: stored.expanded,
+          compact: true,
+          heightSettled: event.settled === true,
+        };
         return { memory: next, apply: bar(stored.width) };
       }
       if (!size) return { memory: m };
@@ -108,8 +148,8 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
     case "measured": {
       const { size } = event;
       if (!size) return { memory: m };
-      const expandedHeight = !m.compact && size.height >= MIN_EXPANDED_HEIGHT ? size.height : m.expandedHeight;
-      return { memory: { ...m, width: size.width, expandedHeight } };
+      const chosen = !m.compact && size.height >= MIN_EXPANDED_HEIGHT;
+      return { memory: { ...m, width: size.width, expandedHeight: chosen ? size.height : m.expandedHeight, heightSettled: m.heightSettled || chosen } };
     }
     case "collapsed": {
       const { size } = event;
@@ -119,25 +159,31 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
       else if (size && size.height >= MIN_EXPANDED_HEIGHT && size.height <= MAX_HEIGHT) expandedHeight = size.height;
       return { memory: { ...m, expandedHeight, beforeGrowth: undefined }, apply: bar(m.width) };
     }
-    case "expanded":
+    case "expanded": {
+      if (event.height === undefined && !m.heightSettled && event.fit) {
+        const height = fittedHeight(event.fit.list, event.fit.room);
+        return { memory: { ...m, expandedHeight: height, heightSettled: true }, apply: list(m.width, height), keepOnScreen: true };
+      }
       return { memory: m, apply: list(m.width, event.height ?? roomy(m)), keepOnScreen: true };
+    }
     case "sizedFor":
       return { memory: { ...m, sizedMatchId: event.matchId } };
     case "grownFor":
       return { memory: { ...m, grownMatchId: event.matchId } };
     case "growthDropped":
       return { memory: { ...m, beforeGrowth: undefined } };
-    case "grownShrunk": {
+    case "summaryLeft": {
       const { size } = event;
-      const grew = !m.compact && size !== undefined && size.height > roomy(m) + 2;
-      return { memory: m, apply: grew ? list(m.width, roomy(m)) : undefined };
+      const changed = !m.compact && size !== undefined && Math.abs(size.height - roomy(m)) > 2;
+      return { memory: m, apply: changed ? list(m.width, roomy(m)) : undefined };
     }
     case "matchSized": {
       const { stored } = event;
       const width = stored?.width ?? m.width;
       const expandedHeight = Math.max(stored?.height ?? m.expandedHeight, MIN_EXPANDED_HEIGHT);
       const wanted = stored ? stored.expanded : event.startExpanded;
-      if (wanted && event.hasContent) {
+      // A height still to be fitted waits in the bar until the list can be measured.
+      if (wanted && event.hasContent && m.heightSettled) {
         return { memory: { ...m, width, expandedHeight, pendingExpand: false, compact: false }, apply: list(width, expandedHeight), keepOnScreen: true };
       }
       // The wish is kept only once the bar is in place, so an update meanwhile does not expand it.
@@ -147,6 +193,16 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
       return { memory: { ...m, pendingExpand: event.pending } };
     case "summaryShown": {
       const height = m.compact ? m.expandedHeight : (event.size?.height ?? m.expandedHeight);
+      if (event.fit) {
+        // The window takes the summary's own height, neither more nor less.
+        const wanted = fittedHeight(event.fit.list, event.fit.room);
+        if (!m.compact && Math.abs(height - wanted) <= 2) return { memory: m };
+        return {
+          memory: { ...m, beforeGrowth: { height: m.compact ? m.expandedHeight : height, expanded: !m.compact }, compact: false },
+          apply: list(m.width, wanted),
+          keepOnScreen: true,
+        };
+      }
       if (!m.compact && height >= SUMMARY_MIN_HEIGHT) return { memory: m };
       const beforeGrowth = { height: m.compact ? m.expandedHeight : height, expanded: !m.compact };
       return {
@@ -154,6 +210,12 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
         apply: list(m.width, Math.max(height, SUMMARY_MIN_HEIGHT)),
         keepOnScreen: true,
       };
+    }
+    case "summaryChanged": {
+      if (!m.beforeGrowth || m.compact || !event.size) return { memory: m };
+      const wanted = fittedHeight(event.fit.list, event.fit.room);
+      if (Math.abs(event.size.height - wanted) <= 2) return { memory: m };
+      return { memory: m, apply: list(m.width, wanted), keepOnScreen: true };
     }
     case "chooserShown": {
       const { size } = event;
@@ -165,7 +227,10 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
     case "layerResized": {
       const { width, height } = event.size;
       const next = { ...m, width: extentOf(width, height, m.compact).width };
-      if (!m.compact && height >= MIN_EXPANDED_HEIGHT) next.expandedHeight = Math.min(height, MAX_HEIGHT);
+      if (!m.compact && height >= MIN_EXPANDED_HEIGHT) {
+        next.expandedHeight = Math.min(height, MAX_HEIGHT);
+        next.heightSettled = true;
+      }
       return { memory: next, apply: next.compact ? bar(next.width) : list(next.width, next.expandedHeight) };
     }
   }

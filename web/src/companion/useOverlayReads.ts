@@ -7,10 +7,11 @@ import { META_LAST_GOOD_KEY } from "../meta/metaKeys";
 import type { LiveMatch } from "./liveMatch";
 import { matchupLine, type MetaOf } from "./overlayModel";
 import { gamesOnDeck, seasonRecord, sessionRecord } from "./overlayRecords";
+import type { Translate } from "./overlayView";
 import { buildSummary } from "./postMatchSummary";
 import { companionSeams, type HistoryMatch, type OverlayGuess } from "./seams";
 
-export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMatch[], withSummary: boolean) {
+export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMatch[], withSummary: boolean, t: Translate) {
   const seams = companionSeams();
   const [metaVersion, setMetaVersion] = useState(0);
   const idsKey = useMemo(() => {
@@ -88,8 +89,8 @@ export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMa
     }
   }, [guessed, records, seams]);
   const summary = useMemo(
-    () => (shown && withSummary ? buildSummary(shown, history, Date.now(), seams.records) : undefined),
-    [shown, withSummary, history, seams],
+    () => (shown && withSummary ? buildSummary(shown, history, Date.now(), seams.records, t) : undefined),
+    [shown, withSummary, history, seams, t],
   );
   return { seams, metaOf, guessed, records, matchup, summary };
 }

@@ -1,8 +1,9 @@
 // The overlay window's size over the life of the page: the stored geometry at start, the user's
-// resizes and toggles, a new match, the summary's growth and the window-mode chooser. The decisions are
-// `sizingStep`'s; this hook reads the window, keeps the memory and applies the extents. A short guard
+// resizes and toggles, a new match, the first expansion fitted to the list, the summary's own height
+// and the window-mode chooser. The decisions are `sizingStep`'s; this hook reads the window (and
+// measures the page), keeps the memory and applies the extents, one change at a time. A short guard
 // after the page's own change keeps the resize it causes from being taken for the user's.
-import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type RefObject } from "react";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
 import { startWindowResize } from "../bridge/window";
@@ -16,10 +17,14 @@ import {
   GUARD_MS,
   keepOnScreen,
   overlaySnapAndSave,
+  readHeightSettled,
+  readRoom,
   readStoredGeometry,
   RESIZE_SAVE_DELAY_MS,
   saveOverlayGeometry,
+  storeHeightSettled,
 } from "./overlaySizing";
+import { measureListFit, measureSummaryFit } from "./listFit";
 import { createMoveSaver } from "./moveSaver";
 import type { LiveMatch } from "./liveMatch";
 import { initialSizing, savedExpanded, sizingStep, type SizingEvent, type SizingStep } from "./sizingMemory";
@@ -32,6 +37,10 @@ export interface OverlaySizingInput {
   // Changes with every applied live update.
   updates: number;
   chooser: boolean;
+  // The post-match summary drawn (a new one when what it shows changed), if any.
+  summary: unknown;
+  // The page's outermost element, measured for the first expansion and the summary.
+  shell: RefObject<HTMLElement | null>;
 }
 
 export interface OverlaySizing {
@@ -47,7 +56,7 @@ export interface OverlaySizing {
   onBarDragStart: () => void;
 }
 
-export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }: OverlaySizingInput): OverlaySizing {
+export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser, summary, shell }: OverlaySizingInput): OverlaySizing {
   const desktop = inDesktopShell();
   const [compact, setCompactState] = useState(() => !prefs.startExpanded);
   const memory = useRef(initialSizing(prefs.startExpanded));
@@ -58,10 +67,36 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
 
   const step = useCallback((event: SizingEvent): SizingStep => {
     const next = sizingStep(memory.current, event);
-    const compactBefore = memory.current.compact;
+    const before = memory.current;
     memory.current = next.memory;
-    if (next.memory.compact !== compactBefore || event.type === "compactSet") setCompactState(next.memory.compact);
+    if (next.memory.compact !== before.compact || event.type === "compactSet") setCompactState(next.memory.compact);
+    if (next.memory.heightSettled && !before.heightSettled) storeHeightSettled();
     return next;
+  }, []);
+
+  // Resolves once the page has drawn its expanded state (the list or the summary), which can then be
+  // measured while the window may still be the bar. A collapse asked for meanwhile ends the wait too
+  // (the caller then finds nothing to measure).
+  const drawnCompact = useRef(compact);
+  const waitingForDrawing = useRef<(() => void)[]>([]);
+  const endWaits = useCallback(() => {
+    for (const resolve of waitingForDrawing.current.splice(0)) resolve();
+  }, []);
+  useLayoutEffect(() => {
+    drawnCompact.current = compact;
+    if (!compact) endWaits();
+  }, [compact, endWaits]);
+  const expandedDrawn = useCallback(
+    () => (drawnCompact.current ? new Promise<void>((resolve) => waitingForDrawing.current.push(resolve)) : Promise.resolve()),
+    [],
+  );
+  // The page's changes of size take turns: each reads the window and applies its extent before the
+  // next begins, so a later one never works from a size an earlier one is about to change.
+  const turns = useRef<Promise<void>>(Promise.resolve());
+  const inTurn = useCallback((task: () => Promise<void>): Promise<void> => {
+    const run = turns.current.then(task).catch(() => undefined);
+    turns.current = run;
+    return run;
   }, []);
   // Applies what a step asks for, then its follow-up.
   const perform = useCallback(
@@ -72,7 +107,13 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
     },
     [step],
   );
-  const setCompact = useCallback((value: boolean) => void step({ type: "compactSet", compact: value }), [step]);
+  const setCompact = useCallback(
+    (value: boolean) => {
+      step({ type: "compactSet", compact: value });
+      if (value) endWaits();
+    },
+    [step, endWaits],
+  );
   const guard = useCallback((ms: number) => {
     const g = guardState.current;
     g.on = true;
@@ -88,11 +129,11 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
   useEffect(() => {
     if (!desktop) return;
     let alive = true;
-    void (async () => {
+    void inTurn(async () => {
       const [stored, size] = await Promise.all([readStoredGeometry(), currentSize()]);
       if (!alive) return;
-      await perform(step({ type: "opened", stored, size, startExpanded: prefsRef.current.startExpanded }));
-    })();
+      await perform(step({ type: "opened", stored, settled: readHeightSettled(), size, startExpanded: prefsRef.current.startExpanded }));
+    });
     const saver = createMoveSaver(() => void overlaySnapAndSave(memory.current.expandedHeight, savedExpanded(memory.current)));
     barSaver.current = saver;
     let resizeTimer: ReturnType<typeof setTimeout> | undefined;
@@ -117,23 +158,43 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
       const g = guardState.current;
       if (g.timer !== undefined) clearTimeout(g.timer);
     };
-  }, [desktop, step, perform, save]);
+  }, [desktop, step, perform, save, inTurn]);
 
-  const setExpanded = useCallback(
-    async (expanded: boolean, remember: boolean, height?: number) => {
-      if (expanded === !memory.current.compact && height === undefined) return;
+  // The state flips at once; the window follows in its turn (`resize`).
+  const wish = useCallback(
+    (expanded: boolean, remember: boolean, height?: number): boolean => {
+      if (expanded === !memory.current.compact && height === undefined) return false;
       if (remember) {
         writeOverlayPrefs({ overlayStartExpanded: expanded });
         reread();
       }
       setCompact(!expanded);
-      if (!inDesktopShell()) return;
+      return true;
+    },
+    [reread, setCompact],
+  );
+  const resize = useCallback(
+    async (expanded: boolean, remember: boolean, height?: number) => {
       guard(GUARD_MS);
       if (!expanded) await perform(step({ type: "collapsed", size: await currentSize() }));
-      else await perform(step({ type: "expanded", height }));
+      else if (height === undefined && !memory.current.heightSettled) {
+        // The first expansion fits the list it has just drawn.
+        await expandedDrawn();
+        if (memory.current.compact) return;
+        const list = measureListFit(shell.current);
+        const room = list ? await readRoom() : undefined;
+        await perform(step({ type: "expanded", fit: list ? { list, room } : undefined }));
+      } else await perform(step({ type: "expanded", height }));
       if (remember) await saveOverlayGeometry(memory.current.expandedHeight, savedExpanded(memory.current));
     },
-    [guard, reread, setCompact, step, perform],
+    [guard, step, perform, expandedDrawn, shell],
+  );
+  const setExpanded = useCallback(
+    async (expanded: boolean, remember: boolean, height?: number) => {
+      if (!wish(expanded, remember, height) || !inDesktopShell()) return;
+      await inTurn(() => resize(expanded, remember, height));
+    },
+    [wish, resize, inTurn],
   );
 
   // A new match: the stored or wished-for size.
@@ -145,21 +206,26 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
       setCompact(!prefsRef.current.startExpanded);
       return;
     }
-    void (async () => {
+    void inTurn(async () => {
       if (memory.current.beforeGrowth) {
         step({ type: "growthDropped" });
-        const shrink = step({ type: "grownShrunk", size: await currentSize() });
-        if (shrink.apply) {
+        const back = step({ type: "summaryLeft", size: await currentSize() });
+        if (back.apply) {
           guard(GUARD_MS);
-          await perform(shrink);
+          await perform(back);
         }
       }
       const stored = await readStoredGeometry();
       const sized = step({ type: "matchSized", stored, startExpanded: prefsRef.current.startExpanded, hasContent: liveHasContent(liveShown) });
       guard(GUARD_MS);
       await perform(sized);
-    })();
-  }, [liveShown, guard, setCompact, step, perform]);
+      // An expansion that waited only for its height to be fitted happens now.
+      if (memory.current.pendingExpand && liveHasContent(liveShown)) {
+        step({ type: "pendingSet", pending: false });
+        if (wish(true, true)) await resize(true, true);
+      }
+    });
+  }, [liveShown, guard, setCompact, step, perform, wish, resize, inTurn]);
 
   // A wished-for expansion waits for the first update with something to show.
   useEffect(() => {
@@ -169,7 +235,7 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
     }
   }, [liveShown, updates, setExpanded, step]);
 
-  // Post-match growth: room for the summary, for this match only.
+  // After a match the window takes the summary's height, for this match only.
   useEffect(() => {
     if (!liveShown || liveShown.phase !== "ended" || !prefs.postMatch) return;
     if (memory.current.grownMatchId === liveShown.matchId) return;
@@ -178,33 +244,58 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser }:
       setCompact(false);
       return;
     }
-    void (async () => {
-      const grow = step({ type: "summaryShown", size: await currentSize() });
+    void inTurn(async () => {
+      // A bar draws the summary first (the memory keeps that it was a bar), to measure it.
+      setCompactState(false);
+      await expandedDrawn();
+      const list = measureSummaryFit(shell.current);
+      const room = list ? await readRoom() : undefined;
+      const grow = step({ type: "summaryShown", size: await currentSize(), fit: list ? { list, room } : undefined });
       if (!grow.apply) return;
       guard(GROWTH_GUARD_MS);
       await perform(grow);
-    })();
-  }, [liveShown, prefs.postMatch, guard, setCompact, step, perform]);
+    });
+  }, [liveShown, prefs.postMatch, guard, setCompact, step, perform, inTurn, expandedDrawn, shell]);
 
-  // The chooser needs room of its own, and gives it back when it goes.
+  // The summary grows once the history with this match has arrived: the window follows it.
+  useEffect(() => {
+    if (!summary || !inDesktopShell() || !liveShown || memory.current.grownMatchId !== liveShown.matchId) return;
+    void inTurn(async () => {
+      const list = measureSummaryFit(shell.current);
+      if (!list) return;
+      const room = await readRoom();
+      const next = step({ type: "summaryChanged", size: await currentSize(), fit: { list, room } });
+      if (!next.apply) return;
+      guard(GROWTH_GUARD_MS);
+      await perform(next);
+    });
+  }, [summary, liveShown, guard, step, perform, inTurn, shell]);
+
+  // The chooser needs room of its own, and gives it back when it goes. Each takes its turn after what
+  // the new match asked for; a chooser already answered takes no room.
+  const chooserUp = useRef(chooser);
+  chooserUp.current = chooser;
   useEffect(() => {
     if (!chooser || !inDesktopShell()) return;
-    void (async () => {
+    void inTurn(async () => {
+      if (!chooserUp.current) return;
       const room = step({ type: "chooserShown", size: await currentSize() });
       if (!room.apply) return;
       guard(GUARD_MS);
       await perform(room);
-    })();
-  }, [chooser, guard, step, perform]);
+    });
+  }, [chooser, guard, step, perform, inTurn]);
   const chooserWasShown = useRef(false);
   useEffect(() => {
     if (chooser) chooserWasShown.current = true;
     else if (chooserWasShown.current && inDesktopShell()) {
       chooserWasShown.current = false;
-      guard(GUARD_MS);
-      void perform(step({ type: "chooserGone" }));
+      void inTurn(async () => {
+        guard(GUARD_MS);
+        await perform(step({ type: "chooserGone" }));
+      });
     }
-  }, [chooser, guard, step, perform]);
+  }, [chooser, guard, step, perform, inTurn]);
 
   const onResizeHandle = (edge: string) => (event: ReactMouseEvent) => {
     if (event.button !== 0) return;
