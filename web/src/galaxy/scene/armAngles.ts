@@ -1,0 +1,36 @@
+// The directions of the five colour arms as the stars lie now: the minimap's wedges point along them.
+// Measured from the mono-coloured printings' horizontal directions; a colour whose stars point nowhere
+// in particular (a mean shorter than 0.15) keeps its last angle.
+import { COLOURS, type Colour } from "./arms";
+
+export type ArmAngles = Record<Colour, number>;
+
+export const DEFAULT_ARM_ANGLES: Readonly<ArmAngles> = { W: 0, U: (2 * Math.PI) / 5, B: (4 * Math.PI) / 5, R: (6 * Math.PI) / 5, G: (8 * Math.PI) / 5 };
+
+const MONO: Readonly<Record<number, number>> = { 1: 0, 2: 1, 4: 2, 8: 3, 16: 4 };
+
+export function measureArmAngles(positions: Float32Array, identity: Uint8Array, previous: Readonly<ArmAngles>): ArmAngles {
+  const sx = new Float64Array(5);
+  const sz = new Float64Array(5);
+  const n = new Uint32Array(5);
+  for (let i = 0; i < identity.length; i++) {
+    const c = MONO[identity[i]! & 31];
+    if (c === undefined) continue;
+    const x = positions[3 * i]!;
+    const z = positions[3 * i + 2]!;
+    const len = Math.hypot(x, z);
+    if (len === 0) continue;
+    sx[c] += x / len;
+    sz[c] += z / len;
+    n[c]++;
+  }
+  const out = { ...previous };
+  COLOURS.forEach((colour, c) => {
+    if (n[c]! > 0 && Math.hypot(sx[c]!, sz[c]!) / n[c]! >= 0.15) out[colour] = Math.atan2(sz[c]!, sx[c]!);
+  });
+  return out;
+}
+
+/** Whether any angle moved by more than 0.0001 (smaller changes are not worth telling the store). */
+export const armAnglesChanged = (a: Readonly<ArmAngles>, b: Readonly<ArmAngles>): boolean =>
+  COLOURS.some((c) => Math.abs(a[c] - b[c]) > 0.0001);
