@@ -1,11 +1,9 @@
 // The directions of the five colour arms as the stars lie now: the minimap's wedges point along them.
 // Measured from the mono-coloured printings' horizontal directions; a colour whose stars point nowhere
 // in particular (a mean shorter than 0.15) keeps its last angle.
-import { COLOURS, type Colour } from "./arms";
+import { COLOR_ORDER, type ColorLetter } from "../data/columns.mjs";
 
-export type ArmAngles = Record<Colour, number>;
-
-export const DEFAULT_ARM_ANGLES: Readonly<ArmAngles> = { W: 0, U: (2 * Math.PI) / 5, B: (4 * Math.PI) / 5, R: (6 * Math.PI) / 5, G: (8 * Math.PI) / 5 };
+export type ArmAngles = Record<ColorLetter, number>;
 
 const MONO: Readonly<Record<number, number>> = { 1: 0, 2: 1, 4: 2, 8: 3, 16: 4 };
 
@@ -25,7 +23,7 @@ export function measureArmAngles(positions: Float32Array, identity: Uint8Array, 
     n[c]++;
   }
   const out = { ...previous };
-  COLOURS.forEach((colour, c) => {
+  COLOR_ORDER.forEach((colour, c) => {
     if (n[c]! > 0 && Math.hypot(sx[c]!, sz[c]!) / n[c]! >= 0.15) out[colour] = Math.atan2(sz[c]!, sx[c]!);
   });
   return out;
@@ -33,4 +31,4 @@ export function measureArmAngles(positions: Float32Array, identity: Uint8Array, 
 
 /** Whether any angle moved by more than 0.0001 (smaller changes are not worth telling the store). */
 export const armAnglesChanged = (a: Readonly<ArmAngles>, b: Readonly<ArmAngles>): boolean =>
-  COLOURS.some((c) => Math.abs(a[c] - b[c]) > 0.0001);
+  COLOR_ORDER.some((c) => Math.abs(a[c] - b[c]) > 0.0001);

@@ -1,12 +1,10 @@
 // The colour arms: each of the 32 colour identities (bits W 1, U 2, B 4, R 8, G 16) has a direction
 // in the disc, a height band and its number of colours. Every layout that sorts by colour reads them.
+import { COLOR_ORDER } from "../data/columns.mjs";
 import { hash } from "./jitter";
 
-export const COLOURS = ["W", "U", "B", "R", "G"] as const;
-export type Colour = (typeof COLOURS)[number];
-
 /** The base angle of each colour's arm, in WUBRG order around the disc. */
-export const BASE_ANGLES: readonly number[] = COLOURS.map((_, c) => (c * 2 * Math.PI) / 5);
+export const BASE_ANGLES: readonly number[] = COLOR_ORDER.map((_, c) => (c * 2 * Math.PI) / 5);
 
 export interface ArmTable {
   /** Arm angle per identity value (radians). */
@@ -42,6 +40,3 @@ function buildArms(): ArmTable {
 }
 
 export const ARMS: ArmTable = buildArms();
-
-/** Bit of a colour letter in the identity mask. */
-export const colourBit = (c: Colour): number => 1 << COLOURS.indexOf(c);

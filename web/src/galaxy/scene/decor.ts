@@ -1,6 +1,6 @@
 // The numbers behind the decorations: the selected card's printing trail, the era rings of the galaxy
 // layout, and how dense the nebula and the core glow are for what is shown.
-import type { LayoutName } from "./layouts";
+import type { Layout } from "../app/store";
 
 export const TRAIL_POINTS = 48;
 
@@ -47,7 +47,7 @@ export function trailPoints(positions: Float32Array, printings: readonly number[
 export const trailColour = (rgb: readonly [number, number, number]): [number, number, number] =>
   rgb.map((c) => Math.min(1, c * 1.25 + 0.22)) as [number, number, number];
 
-export const TRAIL_LAYOUTS: ReadonlySet<LayoutName> = new Set(["galaxy", "timeline", "price"]);
+export const TRAIL_LAYOUTS: ReadonlySet<Layout> = new Set(["galaxy", "timeline", "price"]);
 
 export interface EraRing {
   label: string;
@@ -86,7 +86,7 @@ export function eraRings(newestYear: number, firstRank: (year: number) => number
 export const distanceFade = (distance: number, from: number, to: number): number => Math.min(1, Math.max(0, (distance - from) / (to - from)));
 
 export interface DensityInput {
-  layout: LayoutName;
+  layout: Layout;
   showNebula: boolean;
   matchCount: number;
   total: number;
@@ -95,7 +95,7 @@ export interface DensityInput {
   selected: boolean;
 }
 
-const NEBULA_BY_LAYOUT: Readonly<Record<LayoutName, number>> = { galaxy: 1, sets: 0.42, timeline: 0.7, colorwheel: 0.75, sphere: 0.75, price: 0.75 };
+const NEBULA_BY_LAYOUT: Readonly<Record<Layout, number>> = { galaxy: 1, sets: 0.42, timeline: 0.7, colorwheel: 0.75, sphere: 0.75, price: 0.75 };
 
 /** The densities the nebula and the core glow ease towards: fainter as the sky narrows. */
 export function densityGoals(d: DensityInput): { nebula: number; core: number } {

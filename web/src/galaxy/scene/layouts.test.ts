@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { ARMS } from "./arms";
-import { boundRadius, framingDistance, LAYOUTS, LayoutBook, layoutPositions, setClusters } from "./layouts";
+import { LAYOUTS } from "../app/store";
+import { boundRadius, framingDistance, LayoutBook, layoutPositions, setClusters } from "./layouts";
 import { computeRanks, priceOrder, releaseOrder } from "./ranks";
-import { dayOfYear, starCatalogue, type StarRow } from "./starFixture";
+import { dayOfYear, starUniverse, type StarRow } from "./starFixture";
 
-const ARTIFACT = 8;
 const radial = (p: Float32Array, i: number) => Math.hypot(p[3 * i]!, p[3 * i + 2]!);
 const angleOf = (p: Float32Array, i: number) => Math.atan2(p[3 * i + 2]!, p[3 * i]!);
 const angleGap = (a: number, b: number) => Math.abs(Math.atan2(Math.sin(a - b), Math.cos(a - b)));
@@ -15,7 +15,7 @@ describe("ranks", () => {
   });
 
   it("ranks within each year and orders sets by release", () => {
-    const cat = starCatalogue([
+    const cat = starUniverse([
       { day: dayOfYear(2000, 10), set: 1 },
       { day: dayOfYear(2000, 3), set: 1 },
       { day: dayOfYear(2001, 0), set: 0 },
@@ -31,12 +31,13 @@ describe("ranks", () => {
   it("ranks prices dearest first, ties by index, and leaves unpriced, negative and non-finite out", () => {
     const prices = Float32Array.from([3, 0, 10, 3, NaN, -2, Infinity, 0.25]);
     expect(Array.from(priceOrder(prices))).toEqual([2, 0, 3, 7]);
-    const cat = starCatalogue(Array.from(prices, (price) => ({ price })));
+    const cat = starUniverse(Array.from(prices, () => ({})));
+    cat.col.price.set(prices);
     expect(Array.from(computeRanks(cat).priceRank(), (r) => (r < 0 ? r : Math.round(r * 3)))).toEqual([1, -1, 0, 2, -1, -1, -1, 3]);
   });
 
   it("copes with a single printing", () => {
-    const ranks = computeRanks(starCatalogue([{ price: 4 }]));
+    const ranks = computeRanks(starUniverse([{ price: 4 }]));
     expect([ranks.chronoRank[0], ranks.yearRank[0], ranks.priceRank()[0]]).toEqual([0, 0, 0]);
   });
 });
@@ -50,13 +51,13 @@ for (let i = 0; i < 640; i++) {
     oracle: i % 200,
     set: i % 9,
     day: dayOfYear(1993 + (i % 31), (i * 37) % 360),
-    cmc: i % 13 === 0 ? 255 : i % 40,
-    rarity: i % 7,
+    cmc: i % 13 === 0 ? null : i % 40,
+    rarity: i % 6,
     popularity: (i * 977) % 65536,
     price: i % 5 === 0 ? 0 : (i % 50) * 1.7,
   });
 }
-const sky = starCatalogue(rows);
+const sky = starUniverse(rows);
 const ranks = computeRanks(sky);
 
 describe("layouts", () => {
@@ -71,7 +72,7 @@ describe("layouts", () => {
   it("puts a colourless artifact in the diffuse disc and a colourless land beside its arm", () => {
     // Many copies at one release day, so only the jitter spreads them.
     const many = (row: StarRow) => Array.from({ length: 400 }, (_, k) => ({ ...row, oracle: k }));
-    const cat = starCatalogue([...many({ types: ARTIFACT, day: 5000 }), ...many({ land: true, day: 5000 })]);
+    const cat = starUniverse([...many({ types: ["artifact"], day: 5000 }), ...many({ land: true, day: 5000 })]);
     const catRanks = computeRanks(cat);
     const p = layoutPositions("galaxy", cat, catRanks);
     let artifactOff = 0;
@@ -98,7 +99,7 @@ describe("layouts", () => {
   });
 
   it("puts the oldest printing at radius 30 and the newest at 320 in the galaxy", () => {
-    const cat = starCatalogue([{ identity: 2, day: 0 }, { identity: 2, day: 9000 }]);
+    const cat = starUniverse([{ identity: 2, day: 0 }, { identity: 2, day: 9000 }]);
     const p = layoutPositions("galaxy", cat, computeRanks(cat));
     expect(radial(p, 0)).toBeCloseTo(30, 3);
     expect(radial(p, 1)).toBeCloseTo(320, 3);
@@ -115,10 +116,10 @@ describe("layouts", () => {
   });
 
   it("rings the timeline by year and lays mana value out in height", () => {
-    const cat = starCatalogue([
+    const cat = starUniverse([
       { day: dayOfYear(1995), cmc: 0 },
       { day: dayOfYear(2005), cmc: 16 },
-      { day: dayOfYear(2005), cmc: 255 },
+      { day: dayOfYear(2005), cmc: null },
     ]);
     const p = layoutPositions("timeline", cat, computeRanks(cat));
     expect(radial(p, 0)).toBeCloseTo(40, -0.5);
@@ -129,14 +130,16 @@ describe("layouts", () => {
   });
 
   it("shells the sphere by rarity", () => {
-    const cat = starCatalogue([0, 1, 2, 3, 4, 5, 6].map((rarity) => ({ rarity, identity: 1 })));
+    const cat = starUniverse([0, 1, 2, 3, 4, 5].map((rarity) => ({ rarity, identity: 1 })));
     const p = layoutPositions("sphere", cat, computeRanks(cat));
     const r = (i: number) => Math.hypot(p[3 * i]!, p[3 * i + 1]!, p[3 * i + 2]!);
-    [300, 232, 168, 104, 136, 136, 300].forEach((shell, i) => expect(Math.abs(r(i) - shell)).toBeLessThan(19.5));
+    [300, 232, 168, 104, 136, 136].forEach((shell, i) => expect(Math.abs(r(i) - shell)).toBeLessThan(19.5));
   });
 
-  it("rings the unpriced beyond the priced in the price layout, whatever their price reads", () => {
-    const cat = starCatalogue([{ price: 100 }, { price: 0.1 }, { price: 0 }, { price: NaN }, { price: -5 }]);
+  it("rings the unpriced beyond the priced in the price layout", () => {
+    const cat = starUniverse([{ price: 100 }, { price: 0.1 }, { price: 0 }, { price: 0 }, { price: 0 }]);
+    // A damaged catalogue's price column (the catalogue reads these as 0; the layout must not turn NaN).
+    cat.col.price.set([NaN, -5], 3);
     const p = layoutPositions("price", cat, computeRanks(cat));
     expect(radial(p, 0)).toBeCloseTo(14, 3);
     expect(radial(p, 1)).toBeCloseTo(320, 3);

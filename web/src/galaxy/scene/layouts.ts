@@ -1,20 +1,17 @@
 // Where each printing sits in each of the six layouts (x and z horizontal, y up). Each layout is a
 // pure function of the catalogue and its ranks into one Float32Array of x, y, z per printing; the
 // jitter streams make them the same on every run. `LayoutBook` makes each on first use and keeps it.
+import type { Layout } from "../app/store";
+import { TYPE_BITS, UNKNOWN_CMC } from "../data/columns.mjs";
+import type { Universe } from "../data/universe";
 import { ARMS } from "./arms";
-import type { StarCatalogue } from "./catalogue";
-import { TYPE_LAND, UNKNOWN_CMC } from "./catalogue";
 import { hash, salt } from "./jitter";
 import { computeRanks, isPriced, type Ranks } from "./ranks";
 
-export const LAYOUTS = ["galaxy", "timeline", "sets", "colorwheel", "sphere", "price"] as const;
-export type LayoutName = (typeof LAYOUTS)[number];
-
-export const isLayoutName = (value: unknown): value is LayoutName =>
-  typeof value === "string" && (LAYOUTS as readonly string[]).includes(value);
+const TYPE_LAND = TYPE_BITS.land;
 
 /** The camera elevation each layout is framed at. */
-export const FRAMING_ELEVATION: Readonly<Record<LayoutName, number>> = {
+export const FRAMING_ELEVATION: Readonly<Record<Layout, number>> = {
   galaxy: 1.07,
   timeline: 0.72,
   sets: 1,
@@ -36,7 +33,7 @@ const w = (i: number, a: readonly [number, number, number]): number =>
 const u = (i: number, s: number): number => hash((i ^ s) >>> 0);
 const manaHeight = (cmc: number): number => (cmc === UNKNOWN_CMC ? 3 : Math.min(cmc, 16)) - 4;
 
-function galaxy(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
+function galaxy(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const { colorIdentity, typeMask, oracleIdx, setIdx } = cat.col;
   const s11 = salt(11);
   const w3 = wobbleSalts(3);
@@ -66,7 +63,7 @@ function galaxy(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
   }
 }
 
-function timeline(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
+function timeline(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const { cmc } = cat.col;
   const w13 = wobbleSalts(13);
   const w19 = wobbleSalts(19);
@@ -81,7 +78,7 @@ function timeline(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
 }
 
 /** The centre (x, y, z) and cluster radius of every set in the "sets" layout. */
-export function setClusters(cat: StarCatalogue, ranks: Ranks): Float64Array {
+export function setClusters(cat: Universe, ranks: Ranks): Float64Array {
   const sets = cat.meta.sets;
   const out = new Float64Array(4 * sets.length);
   for (let s = 0; s < sets.length; s++) {
@@ -96,7 +93,7 @@ export function setClusters(cat: StarCatalogue, ranks: Ranks): Float64Array {
   return out;
 }
 
-function sets(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
+function sets(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const { setIdx } = cat.col;
   const clusters = setClusters(cat, ranks);
   const s23 = salt(23);
@@ -114,7 +111,7 @@ function sets(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
   }
 }
 
-function colorwheel(cat: StarCatalogue, _ranks: Ranks, out: Float32Array): void {
+function colorwheel(cat: Universe, _ranks: Ranks, out: Float32Array): void {
   const { colorIdentity, typeMask, cmc } = cat.col;
   const s37 = salt(37);
   const w41 = wobbleSalts(41);
@@ -141,7 +138,7 @@ const SHELL_BY_RARITY: Readonly<Record<string, number>> = {
   bonus: 136,
 };
 
-function sphere(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
+function sphere(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const { colorIdentity, rarity } = cat.col;
   const shell = cat.meta.rarities.map((name) => SHELL_BY_RARITY[name] ?? 300);
   const w53 = wobbleSalts(53);
@@ -159,7 +156,7 @@ function sphere(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
   }
 }
 
-function price(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
+function price(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const { colorIdentity, price: prices } = cat.col;
   const rank = ranks.priceRank();
   const s73 = salt(73);
@@ -184,7 +181,7 @@ function price(cat: StarCatalogue, ranks: Ranks, out: Float32Array): void {
   }
 }
 
-const BUILDERS: Readonly<Record<LayoutName, (cat: StarCatalogue, ranks: Ranks, out: Float32Array) => void>> = {
+const BUILDERS: Readonly<Record<Layout, (cat: Universe, ranks: Ranks, out: Float32Array) => void>> = {
   galaxy,
   timeline,
   sets,
@@ -194,7 +191,7 @@ const BUILDERS: Readonly<Record<LayoutName, (cat: StarCatalogue, ranks: Ranks, o
 };
 
 /** The positions of every printing in one layout: x, y, z per printing. */
-export function layoutPositions(layout: LayoutName, cat: StarCatalogue, ranks: Ranks): Float32Array {
+export function layoutPositions(layout: Layout, cat: Universe, ranks: Ranks): Float32Array {
   const out = new Float32Array(3 * cat.count);
   BUILDERS[layout](cat, ranks, out);
   return out;
@@ -217,8 +214,8 @@ export function framingDistance(bound: number, aspect: number): number {
   return Math.max(bound / Math.sin(t), bound / Math.sin(horizontal)) * 1.04;
 }
 
-export interface Layout {
-  name: LayoutName;
+export interface PlacedLayout {
+  name: Layout;
   positions: Float32Array;
   bound: number;
 }
@@ -226,13 +223,13 @@ export interface Layout {
 /** The six layouts of one catalogue, each made when first asked for. */
 export class LayoutBook {
   readonly ranks: Ranks;
-  private readonly made = new Map<LayoutName, Layout>();
+  private readonly made = new Map<Layout, PlacedLayout>();
 
-  constructor(private readonly cat: StarCatalogue) {
+  constructor(private readonly cat: Universe) {
     this.ranks = computeRanks(cat);
   }
 
-  get(name: LayoutName): Layout {
+  get(name: Layout): PlacedLayout {
     let layout = this.made.get(name);
     if (!layout) {
       const positions = layoutPositions(name, this.cat, this.ranks);

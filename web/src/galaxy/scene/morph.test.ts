@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { armAnglesChanged, DEFAULT_ARM_ANGLES, measureArmAngles } from "./armAngles";
+import { initialState } from "../app/store";
+import { armAnglesChanged, measureArmAngles } from "./armAngles";
 import { Fade, Morph, MORPH_SECONDS, smootherstep } from "./morph";
 
 describe("layout morph", () => {
@@ -48,6 +49,7 @@ describe("filter fade", () => {
 });
 
 describe("arm angles", () => {
+  const DEFAULT_ARM_ANGLES = initialState().armAngles;
   it("measures each mono colour's mean direction and keeps a colour without one", () => {
     const positions = Float32Array.from([1, 0, 1, 2, 5, 2, 0, 0, -3, 1, 0, 0, -1, 0, 0]);
     const identity = Uint8Array.from([1, 1, 2, 4, 4]);

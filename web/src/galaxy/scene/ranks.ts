@@ -1,7 +1,7 @@
 // Orders that several layouts share, computed once per catalogue: release order overall and within a
 // year, set order, and (only when the price layout first asks) price order. Release days are 16-bit,
 // so release order is a counting sort: linear, and stable, which gives the "ties by index" rule free.
-import type { StarCatalogue } from "./catalogue";
+import type { Universe } from "../data/universe";
 
 export interface Ranks {
   /** Release order of each printing, 0 (oldest) to 1 (newest). */
@@ -61,7 +61,7 @@ export function priceOrder(prices: Float32Array): Uint32Array {
   return order.sort((a, b) => prices[b]! - prices[a]! || a - b);
 }
 
-export function computeRanks(cat: StarCatalogue): Ranks {
+export function computeRanks(cat: Universe): Ranks {
   const n = cat.count;
   const { releaseDay, setIdx, price } = cat.col;
   const order = releaseOrder(releaseDay.subarray(0, n));

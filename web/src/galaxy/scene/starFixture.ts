@@ -1,64 +1,53 @@
-// Hand-made printings for the scene's tests: each row names only what a case is about; the rest
-// takes plain defaults.
-import type { StarCatalogue, StarSet } from "./catalogue";
+// Small catalogues for the scene's tests, made with the catalogue's own writer: each row names only
+// what a case is about (identity bits, release day, price…); the rest takes plain defaults.
+import { COLOR_ORDER, DAY_MS, DAY_ZERO_MS, RARITIES, type TypeName } from "../data/columns.mjs";
+import { Universe } from "../data/universe";
+import { buildCatalogue, type PrintingRecord } from "../data/writer.mjs";
 
 export interface StarRow {
   identity?: number;
   land?: boolean;
-  types?: number;
+  types?: TypeName[];
   oracle?: number;
   set?: number;
   day?: number;
-  cmc?: number;
+  cmc?: number | null;
   rarity?: number;
   popularity?: number;
   price?: number;
-  formats?: number;
+  formats?: string[];
+  name?: string;
 }
 
-const DAY_MS = 86400000;
-const EPOCH = Date.UTC(1993, 0, 1);
-export const yearOfDay = (day: number): number => new Date(EPOCH + day * DAY_MS).getUTCFullYear();
-export const dayOfYear = (year: number, dayInYear = 0): number => Math.round((Date.UTC(year, 0, 1) - EPOCH) / DAY_MS) + dayInYear;
+export const dateOfDay = (day: number): string => new Date(DAY_ZERO_MS + day * DAY_MS).toISOString().slice(0, 10);
+export const dayOfYear = (year: number, dayInYear = 0): number => Math.round((Date.UTC(year, 0, 1) - DAY_ZERO_MS) / DAY_MS) + dayInYear;
 
-export const RARITIES = ["common", "uncommon", "rare", "mythic", "special", "bonus"];
+const letters = (bits: number): string => COLOR_ORDER.filter((_, c) => bits & (1 << c)).join("");
+const hexId = (n: number): string => {
+  const h = n.toString(16).padStart(32, "0");
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+};
 
-export function starCatalogue(rows: readonly StarRow[], sets?: StarSet[]): StarCatalogue {
-  const n = rows.length;
-  const col = {
-    nameIdx: new Uint32Array(n),
-    setIdx: new Uint16Array(n),
-    oracleIdx: new Uint32Array(n),
-    colorIdentity: new Uint8Array(n),
-    typeMask: new Uint16Array(n),
-    formatMask: new Uint16Array(n),
-    rarity: new Uint8Array(n),
-    cmc: new Uint8Array(n),
-    releaseDay: new Uint16Array(n),
-    popularity: new Uint16Array(n),
-    price: new Float32Array(n),
-  };
-  let setCount = 1;
-  rows.forEach((row, i) => {
-    col.nameIdx[i] = row.oracle ?? i;
-    col.oracleIdx[i] = row.oracle ?? i;
-    col.setIdx[i] = row.set ?? 0;
-    col.colorIdentity[i] = row.identity ?? 0;
-    col.typeMask[i] = (row.types ?? 1) | (row.land ? 32 : 0);
-    col.formatMask[i] = row.formats ?? 0;
-    col.rarity[i] = row.rarity ?? 0;
-    col.cmc[i] = row.cmc ?? 2;
-    col.releaseDay[i] = row.day ?? 0;
-    col.popularity[i] = row.popularity ?? 1000;
-    col.price[i] = row.price ?? 0;
-    setCount = Math.max(setCount, (row.set ?? 0) + 1);
+export function starUniverse(rows: readonly StarRow[]): Universe {
+  const setCount = Math.max(1, ...rows.map((r) => (r.set ?? 0) + 1));
+  const sets = Array.from({ length: setCount }, (_, s) => {
+    const days = rows.filter((r) => (r.set ?? 0) === s).map((r) => r.day ?? 0);
+    return { code: `s${s}`, name: `Set ${s}`, type: ["expansion", "core", "promo", "token", "commander", "box"][s % 6]!, released: dateOfDay(days.length ? Math.min(...days) : 0) };
   });
-  const year = Uint16Array.from(col.releaseDay, yearOfDay);
-  const madeSets =
-    sets ??
-    Array.from({ length: setCount }, (_, s) => {
-      const days = rows.filter((r) => (r.set ?? 0) === s).map((r) => r.day ?? 0);
-      return { code: `s${s}`, name: `Set ${s}`, type: s % 24, released: days.length ? Math.min(...days) : 0, count: days.length };
-    });
-  return { count: n, col, year, meta: { sets: madeSets, rarities: RARITIES } };
+  const printings: PrintingRecord[] = rows.map((row, i) => ({
+    id: hexId(i + 1),
+    name: row.name ?? `Card ${row.oracle ?? i}`,
+    set: `s${row.set ?? 0}`,
+    oracle: row.oracle ?? i,
+    colorIdentity: letters(row.identity ?? 0),
+    types: [...(row.types ?? ["creature"]), ...(row.land ? (["land"] as TypeName[]) : [])],
+    formats: row.formats ?? [],
+    rarity: RARITIES[row.rarity ?? 0],
+    cmc: row.cmc === undefined ? 2 : row.cmc,
+    released: dateOfDay(row.day ?? 0),
+    popularity: row.popularity ?? 1000,
+    price: row.price ?? 0,
+  }));
+  const { meta, bin } = buildCatalogue({ generatedAt: "2026-12-01T00:00:00Z", sets, printings });
+  return new Universe(meta, bin);
 }

@@ -1,8 +1,8 @@
 // How each printing looks as a star, computed once: colour from its identity, size and brightness from
 // its popularity and rarity, and a twinkle seed so neighbours do not pulse in step.
 import { ARMS } from "./arms";
-import type { StarCatalogue } from "./catalogue";
-import { TYPE_LAND } from "./catalogue";
+import { TYPE_BITS } from "../data/columns.mjs";
+import type { Universe } from "../data/universe";
 import { hash } from "./jitter";
 
 export type Rgb = readonly [number, number, number];
@@ -69,7 +69,7 @@ export interface StarLook {
   twinkle: Float32Array;
 }
 
-export function starLooks(cat: StarCatalogue): StarLook {
+export function starLooks(cat: Universe): StarLook {
   const n = cat.count;
   const { colorIdentity, typeMask, popularity, rarity } = cat.col;
   const factors = cat.meta.rarities.map(rarityFactor);
@@ -85,7 +85,7 @@ export function starLooks(cat: StarCatalogue): StarLook {
   const sizeBrightness = new Float32Array(2 * n);
   const twinkle = new Float32Array(n);
   for (let i = 0; i < n; i++) {
-    const p = 3 * ((colorIdentity[i]! & 31) * 2 + ((typeMask[i]! & TYPE_LAND) !== 0 ? 1 : 0));
+    const p = 3 * ((colorIdentity[i]! & 31) * 2 + ((typeMask[i]! & TYPE_BITS.land) !== 0 ? 1 : 0));
     colour[3 * i] = palette[p]!;
     colour[3 * i + 1] = palette[p + 1]!;
     colour[3 * i + 2] = palette[p + 2]!;
