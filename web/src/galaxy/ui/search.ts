@@ -104,7 +104,8 @@ export function searchField(ui: Ui): SearchField {
       const n = list.children.length;
       if (n === 0) return;
       list.hidden = false;
-      active = e.key === "ArrowDown" ? (active + 1) % n : (active - 1 + n) % n;
+      if (e.key === "ArrowDown") active = (active + 1) % n;
+      else active = active <= 0 ? n - 1 : active - 1;
       markActive();
       rows()[active]?.scrollIntoView?.({ block: "nearest" });
     } else if (e.key === "Enter") {
