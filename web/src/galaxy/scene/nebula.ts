@@ -54,7 +54,7 @@ const MARCH_FRAGMENT = /* glsl */ `
         along += a;
       }
       float g = disc * (0.3 + 0.7 * min(1.0, along)) * cloud * galaxyWeight;
-      colour += (tint / max(along, 0.001) * 0.7 + vec3(0.3, 0.25, 0.4)) * g;
+      colour += (tint / max(along, 0.001) * 1.1 + vec3(0.45, 0.36, 0.55)) * g;
       density += g;
     }
     if (setsWeight > 0.001) {
@@ -93,7 +93,7 @@ const MARCH_FRAGMENT = /* glsl */ `
       through *= exp(-here.a * dt * 0.006);
       t += dt;
     }
-    gl_FragColor = vec4(light * 0.0045, 1.0);
+    gl_FragColor = vec4(light * 0.006, 1.0);
   }
 `;
 
