@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ARMS } from "./arms";
+import { putPolar } from "./circle";
 import { hash, unit, wobble, wobbleSalted, salt } from "./jitter";
 
 describe("jitter", () => {
@@ -49,5 +50,17 @@ describe("colour arms", () => {
     expect(ARMS.angle[0]).toBeCloseTo(hash(0) * TAU, 12);
     expect(ARMS.angle[31]).toBeCloseTo(hash(31 * 7919) * TAU, 12);
     expect(ARMS.band[31]).toBe(-36);
+  });
+});
+
+describe("points on a circle", () => {
+  it("match the built-in sine and cosine within 3e-8 over many turns, both signs", () => {
+    const exact = new Float64Array(3);
+    let worst = 0;
+    for (let a = -40; a <= 40; a += 0.000731) {
+      putPolar(exact, 0, a, 1);
+      worst = Math.max(worst, Math.abs(exact[0]! - Math.cos(a)), Math.abs(exact[2]! - Math.sin(a)));
+    }
+    expect(worst).toBeLessThan(3e-8);
   });
 });

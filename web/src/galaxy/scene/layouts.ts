@@ -5,8 +5,18 @@ import type { Layout } from "../app/store";
 import { TYPE_BITS, UNKNOWN_CMC } from "../data/columns.mjs";
 import type { Universe } from "../data/universe";
 import { ARMS } from "./arms";
-import { hash, salt } from "./jitter";
+import { putPolar } from "./circle";
+import { hash as jitterHash, salt } from "./jitter";
 import { computeRanks, isPriced, type Ranks } from "./ranks";
+
+// Bound once here: the loops below call it a million times, and a call through the module's namespace
+// (the way test runners load modules) costs several times more.
+const hash = jitterHash;
+const polar = putPolar;
+const ARM_ANGLE = ARMS.angle;
+const ARM_BAND = ARMS.band;
+const ARM_COUNT = ARMS.count;
+const NO_CMC = UNKNOWN_CMC;
 
 const TYPE_LAND = TYPE_BITS.land;
 
@@ -31,7 +41,7 @@ const wobbleSalts = (s: number): [number, number, number] => [salt(s), salt(s + 
 const w = (i: number, a: readonly [number, number, number]): number =>
   hash((i ^ a[0]) >>> 0) + hash((i ^ a[1]) >>> 0) + hash((i ^ a[2]) >>> 0) - 1.5;
 const u = (i: number, s: number): number => hash((i ^ s) >>> 0);
-const manaHeight = (cmc: number): number => (cmc === UNKNOWN_CMC ? 3 : Math.min(cmc, 16)) - 4;
+const manaHeight = (cmc: number): number => (cmc === NO_CMC ? 3 : Math.min(cmc, 16)) - 4;
 
 function galaxy(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const { colorIdentity, typeMask, oracleIdx, setIdx } = cat.col;
@@ -41,10 +51,11 @@ function galaxy(cat: Universe, ranks: Ranks, out: Float32Array): void {
   // One jitter per set, so each set's printings lean the same way off their arm.
   const setLean = new Float64Array(cat.meta.sets.length);
   for (let s = 0; s < setLean.length; s++) setLean[s] = (hash(Math.imul(s, 2654435761) >>> 0) - 0.5) * 0.22;
+  const chrono = ranks.chronoRank;
   for (let i = 0; i < cat.count; i++) {
     const v = colorIdentity[i]! & 31;
     const land = (typeMask[i]! & TYPE_LAND) !== 0;
-    let r = 30 + 290 * Math.sqrt(ranks.chronoRank[i]!);
+    let r = 30 + 290 * Math.sqrt(chrono[i]!);
     let angle: number;
     let spread: number;
     if (v === 0 && !land) {
@@ -52,14 +63,12 @@ function galaxy(cat: Universe, ranks: Ranks, out: Float32Array): void {
       angle = u(oracleIdx[i]!, s11) * TAU;
       spread = 26 + 0.09 * r;
     } else {
-      angle = ARMS.angle[v]! + (setLean[setIdx[i]!] ?? 0) + w(i, w3) * 0.19;
+      angle = ARM_ANGLE[v]! + setLean[setIdx[i]!]! + w(i, w3) * 0.19;
       spread = 7 + 0.028 * r;
       if (land) r *= 1.06;
     }
-    angle += r * 0.0092;
-    out[3 * i] = Math.cos(angle) * r;
-    out[3 * i + 1] = ARMS.band[v]! * 0.5 + w(i, w7) * spread;
-    out[3 * i + 2] = Math.sin(angle) * r;
+    polar(out, 3 * i, angle + r * 0.0092, r);
+    out[3 * i + 1] = ARM_BAND[v]! * 0.5 + w(i, w7) * spread;
   }
 }
 
@@ -68,12 +77,12 @@ function timeline(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const w13 = wobbleSalts(13);
   const w19 = wobbleSalts(19);
   const w23 = wobbleSalts(23);
+  const { year } = cat;
+  const { yearRank, yearMin } = ranks;
   for (let i = 0; i < cat.count; i++) {
-    const r = 40 + (cat.year[i]! - ranks.yearMin) * 22 + w(i, w13) * 2.2;
-    const angle = ranks.yearRank[i]! * TAU + w(i, w23) * 0.01;
-    out[3 * i] = Math.cos(angle) * r;
+    const r = 40 + (year[i]! - yearMin) * 22 + w(i, w13) * 2.2;
+    polar(out, 3 * i, yearRank[i]! * TAU + w(i, w23) * 0.01, r);
     out[3 * i + 1] = manaHeight(cmc[i]!) * 3.2 + w(i, w19) * 1.8;
-    out[3 * i + 2] = Math.sin(angle) * r;
   }
 }
 
@@ -104,10 +113,10 @@ function sets(cat: Universe, ranks: Ranks, out: Float32Array): void {
     const d = (clusters[c + 3] ?? 0) * Math.cbrt(u(i, s23));
     const cosPolar = 2 * u(i, s29) - 1;
     const sinPolar = Math.sqrt(Math.max(0, 1 - cosPolar * cosPolar));
-    const azimuth = u(i, s31) * TAU;
-    out[3 * i] = (clusters[c] ?? 0) + d * sinPolar * Math.cos(azimuth);
+    polar(out, 3 * i, u(i, s31) * TAU, d * sinPolar);
+    out[3 * i] += clusters[c] ?? 0;
     out[3 * i + 1] = (clusters[c + 1] ?? 0) + d * cosPolar;
-    out[3 * i + 2] = (clusters[c + 2] ?? 0) + d * sinPolar * Math.sin(azimuth);
+    out[3 * i + 2] += clusters[c + 2] ?? 0;
   }
 }
 
@@ -119,13 +128,12 @@ function colorwheel(cat: Universe, _ranks: Ranks, out: Float32Array): void {
   const w47 = wobbleSalts(47);
   for (let i = 0; i < cat.count; i++) {
     const v = colorIdentity[i]! & 31;
-    const count = ARMS.count[v]!;
+    const count = ARM_COUNT[v]!;
     const r = v === 0 ? 80 * Math.sqrt(u(i, s37)) : 190 * (1 - (count - 1) * 0.17) + w(i, w41) * 26;
-    const angle = ARMS.angle[v]! + w(i, w43) * (count <= 1 ? 0.34 : 0.2);
+    const angle = ARM_ANGLE[v]! + w(i, w43) * (count <= 1 ? 0.34 : 0.2);
     const land = (typeMask[i]! & TYPE_LAND) !== 0;
-    out[3 * i] = Math.cos(angle) * r;
+    polar(out, 3 * i, angle, r);
     out[3 * i + 1] = manaHeight(cmc[i]!) * 11 + w(i, w47) * 7 - (land ? 40 : 0);
-    out[3 * i + 2] = Math.sin(angle) * r;
   }
 }
 
@@ -144,15 +152,15 @@ function sphere(cat: Universe, ranks: Ranks, out: Float32Array): void {
   const w53 = wobbleSalts(53);
   const w59 = wobbleSalts(59);
   const w61 = wobbleSalts(61);
+  const chrono = ranks.chronoRank;
   for (let i = 0; i < cat.count; i++) {
     const r = (shell[rarity[i]!] ?? 300) + w(i, w53) * 13;
-    const azimuth = ARMS.angle[colorIdentity[i]! & 31]! + w(i, w59) * 0.5;
-    const t = Math.min(0.999, Math.max(0.001, ranks.chronoRank[i]! + w(i, w61) * 0.03));
+    const azimuth = ARM_ANGLE[colorIdentity[i]! & 31]! + w(i, w59) * 0.5;
+    const t = Math.min(0.999, Math.max(0.001, chrono[i]! + w(i, w61) * 0.03));
     const cosPolar = 1 - 2 * t;
     const sinPolar = Math.sqrt(1 - cosPolar * cosPolar);
-    out[3 * i] = r * sinPolar * Math.cos(azimuth);
+    polar(out, 3 * i, azimuth, r * sinPolar);
     out[3 * i + 1] = r * cosPolar;
-    out[3 * i + 2] = r * sinPolar * Math.sin(azimuth);
   }
 }
 
@@ -174,10 +182,8 @@ function price(cat: Universe, ranks: Ranks, out: Float32Array): void {
       r = 332.8 + u(i, s73) * 46;
       h = w(i, w71) * 3;
     }
-    const angle = ARMS.angle[colorIdentity[i]! & 31]! + w(i, w67) * 0.3 + r * 0.0092;
-    out[3 * i] = Math.cos(angle) * r;
+    polar(out, 3 * i, ARM_ANGLE[colorIdentity[i]! & 31]! + w(i, w67) * 0.3 + r * 0.0092, r);
     out[3 * i + 1] = h - 60;
-    out[3 * i + 2] = Math.sin(angle) * r;
   }
 }
 
