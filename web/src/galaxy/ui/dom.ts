@@ -51,3 +51,12 @@ export function inTextField(doc: Document): boolean {
   if (el.tagName === "INPUT") return !["checkbox", "radio", "range", "button", "submit", "reset"].includes((el as HTMLInputElement).type);
   return el.isContentEditable;
 }
+
+/** A labelled check box with a hover tip; `onChange` hears its new state. */
+export function checkRow(doc: Document, text: string, tip: string, onChange: (checked: boolean) => void): { box: HTMLInputElement; row: HTMLLabelElement } {
+  const box = h(doc, "input", { attrs: { type: "checkbox" } });
+  box.addEventListener("change", () => onChange(box.checked));
+  const row = h(doc, "label", { class: "zqv-check" }, box, h(doc, "span", { text }));
+  row.dataset.tip = tip;
+  return { box, row };
+}

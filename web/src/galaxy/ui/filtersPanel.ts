@@ -4,7 +4,7 @@
 import { CMC_OPEN_END, defaultFilter, type CardFilter } from "../data/filter";
 import { COLOR_ORDER, type ColorLetter, type TypeName } from "../data/columns.mjs";
 import type { Ui } from "./context";
-import { button, h } from "./dom";
+import { button, checkRow, h } from "./dom";
 import { capitalise, COLOUR_NAMES, formatCount, NARROW_PX, PIP_COLOURS, releaseYear } from "./looks";
 import { rangeControl } from "./rangeControl";
 
@@ -131,13 +131,7 @@ export function filtersPanel(ui: Ui): { element: HTMLElement; tab: HTMLElement; 
     }
   });
 
-  const options = OPTIONS.map(([key, text, tip]) => {
-    const box = h(doc, "input", { attrs: { type: "checkbox" } });
-    box.addEventListener("change", () => store.patchFilter({ [key]: box.checked }));
-    const label = h(doc, "label", { class: "zqv-check" }, box, h(doc, "span", { text }));
-    label.dataset.tip = tip;
-    return { key, box, label };
-  });
+  const options = OPTIONS.map(([key, text, tip]) => ({ key, ...checkRow(doc, text, tip, (on) => store.patchFilter({ [key]: on })) }));
 
   // The linked deck.
   const deckCount = h(doc, "span", { class: "zqv-deck__count" });
@@ -177,7 +171,7 @@ export function filtersPanel(ui: Ui): { element: HTMLElement; tab: HTMLElement; 
       section("Year", "Release year of this printing. Alpha is 1993.", years.element),
       section("Mana value", "Converted mana cost of this printing. 30+ is anything 30 or more.", cmc.element),
       section("Sets", "With no set selected, every set is visible.", setsBox, setsCount, setList),
-      section("Options", "Printings to leave out.", ...options.map((o) => o.label)),
+      section("Options", "Printings to leave out.", ...options.map((o) => o.row)),
     ),
   );
   const tab = button(doc, "FILTERS", { class: "zqv-filters__tab", label: "Open filters" });

@@ -3,7 +3,7 @@
 import { resetLook } from "../app/settings";
 import type { Visual } from "../app/store";
 import type { Ui } from "./context";
-import { button, h } from "./dom";
+import { button, checkRow, h } from "./dom";
 import { fullscreenAvailable, setFullscreen, storeFullscreenWish } from "./fullscreen";
 import { formatCount } from "./looks";
 
@@ -33,21 +33,12 @@ export function settingsPanel(ui: Ui): { element: HTMLElement; toggle: HTMLEleme
     row.dataset.tip = tip;
     return { key, input, value, row };
   });
-  const switches = SWITCHES.map(([key, text, tip]) => {
-    const box = h(doc, "input", { attrs: { type: "checkbox" } });
-    box.addEventListener("change", () => store.patchVisual({ [key]: box.checked }));
-    const row = h(doc, "label", { class: "zqv-check" }, box, h(doc, "span", { text }));
-    row.dataset.tip = tip;
-    return { key, box, row };
+  const switches = SWITCHES.map(([key, text, tip]) => ({ key, ...checkRow(doc, text, tip, (on) => store.patchVisual({ [key]: on })) }));
+  const { box: fullBox, row: fullRow } = checkRow(doc, "Fullscreen", "Fill the whole screen. Remembered for the next visit.", (on) => {
+    storeFullscreenWish(ui.storage, on);
+    setFullscreen(doc, on);
   });
-  const fullBox = h(doc, "input", { attrs: { type: "checkbox" } });
-  const fullRow = h(doc, "label", { class: "zqv-check" }, fullBox, h(doc, "span", { text: "Fullscreen" }));
-  fullRow.dataset.tip = "Fill the whole screen. Remembered for the next visit.";
   fullRow.hidden = !fullscreenAvailable(doc);
-  fullBox.addEventListener("change", () => {
-    storeFullscreenWish(ui.storage, fullBox.checked);
-    setFullscreen(doc, fullBox.checked);
-  });
   const onFullscreen = () => (fullBox.checked = Boolean(doc.fullscreenElement));
   doc.addEventListener("fullscreenchange", onFullscreen);
   ui.keep(() => doc.removeEventListener("fullscreenchange", onFullscreen));
