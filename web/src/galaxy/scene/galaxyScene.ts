@@ -50,6 +50,8 @@ export interface GalaxySceneControls extends GalaxyScene {
   starOnScreen(i: number): { x: number; y: number } | null;
   /** Whether star i is shown (passes the filter, or is fading in). */
   starShown(i: number): boolean;
+  /** Where star i is now in the scene (x, y, z), mid-morph included. */
+  starWorld(i: number): [number, number, number];
   /** Whether the camera, the morph and the fade are all at rest. */
   settled(): boolean;
 }
@@ -587,6 +589,7 @@ export function createScene(options: SceneOptions): GalaxySceneControls {
     },
     starOnScreen,
     starShown: shown,
+    starWorld: (i) => [...morph.at(i, [0, 0, 0])] as [number, number, number],
     settled() {
       const g = rig.goal;
       const still =
