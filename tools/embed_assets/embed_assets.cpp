@@ -1,7 +1,8 @@
-// embed_assets <web-folder> <output.cpp>
+// embed_assets <web-folder> <output.cpp> [<catalogue-folder>]
 //
 // Writes a C++ source that defines the embedded file table (platform/assets/asset_table.h) for every
-// regular file below <web-folder>: its absolute path below the folder, its MIME type, its Brotli-compressed
+// regular file below <web-folder>, and, given a catalogue folder, the card galaxy's star catalogue from
+// it as "/glimmerfen/data/universe-meta.json" and "/glimmerfen/data/universe.bin": its absolute path, its MIME type, its Brotli-compressed
 // bytes, the policy hashes of every script file, and per HTML page the hashes of its inline scripts. Files with
 // identical content share one byte array. The output is rewritten only when its text changes, so an
 // unchanged web build does not recompile the table.
@@ -91,11 +92,16 @@ std::string literal(const std::string& s) {
 
 bool is_script(const File& f) { return f.mime == "text/javascript"; }
 
+// The galaxy's catalogue is a build input of its own, never part of the web build: only its two files
+// are taken from the folder (a bulk card file left beside them stays out).
+constexpr const char* kCatalogueFiles[] = {"universe-meta.json", "universe.bin"};
+constexpr const char* kCatalogueTablePath = "/glimmerfen/data/";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: embed_assets <web-folder> <output.cpp>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: embed_assets <web-folder> <output.cpp> [<catalogue-folder>]\n";
     return 2;
   }
   if (sodium_init() < 0) {
@@ -126,6 +132,20 @@ int main(int argc, char** argv) {
   if (ec) {
     std::cerr << "embed_assets: cannot walk " << root << ": " << ec.message() << "\n";
     return 1;
+  }
+  if (argc == 4) {
+    for (const char* name : kCatalogueFiles) {
+      File f;
+      f.path = std::string(kCatalogueTablePath) + name;
+      const fs::path source = fs::path(argv[3]) / name;
+      if (!read_file(source, f.content)) {
+        std::cerr << "embed_assets: the star catalogue folder has no readable " << source << "\n";
+        return 1;
+      }
+      f.mime = embed::mime_type(f.path, f.content);
+      std::erase_if(files, [&](const File& other) { return other.path == f.path; });
+      files.push_back(std::move(f));
+    }
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
 

@@ -15,6 +15,7 @@ export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<Compone
   climb: lazy(() => import("../pages/climb/ClimbPage")),
   matchups: lazy(() => import("../pages/matchups/MatchupsPage")),
   settings: lazy(() => import("../pages/settings/SettingsPage")),
+  glimmerfen: lazy(() => import("../pages/glimmerfen/GlimmerfenPage")),
 };
 
 function PageTitleOnly({ page }: { page: string }) {

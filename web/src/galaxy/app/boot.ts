@@ -1,7 +1,7 @@
 // The galaxy page's start: catalogue, settings, interface, query, scene and messages, in that order,
 // with the boot overlay showing the progress. Any failure ends in the overlay's error text and an
 // "error" message to the main window; so does a graphics context lost once the galaxy runs.
-import { loadUniverse, type LoadOptions } from "../data/loadUniverse";
+import { COUNT_LOCALE, loadUniverse, type LoadOptions } from "../data/loadUniverse";
 import type { Universe } from "../data/universe";
 import { interceptOutsideLinks, listenToParent, postToParent } from "./bridge";
 import { isFramed } from "./framed";
@@ -136,7 +136,7 @@ export async function boot(win: Window, parts: BootParts): Promise<DebugHandle> 
 
     await frames(win, 2);
     if (lost) throw new Error(CONTEXT_LOST);
-    const charted = `${universe.count.toLocaleString()} cards charted`;
+    const charted = `${universe.count.toLocaleString(COUNT_LOCALE)} cards charted`;
     shown.progress(1, charted);
     store.set("loadLabel", charted);
     store.set("loadProgress", 1);

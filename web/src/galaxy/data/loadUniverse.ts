@@ -11,13 +11,14 @@ export interface LoadOptions {
   fetch?: typeof fetch;
   /** A download that delivers nothing for this long fails (ms). */
   stallMs?: number;
-  /** Formats the count in the last label. */
+  /** Formats the count in the last label; the interface writes its numbers the "en-US" way. */
   locale?: string;
 }
 
 export const META_FILE = "data/universe-meta.json";
 export const BIN_FILE = "data/universe.bin";
 export const STALL_MS = 20_000;
+export const COUNT_LOCALE = "en-US";
 
 export const NO_CATALOGUE_HINT =
   "This build has no star catalogue: make one from the card-data service's bulk card file with " +
@@ -105,6 +106,6 @@ export async function loadUniverse(progress: Progress = () => {}, options: LoadO
 
   progress(0.74, "Indexing the catalogue");
   const universe = new Universe(meta, bytes);
-  progress(0.8, `${universe.count.toLocaleString(options.locale)} cards charted`);
+  progress(0.8, `${universe.count.toLocaleString(options.locale ?? COUNT_LOCALE)} cards charted`);
   return universe;
 }

@@ -19,17 +19,14 @@ export type ImageSize = "small" | "normal" | "large" | "png" | "art_crop" | "bor
 const HEX = Array.from({ length: 256 }, (_, i) => i.toString(16).padStart(2, "0"));
 const FRONT_FACE_SEPARATOR = " // ";
 
-// Release years of each release day, made once per catalogue for the days it uses.
+// Release years of each release day, worked out once per distinct day.
 function yearsOf(days: Uint16Array): Uint16Array {
   const out = new Uint16Array(days.length);
-  const byDay = new Map<number, number>();
+  const byDay = new Uint16Array(65536);
   for (let i = 0; i < days.length; i++) {
     const d = days[i];
-    let y = byDay.get(d);
-    if (y === undefined) {
-      y = new Date(DAY_ZERO_MS + d * DAY_MS).getUTCFullYear();
-      byDay.set(d, y);
-    }
+    let y = byDay[d];
+    if (y === 0) y = byDay[d] = new Date(DAY_ZERO_MS + d * DAY_MS).getUTCFullYear();
     out[i] = y;
   }
   return out;
@@ -42,15 +39,21 @@ interface NameIndex {
   printings: Uint32Array;
   // The name index of the first printing of each oracle id (-1 when none).
   firstNameOfOracle: Int32Array;
-  // Whole lower-case names, and front faces ("fire" of "Fire // Ice"), to their name indexes.
-  byName: Map<string, number[]>;
-  byFront: Map<string, number[]>;
+  // Whole lower-case names, and front faces ("fire" of "Fire // Ice"), to their name indexes (a list
+  // only where several names share one).
+  byName: Map<string, number | number[]>;
+  byFront: Map<string, number | number[]>;
 }
 
-function push(map: Map<string, number[]>, key: string, value: number) {
-  const list = map.get(key);
-  if (list) list.push(value);
-  else map.set(key, [value]);
+function add(map: Map<string, number | number[]>, key: string, value: number) {
+  const known = map.get(key);
+  if (known === undefined) map.set(key, value);
+  else if (typeof known === "number") map.set(key, [known, value]);
+  else known.push(value);
+}
+
+function listOf(found: number | number[] | undefined): number[] {
+  return found === undefined ? [] : typeof found === "number" ? [found] : found;
 }
 
 export class Universe {
@@ -199,7 +202,7 @@ export class Universe {
     const key = String(name).trim().toLowerCase();
     if (key === "") return [];
     const { byName, byFront, starts, printings } = this.names();
-    const found = byName.get(key) ?? byFront.get(key) ?? [];
+    const found = listOf(byName.get(key) ?? byFront.get(key));
     const out = new Set<number>();
     for (const n of found) for (let k = starts[n]; k < starts[n + 1]; k++) out.add(this.col.oracleIdx[printings[k]]);
     return [...out];
@@ -239,13 +242,14 @@ export class Universe {
       if (firstNameOfOracle[oracleIdx[i]] < 0) firstNameOfOracle[oracleIdx[i]] = nameIdx[i];
     }
     const lower = names.map((n) => n.toLowerCase());
-    const byName = new Map<string, number[]>();
-    const byFront = new Map<string, number[]>();
-    lower.forEach((name, n) => {
-      push(byName, name, n);
+    const byName = new Map<string, number | number[]>();
+    const byFront = new Map<string, number | number[]>();
+    for (let n = 0; n < lower.length; n++) {
+      const name = lower[n];
+      add(byName, name, n);
       const cut = name.indexOf(FRONT_FACE_SEPARATOR);
-      if (cut > 0) push(byFront, name.slice(0, cut).trim(), n);
-    });
+      if (cut > 0) add(byFront, name.slice(0, cut).trim(), n);
+    }
     this.index = { lower, starts, printings, firstNameOfOracle, byName, byFront };
     return this.index;
   }
