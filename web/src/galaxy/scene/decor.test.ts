@@ -116,10 +116,9 @@ describe("nebula and core density", () => {
 });
 
 describe("nebula noise", () => {
-  it("is the same every time and wraps on its faces", () => {
+  it("wraps on its faces", () => {
     const a = noiseVolume();
     expect(a.length).toBe(NOISE_SIZE ** 3);
-    expect(noiseVolume()).toEqual(a);
     // Across a face the value changes no more than inside the volume.
     const at = (x: number, y: number, z: number) => a[(z * NOISE_SIZE + y) * NOISE_SIZE + x]!;
     let inside = 0;

@@ -12,37 +12,53 @@ const fade = (t: number): number => t * t * (3 - 2 * t);
 /** 64³ bytes of value noise that wraps on every face (two octaves, both tiling). */
 export function noiseVolume(): Uint8Array {
   const size = NOISE_SIZE;
-  const out = new Uint8Array(size * size * size);
-  const octaves = [
-    { period: NOISE_PERIOD, weight: 0.7 },
-    { period: NOISE_PERIOD * 2, weight: 0.3 },
-  ];
-  const field = new Float32Array(out.length);
-  for (const { period, weight } of octaves) {
-    const cell = size / period;
+  const field = new Float32Array(size * size * size);
+  for (const [period, weight] of [
+    [NOISE_PERIOD, 0.7],
+    [NOISE_PERIOD * 2, 0.3],
+  ] as const) {
     const lattice = new Float32Array(period * period * period);
     for (let k = 0; k < lattice.length; k++) lattice[k] = hash((Math.imul(k + 1, 0x2c1b3c6d) ^ Math.imul(NOISE_SEED + period, 0x297a2d39)) >>> 0);
-    const at = (x: number, y: number, z: number) => lattice[((z % period) * period + (y % period)) * period + (x % period)]!;
+    // Per axis position: the two lattice rows it lies between (wrapping) and its eased place between them.
+    const cell = size / period;
+    const lo = new Int32Array(size);
+    const hi = new Int32Array(size);
+    const t = new Float32Array(size);
+    for (let p = 0; p < size; p++) {
+      lo[p] = Math.floor(p / cell);
+      hi[p] = (lo[p]! + 1) % period;
+      t[p] = fade((p % cell) / cell);
+    }
+    const pp = period * period;
+    let k = 0;
     for (let z = 0; z < size; z++) {
-      const z0 = Math.floor(z / cell);
-      const fz = fade((z % cell) / cell);
+      const z0 = lo[z]! * pp;
+      const z1 = hi[z]! * pp;
+      const fz = t[z]!;
       for (let y = 0; y < size; y++) {
-        const y0 = Math.floor(y / cell);
-        const fy = fade((y % cell) / cell);
-        for (let x = 0; x < size; x++) {
-          const x0 = Math.floor(x / cell);
-          const fx = fade((x % cell) / cell);
-          const c00 = at(x0, y0, z0) + (at(x0 + 1, y0, z0) - at(x0, y0, z0)) * fx;
-          const c10 = at(x0, y0 + 1, z0) + (at(x0 + 1, y0 + 1, z0) - at(x0, y0 + 1, z0)) * fx;
-          const c01 = at(x0, y0, z0 + 1) + (at(x0 + 1, y0, z0 + 1) - at(x0, y0, z0 + 1)) * fx;
-          const c11 = at(x0, y0 + 1, z0 + 1) + (at(x0 + 1, y0 + 1, z0 + 1) - at(x0, y0 + 1, z0 + 1)) * fx;
+        const y0 = lo[y]! * period;
+        const y1 = hi[y]! * period;
+        const fy = t[y]!;
+        for (let x = 0; x < size; x++, k++) {
+          const x0 = lo[x]!;
+          const x1 = hi[x]!;
+          const fx = t[x]!;
+          const a = lattice[z0 + y0 + x0]!;
+          const b = lattice[z0 + y1 + x0]!;
+          const c = lattice[z1 + y0 + x0]!;
+          const d = lattice[z1 + y1 + x0]!;
+          const c00 = a + (lattice[z0 + y0 + x1]! - a) * fx;
+          const c10 = b + (lattice[z0 + y1 + x1]! - b) * fx;
+          const c01 = c + (lattice[z1 + y0 + x1]! - c) * fx;
+          const c11 = d + (lattice[z1 + y1 + x1]! - d) * fx;
           const c0 = c00 + (c10 - c00) * fy;
           const c1 = c01 + (c11 - c01) * fy;
-          field[(z * size + y) * size + x]! += (c0 + (c1 - c0) * fz) * weight;
+          field[k]! += (c0 + (c1 - c0) * fz) * weight;
         }
       }
     }
   }
+  const out = new Uint8Array(field.length);
   for (let k = 0; k < out.length; k++) out[k] = Math.round(Math.min(1, field[k]!) * 255);
   return out;
 }
