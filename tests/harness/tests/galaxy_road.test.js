@@ -173,8 +173,12 @@ test('the galaxy boots in the main window, lights the history, survives a lost c
   // Immersive mode, left by Escape typed into the frame and into the main window.
   await (await session.find('.glimmerfen-expand')).click();
   assert.equal(await session.execute('return document.querySelector(".app-shell").classList.contains("app-shell--immersive")'), true);
+  // A click on the frame's title screen, in a corner where nothing is, gives the frame the keys.
+  const corner = await session.execute('const r = document.querySelector(".glimmerfen-frame").getBoundingClientRect(); return [Math.round(r.x + 30), Math.round(r.y + r.height - 30)]');
+  await session.call('POST', session.path('/actions'), { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+    actions: [{ type: 'pointerMove', x: corner[0], y: corner[1], duration: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
+  await session.call('DELETE', session.path('/actions'));
   await galaxy.enter(session);
-  await (await session.find('#stage')).click();
   await session.keys('\uE00C');
   await galaxy.leave(session);
   await waitFor(() => session.execute('return !document.querySelector(".app-shell").classList.contains("app-shell--immersive")'),

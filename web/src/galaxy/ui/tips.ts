@@ -1,5 +1,6 @@
 // Hover tips: any element with a `data-tip` shows it beside itself, kept 8 px inside the window.
 import { h } from "./dom";
+import { boxScale } from "./uiScale";
 
 export const TIP_MARGIN = 8;
 
@@ -14,7 +15,7 @@ export function placeTip(box: { left: number; right: number; top: number; height
   return { left, top };
 }
 
-/** `scale` is the layer's zoom: boxes come in window pixels, the tip is placed inside the layer. */
+/** `scale` is the layer's zoom: the window's size is in window pixels, the tip is placed inside the layer. */
 export function installTips(root: HTMLElement, scale: () => number): () => void {
   const doc = root.ownerDocument;
   const win = doc.defaultView!;
@@ -29,8 +30,9 @@ export function installTips(root: HTMLElement, scale: () => number): () => void 
     tip.textContent = text;
     tip.hidden = false;
     const z = scale();
+    const k = boxScale(target);
     const r = target.getBoundingClientRect();
-    const box = { left: r.left / z, right: r.right / z, top: r.top / z, height: r.height / z };
+    const box = { left: r.left / k, right: r.right / k, top: r.top / k, height: r.height / k };
     const at = placeTip(box, tip.offsetWidth, tip.offsetHeight, win.innerWidth / z, win.innerHeight / z);
     tip.style.left = `${at.left}px`;
     tip.style.top = `${at.top}px`;

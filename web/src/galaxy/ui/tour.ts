@@ -2,6 +2,7 @@
 // a card of text placed below the part, else above it, else in the middle.
 import type { Ui } from "./context";
 import { button, h } from "./dom";
+import { boxScale } from "./uiScale";
 
 export interface TourStep {
   title: string;
@@ -97,9 +98,9 @@ export function tour(ui: Ui, steps: TourStep[]): { element: HTMLElement; open():
     let box: Box | null = null;
     if (target && !target.hidden) {
       const r = target.getBoundingClientRect();
+      const k = boxScale(target);
       const pad = step.target!.padding;
-      // Boxes come in window pixels; the layer is zoomed.
-      box = { left: r.left / zoom - pad, top: r.top / zoom - pad, width: r.width / zoom + 2 * pad, height: r.height / zoom + 2 * pad };
+      box = { left: r.left / k - pad, top: r.top / k - pad, width: r.width / k + 2 * pad, height: r.height / k + 2 * pad };
     }
     element.classList.toggle("zqv-tour--veiled", box === null);
     spot.hidden = box === null;

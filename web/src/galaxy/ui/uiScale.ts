@@ -26,3 +26,14 @@ export function keepUiScaled(root: HTMLElement): { scale(): number; stop(): void
   win.addEventListener("resize", apply);
   return { scale: () => scale, stop: () => win.removeEventListener("resize", apply) };
 }
+
+/**
+ * How much larger an element's box reads than its own layout size. Browsers differ on boxes inside a
+ * zoomed element: some report them zoomed (this is the zoom), some in the element's own units (1).
+ * Dividing a box by it gives the layer's own units either way.
+ */
+export function boxScale(el: HTMLElement): number {
+  const own = el.offsetWidth;
+  const read = el.getBoundingClientRect().width;
+  return own > 0 && read > 0 ? read / own : 1;
+}
