@@ -6,8 +6,8 @@
 //     (median of the frame intervals, and each against the plain cloud);
 //   - the automatic tiers left alone for a while: where they settle and the frame rate there;
 //   - a layout switch: the largest frame interval while it runs against the median before it;
-//   - a keystroke in the search to its results drawn (p50, p95; 120 ms of it is the pause the search
-//     waits for after the last key).
+//   - a keystroke in the search to its results in the list and drawn (p50, p95; 120 ms of it is the
+//     pause the search waits for after the last key).
 // Run on the road, from the worktree, after a build:
 //   MLG_PROGRAM=build/galaxy-sample-program/marrowlight MLG_GALAXY_SAMPLE=build/galaxy-sample tests/harness/road.sh \
 //     --hosts-file build/tests/harness/product-hosts.txt --display --bus -- node bench/road/galaxy_frames.js [frames]
@@ -73,7 +73,8 @@ const kKeyTimer = `
     if (!started) return;
     const t0 = started;
     started = 0;
-    requestAnimationFrame(() => window.__keyTimes.push(performance.now() - t0));
+    const listed = performance.now() - t0;
+    requestAnimationFrame(() => window.__keyTimes.push([listed, performance.now() - t0]));
   }).observe(list, { childList: true });
   return true;`;
 
@@ -89,7 +90,9 @@ async function main() {
     await (await session.find('.glimmerfen-expand')).click();
     const size = await session.execute('const r = document.querySelector(".glimmerfen-frame").getBoundingClientRect(); return [innerWidth, innerHeight, Math.round(r.width), Math.round(r.height), devicePixelRatio]');
     await session.switchToFrame(await session.find('.glimmerfen-frame'));
-    await (await session.waitForElement('.zqv-title__enter')).click();
+    await session.waitForElement('.zqv-title__enter');
+    // The galaxy's layer is zoomed, where the driver's own element clicks miss: its buttons are pressed from the page.
+    await session.execute('document.querySelector(".zqv-title__enter").click()');
     // Every printing, the camera still, nothing selected.
     await session.execute(`const { store } = window.__zqv;
       store.patchFilter({ hideTokens: false });
@@ -135,7 +138,7 @@ async function main() {
 
     // Keystrokes: each key waits for its own results before the next.
     await session.execute(kKeyTimer);
-    await (await session.find('.zqv-search__input')).click();
+    await session.execute('document.querySelector(".zqv-search__input").focus()');
     for (const word of ['storm', 'angel', 'dragon', 'of the']) {
       await session.execute('const i = document.querySelector(".zqv-search__input"); i.value = ""; i.dispatchEvent(new Event("input"));');
       await waitFor(() => session.execute('return document.querySelector(".zqv-search__results").children.length === 0'), { what: 'the results cleared' });
@@ -145,8 +148,11 @@ async function main() {
         await waitFor(async () => (await session.execute('return window.__keyTimes.length')) > before, { what: `results after "${ch}"`, timeoutMs: 30000 });
       }
     }
-    const keys = (await session.execute('return window.__keyTimes')).sort((a, b) => a - b);
-    console.log(`keystroke to results drawn: p50 ${ms(median(keys))}, p95 ${ms(pct(keys, 95))}, slowest ${ms(keys[keys.length - 1])} (${keys.length} keys)`);
+    const times = await session.execute('return window.__keyTimes');
+    for (const [k, what] of [[0, 'in the list'], [1, 'drawn (the next frame)']]) {
+      const keys = times.map((t) => t[k]).sort((a, b) => a - b);
+      console.log(`keystroke to results ${what}: p50 ${ms(median(keys))}, p95 ${ms(pct(keys, 95))}, slowest ${ms(keys[keys.length - 1])} (${keys.length} keys)`);
+    }
   } finally {
     await run.close();
     await doubles.close();
