@@ -58,8 +58,8 @@ const MARCH_FRAGMENT = /* glsl */ `
       density += g;
     }
     if (setsWeight > 0.001) {
-      float c = texture(clusters, p / clusterExtent * 0.5 + 0.5).r * (0.4 + cloud) * setsWeight;
-      colour += vec3(0.55, 0.5, 0.95) * c;
+      float c = texture(clusters, p / clusterExtent * 0.5 + 0.5).r * (0.25 + cloud * 0.6) * 0.25 * setsWeight;
+      colour += vec3(0.5, 0.46, 0.9) * c;
       density += c;
     }
     if (cloudWeight > 0.001) {
@@ -89,7 +89,9 @@ const MARCH_FRAGMENT = /* glsl */ `
     for (int k = 0; k < 64; k++) {
       if (k >= steps) break;
       vec4 here = sampleAt(eye + dir * t);
-      light += here.rgb * dt * through;
+      // Clouds right at the camera thin out, so flying into one does not fill the view with fog.
+      float near = smoothstep(0.0, 110.0, t);
+      light += here.rgb * dt * through * near;
       through *= exp(-here.a * dt * 0.006);
       t += dt;
     }
