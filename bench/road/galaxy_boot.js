@@ -17,7 +17,7 @@ const kBoots = Number(process.argv[2] || 5);
 const kShot = process.argv[3];
 
 const kTimes = `const w = document.querySelector('.glimmerfen-frame')?.contentWindow;
-  if (!w || !w.__zqv || !w.__zqv.store.state.ready) return null;
+  if (!w || !w.__zqv || w.__zqv === window.__benchOld || !w.__zqv.store.state.ready) return null;
   const at = (name) => w.performance.getEntriesByName(name)[0]?.startTime;
   return { fetchDecode: at('glimmerfen:catalogue') - at('glimmerfen:load'), bootToReady: at('glimmerfen:ready'),
     size: [w.innerWidth, w.innerHeight], outer: [window.outerWidth, window.outerHeight] };`;
@@ -37,11 +37,10 @@ function summary(values) {
     const boots = [];
     for (let i = 0; i < kBoots; i++) {
       if (i > 0) {
-        // Retry makes a new frame: the whole start again, the program's caches warm.
+        // A new document in the frame: the whole start again, the program's caches warm.
         await session.execute(`const frame = document.querySelector('.glimmerfen-frame');
-          frame.src = frame.getAttribute('src').split('#')[0] + '?boot=' + arguments[0];`, i);
-        await waitFor(async () => (await session.execute(`return document.querySelector('.glimmerfen-frame').contentWindow.location.search`)) === `?boot=${i}`,
-          { what: 'the new frame' });
+          window.__benchOld = frame.contentWindow.__zqv;
+          frame.src = frame.getAttribute('src').split('?')[0] + '?boot=' + arguments[0];`, i);
       }
       let times = null;
       await waitFor(async () => (times = await session.execute(kTimes)) !== null, { what: 'the galaxy ready', timeoutMs: 120000 });
