@@ -20,6 +20,8 @@ const kTimes = `const w = document.querySelector('.glimmerfen-frame')?.contentWi
   if (!w || !w.__zqv || w.__zqv === window.__benchOld || !w.__zqv.store.state.ready) return null;
   const at = (name) => w.performance.getEntriesByName(name)[0]?.startTime;
   return { fetchDecode: at('glimmerfen:catalogue') - at('glimmerfen:load'), bootToReady: at('glimmerfen:ready'),
+    header: at('glimmerfen:columns') - at('glimmerfen:load'), columns: at('glimmerfen:indexing') - at('glimmerfen:columns'),
+    check: at('glimmerfen:catalogue') - at('glimmerfen:indexing'),
     size: [w.innerWidth, w.innerHeight], outer: [window.outerWidth, window.outerHeight] };`;
 
 function summary(values) {
@@ -49,6 +51,9 @@ function summary(values) {
     if (kShot) fs.writeFileSync(kShot, await session.screenshot());
     console.log(`galaxy frame ${boots[0].size.join(' × ')} in a ${boots[0].outer.join(' × ')} window, ${boots.length} boots`);
     console.log(`fetch and decode: ${summary(boots.map((b) => b.fetchDecode))}`);
+    console.log(`  the header:                ${summary(boots.map((b) => b.header))}`);
+    console.log(`  the columns, as they came: ${summary(boots.map((b) => b.columns))}`);
+    console.log(`  the check and index:       ${summary(boots.map((b) => b.check))}`);
     console.log(`boot to ready:    ${summary(boots.map((b) => b.bootToReady))}`);
   } finally {
     await run.close();

@@ -16,7 +16,13 @@ export const CONTEXT_LOST = "Graphics context lost — reload to continue";
 export const OVERLAY_FADE_MS = 900;
 // Marks on the page's performance timeline, for the benchmarks: the catalogue asked for, the catalogue
 // checked, the galaxy ready.
-export const MARKS = { load: "glimmerfen:load", catalogue: "glimmerfen:catalogue", ready: "glimmerfen:ready" } as const;
+export const MARKS = {
+  load: "glimmerfen:load",
+  columns: "glimmerfen:columns",
+  indexing: "glimmerfen:indexing",
+  catalogue: "glimmerfen:catalogue",
+  ready: "glimmerfen:ready",
+} as const;
 
 function mark(win: Window, name: string) {
   try {
@@ -110,6 +116,10 @@ export async function boot(win: Window, parts: BootParts): Promise<DebugHandle> 
     });
 
     const progress = (fraction: number, label: string) => {
+      if (label !== store.state.loadLabel) {
+        if (label === "Downloading star positions") mark(win, MARKS.columns);
+        else if (label === "Indexing the catalogue") mark(win, MARKS.indexing);
+      }
       store.set("loadProgress", fraction);
       store.set("loadLabel", label);
       shown.progress(fraction, label);
