@@ -8,21 +8,10 @@
 namespace {
 
 using nlohmann::json;
-using platform::App;
-using platform::CommandCall;
-using platform::Result;
 
 TEST(ServedFiles, CarryTheirLengthAndServeAFoldersPage) {
   gtk_test::TempHome home;
-  json report;
-  platform::Builder builder;
-  builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
-    if (call.name != "report") return std::nullopt;
-    report = call.args;
-    app.exit(0);
-    return Result<std::string>("null");
-  };
-  int status = gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "served.html")}));
+  auto [status, report] = gtk_test::run_until_report("served.html");
   ASSERT_EQ(status, 0);
   const json& r = report["results"];
   const auto size = std::filesystem::file_size(std::string(MLG_TEST_PAGES_DIR) + "/data file.json");

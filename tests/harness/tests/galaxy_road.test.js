@@ -19,6 +19,7 @@ const { watchPage, pageTrouble } = require('../lib/page_watch');
 const { openPage } = require('../lib/main_window');
 const png = require('../lib/png');
 const arena = require('../fixtures/arena_log');
+const feedSite = require('../routes/feed_site');
 const sample = require('../lib/galaxy_sample');
 
 const catalogue = sample.read(process.env.MLG_GALAXY_SAMPLE);
@@ -45,17 +46,7 @@ const bundle = {
   formats: [{ id: 'standard', name: 'Standard', shortLabel: 'STD', featured: true, bo1DeckIds: [deck.id], bo3DeckIds: [], metaNotes: '' }],
   decks: { [deck.id]: deck }, tournaments: [], sources: ['mtggoldfish'],
 };
-const site = () => ({
-  cors: true,
-  routes: {
-    '/meta/latest.json': { json: bundle },
-    '/meta/history.json': { json: { updated: `${today}T00:00:00.000Z`, points: [] } },
-    '/meta/sets.json': { json: { date: today, sets: [] } },
-    '/meta/arena-names.json': { json: nameTable },
-    '/version.json': { json: { version: '0.0.1', notes: '' } },
-    '/status.json': { json: { state: 'operational', headline: '', detail: '' } },
-  },
-});
+const site = () => feedSite({ bundle, nameTable, today });
 const routes = {
   $MLG_SITE_HOST: site(),
   $MLG_SITE_MIRROR_HOST: site(),

@@ -14,6 +14,23 @@ import { GalaxyStore } from "./store";
 export const NO_WEBGL2 = "This needs WebGL2, which this browser or GPU does not provide.";
 export const CONTEXT_LOST = "Graphics context lost — reload to continue";
 export const OVERLAY_FADE_MS = 900;
+// Marks on the page's performance timeline, for the benchmarks: the catalogue asked for, the catalogue
+// checked, the galaxy ready.
+export const MARKS = {
+  load: "glimmerfen:load",
+  columns: "glimmerfen:columns",
+  indexing: "glimmerfen:indexing",
+  catalogue: "glimmerfen:catalogue",
+  ready: "glimmerfen:ready",
+} as const;
+
+function mark(win: Window, name: string) {
+  try {
+    win.performance?.mark(name);
+  } catch {
+    // A timeline that refuses marks only costs the benchmarks their figures.
+  }
+}
 
 export interface BootParts {
   createScene: CreateScene;
@@ -99,11 +116,17 @@ export async function boot(win: Window, parts: BootParts): Promise<DebugHandle> 
     });
 
     const progress = (fraction: number, label: string) => {
+      if (label !== store.state.loadLabel) {
+        if (label === "Downloading star positions") mark(win, MARKS.columns);
+        else if (label === "Indexing the catalogue") mark(win, MARKS.indexing);
+      }
       store.set("loadProgress", fraction);
       store.set("loadLabel", label);
       shown.progress(fraction, label);
     };
+    mark(win, MARKS.load);
     const universe = await (parts.load ?? loadUniverse)(progress, parts.loadOptions);
+    mark(win, MARKS.catalogue);
     handle.universe = universe;
 
     const storage = pageStorage(win);
@@ -142,6 +165,7 @@ export async function boot(win: Window, parts: BootParts): Promise<DebugHandle> 
     store.set("loadProgress", 1);
     store.set("ready", true);
     booted = true;
+    mark(win, MARKS.ready);
     postToParent(win, { type: "ready", cards: universe.count });
     shown.done(win);
     win.__zqv = handle;
