@@ -7,12 +7,13 @@ import type { Universe } from "../data/universe";
 import { ARMS } from "./arms";
 import { putPolar } from "./circle";
 import { hash as jitterHash, salt } from "./jitter";
-import { computeRanks, isPriced, type Ranks } from "./ranks";
+import { computeRanks, isPriced as rankedPrice, type Ranks } from "./ranks";
 
 // Bound once here: the loops below call it a million times, and a call through the module's namespace
 // (the way test runners load modules) costs several times more.
 const hash = jitterHash;
 const polar = putPolar;
+const isPriced = rankedPrice;
 const ARM_ANGLE = ARMS.angle;
 const ARM_BAND = ARMS.band;
 const ARM_COUNT = ARMS.count;
