@@ -17,7 +17,7 @@ const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { watchPage, pageTrouble } = require('../lib/page_watch');
 const { openPage } = require('../lib/main_window');
-const png = require('../lib/png');
+const { litShare } = require('../lib/galaxy_frame');
 const arena = require('../fixtures/arena_log');
 const feedSite = require('../routes/feed_site');
 const sample = require('../lib/galaxy_sample');
@@ -118,23 +118,6 @@ const galaxy = {
     if (workers) trouble.push(workers + ' service workers');
     return trouble;`),
 };
-
-// Share of the screenshot's pixels in the frame's box that are lit (stars on black).
-async function litShare(session) {
-  const box = await session.execute(`const r = document.querySelector('.glimmerfen-frame').getBoundingClientRect();
-    return { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height), ratio: devicePixelRatio };`);
-  const shot = png.decode(await session.screenshot());
-  let lit = 0;
-  let all = 0;
-  for (let y = box.y + 40; y < box.y + box.h - 40; y += 3) {
-    for (let x = box.x + 10; x < box.x + box.w - 10; x += 3) {
-      const [r, g, b] = shot.at(Math.min(shot.width - 1, Math.round(x * box.ratio)), Math.min(shot.height - 1, Math.round(y * box.ratio)));
-      all += 1;
-      if (r + g + b > 150) lit += 1;
-    }
-  }
-  return lit / all;
-}
 
 test('the galaxy boots in the main window, lights the history, survives a lost context, and its links land', async () => {
   run = await road.launch();

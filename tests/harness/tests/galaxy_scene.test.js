@@ -14,11 +14,13 @@ const assert = require('node:assert/strict');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { watchPage, pageTrouble } = require('../lib/page_watch');
-const png = require('../lib/png');
+const { litShare } = require('../lib/galaxy_frame');
 const sample = require('../lib/galaxy_sample');
 
 const catalogue = sample.read(process.env.MLG_GALAXY_SAMPLE);
 const kLayouts = ['timeline', 'sets', 'colorwheel', 'sphere', 'price', 'galaxy'];
+// The sky between the galaxy's panels (command bar and search, filters, switcher, colour pie).
+const kSky = { top: 60, right: 140, bottom: 120, left: 320 };
 
 const TINY_JPEG = Buffer.from(
   '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDA0MDAsLDBkSEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/wAALCAABAAEBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAACf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AKp//2Q==',
@@ -37,8 +39,9 @@ const routes = {
       },
     },
   },
-  // Card images with CORS, so the sprites near the camera can use them.
-  'cards.scryfall.io': { cors: true, routes: { '/*': { body: TINY_JPEG, type: 'image/jpeg' } } },
+  // Card images without CORS: the card panel shows them, while the sprites near the camera, which must
+  // read them, count them as failed (so a click lands on the stars, not on a card image).
+  'cards.scryfall.io': { routes: { '/*': { body: TINY_JPEG, type: 'image/jpeg' } } },
 };
 
 let doubles;
@@ -57,12 +60,12 @@ after(async () => {
 const inGalaxy = (session, body, ...args) => session.execute(`const { store, scene, universe } = window.__zqv; ${body}`, ...args);
 
 // Waits until every star of `stars` that is shown stood still (within a quarter pixel) across two drawn
-// frames and answers their places: [[index, x, y], ...] in the frame's CSS pixels.
+// frames and answers their places: [[index, x, y, depth], ...] in the frame's CSS pixels.
 const kStillStars = `
   const done = arguments[arguments.length - 1];
   const { scene } = window.__zqv;
   const stars = arguments[0];
-  const places = () => stars.map((i) => { const p = scene.starShown(i) ? scene.starOnScreen(i) : null; return p ? [i, p.x, p.y] : [i, null, null]; });
+  const places = () => stars.map((i) => { const p = scene.starShown(i) ? scene.starOnScreen(i) : null; return p ? [i, p.x, p.y, p.depth] : [i, null, null, null]; });
   const frameAfter = (n, then) => { const want = scene.frames + n; const step = () => (scene.frames >= want ? then() : requestAnimationFrame(step)); requestAnimationFrame(step); };
   const attempt = (left) => {
     const before = places();
@@ -99,23 +102,6 @@ async function clickAt(session, x, y) {
   });
   await session.call('DELETE', session.path('/actions'));
   await session.switchToFrame(await session.find('.glimmerfen-frame'));
-}
-
-// Share of the screenshot's pixels in the frame's box that are lit (stars on black).
-async function litShare(session) {
-  const box = await session.execute(`const r = document.querySelector('.glimmerfen-frame').getBoundingClientRect();
-    return { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height), ratio: devicePixelRatio };`);
-  const shot = png.decode(await session.screenshot());
-  let lit = 0;
-  let all = 0;
-  for (let y = box.y + 60; y < box.y + box.h - 120; y += 3) {
-    for (let x = box.x + 320; x < box.x + box.w - 140; x += 3) {
-      const [r, g, b] = shot.at(Math.min(shot.width - 1, Math.round(x * box.ratio)), Math.min(shot.height - 1, Math.round(y * box.ratio)));
-      all += 1;
-      if (r + g + b > 150) lit += 1;
-    }
-  }
-  return lit / all;
 }
 
 // The step running now, named in the output when one fails.
@@ -165,10 +151,10 @@ test('search, card panel, a star clicked, six layouts and stars on screen', asyn
   assert.ok(shown.length > 0 && shown.length < 200, `the sky narrowed to the name (${shown.length} stars)`);
   const places = await stillStars(session, shown);
   const view = await session.execute('return [innerWidth, innerHeight]');
-  // A star well inside the free view, with no other shown star within 40 px.
-  const target = places.find(([i, x, y]) => x > 320 && x < view[0] - 360 && y > 80 && y < view[1] - 140
-    && places.every(([j, x2, y2]) => j === i || Math.hypot(x - x2, y - y2) > 40));
-  assert.ok(target, `a star apart from the others on screen among ${places.length}`);
+  // The nearest star well inside the free view: a star drawn over it lies behind it, so the pick (which
+  // keeps the nearest) cannot take another.
+  const target = places.filter(([, x, y]) => x > 320 && x < view[0] - 360 && y > 80 && y < view[1] - 140).sort((a, b) => a[3] - b[3])[0];
+  assert.ok(target, `a star inside the view among ${places.length}`);
   await clickAt(session, target[1], target[2]);
   await waitFor(async () => (await inGalaxy(session, 'return store.state.selected')) === target[0], { what: `the click to select star ${target[0]}` })
     .catch(async (e) => {
@@ -201,6 +187,6 @@ test('search, card panel, a star clicked, six layouts and stars on screen', asyn
   await session.keys('f');
   await waitFor(() => inGalaxy(session, 'return store.state.filter.query === "" && scene.settled()'), { what: 'the whole sky framed', timeoutMs: 120000 });
   await session.switchToFrame(null);
-  await waitFor(async () => (await litShare(session)) > 0.002, { what: 'stars in a screenshot', timeoutMs: 60000 });
-  assert.ok((await litShare(session)) < 0.6, 'a starfield, not a lit screen');
+  await waitFor(async () => (await litShare(session, kSky)) > 0.002, { what: 'stars in a screenshot', timeoutMs: 60000 });
+  assert.ok((await litShare(session, kSky)) < 0.6, 'a starfield, not a lit screen');
 });

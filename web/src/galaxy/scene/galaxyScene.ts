@@ -46,8 +46,11 @@ export interface GalaxySceneControls extends GalaxyScene {
   setDrawMode(mode: DrawMode): void;
   /** Frames drawn so far. */
   readonly frames: number;
-  /** Where star i is drawn now, in CSS pixels from the canvas' top left; null when off screen or behind. */
-  starOnScreen(i: number): { x: number; y: number } | null;
+  /**
+   * Where star i is drawn now, in CSS pixels from the canvas' top left, and how far it is from the
+   * camera; null when off screen or behind.
+   */
+  starOnScreen(i: number): { x: number; y: number; depth: number } | null;
   /** Whether star i is shown (passes the filter, or is fading in). */
   starShown(i: number): boolean;
   /** Where star i is now in the scene (x, y, z), mid-morph included. */
@@ -317,14 +320,15 @@ export function createScene(options: SceneOptions): GalaxySceneControls {
   };
 
   const screenPoint = new THREE.Vector3();
-  const starOnScreen = (i: number): { x: number; y: number } | null => {
+  const starOnScreen = (i: number): { x: number; y: number; depth: number } | null => {
     if (i < 0 || i >= n) return null;
     const p = morph.at(i, here);
     screenPoint.set(p[0], p[1], p[2]).applyMatrix4(camera.matrixWorldInverse);
     if (screenPoint.z >= 0) return null;
+    const depth = screenPoint.length();
     screenPoint.applyMatrix4(camera.projectionMatrix);
     if (Math.abs(screenPoint.x) > 1 || Math.abs(screenPoint.y) > 1) return null;
-    return { x: ((screenPoint.x + 1) / 2) * width, y: ((1 - screenPoint.y) / 2) * height };
+    return { x: ((screenPoint.x + 1) / 2) * width, y: ((1 - screenPoint.y) / 2) * height, depth };
   };
 
   const ndc = new THREE.Vector2();
