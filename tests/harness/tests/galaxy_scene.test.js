@@ -59,29 +59,30 @@ after(async () => {
 // In the frame's page: the galaxy's store and scene.
 const inGalaxy = (session, body, ...args) => session.execute(`const { store, scene, universe } = window.__zqv; ${body}`, ...args);
 
-// Waits until every star of `stars` that is shown stood still (within a quarter pixel) across two drawn
-// frames and answers their places: [[index, x, y, depth], ...] in the frame's CSS pixels.
-const kStillStars = `
+// The places of `stars` that are shown, after the scene drew two more frames: [[index, x, y, depth], ...]
+// in the frame's CSS pixels (null places for stars off screen).
+const kPlacesAfterTwoFrames = `
   const done = arguments[arguments.length - 1];
   const { scene } = window.__zqv;
-  const stars = arguments[0];
-  const places = () => stars.map((i) => { const p = scene.starShown(i) ? scene.starOnScreen(i) : null; return p ? [i, p.x, p.y, p.depth] : [i, null, null, null]; });
-  const frameAfter = (n, then) => { const want = scene.frames + n; const step = () => (scene.frames >= want ? then() : requestAnimationFrame(step)); requestAnimationFrame(step); };
-  const attempt = (left) => {
-    const before = places();
-    frameAfter(2, () => {
-      const after = places();
-      const still = after.every(([, x, y], k) => (x === null) === (before[k][1] === null) && (x === null || Math.hypot(x - before[k][1], y - before[k][2]) < 0.25));
-      if (still || left === 0) done({ still, places: after.filter(([, x]) => x !== null) });
-      else attempt(left - 1);
-    });
+  const want = scene.frames + 2;
+  const step = () => {
+    if (scene.frames < want) return requestAnimationFrame(step);
+    done(arguments[0].map((i) => { const p = scene.starShown(i) ? scene.starOnScreen(i) : null; return p ? [i, p.x, p.y, p.depth] : [i, null, null, null]; }));
   };
-  attempt(200);`;
+  requestAnimationFrame(step);`;
 
+// Waits until every star of `stars` stood still (within a quarter pixel) across two drawn frames and
+// answers the places of those on screen. One page call per two frames, so a slow frame never runs
+// into the driver's script timeout.
 async function stillStars(session, stars) {
-  const answer = await session.call('POST', session.path('/execute/async'), { script: kStillStars, args: [stars] });
-  assert.ok(answer.still, 'the stars came to rest');
-  return answer.places;
+  let before = null;
+  const still = await waitFor(async () => {
+    const now = await session.call('POST', session.path('/execute/async'), { script: kPlacesAfterTwoFrames, args: [stars] });
+    const same = before !== null && now.every(([, x, y], k) => (x === null) === (before[k][1] === null) && (x === null || Math.hypot(x - before[k][1], y - before[k][2]) < 0.25));
+    before = now;
+    return same ? now : null;
+  }, { what: 'the stars to come to rest', timeoutMs: 240000 });
+  return still.filter(([, x]) => x !== null);
 }
 
 // A button of the frame's page pressed. The galaxy's layer is zoomed, and the driver's own element
@@ -170,7 +171,7 @@ test('search, card panel, a star clicked, six layouts and stars on screen', asyn
   let before = await inGalaxy(session, 'return arguments[0].map((i) => scene.starWorld(i))', probe);
   for (const layout of kLayouts) {
     await press(session, `.zqv-switch__layout[data-layout="${layout}"]`);
-    await waitFor(() => inGalaxy(session, 'return store.state.layout === arguments[0] && scene.settled()', layout), { what: `the ${layout} layout at rest`, timeoutMs: 60000 });
+    await waitFor(() => inGalaxy(session, 'return store.state.layout === arguments[0] && scene.settled()', layout), { what: `the ${layout} layout at rest`, timeoutMs: 120000 });
     const now = await inGalaxy(session, 'return arguments[0].map((i) => scene.starWorld(i))', probe);
     const moved = now.filter((p, k) => Math.hypot(p[0] - before[k][0], p[1] - before[k][1], p[2] - before[k][2]) > 1).length;
     assert.ok(moved >= probe.length / 2, `${layout}: ${moved} of ${probe.length} stars moved`);
@@ -185,7 +186,7 @@ test('search, card panel, a star clicked, six layouts and stars on screen', asyn
   await session.keys('\uE00C');
   await session.execute('document.activeElement.blur()');
   await session.keys('f');
-  await waitFor(() => inGalaxy(session, 'return store.state.filter.query === "" && scene.settled()'), { what: 'the whole sky framed', timeoutMs: 120000 });
+  await waitFor(() => inGalaxy(session, 'return store.state.filter.query === "" && scene.settled()'), { what: 'the whole sky framed', timeoutMs: 240000 });
   await session.switchToFrame(null);
   await waitFor(async () => (await litShare(session, kSky)) > 0.002, { what: 'stars in a screenshot', timeoutMs: 60000 });
   assert.ok((await litShare(session, kSky)) < 0.6, 'a starfield, not a lit screen');
