@@ -16,7 +16,7 @@ export function measureArmAngles(positions: Float32Array, identity: Uint8Array, 
     if (c === undefined) continue;
     const x = positions[3 * i]!;
     const z = positions[3 * i + 2]!;
-    const len = Math.hypot(x, z);
+    const len = Math.sqrt(x * x + z * z);
     if (len === 0) continue;
     sx[c] += x / len;
     sz[c] += z / len;
