@@ -3,7 +3,7 @@ import { ARMS } from "./arms";
 import { LAYOUTS } from "../app/store";
 import { boundRadius, framingDistance, LayoutBook, layoutPositions, setClusters } from "./layouts";
 import { computeRanks, priceOrder, releaseOrder } from "./ranks";
-import { dayOfYear, starUniverse, type StarRow } from "./starFixture";
+import { dayOfYear, starUniverse, type StarRow } from "./starFixture.test-helpers";
 
 const radial = (p: Float32Array, i: number) => Math.hypot(p[3 * i]!, p[3 * i + 2]!);
 const angleOf = (p: Float32Array, i: number) => Math.atan2(p[3 * i + 2]!, p[3 * i]!);
