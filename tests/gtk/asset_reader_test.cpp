@@ -51,6 +51,9 @@ TEST(AssetReader, RequestPathsNameTableKeys) {
       {"/data%20file.json", "/data file.json"},
       {"/%E2%80%94", "/\xE2\x80\x94"},
       {"assets/a.css", "/assets/a.css"},
+      {"/glimmerfen/", "/glimmerfen/index.html"},
+      {"/glimmerfen/?shell=play", "/glimmerfen/index.html"},
+      {"/glimmerfen", "/glimmerfen"},
       {"/a%2", std::nullopt},
       {"/a%zz", std::nullopt},
       {"/a%00b", std::nullopt},
@@ -72,6 +75,20 @@ TEST(AssetReader, EveryTableEntryDecompressesToItsFile) {
   EXPECT_STREQ(html->mime, "text/html");
   EXPECT_EQ(assets::find_asset(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, "/bridge.htm"), nullptr);
   EXPECT_EQ(assets::find_asset(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, "bridge.html"), nullptr);
+}
+
+TEST(AssetReader, AFolderWithoutItsSlashServesItsPage) {
+  const auto served = [](const char* path) {
+    const platform::EmbeddedAsset* a =
+        assets::find_served(platform::kEmbeddedAssets, platform::kEmbeddedAssetCount, path);
+    return a == nullptr ? std::string("none") : std::string(a->path);
+  };
+  EXPECT_EQ(served("/folder"), "/folder/index.html");
+  EXPECT_EQ(served("/folder/index.html"), "/folder/index.html");
+  EXPECT_EQ(served("/bridge.html"), "/bridge.html");
+  EXPECT_EQ(served("/folder/"), "none") << "request_path already names the index of a path with its slash";
+  EXPECT_EQ(served("/bridge.html/"), "none");
+  EXPECT_EQ(served("/nothing"), "none");
 }
 
 TEST(AssetReader, DamagedStreamIsAnError) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ inline int run_app(platform::Builder builder, platform::Context context,
   platform::Result<int> status = backend->run(std::move(builder), std::move(context));
   EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error());
   return status.ok() ? status.value() : -1;
+}
+
+// Runs "main" on `page` until the page calls the command "report", then ends the program; answers the
+// exit status and the report's arguments (null when the page never reported).
+inline std::pair<int, nlohmann::json> run_until_report(const std::string& page) {
+  nlohmann::json report;
+  platform::Builder builder;
+  builder.command_handler = [&](platform::App& app,
+                                const platform::CommandCall& call) -> std::optional<platform::Result<std::string>> {
+    if (call.name != "report") return std::nullopt;
+    report = call.args;
+    app.exit(0);
+    return platform::Result<std::string>("null");
+  };
+  int status = run_app(std::move(builder), test_context({page_window("main", page)}));
+  return {status, report};
 }
 
 }  // namespace gtk_test

@@ -7,23 +7,12 @@
 namespace {
 
 using nlohmann::json;
-using platform::App;
-using platform::CommandCall;
-using platform::Result;
 
 TEST(PageLanguages, FollowTheLocaleVariables) {
   gtk_test::TempHome home;
   setenv("LANGUAGE", "nl_NL:de_AT", 1);
   setenv("LANG", "fr_FR.UTF-8", 1);
-  json report;
-  platform::Builder builder;
-  builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
-    if (call.name != "report") return std::nullopt;
-    report = call.args;
-    app.exit(0);
-    return Result<std::string>("null");
-  };
-  int status = gtk_test::run_app(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "languages.html")}));
+  auto [status, report] = gtk_test::run_until_report("languages.html");
   unsetenv("LANGUAGE");
   unsetenv("LANG");
   ASSERT_EQ(status, 0);

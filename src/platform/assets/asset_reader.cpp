@@ -40,7 +40,7 @@ std::optional<std::string> request_path(std::string_view path) {
     if (c == '\0') return std::nullopt;
     out.push_back(c);
   }
-  if (out == "/") out = "/index.html";
+  if (out.back() == '/') out += "index.html";
   return out;
 }
 
@@ -50,6 +50,12 @@ const EmbeddedAsset* find_asset(const EmbeddedAsset* table, size_t count, std::s
     if (table[i].path != nullptr && path == table[i].path) return &table[i];
   }
   return nullptr;
+}
+
+const EmbeddedAsset* find_served(const EmbeddedAsset* table, size_t count, std::string_view path) {
+  if (const EmbeddedAsset* exact = find_asset(table, count, path)) return exact;
+  if (path.empty() || path.back() == '/') return nullptr;
+  return find_asset(table, count, std::string(path) + "/index.html");
 }
 
 Result<std::string> decompress(const EmbeddedAsset& asset) {

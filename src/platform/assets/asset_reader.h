@@ -14,12 +14,18 @@
 namespace platform::assets {
 
 // The table key that the path part of a request names: query and fragment cut off, percent escapes
-// decoded, a leading "/" ensured, and "/" alone meaning "/index.html". None when the path holds a
-// malformed escape or decodes to a NUL byte (such a request is answered as not found).
+// decoded, a leading "/" ensured, and a folder (a path ending in "/", "/" alone too) meaning its
+// "index.html". None when the path holds a malformed escape or decodes to a NUL byte (such a request
+// is answered as not found).
 std::optional<std::string> request_path(std::string_view path);
 
 // The entry of `table` (with `count` entries) whose path is exactly `path`, or null.
 const EmbeddedAsset* find_asset(const EmbeddedAsset* table, size_t count, std::string_view path);
+
+// The entry a request for `path` is answered with: the file itself, else, for a path without its
+// trailing slash, that folder's "index.html" ("/glimmerfen" serves "/glimmerfen/index.html"; the page
+// then puts the slash in its address so its relative links resolve). Null when neither exists.
+const EmbeddedAsset* find_served(const EmbeddedAsset* table, size_t count, std::string_view path);
 
 // The uncompressed bytes of `asset`; an error when the stored stream is damaged or its length differs
 // from the recorded one.

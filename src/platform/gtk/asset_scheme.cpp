@@ -30,6 +30,9 @@ void respond_bytes(WebKitURISchemeRequest* request, int status, const char* reas
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
   soup_message_headers_append(headers, "Cache-Control", cache);
+  // With its own headers set the response carries no length unless one is among them, and a page's
+  // fetch could not tell how far a download has come.
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(length));
   if (!policy.empty()) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -73,7 +76,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const EmbeddedAsset* asset =
-      path ? assets::find_asset(context.assets, context.asset_count, *path) : nullptr;
+      path ? assets::find_served(context.assets, context.asset_count, *path) : nullptr;
   if (asset == nullptr) {
     respond(request, kStatusNotFound, "Not Found", "not found", "text/plain", "");
     return;
@@ -88,7 +91,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   std::string policy;
   if (mime == "text/html") {
     std::vector<const char*> hashes =
-        assets::hashes_for_page(kScriptHashes, kScriptHashCount, kPageScriptHashes, kPageScriptHashCount, *path);
+        assets::hashes_for_page(kScriptHashes, kScriptHashCount, kPageScriptHashes, kPageScriptHashCount, asset->path);
     policy = assets::policy_with_hashes(context.content_security_policy, hashes.data(), hashes.size());
   }
   respond(request, kStatusOk, "OK", std::move(bytes.value()), mime, policy);

@@ -199,9 +199,9 @@ class Session {
   // The page as a PNG.
   async screenshot() { return Buffer.from(await this.call('GET', this.path('/screenshot')), 'base64'); }
 
-  // Scripts and clicks go into the frame of `element` (an iframe found in the current document) until
-  // `switchToParentFrame`.
-  switchToFrame(element) { return this.call('POST', this.path('/frame'), { id: element.toJSON() }); }
+  // Drives the page of a frame (an element of the current page) from now on; null goes back to the top
+  // page, `switchToParentFrame` one level up.
+  switchToFrame(element) { return this.call('POST', this.path('/frame'), { id: element ? element.toJSON() : null }); }
   switchToParentFrame() { return this.call('POST', this.path('/frame/parent'), {}); }
 
   windowHandles() { return this.call('GET', this.path('/window/handles')); }

@@ -14,6 +14,7 @@ const path = require('node:path');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const arena = require('../fixtures/arena_log');
+const feedSite = require('../routes/feed_site');
 
 const kMinute = 60_000;
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
@@ -94,17 +95,7 @@ const bundle = {
   tournaments: [], sources: ['mtggoldfish'],
 };
 
-const site = () => ({
-  cors: true,
-  routes: {
-    '/meta/latest.json': { json: bundle },
-    '/meta/history.json': { json: { updated: `${today}T00:00:00.000Z`, points: [] } },
-    '/meta/sets.json': { json: { date: today, sets: [] } },
-    '/meta/arena-names.json': { json: nameTable },
-    '/version.json': { json: { version: '0.0.1', notes: '' } },
-    '/status.json': { json: { state: 'operational', headline: '', detail: '' } },
-  },
-});
+const site = () => feedSite({ bundle, nameTable, today });
 const routes = {
   $MLG_SITE_HOST: site(),
   $MLG_SITE_MIRROR_HOST: site(),

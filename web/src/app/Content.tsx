@@ -17,6 +17,7 @@ export const PAGE_COMPONENTS: Partial<Record<string, LazyExoticComponent<Compone
   sets: lazy(() => import("../pages/sets/SetsPage")),
   formats: lazy(() => import("../pages/formats/FormatHubPage")),
   settings: lazy(() => import("../pages/settings/SettingsPage")),
+  glimmerfen: lazy(() => import("../pages/glimmerfen/GlimmerfenPage")),
 };
 
 function PageTitleOnly({ page }: { page: string }) {

@@ -1,0 +1,54 @@
+// The data tool's commands, apart from the process so tests can run them.
+import { readFileSync, statSync } from "node:fs";
+import { parseArgs } from "node:util";
+import { writeCatalogue } from "./files.mjs";
+import { catalogueFromBulk } from "./fromBulk.mjs";
+import { syntheticCatalogue } from "./synthetic.mjs";
+
+const USAGE = `usage:
+  node tools/galaxy_data synthetic --seed N --out DIR [--generated-at ISO-TIME]
+  node tools/galaxy_data from-bulk --in FILE --out DIR [--date YYYY-MM-DD]`;
+
+function summary(meta) {
+  return `${meta.count} printings, ${meta.names.length} names, ${meta.sets.length} sets, ${meta.artists.length} artists`;
+}
+
+export async function runCommand(argv, { out, err }) {
+  const [command, ...rest] = argv;
+  let values;
+  try {
+    ({ values } = parseArgs({
+      args: rest,
+      options: { seed: { type: "string" }, out: { type: "string" }, in: { type: "string" }, date: { type: "string" }, "generated-at": { type: "string" } },
+    }));
+  } catch (error) {
+    err.write(`galaxy_data: ${error.message}\n${USAGE}\n`);
+    return 2;
+  }
+  if (!values.out || (command !== "synthetic" && command !== "from-bulk")) {
+    err.write(`${USAGE}\n`);
+    return 2;
+  }
+  try {
+    if (command === "synthetic") {
+      const seed = Number(values.seed ?? "1");
+      if (!Number.isSafeInteger(seed) || seed < 0) throw new Error(`--seed takes a whole number, not ${values.seed}`);
+      const catalogue = syntheticCatalogue({ seed, generatedAt: values["generated-at"] });
+      writeCatalogue(values.out, catalogue);
+      out.write(`galaxy_data: wrote a generated sample to ${values.out}: ${summary(catalogue.meta)}\n`);
+      return 0;
+    }
+    if (!values.in) throw new Error("from-bulk needs --in FILE (the card-data service's bulk card file)");
+    if (values.date !== undefined && !/^\d{4}-\d{2}-\d{2}$/.test(values.date)) throw new Error(`--date takes YYYY-MM-DD, not ${values.date}`);
+    const cards = JSON.parse(readFileSync(values.in, "utf8"));
+    const date = values.date ?? statSync(values.in).mtime.toISOString().slice(0, 10);
+    const catalogue = catalogueFromBulk(cards, { date });
+    writeCatalogue(values.out, catalogue);
+    const skipped = catalogue.skipped > 0 ? ` (${catalogue.skipped} entries without id, name, set or date left out)` : "";
+    out.write(`galaxy_data: wrote ${values.out}: ${summary(catalogue.meta)}${skipped}\n`);
+    return 0;
+  } catch (error) {
+    err.write(`galaxy_data: ${error.message}\n`);
+    return 1;
+  }
+}

@@ -1,0 +1,92 @@
+// The catalogue of the card-data service's bulk card file (a JSON list of card objects, one per
+// printing). Only what the catalogue's columns hold is read; a card without an id, a name or a set is
+// left out and counted.
+import { FORMATS } from "../../web/src/galaxy/data/columns.mjs";
+import { buildCatalogue } from "../../web/src/galaxy/data/writer.mjs";
+
+const TYPE_WORDS = [
+  ["Creature", "creature"], ["Instant", "instant"], ["Sorcery", "sorcery"], ["Artifact", "artifact"],
+  ["Enchantment", "enchantment"], ["Land", "land"], ["Planeswalker", "planeswalker"], ["Battle", "battle"],
+  ["Token", "token"], ["Legendary", "legendary"], ["Basic", "basic"],
+];
+const TOKEN_LAYOUTS = new Set(["token", "double_faced_token", "emblem"]);
+const RARITY_NAMES = new Set(["common", "uncommon", "rare", "mythic", "special", "bonus"]);
+const LEGAL = new Set(["legal", "restricted"]);
+const COLOR_LETTERS = /^[WUBRG]$/;
+
+const text = (v) => (typeof v === "string" ? v : "");
+const letters = (v) => (Array.isArray(v) ? v.filter((c) => typeof c === "string" && COLOR_LETTERS.test(c)).join("") : "");
+
+function typesOf(card) {
+  const line = [text(card.type_line), ...(Array.isArray(card.card_faces) ? card.card_faces.map((f) => text(f?.type_line)) : [])].join(" ");
+  const words = new Set(line.split(/[\s—-]+/));
+  const out = TYPE_WORDS.filter(([word]) => words.has(word)).map(([, name]) => name);
+  if (TOKEN_LAYOUTS.has(card.layout) && !out.includes("token")) out.push("token");
+  if (card.layout === "art_series") out.push("artSeries");
+  return out;
+}
+
+// The usual price in dollars: the plain one, else the foil one; none when neither is a positive amount.
+function priceOf(card) {
+  for (const key of ["usd", "usd_foil", "usd_etched"]) {
+    const v = Number.parseFloat(card.prices?.[key]);
+    if (Number.isFinite(v) && v > 0) return v;
+  }
+  return null;
+}
+
+// How played a card is, from the deck-site rank the service gives (1 is the most played): 65535 down
+// to 1 on a log scale; 0 without a rank.
+function popularityOf(rank, worst) {
+  if (!Number.isSafeInteger(rank) || rank < 1) return 0;
+  const r = Math.log(rank) / Math.log(Math.max(2, worst + 1));
+  return Math.max(1, Math.round(65535 * (1 - r)));
+}
+
+export function catalogueFromBulk(cards, { generatedAt = new Date().toISOString(), date } = {}) {
+  if (!Array.isArray(cards)) throw new Error("the bulk card file is not a JSON list of cards");
+  const usable = cards.filter((c) => c && typeof c === "object" && typeof c.id === "string" && typeof c.name === "string" && typeof c.set === "string" && /^\d{4}-\d{2}-\d{2}$/.test(text(c.released_at)));
+  const worst = usable.reduce((m, c) => (Number.isSafeInteger(c.edhrec_rank) ? Math.max(m, c.edhrec_rank) : m), 1);
+  const sets = new Map();
+  for (const c of usable) {
+    const code = c.set.toLowerCase();
+    const known = sets.get(code);
+    if (!known) sets.set(code, { code, name: text(c.set_name) || code.toUpperCase(), type: text(c.set_type) || "expansion", released: c.released_at });
+    else if (c.released_at < known.released) known.released = c.released_at;
+  }
+  const printings = usable.map((c) => {
+    const faces = Array.isArray(c.card_faces) ? c.card_faces : [];
+    const firstFace = faces[0] ?? {};
+    const flags = [];
+    if (c.reprint === true) flags.push("reprint");
+    if (c.promo === true) flags.push("promo");
+    if (c.digital === true) flags.push("digital");
+    if (c.full_art === true) flags.push("fullArt");
+    if (c.image_status !== "missing" && (c.image_uris || firstFace.image_uris)) flags.push("hasImage");
+    if (faces.length > 1) flags.push("multiface");
+    if (c.reserved === true) flags.push("reserved");
+    if (c.oversized === true) flags.push("oversized");
+    return {
+      id: c.id,
+      name: c.name,
+      set: c.set,
+      artist: text(c.artist) || text(firstFace.artist),
+      oracle: text(c.oracle_id) || text(firstFace.oracle_id) || `name:${c.name}`,
+      colorIdentity: letters(c.color_identity),
+      colors: letters(c.colors ?? faces.flatMap((f) => (Array.isArray(f?.colors) ? f.colors : []))),
+      types: typesOf(c),
+      formats: FORMATS.filter((f) => LEGAL.has(c.legalities?.[f])),
+      rarity: RARITY_NAMES.has(c.rarity) ? c.rarity : "special",
+      frame: text(c.frame),
+      cmc: typeof c.cmc === "number" ? c.cmc : null,
+      released: c.released_at,
+      popularity: popularityOf(c.edhrec_rank, worst),
+      price: priceOf(c),
+      flags,
+    };
+  });
+  const setList = [...sets.values()].sort((a, b) => (a.released < b.released ? -1 : a.released > b.released ? 1 : a.code < b.code ? -1 : 1));
+  const day = date ?? generatedAt.slice(0, 10);
+  const built = buildCatalogue({ generatedAt, source: `Scryfall bulk card data, ${day}`, sets: setList, printings });
+  return { ...built, skipped: cards.length - usable.length };
+}
