@@ -12,6 +12,7 @@ import { fetchSetGallery, setsNow } from "../../sets/setsFeed";
 import { galleryCards } from "../../sets/setsModel";
 import { COLOUR_LETTERS } from "../../shared/colours";
 import { useAppStore } from "../../store";
+import { setGalaxyQuery } from "../glimmerfen/galaxyFrame";
 import { CardDrawer, FreshDrawer } from "./CardDrawer";
 import {
   chooseColour,
@@ -148,7 +149,7 @@ export function Gallery({ set, newIds, startNewOnly, onBack }: GalleryProps) {
           {newCount > 0 ? ` · ${newCount} new since last visit` : ""}
         </p>
         <div className="gallery__links">
-          <button type="button" className="btn btn--small" onClick={() => openGlimmerfen(`shell=play&set=${encodeURIComponent(set.code)}&layout=sets`)}>
+          <button type="button" className="btn btn--small" onClick={() => openGlimmerfen(setGalaxyQuery(set.code))}>
             {t("glimmerfen.showInGalaxy")}
           </button>
           {scryfall ? (
