@@ -162,10 +162,12 @@ describe("backups", () => {
     ["401", { status: 401, json: { message: "JWT expired" } }],
     ["429", { status: 429, json: { message: "slow down" } }],
     ["503", { status: 503, json: { message: "down" }, headers: { "retry-after": "0" } }],
-  ])("a read of the account's ids that answers %s uploads nothing", async (_name, answer) => {
+    ["a truncated list", { status: 200, text: '[{"match_id":"ab', headers: { "content-type": "application/json" } }],
+  ])("a read of the account's ids that answers %s uploads nothing, and restores nothing", async (_name, answer) => {
     double.on("GET", "/rest/v1/match_backup", answer);
     expect(await sync.backupMatches({ matches: [match(1)] })).toEqual({ pending: 0, uploaded: 0 });
     expect(posts("match_backup")).toEqual([]);
+    expect(await restoreMatchesNow()).toEqual([]);
   });
 
   it("reads 1,200 backed-up matches back over two ranges, dropping rows it cannot read", async () => {
