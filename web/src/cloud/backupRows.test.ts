@@ -116,8 +116,11 @@ describe("what is backed up and restored", () => {
     ["m1", "h1"],
     ["m2", "h2"],
   ]);
-  it("pendingBackup keeps the matches with a backup id not yet uploaded", () => {
-    const pending = pendingBackup([match(), match({ matchId: "m2" }), match({ matchId: "m3" })], ids, new Set(["h1"]));
+  it.each([
+    ["a map", ids],
+    ["a look-up", (matchId: string) => ids.get(matchId)],
+  ])("pendingBackup keeps the matches with a backup id not yet uploaded, by %s", (_how, known) => {
+    const pending = pendingBackup([match(), match({ matchId: "m2" }), match({ matchId: "m3" })], known, new Set(["h1"]));
     expect(pending.map((m) => m.matchId)).toEqual(["m2"]);
   });
 

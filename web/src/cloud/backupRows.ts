@@ -32,19 +32,25 @@ export interface BackupRow {
 export const BACKUP_COLUMNS =
   "match_id,started_at,ended_at,event_id,best_of,my_team_id,games,result,result_reason,deck_name,deck_id,deck_hash,my_rank,season_ordinal,deck_main,deck_side";
 
-// The backup ids made in this page, by user and match id: a sync compares every match each time, and a
-// match's backup id never changes.
-const made = new Map<string, string>();
+// The backup ids made in this page, by user and then match id: a sync compares every match each time,
+// and a match's backup id never changes. Keyed in two steps, so a look-up builds no key text.
+const made = new Map<string, Map<string, string>>();
+let remembered = 0;
 const MOST_REMEMBERED = 200_000;
 
 export function backupIdOf(userId: string, matchId: string): string {
-  const key = `${userId}\n${matchId}`;
-  let id = made.get(key);
-  if (id === undefined) {
-    if (made.size >= MOST_REMEMBERED) made.clear();
-    id = pairHashOf(userId, matchId);
-    made.set(key, id);
+  let mine = made.get(userId);
+  let id = mine?.get(matchId);
+  if (id !== undefined) return id;
+  if (remembered >= MOST_REMEMBERED) {
+    made.clear();
+    remembered = 0;
+    mine = undefined;
   }
+  if (!mine) made.set(userId, (mine = new Map()));
+  id = pairHashOf(userId, matchId);
+  mine.set(matchId, id);
+  remembered += 1;
   return id;
 }
 
@@ -148,10 +154,16 @@ export function fromBackupRow(row: unknown): TrackedMatch | null {
   return match;
 }
 
-// The matches whose backup id is known and not yet among the uploaded ids.
-export function pendingBackup(matches: readonly TrackedMatch[], ids: ReadonlyMap<string, string>, uploaded: ReadonlySet<string>): TrackedMatch[] {
+// The matches whose backup id is known and not yet among the uploaded ids. `ids` is a map from match id
+// to backup id, or a look-up (a sync over a long history then builds no map of its own).
+export function pendingBackup(
+  matches: readonly TrackedMatch[],
+  ids: ReadonlyMap<string, string> | ((matchId: string) => string | undefined),
+  uploaded: ReadonlySet<string>,
+): TrackedMatch[] {
+  const idOf = typeof ids === "function" ? ids : (matchId: string) => ids.get(matchId);
   return matches.filter((m) => {
-    const id = ids.get(m.matchId);
+    const id = idOf(m.matchId);
     return id !== undefined && !uploaded.has(id);
   });
 }

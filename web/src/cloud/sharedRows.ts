@@ -86,9 +86,11 @@ export function deckRows(userId: string, matches: readonly TrackedMatch[], decks
   const newest = new Map<string, TrackedMatch>();
   for (const m of matches) {
     const hash = text(m.deckHash);
-    if (hash === "" || !Array.isArray(m.deckMain) || m.deckMain.length === 0 || !DECK_FORMATS.has(eventFormat(m.eventId))) continue;
+    if (hash === "" || !Array.isArray(m.deckMain) || m.deckMain.length === 0) continue;
+    // A match no newer than the one kept cannot win, whatever its format.
     const before = newest.get(hash);
-    if (!before || m.endedAt > before.endedAt) newest.set(hash, m);
+    if (before && !(m.endedAt > before.endedAt)) continue;
+    if (DECK_FORMATS.has(eventFormat(m.eventId))) newest.set(hash, m);
   }
   const rows: DeckRow[] = [];
   for (const [hash, m] of newest) {

@@ -11,7 +11,7 @@ import type { OpponentArchetype } from "../archetypes/matchSlugs";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { TrackedMatch } from "../tracker/types";
 import { getCurrentUser, getSupabase } from "./auth";
-import { BACKUP_COLUMNS, backupIdOf, backupIdsFor, fromBackupRow, pendingBackup, toBackupRow } from "./backupRows";
+import { BACKUP_COLUMNS, backupIdOf, fromBackupRow, pendingBackup, toBackupRow } from "./backupRows";
 import { cloudConfigured } from "./config";
 import {
   addPendingDeletes,
@@ -224,14 +224,14 @@ export function backupMatches({ matches }: { matches: readonly TrackedMatch[] })
   const empty = { pending: 0, uploaded: 0 };
   return once("backup", empty, async (who) => {
     const existing = await backedUpIds(who);
-    const ids = await backupIdsFor(who.userId, matches);
-    const pending = pendingBackup(matches, ids, existing);
+    const idOf = (matchId: string) => backupIdOf(who.userId, matchId);
+    const pending = pendingBackup(matches, idOf, existing);
     if (pending.length === 0) return empty;
     const rows = [...pending]
       .sort((a, b) => a.startedAt - b.startedAt)
       .slice(0, MAX_BACKUP_PER_RUN)
       .flatMap((m) => {
-        const row = toBackupRow(who.userId, m, ids.get(m.matchId)!);
+        const row = toBackupRow(who.userId, m, idOf(m.matchId));
         return row ? [row] : [];
       });
     let written = 0;
