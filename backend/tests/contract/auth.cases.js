@@ -35,6 +35,10 @@ module.exports = (stack) => {
       const discord = await oauthSignIn(stack, 'discord', { sub: 'd-200', email: 'dex@example.test', name: 'Dex', username: 'dexplays' });
       assert.equal(discord.user.user_metadata.user_name, 'dexplays');
       assert.notEqual(google.user.id, discord.user.id);
+      // Access tokens last an hour, as the hosted sign-in server's do.
+      const claims = JSON.parse(Buffer.from(google.session.access_token.split('.')[1], 'base64url').toString('utf8'));
+      assert.equal(claims.exp - claims.iat, 3600, 'an access token lasts an hour');
+      assert.equal(google.session.expires_in, 3600);
 
       const { data: fetched, error } = await google.client.auth.getUser();
       assert.equal(error, null);
