@@ -211,6 +211,23 @@ async function signInWithGoogle(session) {
   await waitFor(async () => (await bodyText(session)).includes(`Signed in as ${account.name}`), { what: '"Signed in as …"', timeoutMs: 20000 });
 }
 
+// The files under `dir` (regular files, however deep) whose bytes hold any of `texts`.
+function filesHolding(dir, texts) {
+  const found = [];
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true, recursive: true })) {
+    if (!entry.isFile()) continue;
+    const file = path.join(entry.parentPath ?? entry.path, entry.name);
+    let bytes;
+    try {
+      bytes = fs.readFileSync(file);
+    } catch {
+      continue;
+    }
+    if (texts.some((t) => bytes.includes(t))) found.push(path.relative(dir, file));
+  }
+  return found;
+}
+
 function storedSession(home = road.dir()) {
   const file = path.join(dataDir(home), 'auth.json');
   if (!fs.existsSync(file)) return { file, session: null };
@@ -251,6 +268,10 @@ test('signing in with Google keeps the session in auth.json alone, across a rest
   assert.ok(!storage.includes(session.access_token) && !storage.includes(session.refresh_token) && !/auth-token/.test(storage),
     'no token in local storage');
   assert.ok(!gatewayLog.includes(session.access_token) && !gatewayLog.includes(session.refresh_token), 'no token in the gateway log');
+  const tokens = [session.access_token, session.refresh_token];
+  assert.ok(!tokens.some((t) => run.driver.output.includes(t)), 'no token in the program\'s output');
+  assert.deepEqual(filesHolding(road.dir(), tokens), [path.relative(road.dir(), file)],
+    'of every file of the profile and the run, auth.json alone holds the tokens');
 
   await run.quit();
   run = await road.launch();
