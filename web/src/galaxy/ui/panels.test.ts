@@ -383,6 +383,26 @@ describe("tour", () => {
     expect(q(".zqv-tour").hidden).toBe(true);
   });
 
+  it("keeps the keyboard on its buttons while open and gives the focus back on closing", () => {
+    q<HTMLButtonElement>(".zqv-title__enter").click();
+    const opener = q<HTMLButtonElement>(".zqv-bar__tour");
+    opener.focus();
+    opener.click();
+    const next = q<HTMLButtonElement>(".zqv-tour__next");
+    const skip = all(".zqv-tour button").find((b) => b.textContent === "Skip")!;
+    expect(document.activeElement).toBe(next);
+    // Back is off on the first step, so Tab goes round Skip and Next.
+    key("Tab", {}, next);
+    expect(document.activeElement).toBe(skip);
+    key("Tab", { shiftKey: true }, skip);
+    expect(document.activeElement).toBe(next);
+    q<HTMLInputElement>(".zqv-search__input").focus();
+    expect(document.activeElement).toBe(next);
+    key("Escape");
+    expect(q(".zqv-tour").hidden).toBe(true);
+    expect(document.activeElement).toBe(opener);
+  });
+
   it("closes when the title screen opens", () => {
     ui.openTour();
     ui.openTitle();
