@@ -100,6 +100,27 @@ const galaxy = {
     return galaxy.view(session);
   },
 
+  // Whether a click at the centre of the page's Expand button reaches it, and one at the centre of the
+  // galaxy's SETTINGS toggle reaches the frame in the main window and the toggle in the frame. The
+  // galaxy's layer is zoomed; its boxes may read in the layer's own units, so the toggle's centre is
+  // brought to the frame's window units by the zoom the box does not already carry.
+  cornerHits: (session) => session.execute(`const expand = document.querySelector('.glimmerfen-expand');
+    const frame = document.querySelector('.glimmerfen-frame');
+    const inner = frame.contentDocument;
+    const toggle = inner.querySelector('.zqv-settings__toggle');
+    if (!expand || !toggle) return { expand: !!expand, settings: !!toggle };
+    let zoom = 1;
+    for (let el = toggle; el; el = el.parentElement) if (el.style.zoom) zoom *= Number(el.style.zoom);
+    const t = toggle.getBoundingClientRect();
+    const k = zoom / (t.width / toggle.offsetWidth);
+    const [tx, ty] = [(t.x + t.width / 2) * k, (t.y + t.height / 2) * k];
+    const f = frame.getBoundingClientRect();
+    const e = expand.getBoundingClientRect();
+    const onExpand = document.elementFromPoint(e.x + e.width / 2, e.y + e.height / 2);
+    const onFrame = document.elementFromPoint(f.x + tx, f.y + ty);
+    const onToggle = inner.elementFromPoint(tx, ty);
+    return { expand: !!onExpand && expand.contains(onExpand), settings: onFrame === frame && !!onToggle && toggle.contains(onToggle) };`),
+
   // Steps into the frame's page (for keys, its own collector and its own checks); `leave` steps out.
   async enter(session) {
     await session.switchToFrame(await session.find('.glimmerfen-frame'));
@@ -144,9 +165,14 @@ test('the galaxy boots in the main window, lights the history, survives a lost c
   await waitFor(async () => (await litShare(session)) > 0.002, { what: 'stars in a screenshot', timeoutMs: 30000 });
   assert.ok((await litShare(session)) < 0.6, 'a starfield, not a lit screen');
 
+  // The page's Expand and the galaxy's SETTINGS are both there to be clicked, before and in the
+  // immersive mode: neither lies over the other.
+  assert.deepEqual(await galaxy.cornerHits(session), { expand: true, settings: true });
+
   // Immersive mode, left by Escape typed into the frame and into the main window.
   await (await session.find('.glimmerfen-expand')).click();
   assert.equal(await session.execute('return document.querySelector(".app-shell").classList.contains("app-shell--immersive")'), true);
+  assert.deepEqual(await galaxy.cornerHits(session), { expand: true, settings: true });
   // A click on the frame's title screen, in a corner where nothing is, gives the frame the keys.
   const corner = await session.execute('const r = document.querySelector(".glimmerfen-frame").getBoundingClientRect(); return [Math.round(r.x + 30), Math.round(r.y + r.height - 30)]');
   await session.call('POST', session.path('/actions'), { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },

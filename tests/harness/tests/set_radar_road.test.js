@@ -57,6 +57,13 @@ test('with the feed down and nothing stored the radar is offline, and Retry show
   await clickText(session, '.sets-page button', /^Retry$/);
   await waitFor(async () => (await textOf(session, '.sets-page h2')) === 'Set radar', { what: 'the radar', timeoutMs: 30000 });
   assert.deepEqual(await session.execute('return [...document.querySelectorAll(".live-row")].map((r) => r.dataset.set)'), ['zqc', 'zqd']);
+
+  // The radar's quieter notes stay the radar's: once it has been shown, the Format Hub's hint keeps the
+  // hub's own look.
+  assert.equal(await session.execute('return getComputedStyle(document.querySelector(".sets-page .muted")).opacity'), '0.75');
+  await clickText(session, '.sets-page .link-button', /^Format Hub$/);
+  await session.waitForElement('.format-hub-page .hub-bans__hint', { timeoutMs: 30000 });
+  assert.equal(await session.execute('return getComputedStyle(document.querySelector(".format-hub-page .hub-bans__hint")).opacity'), '1');
 });
 
 test('two sets reach the game tomorrow, one estimated: one alert names both, the pulse and the badge show, a restart sends nothing', async () => {

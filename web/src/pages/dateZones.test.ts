@@ -2,7 +2,7 @@
 // calendar dates, counted in UTC days.
 import { afterAll, describe, expect, it } from "vitest";
 import { relativeEventDate } from "./events/EventsPage";
-import { daysUntil, digestWindow } from "./decks/digest";
+import { digestWindow } from "./decks/digest";
 import { previousMetaDay, rotationDateLabel } from "./deck/deckModel";
 
 const zoneBefore = process.env.TZ;
@@ -11,7 +11,7 @@ afterAll(() => {
 });
 
 describe.each(["UTC", "America/Los_Angeles", "Pacific/Kiritimati"])("in %s", (zone) => {
-  it("counts event ages, rotation days and previous days alike", () => {
+  it("counts event ages and previous days alike", () => {
     process.env.TZ = zone;
     const now = Date.UTC(2026, 9, 11, 12, 0);
     expect(new Date(now).getTimezoneOffset()).toBe(zone === "UTC" ? 0 : zone === "Pacific/Kiritimati" ? -840 : 420);
@@ -22,7 +22,6 @@ describe.each(["UTC", "America/Los_Angeles", "Pacific/Kiritimati"])("in %s", (zo
       "29d ago",
       "2026-09-11",
     ]);
-    expect(daysUntil("2027-01-09", now)).toBe(90);
     expect(previousMetaDay(null, "2026-03-29")).toBe("2026-03-28");
     expect(rotationDateLabel({ nextDate: "2027-01-01", roughLabel: "" }, "en-US")).toBe("Jan 1, 2027");
   });

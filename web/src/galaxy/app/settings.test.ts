@@ -100,4 +100,25 @@ describe("saving the look", () => {
     expect(storage.items.has(SETTINGS_KEY)).toBe(false);
     expect(() => resetLook(store, throwing)).not.toThrow();
   });
+
+  it("keeps nothing stored after a reset while the look is being saved, so the defaults are read back", () => {
+    vi.useFakeTimers();
+    const storage = memoryStorage();
+    const store = new GalaxyStore();
+    const { win, doc } = page();
+    keepSettingsSaved(win, store, storage);
+    store.patchVisual({ bloom: 2.5, showLabels: false });
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    expect(readSettings(storage)).toEqual({ ...DEFAULT_VISUAL, bloom: 2.5, showLabels: false });
+    resetLook(store, storage);
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    expect(storage.items.has(SETTINGS_KEY)).toBe(false);
+    expect(readSettings(storage)).toEqual({});
+    // A change undone before the save, with the page hidden at once, stores nothing either.
+    store.patchVisual({ nebula: 0.5 });
+    store.patchVisual({ nebula: DEFAULT_VISUAL.nebula });
+    doc.visibilityState = "hidden";
+    doc.dispatchEvent(new Event("visibilitychange"));
+    expect(storage.items.has(SETTINGS_KEY)).toBe(false);
+  });
 });

@@ -51,15 +51,22 @@ export function readSettings(storage: StorageLike | null): Partial<Visual> {
   return out;
 }
 
+const isDefaultLook = (visual: Visual): boolean =>
+  (Object.keys(DEFAULT_VISUAL) as (keyof Visual)[]).every((key) => visual[key] === DEFAULT_VISUAL[key]);
+
 // Saves the whole look 400 ms after it changed (one pending save), at once when the page is hidden.
+// The default look is kept as no stored look at all, so "Reset look" (whose restored defaults are a
+// change like any other) leaves nothing behind, and a later release's defaults reach the player.
 // Answers the way to stop.
 export function keepSettingsSaved(win: Window, store: GalaxyStore, storage: StorageLike | null): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const save = () => {
     if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
+    const visual = store.state.visual;
     try {
-      storage?.setItem(SETTINGS_KEY, JSON.stringify(store.state.visual));
+      if (isDefaultLook(visual)) storage?.removeItem(SETTINGS_KEY);
+      else storage?.setItem(SETTINGS_KEY, JSON.stringify(visual));
     } catch {
       // A full or refused storage keeps the look for this visit only.
     }

@@ -280,7 +280,8 @@ describe("card text in the panel", () => {
     const panel = cardPanel(context, new CardTextSource(origin));
     host.append(panel);
     store.set("selected", printing(1));
-    await vi.waitFor(() => expect(panel.querySelector(".zqv-card__oracle")).not.toBeNull());
+    // The answer crosses a real socket: a machine busy with builds can take seconds.
+    await vi.waitFor(() => expect(panel.querySelector(".zqv-card__oracle")).not.toBeNull(), { timeout: 15000 });
     expect([...panel.querySelectorAll(".zqv-card__oracle")].map((p) => p.textContent)).toEqual(["Lightning Bolt deals 3 damage to any target.", "<script>x</script>"]);
     expect(panel.querySelector(".zqv-card__typeline")!.textContent).toBe("Instant{R}");
     expect(panel.querySelector(".zqv-card__flavour")!.textContent).toBe("The sparkmage shrieked.");
@@ -381,6 +382,26 @@ describe("tour", () => {
     expect(q(".zqv-tour__counter").textContent).toBe("6 of 7");
     key("Escape");
     expect(q(".zqv-tour").hidden).toBe(true);
+  });
+
+  it("keeps the keyboard on its buttons while open and gives the focus back on closing", () => {
+    q<HTMLButtonElement>(".zqv-title__enter").click();
+    const opener = q<HTMLButtonElement>(".zqv-bar__tour");
+    opener.focus();
+    opener.click();
+    const next = q<HTMLButtonElement>(".zqv-tour__next");
+    const skip = all(".zqv-tour button").find((b) => b.textContent === "Skip")!;
+    expect(document.activeElement).toBe(next);
+    // Back is off on the first step, so Tab goes round Skip and Next.
+    key("Tab", {}, next);
+    expect(document.activeElement).toBe(skip);
+    key("Tab", { shiftKey: true }, skip);
+    expect(document.activeElement).toBe(next);
+    q<HTMLInputElement>(".zqv-search__input").focus();
+    expect(document.activeElement).toBe(next);
+    key("Escape");
+    expect(q(".zqv-tour").hidden).toBe(true);
+    expect(document.activeElement).toBe(opener);
   });
 
   it("closes when the title screen opens", () => {

@@ -122,8 +122,17 @@ export function tour(ui: Ui, steps: TourStep[]): { element: HTMLElement; open():
     win.requestAnimationFrame?.(place);
   }
 
+  // The card is a modal dialog: while it is open the keyboard stays on its buttons, and on closing the
+  // focus goes back to what had it, so typing never lands in a control hidden behind the veil.
+  let before: HTMLElement | null = null;
+  const buttons = () => [...card.querySelectorAll<HTMLButtonElement>("button")].filter((b) => !b.disabled);
+
   function close(): void {
+    if (element.hidden) return;
     element.hidden = true;
+    const back = before;
+    before = null;
+    if (back?.isConnected && card.contains(doc.activeElement)) back.focus();
   }
 
   const open = () => {
@@ -131,14 +140,38 @@ export function tour(ui: Ui, steps: TourStep[]): { element: HTMLElement; open():
       store.set("shell", "play");
       store.set("cameraCue", { kind: "skip-cinematic" });
     }
+    if (element.hidden) {
+      const active = doc.activeElement;
+      before = active instanceof HTMLElement && active !== doc.body ? active : null;
+    }
     element.hidden = false;
     go(0);
     next.focus();
   };
 
+  const keepTab = (e: KeyboardEvent) => {
+    const items = buttons();
+    const active = doc.activeElement;
+    const inside = card.contains(active);
+    if (e.shiftKey && (!inside || active === items[0])) {
+      e.preventDefault();
+      items[items.length - 1]?.focus();
+    } else if (!e.shiftKey && (!inside || active === items[items.length - 1])) {
+      e.preventDefault();
+      items[0]?.focus();
+    }
+  };
+
+  const onFocusIn = (e: FocusEvent) => {
+    if (element.hidden || (e.target instanceof Node && card.contains(e.target))) return;
+    next.focus();
+  };
+
   const onKey = (e: KeyboardEvent) => {
     if (element.hidden) return;
-    if (e.key === "Escape") {
+    if (e.key === "Tab") {
+      keepTab(e);
+    } else if (e.key === "Escape") {
       e.stopImmediatePropagation();
       close();
     } else if (e.key === "ArrowRight" || e.key === "ArrowDown") {
@@ -153,9 +186,11 @@ export function tour(ui: Ui, steps: TourStep[]): { element: HTMLElement; open():
   };
   win.addEventListener("keydown", onKey, true);
   win.addEventListener("resize", place);
+  doc.addEventListener("focusin", onFocusIn);
   ui.keep(() => {
     win.removeEventListener("keydown", onKey, true);
     win.removeEventListener("resize", place);
+    doc.removeEventListener("focusin", onFocusIn);
   });
   ui.keep(
     store.on("shell", (shell) => {

@@ -1,8 +1,12 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 import type { BoardChange } from "../../meta/metaDiff";
-import { daysUntil, digestChips, digestWindow, readLastOpen, readMatchOutcomes, type DigestInput } from "./digest";
+import { digestChips, digestWindow, readLastOpen, readMatchOutcomes, type DigestInput } from "./digest";
 
 const NOW = Date.UTC(2026, 9, 11, 12, 0);
+const zoneBefore = process.env.TZ;
+afterAll(() => {
+  process.env.TZ = zoneBefore;
+});
 const HOUR = 3_600_000;
 
 function change(extra: Partial<BoardChange>): BoardChange {
@@ -94,7 +98,19 @@ describe("digest chips", () => {
     expect(readMatchOutcomes(undefined)).toEqual([]);
   });
 
-  it("counts days to a date in calendar days of today's UTC date", () => {
-    expect([daysUntil("2026-10-11", NOW), daysUntil("2026-10-21T00:00", NOW), daysUntil(null, NOW), daysUntil("later", NOW)]).toEqual([0, 10, undefined, undefined]);
+  // Near midnight UTC the player's own date is already (or still) another day: the chip follows it.
+  it.each([
+    ["America/New_York", "2026-10-12T02:30Z", "2026-10-12", "Rotates tomorrow"],
+    ["America/New_York", "2026-10-12T02:30Z", "2026-10-11", "Rotates today"],
+    ["America/Los_Angeles", "2026-10-12T06:59Z", "2026-10-13", "Rotation in 2d"],
+    ["Pacific/Auckland", "2026-10-11T11:30Z", "2026-10-13", "Rotates tomorrow"],
+    ["Pacific/Auckland", "2026-10-11T11:30Z", "2026-10-11", null],
+    ["Europe/Berlin", "2026-10-11T22:30Z", "2026-10-12", "Rotates today"],
+    ["UTC", "2026-10-11T23:59Z", "2026-10-12", "Rotates tomorrow"],
+  ])("in %s at %s a rotation on %s reads %s", (zone, at, date, label) => {
+    process.env.TZ = zone;
+    const nowMs = Date.parse(at);
+    const chips = digestChips(input({ nowMs, window: { start: nowMs - HOUR, label: "Since last open" }, rotationDate: date }));
+    expect(chips.map((c) => c.label)).toEqual(label ? [label] : []);
   });
 });

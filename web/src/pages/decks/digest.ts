@@ -1,7 +1,7 @@
 // The "Since you last looked" digest of the Decks page: the window since the last visit and up to three
 // chips (the user's record, the board's movement, the current streak, the coming rotation).
-import { daysBetween, utcDateOf } from "../../meta/calendar";
 import type { BoardChange, MetaDiff } from "../../meta/metaDiff";
+import { daysUntil } from "../../sets/setDates";
 
 export const LAST_OPEN_KEY = "kst.daily.lastOpenAt";
 export const LAST_OPEN_GAP_MS = 7_200_000;
@@ -105,12 +105,8 @@ function streakChip(input: DigestInput): DigestChip | undefined {
   return { kind: "streak", label: `${result === "win" ? "W" : "L"} streak ×${n}`, detail: "Current run · decided matches" };
 }
 
-// Whole days from today (the UTC calendar day of `nowMs`) to a date; undefined without a date.
-export function daysUntil(date: string | null | undefined, nowMs: number): number | undefined {
-  if (!date) return undefined;
-  return daysBetween(utcDateOf(nowMs), date.slice(0, 10));
-}
-
+// The rotation date is a day of the player's own calendar, counted as the Set Radar counts it, so the
+// chip and the radar agree on "tomorrow" at every hour.
 function rotationChip(input: DigestInput): DigestChip | undefined {
   const d = daysUntil(input.rotationDate, input.nowMs);
   if (d === undefined || d < 0 || d > 90) return undefined;

@@ -116,6 +116,19 @@ export default function GlimmerfenPage() {
 
   return (
     <section ref={root} className="glimmerfen-page" data-state={state.kind}>
+      {/* The page's own control sits in a strip above the frame: laid over the frame it would cover the
+          galaxy's own corner controls, whatever size the window has. */}
+      <div className="glimmerfen-bar">
+        <button
+          type="button"
+          className="btn btn--small glimmerfen-expand"
+          aria-pressed={immersive}
+          title={t(immersive ? "glimmerfen.collapseHint" : "glimmerfen.expandHint")}
+          onClick={() => setImmersive((v) => !v)}
+        >
+          {t(immersive ? "glimmerfen.collapse" : "glimmerfen.expand")}
+        </button>
+      </div>
       <iframe key={`${address}#${retry}`} ref={frame} className="glimmerfen-frame" src={address} title={t("glimmerfen.title")} />
       {state.kind === "failed" ? (
         <div className="glimmerfen-failed" role="alert">
@@ -126,15 +139,6 @@ export default function GlimmerfenPage() {
           </button>
         </div>
       ) : null}
-      <button
-        type="button"
-        className="btn btn--small glimmerfen-expand"
-        aria-pressed={immersive}
-        title={t(immersive ? "glimmerfen.collapseHint" : "glimmerfen.expandHint")}
-        onClick={() => setImmersive((v) => !v)}
-      >
-        {t(immersive ? "glimmerfen.collapse" : "glimmerfen.expand")}
-      </button>
     </section>
   );
 }
