@@ -180,20 +180,25 @@ export function MatchHistory(props: {
   const [warmed, setWarmed] = useState(0);
   const sorted = useMemo(() => sortMatches(props.matches, sort.column, sort.direction), [props.matches, sort]);
   useEffect(() => setLimit(FIRST_ROWS), [props.resetKey, sort]);
-  useEffect(() => {
+  const rows = useMemo(() => sorted.slice(0, limit), [sorted, limit]);
+  // The cards of the rows drawn are warmed, so their archetypes can be named; a long history's other
+  // rows wait until they are shown.
+  const seenIds = useMemo(() => {
     const ids = new Set<number>();
-    for (const m of props.matches) for (const id of m.opponentSeen ?? []) ids.add(id);
-    if (ids.size === 0) return;
+    for (const m of rows) for (const id of m.opponentSeen ?? []) ids.add(id);
+    return [...ids].sort((a, b) => a - b).join(",");
+  }, [rows]);
+  useEffect(() => {
+    if (seenIds === "") return;
     let alive = true;
     cardFacts()
-      .warmCards([...ids])
+      .warmCards(seenIds.split(",").map(Number))
       .then(() => alive && setWarmed((n) => n + 1))
       .catch(() => {});
     return () => {
       alive = false;
     };
-  }, [props.matches]);
-  const rows = sorted.slice(0, limit);
+  }, [seenIds]);
   // Read on every draw of the visible rows: a warmed card cache (`warmed`) can name more of them.
   const facts = cardFacts();
   const archetypes = new Map(rows.map((m) => [m.matchId, warmed >= 0 ? facts.opponentArchetype(m) : null]));
