@@ -83,7 +83,7 @@ const kWatchInstall = `
     channel.port1.onmessage = (event) => {
       if (event.data !== w.generation) return;
       const t = performance.now();
-      if (t - w.last > 8) w.list.push({ at: w.last, ms: t - w.last });
+      if (t - w.last > 8) w.list.push({ at: Math.round(w.last), ms: Math.round((t - w.last) * 10) / 10 });
       w.last = t;
       channel.port2.postMessage(w.generation);
     };
@@ -91,13 +91,23 @@ const kWatchInstall = `
       w.generation += 1;
       w.list = [];
       w.last = performance.now();
+      w.started = w.last;
       channel.port2.postMessage(w.generation);
     };
     w.stop = () => {
       w.generation += 1;
       const t = performance.now();
-      if (t - w.last > 8) w.list.push({ at: w.last, ms: t - w.last });
-      return w.list;
+      if (t - w.last > 8) w.list.push({ at: Math.round(w.last), ms: Math.round((t - w.last) * 10) / 10 });
+      // The page's own timing marks in the window: the longest of each name, and their sum.
+      const marks = {};
+      for (const e of performance.getEntriesByType("measure")) {
+        if (e.startTime < w.started) continue;
+        const m = (marks[e.name] ??= { longest: 0, ms: 0, n: 0 });
+        m.longest = Math.max(m.longest, Math.round(e.duration));
+        m.ms += Math.round(e.duration);
+        m.n += 1;
+      }
+      return { list: w.list, marks };
     };
     window.__benchStalls = w;
   }`;
@@ -113,28 +123,39 @@ const kDrawScript = `
   const t0 = performance.now();
   const finish = () => requestAnimationFrame(() => requestAnimationFrame(() => {
     const t1 = performance.now();
-    done({ ms: t1 - t0, clickAt: performance.timeOrigin + t0, sinceStart: t1,
+    done(JSON.stringify({ ms: t1 - t0, clickAt: performance.timeOrigin + t0, sinceStart: t1,
       rows: document.querySelectorAll('.match-history tr.match-row').length,
-      stalls: window.__benchStalls.stop() });
+      stalls: window.__benchStalls.stop() }));
   }));
   button.click();
   if (ready()) { finish(); return; }
   const watch = new MutationObserver(() => { if (ready()) { watch.disconnect(); finish(); } });
   watch.observe(document.body, { childList: true, subtree: true });`;
 
-// Runs `action` (a page script's body) with the watcher on and answers the stalls of the `ms` after it,
-// or until `until` (a page expression) holds and the frame after it is drawn, whichever is later.
+// Runs one of the actions below with the watcher on and answers the stalls of the `ms` after it, or
+// until its wait holds and the frame after that is drawn, whichever is later. (The page's policy
+// allows no script made from text, so the actions are written here.)
 const kWatchScript = `
   const done = arguments[arguments.length - 1];
-  const [action, until, ms] = [arguments[0], arguments[1], arguments[2]];
+  const [name, matches, ms] = [arguments[0], arguments[1], arguments[2]];
+  const sortBy = (label) => [...document.querySelectorAll(".match-history .th-sort")].find((b) => b.textContent === label).click();
+  const actions = {
+    allTime: [() => [...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time").click(),
+      () => document.querySelector(".stat-tiles .tile").title.startsWith(matches + " ")],
+    byOpponent: [() => sortBy("Opponent")],
+    byWhen: [() => sortBy("When")],
+    focus: [() => window.dispatchEvent(new Event("focus"))],
+    idle: [() => {}],
+  };
+  const [action, until] = actions[name];
   window.__benchStalls.start();
   const t0 = performance.now();
-  new Function(action)();
+  action();
   const check = () => {
-    if (until && !new Function('return ' + until)()) { setTimeout(check, 5); return; }
+    if (until && !until()) { setTimeout(check, 5); return; }
     const left = ms - (performance.now() - t0);
     if (left > 0) { setTimeout(check, left); return; }
-    requestAnimationFrame(() => requestAnimationFrame(() => done({ ms: performance.now() - t0, stalls: window.__benchStalls.stop() })));
+    requestAnimationFrame(() => requestAnimationFrame(() => done(JSON.stringify({ ms: performance.now() - t0, stalls: window.__benchStalls.stop() }))));
   };
   setTimeout(check, 0);`;
 
@@ -165,14 +186,13 @@ function programStartedAt() {
   const ticksPerSecond = 100;
   const uptime = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
   const taken = Date.now();
-  const starts = road.programProcesses().map((pid) => {
+  // Process names are cut to 15 characters.
+  const starts = road.programProcesses(path.basename(road.program()).slice(0, 15)).map((pid) => {
     const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
     return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]) / ticksPerSecond;
   });
   return taken - (uptime - Math.min(...starts)) * 1000;
 }
-
-const kAllTime = '[...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time").click()';
 
 async function main() {
   const now = Date.now();
@@ -188,16 +208,18 @@ async function main() {
   const run = await road.launch();
   const { session } = run;
   const all = [];
-  const record = (what, stalls) => {
+  const record = (what, watched) => {
+    const stalls = watched.list;
     all.push({ what, longest: longest(stalls) });
-    console.log(`${what}: ${stallLine(stalls)}`);
+    const marks = Object.entries(watched.marks).map(([name, m]) => `${name} ${m.n}× longest ${m.longest} ms, ${m.ms} ms in all`);
+    console.log(`${what}: ${stallLine(stalls)}${marks.length > 0 ? `; page marks: ${marks.join('; ')}` : ''}`);
   };
   try {
     const startedAt = programStartedAt();
     await session.setTimeouts({ script: 60000 });
     await waitFor(() => session.execute('return !!document.querySelector(\'.nav-btn[data-page="stats"]\')'), { what: 'the page shell' });
     await session.execute(kWatchInstall);
-    const first = await session.executeAsync(kDrawScript);
+    const first = JSON.parse(await session.executeAsync(kDrawScript));
     const toClick = first.clickAt - startedAt;
     console.log(`launch to My Stats drawn: ${(toClick + first.ms).toFixed(0)} ms (${toClick.toFixed(0)} ms to the click, ${first.ms.toFixed(0)} ms after it; ${first.sinceStart.toFixed(0)} ms after the page began), ${first.rows} rows`);
     record('drawing after the start', first.stalls);
@@ -205,15 +227,13 @@ async function main() {
       .then((t) => /^\d+ matches/.test(t)), { what: 'the tiles' });
 
     // Every match, as the heaviest filter.
-    const allTime = await session.executeAsync(kWatchScript, kAllTime,
-      `document.querySelector(".stat-tiles .tile").title.startsWith("${kMatches} ")`, 1500);
+    const allTime = JSON.parse(await session.executeAsync(kWatchScript, 'allTime', kMatches, 1500));
     record(`"All time" (${allTime.ms.toFixed(0)} ms to drawn and 1.5 s after)`, allTime.stalls);
 
     // A sort of the whole history by opponent, and back to newest first.
-    const th = (label) => `[...document.querySelectorAll(".match-history .th-sort")].find((b) => b.textContent === "${label}").click()`;
-    const sorted = await session.executeAsync(kWatchScript, th('Opponent'), '', 1000);
+    const sorted = JSON.parse(await session.executeAsync(kWatchScript, 'byOpponent', kMatches, 1000));
     record('match history sorted by opponent', sorted.stalls);
-    await session.executeAsync(kWatchScript, th('When'), '', 300);
+    JSON.parse(await session.executeAsync(kWatchScript, 'byWhen', kMatches, 300));
 
     // The answer a start reads, from the page: the program's share and the page's.
     const answer = await session.evaluate(`const t0 = performance.now();
@@ -222,20 +242,20 @@ async function main() {
     console.log(`tracker_matches answer: ${answer.value.ms.toFixed(0)} ms from the call to the list in the page (${answer.value.n} matches)`);
 
     // A focus of the window refreshes the tracker data (and whatever else a focus refreshes).
-    const focus = await session.executeAsync(kWatchScript, 'window.dispatchEvent(new Event("focus"))', '', 3000);
+    const focus = JSON.parse(await session.executeAsync(kWatchScript, 'focus', kMatches, 3000));
     record('a focus refresh (3 s)', focus.stalls);
 
     // A return to My Stats.
     await session.execute('document.querySelector(\'.nav-btn[data-page="settings"]\').click()');
     await waitFor(() => session.execute('return !document.querySelector(".stats-page")'), { what: 'another page' });
-    const again = await session.executeAsync(kDrawScript);
+    const again = JSON.parse(await session.executeAsync(kDrawScript));
     console.log(`My Stats drawn on a return: ${again.ms.toFixed(0)} ms from the click, ${again.rows} rows`);
     record('drawing on a return', again.stalls);
 
     // The cadence's own refreshes with nothing new: every burst of stalls in three periods. Between
     // them the page is idle but for small stalls.
-    const periods = await session.executeAsync(kWatchScript, '', '', 37000);
-    bursts(periods.stalls).forEach((b, i) => {
+    const periods = JSON.parse(await session.executeAsync(kWatchScript, 'idle', kMatches, 37000));
+    bursts(periods.stalls.list).forEach((b, i) => {
       console.log(`  stall burst #${i + 1}: ${b.ms.toFixed(0)} ms page time (longest stall ${b.longest.toFixed(0)} ms)`);
     });
     record('three periods of the refresh cadence (37 s)', periods.stalls);

@@ -31,6 +31,21 @@ const CLOCK_MS = 60_000;
 const PREPARE_AFTER_MS = 300;
 const PREPARE_SLICE_MS = 8;
 const PREPARE_BATCH = 1000;
+const MEASURES_KEPT = 200;
+
+// Runs `work` and leaves its time in the page's performance timeline, where a profile of the page
+// finds it beside the page's other long work.
+function measured<T>(name: string, work: () => T): T {
+  const start = performance.now();
+  const value = work();
+  try {
+    if (performance.getEntriesByName(name, "measure").length >= MEASURES_KEPT) performance.clearMeasures(name);
+    performance.measure(name, { start, end: performance.now() });
+  } catch {
+    // A timeline without measures of a given start still shows the page.
+  }
+  return value;
+}
 
 function usePreparedFolds(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>): void {
   useEffect(() => {
@@ -38,7 +53,9 @@ function usePreparedFolds(matches: readonly TrackedMatch[], runs: ReadonlyMap<st
     const step = () => {
       const until = performance.now() + PREPARE_SLICE_MS;
       let more = true;
-      while (more && performance.now() < until) more = prepareStatsFolds(matches, runs, PREPARE_BATCH);
+      measured("mlg:stats-prepare", () => {
+        while (more && performance.now() < until) more = prepareStatsFolds(matches, runs, PREPARE_BATCH);
+      });
       if (more) timer = setTimeout(step, 0);
     };
     timer = setTimeout(step, PREPARE_AFTER_MS);
@@ -81,7 +98,7 @@ export default function StatsPage() {
     s.clearStatsCompareDeck();
   }, [focusKey, compareKey]);
 
-  const model = useMemo(() => statsModelOf({ matches, runs, timeFilter, queueFilter, now }), [matches, runs, timeFilter, queueFilter, now]);
+  const model = useMemo(() => measured("mlg:stats-model", () => statsModelOf({ matches, runs, timeFilter, queueFilter, now })), [matches, runs, timeFilter, queueFilter, now]);
   usePreparedFolds(matches, runs);
   const pair = useMemo(() => deckComparison(matches, selected, compare), [matches, selected, compare]);
   const selectedDeck = useMemo(() => {

@@ -331,32 +331,41 @@ function collationRanks(texts: Iterable<string>): Map<string, number> {
   return new Map(distinct.map((t, i) => [t, i]));
 }
 
+// The matches ordered by a number per match (`sign` 1 for ascending), ties by end time, newest first,
+// and then in list order. The numbers are read once per match: a long history sorts by array reads.
+function sortByNumber(matches: readonly TrackedMatch[], numberOf: (m: TrackedMatch) => number, sign: number): TrackedMatch[] {
+  const n = matches.length;
+  const keys = new Float64Array(n);
+  const ends = new Float64Array(n);
+  const order = new Uint32Array(n);
+  for (let i = 0; i < n; i += 1) {
+    keys[i] = numberOf(matches[i]);
+    ends[i] = matches[i].endedAt;
+    order[i] = i;
+  }
+  order.sort((a, b) => sign * (keys[a] - keys[b]) || ends[b] - ends[a]);
+  return Array.from(order, (i) => matches[i]);
+}
+
 // The match history in the chosen order; ties by end time, newest first.
 export function sortMatches(matches: readonly TrackedMatch[], key: MatchSortKey, direction: "asc" | "desc"): TrackedMatch[] {
   const sign = direction === "asc" ? 1 : -1;
-  const tie = (a: TrackedMatch, b: TrackedMatch) => b.endedAt - a.endedAt;
   if (key === "when") {
     // Histories come newest first: then the newest-first order is the list as it is.
     if (direction === "desc" && isNewestFirst(matches)) return matches.slice();
     return [...matches].sort((a, b) => sign * (a.endedAt - b.endedAt));
   }
-  if (key === "result") {
-    const order = (m: TrackedMatch) => RESULT_ORDER.get(m.result) ?? 3;
-    return [...matches].sort((a, b) => sign * (order(a) - order(b)) || tie(a, b));
-  }
+  if (key === "result") return sortByNumber(matches, (m) => RESULT_ORDER.get(m.result) ?? 3, sign);
   if (key === "opponent") {
     const name = (m: TrackedMatch) => m.opponentName ?? "";
     const ranks = collationRanks(matches.map(name));
-    return [...matches].sort((a, b) => sign * (ranks.get(name(a))! - ranks.get(name(b))!) || tie(a, b));
+    return sortByNumber(matches, (m) => ranks.get(name(m))!, sign);
   }
+  // By deck name, then by queue: one number per match keeps both orders.
   const deck = (m: TrackedMatch) => m.deckName ?? "";
   const ranks = collationRanks(matches.map(deck));
   const queues = collationRanks(matches.map((m) => queueLabel(m.eventId)));
-  return [...matches].sort(
-    (a, b) =>
-      sign * (ranks.get(deck(a))! - ranks.get(deck(b))! || queues.get(queueLabel(a.eventId))! - queues.get(queueLabel(b.eventId))!) ||
-      tie(a, b),
-  );
+  return sortByNumber(matches, (m) => ranks.get(deck(m))! * queues.size + queues.get(queueLabel(m.eventId))!, sign);
 }
 
 export interface ComparedDeck {
