@@ -226,6 +226,11 @@ async function main() {
     await waitFor(() => session.execute('return (document.querySelector(".stat-tiles .tile") || {}).title || ""')
       .then((t) => /^\d+ matches/.test(t)), { what: 'the tiles' });
 
+    // A look at the page before the next click, as a person takes: the page folds the filters likely
+    // asked next meanwhile, in slices.
+    const look = JSON.parse(await session.executeAsync(kWatchScript, 'idle', kMatches, 3000));
+    record('3 s after the draw', look.stalls);
+
     // Every match, as the heaviest filter.
     const allTime = JSON.parse(await session.executeAsync(kWatchScript, 'allTime', kMatches, 1500));
     record(`"All time" (${allTime.ms.toFixed(0)} ms to drawn and 1.5 s after)`, allTime.stalls);

@@ -28,7 +28,7 @@ import "./stats.css";
 
 const CLOCK_MS = 60_000;
 // After a draw the filters asked next are folded in slices short enough to leave the page answering.
-const PREPARE_AFTER_MS = 300;
+const PREPARE_AFTER_MS = 0;
 const PREPARE_SLICE_MS = 8;
 const PREPARE_BATCH = 1000;
 const MEASURES_KEPT = 200;

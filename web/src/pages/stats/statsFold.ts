@@ -314,7 +314,7 @@ interface Folding<T> {
   // How many matches of the history (in play order) the fold has looked at.
   next: number;
   // What was last answered, with the `next` it was answered at.
-  answered?: { next: number; runs: ReadonlyMap<string, number>; value: unknown };
+  answered?: { next: number; runs: string; value: unknown };
 }
 
 // The seasons of the matches a fresh-run table leaves visible, and how many it hides.
@@ -428,13 +428,15 @@ class HistoryFolds {
   }
 }
 
-let runsSerial = 0;
-const runsIds = new WeakMap<ReadonlyMap<string, number>, number>();
+const runsTexts = new WeakMap<ReadonlyMap<string, number>, string>();
+
+// A fresh-run table as text: the page reads the table anew on every visit, and an equal table is
+// answered from the same folds.
 function runsId(runs: ReadonlyMap<string, number> | null): string {
   if (runs === null) return "-";
-  let id = runsIds.get(runs);
-  if (id === undefined) runsIds.set(runs, (id = ++runsSerial));
-  return String(id);
+  let text = runsTexts.get(runs);
+  if (text === undefined) runsTexts.set(runs, (text = JSON.stringify([...runs])));
+  return text;
 }
 
 // Whether a list is newest first by end time (equal ends in any order): then its reverse is play order.
@@ -478,9 +480,10 @@ function historyFolds(list: readonly TrackedMatch[]): HistoryFolds | null {
 // The answer of a fold, made again only when the fold has seen more or the run table changed.
 function answered<T>(f: Folding<unknown>, runs: ReadonlyMap<string, number>, make: () => T): T {
   const a = f.answered;
-  if (a && a.next === f.next && a.runs === runs) return a.value as T;
+  const table = runsId(runs);
+  if (a && a.next === f.next && a.runs === table) return a.value as T;
   const value = make();
-  f.answered = { next: f.next, runs, value };
+  f.answered = { next: f.next, runs: table, value };
   return value;
 }
 
