@@ -145,6 +145,11 @@ const kWatchScript = `
     byOpponent: [() => sortBy("Opponent")],
     byWhen: [() => sortBy("When")],
     focus: [() => window.dispatchEvent(new Event("focus"))],
+    deck: [() => document.querySelector(".deck-row").click(), () => document.querySelector(".deck-detail, .deck-view")],
+    climb: [() => document.querySelector('.nav-btn[data-page="climb"]').click(),
+      () => document.querySelector('.nav-btn[data-page="climb"][aria-current="page"]') && !document.querySelector(".stats-page")],
+    matchups: [() => document.querySelector('.nav-btn[data-page="matchups"]').click(),
+      () => document.querySelector('.nav-btn[data-page="matchups"][aria-current="page"]') && !document.querySelector(".climb-page, .stats-page")],
     idle: [() => {}],
   };
   const [action, until] = actions[name];
@@ -208,9 +213,9 @@ async function main() {
   const run = await road.launch();
   const { session } = run;
   const all = [];
-  const record = (what, watched) => {
+  const record = (what, watched, onStats = true) => {
     const stalls = watched.list;
-    all.push({ what, longest: longest(stalls) });
+    if (onStats) all.push({ what, longest: longest(stalls) });
     const marks = Object.entries(watched.marks).map(([name, m]) => `${name} ${m.n}× longest ${m.longest} ms, ${m.ms} ms in all`);
     console.log(`${what}: ${stallLine(stalls)}${marks.length > 0 ? `; page marks: ${marks.join('; ')}` : ''}`);
   };
@@ -265,6 +270,13 @@ async function main() {
     });
     record('three periods of the refresh cadence (37 s)', periods.stalls);
 
+    // The other pages that read the whole history: a deck's detail, Climb and Matchups, each from the
+    // click to 2 s after it.
+    for (const [name, what] of [['deck', 'a deck\'s detail from My Stats'], ['climb', 'Climb'], ['matchups', 'Matchups']]) {
+      const visit = JSON.parse(await session.executeAsync(kWatchScript, name, kMatches, 2000));
+      record(`${what} (2 s from the click)`, visit.stalls, false);
+    }
+
     // What a refresh with nothing new asks, from the call to both answers in the page, 25 times.
     const asks = await session.evaluate(`const times = [];
       for (let i = 0; i < 25; i += 1) {
@@ -278,7 +290,7 @@ async function main() {
     const t = asks.value;
     console.log(`refresh with nothing new, whole time: median ${t[12].toFixed(1)} ms, slowest ${t[24].toFixed(1)} ms`);
     const worst = all.filter((a) => a.what !== 'drawing after the start').reduce((w, a) => (a.longest > w.longest ? a : w));
-    console.log(`longest page stall once the page is drawn: ${worst.longest.toFixed(0)} ms (${worst.what})`);
+    console.log(`longest stall on My Stats once drawn: ${worst.longest.toFixed(0)} ms (${worst.what})`);
   } finally {
     await run.close();
   }

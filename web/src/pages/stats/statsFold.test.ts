@@ -79,6 +79,18 @@ describe("the folded page model", () => {
     for (const f of filters) expect(statsModelOf(input(odd, f[1], true))).toEqual(statsModel(input(odd, f[1], true)));
   });
 
+  it("answers as the reference for a list newest first by start whose matches overlap, so that ends are out of order, also as it grows", () => {
+    const overlapping = base
+      .map((m, i) => ({ ...m, startedAt: m.endedAt - 1_800_000 - ((i * 7919) % 2_400_000) }))
+      .sort((a, b) => b.startedAt - a.startedAt);
+    let list = overlapping.slice(40);
+    for (const [, f] of filters) expect(statsModelOf(input(list, f, true))).toEqual(statsModel(input(list, f, true)));
+    for (let i = 39; i >= 0; i -= 8) {
+      list = [...overlapping.slice(Math.max(0, i - 7), i + 1), ...list];
+      for (const [, f] of filters.slice(0, 3)) expect(statsModelOf(input(list, f, false))).toEqual(statsModel(input(list, f, false)));
+    }
+  });
+
   it("keeps the answer of a filter while nothing was folded into it, and folds the likely next filter a slice at a time", () => {
     const list = history(3000);
     const first = statsModelOf(input(list, {}, true));

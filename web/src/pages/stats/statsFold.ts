@@ -1,17 +1,18 @@
 // My Stats' page model kept per history list, so that a long history costs one pass and a new match
-// costs about nothing. Each filter's figures are folded match by match in play order (oldest first);
-// a list that only gained newer matches at its head folds in those alone, and a filter asked again is
-// answered from what was folded. The answers equal `statsModel`'s, which stays the reference and takes
-// over for a list that is not newest first by end time.
+// costs about nothing. Each filter's figures are folded match by match from the end of the list (the
+// oldest) to its head; a list that only gained newer matches at its head folds in those alone, and a
+// filter asked again is answered from what was folded. The answers equal `statsModel`'s, the
+// reference; what runs in play order (streaks, the trend, stretches of ten) is read from the decided
+// matches in end order, which a list newest first already is.
 import { parseRank, type RankRecord } from "../../tracker/rank";
 import { queueLabel } from "../../tracker/queue";
-import { deckKey, type MatchRecord } from "../../tracker/records";
+import { currentStreak, deckKey, tenMatchRuns, type MatchRecord, type Streak } from "../../tracker/records";
 import { DAY_MS, localMidnight, seasonKeyReader } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { eventFormatOf, type DeckSummary } from "./deckSummaries";
 import {
   effectiveTimeFilter,
-  statsModel,
+  oldestFirst,
   type BreakdownRow,
   type Insight,
   type QueueRow,
@@ -23,6 +24,14 @@ import {
 } from "./statsModel";
 
 const RUN = 10;
+
+// The decided matches in play order and what runs along them.
+interface Sequence {
+  played: readonly TrackedMatch[];
+  streak: Streak | null;
+  trend: number[];
+  runs: { best: number; worst: number } | null;
+}
 
 interface Tally {
   wins: number;
@@ -110,8 +119,10 @@ class DeckFold {
 // Everything the page shows of one filtered list, folded in play order.
 export class StatsFold {
   readonly all: TrackedMatch[] = [];
-  readonly decided: TrackedMatch[] = [];
-  readonly trend: number[] = [];
+  // Decided matches as folded (the list's order reversed), and whether that is end order too.
+  private readonly decided: TrackedMatch[] = [];
+  private ordered = true;
+  private sequenceAt: { count: number; value: Sequence } | null = null;
   readonly events = new Set<string>();
   readonly decks = new DeckFold();
   private readonly queues = new Map<string, QueueAcc>();
@@ -126,9 +137,6 @@ export class StatsFold {
   private bo3 = { wins: 0, losses: 0 };
   private lastRank: string | null = null;
   private peak: RankRecord | null = null;
-  private streak: { result: "win" | "loss"; count: number } | null = null;
-  private windowWins = 0;
-  private runs: { best: number; worst: number } | null = null;
 
   add(m: TrackedMatch, key: string): void {
     const at = this.all.length;
@@ -171,17 +179,25 @@ export class StatsFold {
     if (m.bestOf === 3) q.bo3 += 1;
 
     const n = this.decided.push(m);
-    const result = won ? "win" : "loss";
-    if (this.streak && this.streak.result === result) this.streak.count += 1;
-    else this.streak = { result, count: 1 };
-    if (won) this.windowWins += 1;
-    if (n > RUN && this.decided[n - RUN - 1].result === "win") this.windowWins -= 1;
-    this.trend.push(this.windowWins / Math.min(RUN, n));
-    if (n === RUN) this.runs = { best: this.windowWins, worst: this.windowWins };
-    else if (this.runs) {
-      if (this.windowWins > this.runs.best) this.runs.best = this.windowWins;
-      if (this.windowWins < this.runs.worst) this.runs.worst = this.windowWins;
+    if (n > 1 && m.endedAt < this.decided[n - 2].endedAt) this.ordered = false;
+  }
+
+  // The decided matches in play order as the reference orders them (`oldestFirst` of the list's
+  // decided matches), with the streak, the rolling-10 trend and the stretches of ten along them.
+  private sequence(): Sequence {
+    const count = this.decided.length;
+    if (this.sequenceAt && this.sequenceAt.count === count) return this.sequenceAt.value;
+    const played = this.ordered ? this.decided : oldestFirst(this.decided.slice().reverse());
+    const trend: number[] = new Array(played.length);
+    let wins = 0;
+    for (let i = 0; i < played.length; i += 1) {
+      if (played[i].result === "win") wins += 1;
+      if (i >= RUN && played[i - RUN].result === "win") wins -= 1;
+      trend[i] = wins / Math.min(RUN, i + 1);
     }
+    const value = { played, streak: currentStreak(played), trend, runs: tenMatchRuns(played) };
+    this.sequenceAt = { count, value };
+    return value;
   }
 
   // The matches in list order (newest first).
@@ -201,19 +217,19 @@ export class StatsFold {
   }
 
   today(now: number): TodayTiles | null {
+    const { played, streak, trend } = this.sequence();
     const midnight = localMidnight(now);
     let wins = 0;
     let losses = 0;
-    for (let i = this.decided.length - 1; i >= 0 && this.decided[i].endedAt >= midnight; i -= 1) {
-      const m = this.decided[i];
+    for (let i = played.length - 1; i >= 0 && played[i].endedAt >= midnight; i -= 1) {
+      const m = played[i];
       if (m.endedAt > now) continue;
       if (m.result === "win") wins += 1;
       else losses += 1;
     }
     const today = record(wins, losses);
-    const streak = this.streak ? { ...this.streak } : null;
     if (today.decided === 0 && streak === null) return null;
-    return { today, streak, trend: this.trend.slice() };
+    return { today, streak: streak ? { ...streak } : null, trend };
   }
 
   perQueue(): QueueRow[] {
@@ -273,14 +289,15 @@ export class StatsFold {
     if (this.decidedPlay.games >= 5 && this.decidedDraw.games >= 5 && gap !== null && Math.abs(gap) >= 0.08) {
       chips.push({ kind: "neutral", label: gap > 0 ? "Play-skewed" : "Draw-skewed", detail: `Play ${pct(play!)}% · Draw ${pct(draw!)}% · game-level`, deckKey: null });
     }
-    if (this.runs) {
-      const { best, worst } = this.runs;
+    const { played, streak, runs } = this.sequence();
+    if (runs) {
+      const { best, worst } = runs;
       if (best / 10 >= 0.7) chips.push({ kind: "good", label: "Hot stretch", detail: `Best 10 · ${best * 10}% (${best}–${10 - best})`, deckKey: null });
       if (worst / 10 <= 0.3) chips.push({ kind: "warning", label: "Cold stretch", detail: `Worst 10 · ${worst * 10}% (${worst}–${10 - worst})`, deckKey: null });
     }
-    const losses = this.streak?.result === "loss" ? this.streak.count : 0;
+    const losses = streak?.result === "loss" ? streak.count : 0;
     if (losses >= 3) {
-      const newest = this.decided[this.decided.length - 1];
+      const newest = played[played.length - 1];
       const name = typeof newest.deckName === "string" && newest.deckName !== "" ? newest.deckName : "Unknown deck";
       chips.push({ kind: "warning", label: `${losses}L streak`, detail: name, deckKey: deckKey(newest) });
     }
@@ -439,25 +456,19 @@ function runsId(runs: ReadonlyMap<string, number> | null): string {
   return text;
 }
 
-// Whether a list is newest first by end time (equal ends in any order): then its reverse is play order.
-function newestFirstByEnd(list: readonly TrackedMatch[], from = 1, to = list.length): boolean {
-  for (let i = Math.max(1, from); i < to; i += 1) if (list[i].endedAt > list[i - 1].endedAt) return false;
-  return true;
-}
-
 // The folds of the list the page showed last: a new list that is the same matches with newer ones at
 // its head takes them over.
 let latest: HistoryFolds | null = null;
-const byList = new WeakMap<readonly TrackedMatch[], HistoryFolds | "unordered">();
+const byList = new WeakMap<readonly TrackedMatch[], HistoryFolds>();
 
-function historyFolds(list: readonly TrackedMatch[]): HistoryFolds | null {
+function historyFolds(list: readonly TrackedMatch[]): HistoryFolds {
   const known = byList.get(list);
-  if (known !== undefined) return known === "unordered" ? null : known;
+  if (known !== undefined) return known;
   const before = latest;
   if (before !== null) {
     const old = before.list;
     const added = list.length - old.length;
-    let extends_ = added >= 0 && newestFirstByEnd(list, 1, added) && (added === 0 || old.length === 0 || list[added - 1].endedAt >= old[0].endedAt);
+    let extends_ = added >= 0;
     for (let i = 0; extends_ && i < old.length; i += 1) if (list[added + i] !== old[i]) extends_ = false;
     if (extends_) {
       before.append(list, added);
@@ -466,10 +477,6 @@ function historyFolds(list: readonly TrackedMatch[]): HistoryFolds | null {
       byList.set(list, before);
       return before;
     }
-  }
-  if (!newestFirstByEnd(list)) {
-    byList.set(list, "unordered");
-    return null;
   }
   const made = new HistoryFolds(list);
   byList.set(list, made);
@@ -526,7 +533,6 @@ function storyOf(f: Folding<StatsFold>): StoryPart {
 export function statsModelOf(input: StatsModelInput): StatsModel {
   const { matches, runs, timeFilter, queueFilter, now } = input;
   const folds = historyFolds(matches);
-  if (folds === null) return statsModel(input);
   const runsFilter = runs.size === 0 ? null : runs;
   const shownVisible = folds.visibleOf(runsFilter);
   const seasons = [...shownVisible.seasons].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
@@ -610,7 +616,6 @@ function foldOf(list: readonly TrackedMatch[]): StatsFold {
 // whether anything is left to fold.
 export function prepareStatsFolds(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>, budget: number): boolean {
   const folds = historyFolds(matches);
-  if (folds === null) return false;
   const filters: FoldFilter[] = [{ runs: null, time: "all", queue: null }];
   if (runs.size > 0) filters.push({ runs, time: "all", queue: null });
   let left = budget;
