@@ -149,18 +149,21 @@ const kWatchScript = `
     climb: [() => document.querySelector('.nav-btn[data-page="climb"]').click(),
       () => document.querySelector('.nav-btn[data-page="climb"][aria-current="page"]') && !document.querySelector(".stats-page")],
     matchups: [() => document.querySelector('.nav-btn[data-page="matchups"]').click(),
-      () => document.querySelector('.nav-btn[data-page="matchups"][aria-current="page"]') && !document.querySelector(".climb-page, .stats-page")],
+      () => document.querySelector('.nav-btn[data-page="matchups"][aria-current="page"]')],
     idle: [() => {}],
   };
   const [action, until] = actions[name];
+  let gaveUp = false;
   window.__benchStalls.start();
   const t0 = performance.now();
   action();
   const check = () => {
-    if (until && !until()) { setTimeout(check, 5); return; }
+    // A wait that never holds ends after 20 s; the answer says so.
+    if (until && !until() && performance.now() - t0 < 20000) { setTimeout(check, 5); return; }
+    if (until && !until()) gaveUp = true;
     const left = ms - (performance.now() - t0);
     if (left > 0) { setTimeout(check, left); return; }
-    requestAnimationFrame(() => requestAnimationFrame(() => done(JSON.stringify({ ms: performance.now() - t0, stalls: window.__benchStalls.stop() }))));
+    requestAnimationFrame(() => requestAnimationFrame(() => done(JSON.stringify({ ms: performance.now() - t0, gaveUp, stalls: window.__benchStalls.stop() }))));
   };
   setTimeout(check, 0);`;
 
@@ -274,7 +277,7 @@ async function main() {
     // click to 2 s after it.
     for (const [name, what] of [['deck', 'a deck\'s detail from My Stats'], ['climb', 'Climb'], ['matchups', 'Matchups']]) {
       const visit = JSON.parse(await session.executeAsync(kWatchScript, name, kMatches, 2000));
-      record(`${what} (2 s from the click)`, visit.stalls, false);
+      record(`${what} (2 s from the click${visit.gaveUp ? ', never shown' : ''})`, visit.stalls, false);
     }
 
     // What a refresh with nothing new asks, from the call to both answers in the page, 25 times.
