@@ -9,6 +9,13 @@ const runs = new Map([["deck-3", Date.UTC(2026, 10, 20)]]);
 // Fresh record copies, made before timing: the first sight of a list, with no per-record memo yet.
 const unseen = Array.from({ length: 12 }, () => history.map((m) => ({ ...m })));
 let next = 0;
+// The folded model keeps what it folded per list: a first sight needs a list never asked before, one
+// per run of the bench.
+const FIRST_SIGHTS = 5;
+const firstSight = { iterations: FIRST_SIGHTS, warmupIterations: 0, time: 0, warmupTime: 0 };
+const neverAsked = (n: number) => Array.from({ length: n }, () => history.map((m) => ({ ...m })));
+const unseenDefault = neverAsked(FIRST_SIGHTS + 3);
+const unseenAll = neverAsked(FIRST_SIGHTS + 3);
 // Each list gains one newer match at the head of the one before, as the history hands them on.
 let grown = history.slice();
 let serial = 0;
@@ -23,12 +30,20 @@ describe("My Stats over 50,000 matches", () => {
   bench("page model, all time", () => {
     statsModel({ matches: history, runs, timeFilter: "all", queueFilter: null, now });
   });
-  bench("folded page model, first sight, default filters", () => {
-    statsModelOf({ matches: unseen[next++ % unseen.length], runs, timeFilter: null, queueFilter: null, now });
-  });
-  bench("folded page model, first sight, all time", () => {
-    statsModelOf({ matches: unseen[next++ % unseen.length], runs, timeFilter: "all", queueFilter: null, now });
-  });
+  bench(
+    "folded page model, first sight, default filters",
+    () => {
+      statsModelOf({ matches: unseenDefault.pop()!, runs, timeFilter: null, queueFilter: null, now });
+    },
+    firstSight,
+  );
+  bench(
+    "folded page model, first sight, all time",
+    () => {
+      statsModelOf({ matches: unseenAll.pop()!, runs, timeFilter: "all", queueFilter: null, now });
+    },
+    firstSight,
+  );
   bench("folded page model, all time prepared, then asked", () => {
     const list = unseen[next++ % unseen.length];
     statsModelOf({ matches: list, runs, timeFilter: null, queueFilter: null, now });
