@@ -1,8 +1,8 @@
 import { useMemo, useState } from "react";
 import { formatLabel } from "../../meta/eventFormat";
-import { matchRecord, percentLabel } from "../../tracker/records";
+import { percentLabel } from "../../tracker/records";
 import { localDateTime, relativeTime } from "../../tracker/time";
-import { DEFAULT_DECK_DIRECTION, nextSort, sortDecks, storedMainList, type DeckSortColumn, type DeckSummary, type SortDirection } from "./deckSummaries";
+import { DEFAULT_DECK_DIRECTION, nextSort, sortDecks, storedMainList, summaryRecord, type DeckSortColumn, type DeckSummary, type SortDirection } from "./deckSummaries";
 import { FormatChip } from "./FormatChip";
 import { RecordBar } from "./panels";
 import { mostCopied, signatureCards } from "./signatureCards";
@@ -17,7 +17,7 @@ const COLUMNS: { column: DeckSortColumn; label: string; hint: string }[] = [
 
 
 function rowTitle(d: DeckSummary): string {
-  const r = matchRecord(d.matches);
+  const r = summaryRecord(d);
   const n = d.matches.length;
   const parts = [d.name];
   if (d.format !== "unknown") parts.push(formatLabel(d.format));
@@ -64,7 +64,7 @@ export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]
         </thead>
         <tbody>
           {sorted.map((d) => {
-            const r = matchRecord(d.matches);
+            const r = summaryRecord(d);
             return (
               <tr
                 key={`deck-${d.key}`}

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type MouseEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
 import { copyText } from "../../decklists/clipboard";
 import { useCopiedFlag } from "../../decklists/useCopiedFlag";
 import { cardFacts } from "../../tracker/cardFacts";
@@ -15,6 +15,59 @@ import { DEFAULT_MATCH_DIRECTION, sortMatches, type MatchSortKey } from "./stats
 export const FIRST_ROWS = 30;
 export const MORE_ROWS = 50;
 const COPIED_MS = 1800;
+// A list opened this far is drawn only around the view: the rows in it, a screen's worth of rows on
+// either side, and spacers of the others' height.
+export const WINDOWED_FROM = 150;
+const OVERSCAN_ROWS = 40;
+const ROW_PX = 32;
+
+interface RowWindow {
+  first: number;
+  last: number;
+  rowPx: number;
+}
+
+// The rows of a long list that are in view (or near it), read again on every scroll and resize.
+function useRowWindow(count: number, body: RefObject<HTMLTableSectionElement | null>): RowWindow {
+  const [win, setWin] = useState<RowWindow>({ first: 0, last: Math.min(count, WINDOWED_FROM), rowPx: ROW_PX });
+  const windowed = count > WINDOWED_FROM;
+  useLayoutEffect(() => {
+    if (!windowed) return;
+    let frame = 0;
+    const measure = () => {
+      frame = 0;
+      const el = body.current;
+      if (!el) return;
+      const row = el.querySelector<HTMLElement>("tr.match-row");
+      const rowPx = row && row.offsetHeight > 0 ? row.offsetHeight : ROW_PX;
+      const top = el.getBoundingClientRect().top;
+      const first = Math.max(0, Math.min(count, Math.floor(-top / rowPx) - OVERSCAN_ROWS));
+      const last = Math.max(first, Math.min(count, Math.ceil((window.innerHeight - top) / rowPx) + OVERSCAN_ROWS));
+      setWin((w) => (w.first === first && w.last === last && w.rowPx === rowPx ? w : { first, last, rowPx }));
+    };
+    const later = () => {
+      if (frame === 0) frame = requestAnimationFrame(measure);
+    };
+    measure();
+    window.addEventListener("scroll", later, { capture: true, passive: true });
+    window.addEventListener("resize", later);
+    return () => {
+      window.removeEventListener("scroll", later, { capture: true });
+      window.removeEventListener("resize", later);
+      if (frame !== 0) cancelAnimationFrame(frame);
+    };
+  }, [count, windowed, body]);
+  return windowed ? { ...win, last: Math.min(win.last, count), first: Math.min(win.first, count) } : { first: 0, last: count, rowPx: ROW_PX };
+}
+
+function Spacer({ rows, rowPx }: { rows: number; rowPx: number }) {
+  if (rows <= 0) return null;
+  return (
+    <tr className="match-history__spacer" aria-hidden="true">
+      <td colSpan={5} style={{ height: rows * rowPx, padding: 0, border: 0 }} />
+    </tr>
+  );
+}
 
 
 function distinctSeen(m: TrackedMatch): number {
@@ -165,7 +218,7 @@ const HEADERS: { key: MatchSortKey; label: string }[] = [
 ];
 
 // "Match history": sortable, the first 30 rows and 50 more per click, each row opening the opponent's
-// revealed cards.
+// revealed cards. A list opened far is drawn around the view only.
 export function MatchHistory(props: {
   matches: readonly TrackedMatch[];
   // Changes when the filters change; the list then starts again at its first rows.
@@ -180,25 +233,33 @@ export function MatchHistory(props: {
   const [warmed, setWarmed] = useState(0);
   const sorted = useMemo(() => sortMatches(props.matches, sort.column, sort.direction), [props.matches, sort]);
   useEffect(() => setLimit(FIRST_ROWS), [props.resetKey, sort]);
-  useEffect(() => {
+  const listed = useMemo(() => sorted.slice(0, limit), [sorted, limit]);
+  const body = useRef<HTMLTableSectionElement>(null);
+  const win = useRowWindow(listed.length, body);
+  const rows = useMemo(() => listed.slice(win.first, win.last), [listed, win.first, win.last]);
+  // The cards of the rows drawn are warmed, so their archetypes can be named; a long history's other
+  // rows wait until they are shown.
+  const seenIds = useMemo(() => {
     const ids = new Set<number>();
-    for (const m of props.matches) for (const id of m.opponentSeen ?? []) ids.add(id);
-    if (ids.size === 0) return;
+    for (const m of rows) for (const id of m.opponentSeen ?? []) ids.add(id);
+    return [...ids].sort((a, b) => a - b).join(",");
+  }, [rows]);
+  useEffect(() => {
+    if (seenIds === "") return;
     let alive = true;
     cardFacts()
-      .warmCards([...ids])
+      .warmCards(seenIds.split(",").map(Number))
       .then(() => alive && setWarmed((n) => n + 1))
       .catch(() => {});
     return () => {
       alive = false;
     };
-  }, [props.matches]);
-  const rows = sorted.slice(0, limit);
+  }, [seenIds]);
   // Read on every draw of the visible rows: a warmed card cache (`warmed`) can name more of them.
   const facts = cardFacts();
   const archetypes = new Map(rows.map((m) => [m.matchId, warmed >= 0 ? facts.opponentArchetype(m) : null]));
   if (props.matches.length === 0) return null;
-  const older = sorted.length - rows.length;
+  const older = sorted.length - listed.length;
   const toggle = (id: string) =>
     setOpen((s) => {
       const next = new Set(s);
@@ -222,7 +283,8 @@ export function MatchHistory(props: {
             <th title="Cards the opponent revealed">Cards</th>
           </tr>
         </thead>
-        <tbody>
+        <tbody ref={body}>
+          <Spacer rows={win.first} rowPx={win.rowPx} />
           {rows.map((m) => (
             <MatchRow
               key={m.matchId}
@@ -235,6 +297,7 @@ export function MatchHistory(props: {
               onOpenArchetype={props.onOpenArchetype}
             />
           ))}
+          <Spacer rows={listed.length - win.last} rowPx={win.rowPx} />
         </tbody>
       </table>
       {older > 0 ? (

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useAppStore } from "../../store";
 import { readDeckRuns } from "../../tracker/localTables";
 import { deckKey } from "../../tracker/records";
+import type { TrackedMatch } from "../../tracker/types";
 import { StatusStrip } from "../health/StatusStrip";
 import { OnboardingCard } from "../health/OnboardingCard";
 import { Arsenal } from "./Arsenal";
@@ -21,10 +22,46 @@ import {
 } from "./panels";
 import { statsSlots } from "./slots";
 import { StatsActions } from "./StatsActions";
-import { deckComparison, footerText, statsModel, type TimeFilter } from "./statsModel";
+import { prepareStatsFolds, statsModelOf } from "./statsFold";
+import { deckComparison, footerText, type TimeFilter } from "./statsModel";
 import "./stats.css";
 
 const CLOCK_MS = 60_000;
+// After a draw the filters asked next are folded in slices short enough to leave the page answering.
+const PREPARE_AFTER_MS = 0;
+const PREPARE_SLICE_MS = 8;
+const PREPARE_BATCH = 1000;
+const MEASURES_KEPT = 200;
+
+// Runs `work` and leaves its time in the page's performance timeline, where a profile of the page
+// finds it beside the page's other long work.
+function measured<T>(name: string, work: () => T): T {
+  const start = performance.now();
+  const value = work();
+  try {
+    if (performance.getEntriesByName(name, "measure").length >= MEASURES_KEPT) performance.clearMeasures(name);
+    performance.measure(name, { start, end: performance.now() });
+  } catch {
+    // A timeline without measures of a given start still shows the page.
+  }
+  return value;
+}
+
+function usePreparedFolds(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>): void {
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const step = () => {
+      const until = performance.now() + PREPARE_SLICE_MS;
+      let more = true;
+      measured("mlg:stats-prepare", () => {
+        while (more && performance.now() < until) more = prepareStatsFolds(matches, runs, PREPARE_BATCH);
+      });
+      if (more) timer = setTimeout(step, 0);
+    };
+    timer = setTimeout(step, PREPARE_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [matches, runs]);
+}
 
 // My Stats: the player's own record, computed from the tracked matches.
 export default function StatsPage() {
@@ -61,7 +98,8 @@ export default function StatsPage() {
     s.clearStatsCompareDeck();
   }, [focusKey, compareKey]);
 
-  const model = useMemo(() => statsModel({ matches, runs, timeFilter, queueFilter, now }), [matches, runs, timeFilter, queueFilter, now]);
+  const model = useMemo(() => measured("mlg:stats-model", () => statsModelOf({ matches, runs, timeFilter, queueFilter, now })), [matches, runs, timeFilter, queueFilter, now]);
+  usePreparedFolds(matches, runs);
   const pair = useMemo(() => deckComparison(matches, selected, compare), [matches, selected, compare]);
   const selectedDeck = useMemo(() => {
     if (selected === null) return null;

@@ -1,7 +1,7 @@
 // Deck summaries, the fresh-run view of a history, and the deck list's sorting.
 import { eventFormat, type EventFormat } from "../../meta/eventFormat";
 import { memoByText } from "../../tracker/memo";
-import { deckKey, matchRecord } from "../../tracker/records";
+import { deckKey, matchRecord, type MatchRecord } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
 
 export interface DeckSummary {
@@ -25,7 +25,7 @@ export function storedMainList(deck: Pick<DeckSummary, "matches">): number[] {
 }
 
 // Event ids repeat across a whole history; each is read once.
-const formatOfEvent = memoByText((id) => eventFormat(id));
+export const eventFormatOf = memoByText((id) => eventFormat(id));
 
 // One summary per deck key, in order of first appearance in the list (newest first).
 export function deckSummaries(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>): DeckSummary[] {
@@ -50,13 +50,23 @@ export function deckSummaries(matches: readonly TrackedMatch[], runs: ReadonlyMa
     if (d.name === "" && typeof m.deckName === "string" && m.deckName !== "") d.name = m.deckName;
     if (m.endedAt > d.lastPlayedAt) d.lastPlayedAt = m.endedAt;
     if (m.endedAt < d.firstPlayedAt) d.firstPlayedAt = m.endedAt;
-    const format = formatOfEvent(String(m.eventId ?? ""));
+    const format = eventFormatOf(String(m.eventId ?? ""));
     if (format !== "unknown" && m.endedAt > d.formatAt) {
       d.format = format;
       d.formatAt = m.endedAt;
     }
   }
   return [...byKey.values()].map(({ formatAt: _f, ...d }) => ({ ...d, name: d.name === "" ? "Unknown deck" : d.name }));
+}
+
+const records = new WeakMap<readonly TrackedMatch[], MatchRecord>();
+
+// The record of a summary's matches, counted once per list: the deck list, its sorting and the
+// arsenal all read it on every draw, and a long history holds thousands of matches per deck.
+export function summaryRecord(deck: Pick<DeckSummary, "matches">): MatchRecord {
+  let r = records.get(deck.matches);
+  if (!r) records.set(deck.matches, (r = matchRecord(deck.matches)));
+  return r;
 }
 
 // An empty summary of a deck whose fresh run shows no match yet, so it stays listed and its run can end.
@@ -100,7 +110,7 @@ const collator = new Intl.Collator(undefined, { sensitivity: "base" });
 // for the two time columns; decks without decided matches stay last when sorting by record.
 export function sortDecks(decks: readonly DeckSummary[], column: DeckSortColumn, direction: SortDirection): DeckSummary[] {
   const sign = direction === "asc" ? 1 : -1;
-  const rates = new Map(decks.map((d) => [d, matchRecord(d.matches).rate]));
+  const rates = new Map(decks.map((d) => [d, summaryRecord(d).rate]));
   const byLast = (a: DeckSummary, b: DeckSummary) => b.lastPlayedAt - a.lastPlayedAt;
   return [...decks].sort((a, b) => {
     switch (column) {

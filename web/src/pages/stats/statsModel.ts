@@ -1,5 +1,6 @@
 // My Stats' page model: everything the page shows, computed from the match list, the fresh-run
-// table and the two filters. Pure; the page memoises it per list.
+// table and the two filters. Pure, and the reference of the folded model the page reads
+// (`statsFold.ts`), which answers the same per list without a pass over the whole history per ask.
 import { parseRank, rankLabel, type RankRecord } from "../../tracker/rank";
 import { queueLabel } from "../../tracker/queue";
 import {
@@ -91,12 +92,16 @@ function deckNameOf(key: string, matches: readonly TrackedMatch[]): string {
 const pct = (rate: number) => Math.round(rate * 100);
 const byEndAsc = (a: TrackedMatch, b: TrackedMatch) => a.endedAt - b.endedAt;
 
+// Whether a list is newest first by end time, equal ends in any order.
+function isNewestFirst(list: readonly TrackedMatch[]): boolean {
+  for (let i = 1; i < list.length; i += 1) if (list[i].endedAt > list[i - 1].endedAt) return false;
+  return true;
+}
+
 // A list in play order (oldest `endedAt` first). Lists come newest first, usually already in end
 // order, and then reversing is all it takes.
 export function oldestFirst(list: readonly TrackedMatch[]): TrackedMatch[] {
-  let descending = true;
-  for (let i = 1; i < list.length && descending; i += 1) if (list[i].endedAt > list[i - 1].endedAt) descending = false;
-  return descending ? [...list].reverse() : [...list].sort(byEndAsc);
+  return isNewestFirst(list) ? [...list].reverse() : [...list].sort(byEndAsc);
 }
 
 // Up to six insight chips over the decided matches of the time-filtered list.
@@ -326,28 +331,41 @@ function collationRanks(texts: Iterable<string>): Map<string, number> {
   return new Map(distinct.map((t, i) => [t, i]));
 }
 
+// The matches ordered by a number per match (`sign` 1 for ascending), ties by end time, newest first,
+// and then in list order. The numbers are read once per match: a long history sorts by array reads.
+function sortByNumber(matches: readonly TrackedMatch[], numberOf: (m: TrackedMatch) => number, sign: number): TrackedMatch[] {
+  const n = matches.length;
+  const keys = new Float64Array(n);
+  const ends = new Float64Array(n);
+  const order = new Uint32Array(n);
+  for (let i = 0; i < n; i += 1) {
+    keys[i] = numberOf(matches[i]);
+    ends[i] = matches[i].endedAt;
+    order[i] = i;
+  }
+  order.sort((a, b) => sign * (keys[a] - keys[b]) || ends[b] - ends[a]);
+  return Array.from(order, (i) => matches[i]);
+}
+
 // The match history in the chosen order; ties by end time, newest first.
 export function sortMatches(matches: readonly TrackedMatch[], key: MatchSortKey, direction: "asc" | "desc"): TrackedMatch[] {
   const sign = direction === "asc" ? 1 : -1;
-  const tie = (a: TrackedMatch, b: TrackedMatch) => b.endedAt - a.endedAt;
-  if (key === "when") return [...matches].sort((a, b) => sign * (a.endedAt - b.endedAt));
-  if (key === "result") {
-    const order = (m: TrackedMatch) => RESULT_ORDER.get(m.result) ?? 3;
-    return [...matches].sort((a, b) => sign * (order(a) - order(b)) || tie(a, b));
+  if (key === "when") {
+    // Histories come newest first: then the newest-first order is the list as it is.
+    if (direction === "desc" && isNewestFirst(matches)) return matches.slice();
+    return [...matches].sort((a, b) => sign * (a.endedAt - b.endedAt));
   }
+  if (key === "result") return sortByNumber(matches, (m) => RESULT_ORDER.get(m.result) ?? 3, sign);
   if (key === "opponent") {
     const name = (m: TrackedMatch) => m.opponentName ?? "";
     const ranks = collationRanks(matches.map(name));
-    return [...matches].sort((a, b) => sign * (ranks.get(name(a))! - ranks.get(name(b))!) || tie(a, b));
+    return sortByNumber(matches, (m) => ranks.get(name(m))!, sign);
   }
+  // By deck name, then by queue: one number per match keeps both orders.
   const deck = (m: TrackedMatch) => m.deckName ?? "";
   const ranks = collationRanks(matches.map(deck));
   const queues = collationRanks(matches.map((m) => queueLabel(m.eventId)));
-  return [...matches].sort(
-    (a, b) =>
-      sign * (ranks.get(deck(a))! - ranks.get(deck(b))! || queues.get(queueLabel(a.eventId))! - queues.get(queueLabel(b.eventId))!) ||
-      tie(a, b),
-  );
+  return sortByNumber(matches, (m) => ranks.get(deck(m))! * queues.size + queues.get(queueLabel(m.eventId))!, sign);
 }
 
 export interface ComparedDeck {
