@@ -62,10 +62,19 @@ LiveMatch ended_live_match(const TrackedMatch& m, const std::optional<std::strin
   return l;
 }
 
+// The payload of "tracker:match": the match's record, marked when it comes from the backlog so the
+// pages keep it quiet too. The record is compact JSON, so the mark goes in before its closing brace.
+std::string match_event_payload(std::string record, bool from_backlog) {
+  if (from_backlog && !record.empty() && record.back() == '}') {
+    record.insert(record.size() - 1, ",\"fromBacklog\":true");
+  }
+  return record;
+}
+
 }  // namespace
 
 void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
-                    std::optional<std::string> rank_now) {
+                    std::optional<std::string> rank_now, bool from_backlog) {
   if (incoming.empty()) return;
   auto& shared = platform::state<TrackerShared>(app);
 
@@ -88,7 +97,7 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
       if (d.matches_path && !append_match_line(d, m)) d.history_needs_repair = true;
       d.matches.push_back(m);
       std::optional<std::string> body;
-      if (NOTIFY_MATCH_END.load()) body = alert_body_by_month(d, d.matches.back());
+      if (!from_backlog && NOTIFY_MATCH_END.load()) body = alert_body_by_month(d, d.matches.back());
       fresh.push_back({std::move(m), std::move(body)});
     }
     d.status.matches_recorded = d.matches.size();
@@ -102,9 +111,13 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
   reconcile_persistence(app);
 
   for (const auto& n : fresh) {
-    publish_live(app, ended_live_match(n.match, rank_now));
-    schedule_clear_ended(app, n.match.match_id);
-    if (auto payload = to_json(n.match)) (void)app.emit("tracker:match", *payload);
+    if (!from_backlog) {
+      publish_live(app, ended_live_match(n.match, rank_now));
+      schedule_clear_ended(app, n.match.match_id);
+    }
+    if (auto payload = to_json(n.match)) {
+      (void)app.emit("tracker:match", match_event_payload(std::move(*payload), from_backlog));
+    }
     if (n.alert_body) toast::show_toast(app, kAlertTitle, *n.alert_body);
   }
   emit_status(app);

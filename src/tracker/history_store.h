@@ -24,7 +24,12 @@ namespace tracker {
 // merges more opponent cards into the stored copy. A match whose line cannot be written stays in memory
 // and is written by the next reconcile that can. An empty list does nothing at all. Must not be called
 // with the tracker lock held. `rank_now` is the parser's current rank text.
+//
+// Matches `from_backlog` (read from what the logs held when the program started) ended long before
+// the player sees them: they are recorded and reach the pages in "tracker:match" with "fromBacklog":
+// true, but never become the live match and raise no alert, so a first start over months of logs
+// shows no overlay and no alert for any of them.
 void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
-                    std::optional<std::string> rank_now);
+                    std::optional<std::string> rank_now, bool from_backlog = false);
 
 }  // namespace tracker

@@ -51,7 +51,7 @@ FileFeed feed_file(const std::filesystem::path& path, LogParser& parser) {
 void backfill_file(platform::App& app, LogParser& parser, const std::filesystem::path& path) {
   FileFeed feed = feed_file(path, parser);
   if (feed.bytes == 0) return;
-  record_matches(app, std::move(feed.matches), parser.current_rank);
+  record_matches(app, std::move(feed.matches), parser.current_rank, /*from_backlog=*/true);
 }
 
 }  // namespace tracker

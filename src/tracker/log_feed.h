@@ -33,7 +33,8 @@ struct FileFeed {
 FileFeed feed_file(const std::filesystem::path& path, LogParser& parser);
 
 // Parses the whole file (feed_file) and records the matches it finished with the parser's current
-// rank (tracker::record_matches). A file that cannot be opened records nothing.
+// rank (tracker::record_matches), as backlog: the file is the log of a session that ended before this
+// start. A file that cannot be opened records nothing.
 void backfill_file(platform::App& app, LogParser& parser, const std::filesystem::path& path);
 
 }  // namespace tracker

@@ -8,8 +8,25 @@
 
 namespace tracker {
 
-LogTailer::LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks)
-    : log_(std::move(log)), parser_(parser), sinks_(std::move(sinks)) {}
+LogTailer::LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks,
+                     std::optional<LogAtStart> at_start)
+    : log_(std::move(log)), parser_(parser), sinks_(std::move(sinks)), backlog_(at_start) {}
+
+bool LogTailer::read_to(uint64_t to, bool from_backlog) {
+  std::vector<TrackedMatch> finished;
+  ReadResult read = read_span(
+      log_, offset_, to,
+      [&](std::string_view bytes) {
+        std::vector<TrackedMatch> matches = drain_complete_lines(framer_, bytes, parser_);
+        for (auto& match : matches) finished.push_back(std::move(match));
+      },
+      identity_);
+  if (read.bytes == 0) return false;
+  offset_ += read.bytes;
+  const bool any_finished = !finished.empty();
+  sinks_.record_matches(std::move(finished), parser_.current_rank, from_backlog);
+  return any_finished;
+}
 
 void LogTailer::poll() {
   std::optional<LogFileInfo> info = look_at(log_);
@@ -27,22 +44,20 @@ void LogTailer::poll() {
     framer_.clear();
     offset_ = 0;
   }
+  // Another file than the one found at start, or that file cut shorter, holds nothing of the backlog.
+  if (backlog_ && (backlog_->identity != info->identity || size < backlog_->size)) backlog_.reset();
   identity_ = info->identity;
   if (offset_ < size) {
-    std::vector<TrackedMatch> finished;
-    ReadResult read = read_span(
-        log_, offset_, size,
-        [&](std::string_view bytes) {
-          std::vector<TrackedMatch> matches = drain_complete_lines(framer_, bytes, parser_);
-          for (auto& match : matches) finished.push_back(std::move(match));
-        },
-        identity_);
-    if (read.bytes > 0) {
-      offset_ += read.bytes;
+    const uint64_t before = offset_;
+    bool any_finished = false;
+    // The backlog is read up to its end on its own, so a line the game wrote across the start counts
+    // as new: it ended after the start.
+    if (backlog_ && offset_ < backlog_->size) any_finished = read_to(backlog_->size, true);
+    if (backlog_ && offset_ >= backlog_->size) backlog_.reset();
+    if (!backlog_ && offset_ < size) any_finished = read_to(size, false) || any_finished;
+    if (offset_ > before) {
       bool live_dirty = parser_.live_dirty;
       parser_.live_dirty = false;
-      bool any_finished = !finished.empty();
-      sinks_.record_matches(std::move(finished), parser_.current_rank);
       if (live_dirty || any_finished) sinks_.sync_live(parser_);
     }
   }

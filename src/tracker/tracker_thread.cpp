@@ -16,6 +16,7 @@
 #include "tracker/log_feed.h"
 #include "tracker/log_location.h"
 #include "tracker/log_parser.h"
+#include "tracker/log_reader.h"
 #include "tracker/log_tailer.h"
 #include "tracker/tracker_shared.h"
 
@@ -49,17 +50,31 @@ void guarded(const char* what, F&& step) {
   }
 }
 
+std::optional<LogPaths> log_paths(platform::App& app) {
+  return find_log_paths(env_value(app, "HOME"), env_value(app, "USER"));
+}
+
+// The current log as it is now, when it is a regular file.
+std::optional<LogAtStart> current_log_now(platform::App& app) {
+  std::optional<LogPaths> paths = log_paths(app);
+  if (!paths) return std::nullopt;
+  std::optional<LogFileInfo> info = look_at(paths->log);
+  if (!info || !info->regular) return std::nullopt;
+  return LogAtStart{info->identity, info->size};
+}
+
 }  // namespace
 
 void start(platform::App& app) {
   platform::App* handle = &app;
-  auto started = app.spawn([handle] { run_loop(*handle); });
+  std::optional<LogAtStart> at_start = current_log_now(app);
+  auto started = app.spawn([handle, at_start] { run_loop(*handle, at_start); });
   if (!started.ok()) platform::panic("failed to spawn thread");
 }
 
-void run_loop(platform::App& app) {
+void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
   auto& shared = platform::state<TrackerShared>(app);
-  std::optional<LogPaths> paths = find_log_paths(env_value(app, "HOME"), env_value(app, "USER"));
+  std::optional<LogPaths> paths = log_paths(app);
 
   std::optional<fs::path> matches_path;
   std::optional<fs::path> deleted_path;
@@ -99,13 +114,14 @@ void run_loop(platform::App& app) {
   guarded("history repair", [&] { reconcile_persistence(app); });
 
   TailSinks sinks;
-  sinks.record_matches = [&app](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now) {
-    record_matches(app, std::move(finished), std::move(rank_now));
+  sinks.record_matches = [&app](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now,
+                                bool from_backlog) {
+    record_matches(app, std::move(finished), std::move(rank_now), from_backlog);
   };
   sinks.sync_live = [&app](const LogParser& p) { sync_live(app, p); };
   sinks.sync_status = [&app](const LogParser& p, bool found) { sync_status(app, p, found); };
   sinks.clear_live = [&app] { publish_live(app, std::nullopt); };
-  LogTailer tailer(paths->log, parser, std::move(sinks));
+  LogTailer tailer(paths->log, parser, std::move(sinks), log_at_start);
 
   for (;;) {
     guarded("poll", [&] { tailer.poll(); });

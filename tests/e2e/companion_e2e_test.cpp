@@ -434,11 +434,15 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   EXPECT_TRUE(exited_with(run.terminate(), 0)) << "the program did not end cleanly when asked to";
 }
 
+// A match the log already held at the start raises no alert, so each run's match ends once the program
+// runs: the game is started with it, and once its badge shows, the program has looked at the log.
 TEST_F(CompanionEndToEnd, SavedAlertPositionIsUsedAfterRestart) {
   XReader& x = *x_;
-  append(log(), lines_, 0, lines_.size());
+  append(log(), lines_, 0, 11);
   {
-    IsolatedRun run(unshare_, home_, make_game(home_), false, stderr_file());
+    IsolatedRun run(unshare_, home_, make_game(home_), true, stderr_file());
+    ASSERT_TRUE(shown(x, kBadgeTitle)) << "no badge while the game runs";
+    append(log(), lines_, 11, lines_.size());
     std::optional<::Window> alert = shown(x, kAlertTitle);
     ASSERT_TRUE(alert) << "no alert for the recorded match";
     EXPECT_EQ(x.rect(*alert), (XRect{kScreenWidth - 16 - 344, 16, 344, 104}));
@@ -449,14 +453,13 @@ TEST_F(CompanionEndToEnd, SavedAlertPositionIsUsedAfterRestart) {
   {
     std::ofstream(home_.data_dir() / "toast-geometry.json") << "{\n  \"x\": 420.0,\n  \"y\": 300.0\n}";
   }
-  std::string next;
-  for (const std::string& line : next_match(lines_, "b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70")) next += line;
-  {
-    std::ofstream(home_.log_dir() / "Player.next", std::ios::binary) << next;
-  }
+  const std::vector<std::string> next = next_match(lines_, "b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70");
+  append(home_.log_dir() / "Player.next", next, 0, 11);
   fs::rename(home_.log_dir() / "Player.next", log());
 
-  IsolatedRun again(unshare_, home_, make_game(home_), false, stderr_file());
+  IsolatedRun again(unshare_, home_, make_game(home_), true, stderr_file());
+  ASSERT_TRUE(shown(x, kBadgeTitle)) << "no badge while the game runs again";
+  append(log(), next, 11, next.size());
   EXPECT_TRUE(eventually([&] {
     std::optional<::Window> alert = x.client(kAlertTitle);
     return alert && x.viewable(*alert) && x.rect(*alert) == XRect{420, 300, 344, 104};

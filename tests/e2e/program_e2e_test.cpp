@@ -176,8 +176,8 @@ TEST(ProgramEndToEnd, BestOfThreeLogBecomesItsHistoryLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   bool still_running = program.running();
-  // The match just ended, so the overlay's post-match timer is asleep: the program must still end at
-  // once and cleanly when asked to.
+  // The program, its threads asleep, must end at once and cleanly when asked to (with a post-match
+  // timer asleep too: the companion end-to-end test asks right after a match's alert).
   std::optional<int> ended = still_running && direct ? program.terminate() : std::nullopt;
   program.stop();
 

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tracker/line_framer.h"
 #include "tracker/log_parser.h"
+#include "tracker/log_reader.h"
 #include "tracker/log_tailer.h"
 
 namespace tracker {
@@ -38,15 +41,20 @@ const std::string kClientId = "[UnityCrossThreadLogger]1/1/2026 8:00:00 PM: Matc
 struct Recorder {
   std::vector<std::vector<std::string>> recorded;  // match ids of each record_matches call
   std::vector<std::optional<std::string>> ranks;
+  std::vector<std::string> finished;  // each finished match: its id, then " backlog" or " new"
   int live_syncs = 0;
   std::vector<bool> statuses;
   int clears = 0;
 
   TailSinks sinks() {
     TailSinks s;
-    s.record_matches = [this](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now) {
+    s.record_matches = [this](std::vector<TrackedMatch> matches, std::optional<std::string> rank_now,
+                              bool from_backlog) {
       std::vector<std::string> ids;
-      for (const auto& m : finished) ids.push_back(m.match_id);
+      for (const auto& m : matches) {
+        ids.push_back(m.match_id);
+        finished.push_back(m.match_id + (from_backlog ? " backlog" : " new"));
+      }
       recorded.push_back(ids);
       ranks.push_back(rank_now);
     };
@@ -248,6 +256,58 @@ TEST_F(LogTailerTest, ALogThatIsNoRegularFileCountsAsNoLogAndNeverBlocks) {
   EXPECT_THAT(rec_.statuses, ElementsAre(false, false, true));
   ASSERT_EQ(rec_.recorded.size(), 1u);
   EXPECT_THAT(rec_.recorded[0], ElementsAre("m-1"));
+}
+
+}  // namespace
+}  // namespace tracker
+
+namespace tracker {
+namespace {
+
+// What the log held when the program started is backlog; whatever reaches it afterwards is new, also
+// when it arrives before the first poll, and a log replaced or cut shorter since holds no backlog.
+TEST_F(LogTailerTest, TextTheLogHeldAtTheStartIsBacklogAndLaterTextIsNew) {
+  const std::string first = kPlaying + "\n" + kCompleted + "\n";
+  const std::string second = room_state("m-2", "MatchGameRoomStateType_Playing") + "\n" +
+                             room_state("m-2", "MatchGameRoomStateType_MatchCompleted") + "\n";
+  struct Case {
+    const char* name;
+    std::string at_start;  // the log when the program starts
+    bool poll_at_start;    // a poll reads it before anything changes
+    std::function<void()> then;  // what the game does after the start
+    std::vector<std::string> finished;
+  };
+  const Case cases[] = {
+      {"appended before the first poll", first, false, [&] { append(second); },
+       {"m-1 backlog", "m-2 new"}},
+      {"appended after the first poll", first, true, [&] { append(second); },
+       {"m-1 backlog", "m-2 new"}},
+      {"the match's last line ended after the start", first.substr(0, first.size() - 1), false,
+       [&] { append("\n"); }, {"m-1 new"}},
+      {"a new log under the same name", first, false,
+       [&] {
+         std::ofstream(dir_ / "Player.log.new", std::ios::binary) << first;
+         fs::rename(dir_ / "Player.log.new", log_);
+       },
+       {"m-1 new"}},
+      {"the log cut shorter and written again", first + "DETAILED LOGS: ENABLED\n", false,
+       [&] { replace(first); }, {"m-1 new"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    replace(c.at_start);
+    std::optional<LogFileInfo> info = look_at(log_);
+    ASSERT_TRUE(info);
+    LogParser parser;
+    Recorder rec;
+    LogTailer tailer(log_, parser, rec.sinks(), LogAtStart{info->identity, info->size});
+    if (c.poll_at_start) tailer.poll();
+    c.then();
+    tailer.poll();
+    tailer.poll();
+    EXPECT_EQ(rec.finished, c.finished);
+    fs::remove(log_);
+  }
 }
 
 }  // namespace

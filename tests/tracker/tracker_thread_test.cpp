@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "companion/overlay.h"
+#include "companion/toast.h"
 #include "platform/headless/headless_backend.h"
 #include "tracker/history_store.h"
 #include "tracker/notify_switch.h"
@@ -114,7 +115,7 @@ class TrackerThreadTest : public ::testing::Test {
 };
 
 TEST_F(TrackerThreadTest, PreviousLogIsReadOnceThenTheCurrentLogIsPolled) {
-  // The previous log ends without a line end: its last line (the rank after the match) still counts.
+  // The previous log ends without a line end: its match is read whole all the same.
   std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
   ASSERT_FALSE(bo3.empty());
   std::string unterminated = bo3;
@@ -125,10 +126,8 @@ TEST_F(TrackerThreadTest, PreviousLogIsReadOnceThenTheCurrentLogIsPolled) {
   std::string expected = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl");
   EXPECT_EQ(read_file(history_file()), expected);
   ASSERT_EQ(events("tracker:match").size(), 1u);
-  auto live = events("tracker:live");
-  ASSERT_FALSE(live.empty());
-  EXPECT_EQ(live.back()["phase"], "ended");
-  EXPECT_EQ(live.back()["rankNow"], "Gold 1");  // from the unterminated last line
+  // A match of the previous run's log ended before this start: it never becomes the live match.
+  EXPECT_TRUE(events("tracker:live").empty());
 
   auto statuses = events("tracker:status");
   ASSERT_FALSE(statuses.empty());
@@ -158,6 +157,72 @@ TEST_F(TrackerThreadTest, PreviousLogIsReadOnceThenTheCurrentLogIsPolled) {
   write_file(log_dir_ / "Player.log", "ABLED\r\n", true);
   next_poll();
   EXPECT_EQ(events("tracker:status").back()["detailedLogs"], false);
+}
+
+// A first start over logs the game wrote long ago: every match they hold is recorded and reaches the
+// pages, marked as backlog, but none raises the alert or brings up the overlay. The same kind of match
+// appended once the program runs is announced as usual.
+TEST_F(TrackerThreadTest, MatchesTheLogsHeldAtTheStartAreRecordedQuietlyAndLaterOnesAnnounced) {
+  NOTIFY_MATCH_END = true;
+  toast::reset_state();
+  const std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
+  ASSERT_FALSE(bo3.empty());
+  const std::string recorded_id = "a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f";
+  auto with_id = [&](const std::string& id) {
+    std::string text = bo3;
+    for (size_t at = text.find(recorded_id); at != std::string::npos; at = text.find(recorded_id, at + id.size())) {
+      text.replace(at, recorded_id.size(), id);
+    }
+    return text;
+  };
+  write_file(log_dir_ / "Player-prev.log", with_id("july-1"));
+  write_file(log_dir_ / "Player.log", with_id("july-2"));
+  start();
+  for (int i = 0; i < 9; ++i) next_poll();  // 13.5 s: past any clear or alert timer
+
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0]["matchId"], "july-1");
+  EXPECT_EQ(matches[1]["matchId"], "july-2");
+  for (const auto& m : matches) EXPECT_EQ(m["fromBacklog"], true);
+  EXPECT_EQ(events("tracker:status").back()["matchesRecorded"], 2);
+  // The history holds the records alone, without the mark of the event.
+  EXPECT_EQ(read_file(history_file()).find("fromBacklog"), std::string::npos);
+  EXPECT_NE(read_file(history_file()).find("july-2"), std::string::npos);
+  EXPECT_TRUE(events("tracker:live").empty());
+  EXPECT_FALSE(backend_.window("overlay").exists);
+  EXPECT_FALSE(backend_.window("toast").exists);
+  EXPECT_TRUE(backend_.emitted_payloads(toast::kToastEvent).empty());
+
+  write_file(log_dir_ / "Player.log", with_id("tonight"), true);
+  next_poll();
+  matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 3u);
+  EXPECT_EQ(matches[2]["matchId"], "tonight");
+  EXPECT_FALSE(matches[2].contains("fromBacklog"));
+  auto live = events("tracker:live");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0]["matchId"], "tonight");
+  EXPECT_EQ(live[0]["phase"], "ended");
+  ASSERT_TRUE(eventually([&] { return backend_.window("toast").visible && backend_.window("overlay").visible; }));
+  std::lock_guard<std::mutex> lock(toast::PENDING_MUTEX);
+  ASSERT_TRUE(toast::PENDING);
+  EXPECT_THAT(toast::PENDING->first.body, ::testing::StartsWith("Win vs Rival#12345"));
+}
+
+// The rank the previous log ends with counts even without a line end after it: a match in play in the
+// current log at the start shows it as the rank now.
+TEST_F(TrackerThreadTest, MatchInPlayAtTheStartShowsAsLiveWithThePreviousLogsLastRank) {
+  std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
+  while (!bo3.empty() && (bo3.back() == '\n' || bo3.back() == '\r')) bo3.pop_back();
+  write_file(log_dir_ / "Player-prev.log", bo3);
+  write_file(log_dir_ / "Player.log", room_state("MatchGameRoomStateType_Playing") + "\n");
+  start();
+  auto live = events("tracker:live");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0]["matchId"], "m-1");
+  EXPECT_EQ(live[0]["phase"], "playing");
+  EXPECT_EQ(live[0]["rankNow"], "Gold 1");
 }
 
 TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll) {

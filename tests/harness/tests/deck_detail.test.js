@@ -287,3 +287,24 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
     .catch((e) => { e.message += ` ${JSON.stringify(road.clipboard('clipboard'))}`; throw e; });
   doubles.clearModes();
 });
+
+test('the page of a ranked deck the player met shows the record against it, one never met says so', async () => {
+  const { session } = run;
+  const openMetaDeck = async (id) => {
+    await click(session, 'const b = document.querySelector(\'.nav-btn[data-page="daily"]\'); if (b) b.click(); return !!b;', 'the Decks button');
+    await (await session.waitForElement(`.board .deck-card[data-deck-id="${id}"]`, { timeoutMs: 30000 })).click();
+  };
+  const record = () => session.execute(() => {
+    const s = document.querySelector('.your-record');
+    return s ? s.innerText.replace(/\s+/g, ' ').trim() : null;
+  });
+  let seen = null;
+  // The first match's opponent showed the Elves' cards, and lost.
+  await openMetaDeck('std-elves');
+  await waitFor(async () => { seen = await record(); return seen !== null && seen.includes('vs Road Elves'); }, { what: 'the record against Road Elves', timeoutMs: 30000 })
+    .catch((e) => { e.message += ` ${JSON.stringify(seen)}`; throw e; });
+  assert.equal(seen, 'Your record vs Road Elves: 1–0 (100%) Matchups →');
+  await openMetaDeck('std-walls');
+  await waitFor(async () => { seen = await record(); return seen !== null && !seen.includes('Road Elves'); }, { what: 'the Walls page', timeoutMs: 30000 });
+  assert.equal(seen, 'Your record No identified games against this archetype yet. Play with tracking on - cards seen build your record automatically.');
+});

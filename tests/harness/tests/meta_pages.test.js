@@ -95,6 +95,9 @@ test('a deck page fetches yesterday, shows its change, and copies the import tex
     // Changed lines in name order.
     assert.deepEqual(lines, ['25→24 Mountain', `3→4 ${deck.mainboard[0].name}`]);
     assert.ok(road.requests({ path: `/meta/${site.yesterday}.json` }).some((r) => /^\?t=\d+$/.test(r.search)));
+    // No match recorded on this profile: under "Your record" stands the tracker's onboarding card.
+    await session.waitForElement('.your-record .onboarding-card--compact', { timeoutMs: 30000 });
+    assert.equal(await session.execute('return document.querySelector(".your-record > h4").textContent'), 'Your record');
     const copy = await session.find('.deck-bar .btn--primary');
     await copy.click();
     const expected = ['Deck', ...deck.mainboard.map((c) => `${c.count} ${c.name}`), '', 'Sideboard', ...deck.sideboard.map((c) => `${c.count} ${c.name}`)].join('\n');

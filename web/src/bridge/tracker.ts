@@ -77,16 +77,20 @@ export const writeDeckLibrary = (decks: readonly DeckExport[]) =>
     decks: decks.map((d) => ({ name: d.name, format: d.format, text: d.text })),
   });
 
-// Subscribes to "tracker:match" and "tracker:status"; payloads of another shape are ignored. Outside
-// the shell nothing is subscribed and the answer is empty.
+// Subscribes to "tracker:match" and "tracker:status"; payloads of another shape are ignored. A match
+// the native side read from what the game's logs held when the program started comes marked
+// "fromBacklog": `onMatch` gets the record without the mark, and the mark as `fromBacklog`. Outside the
+// shell nothing is subscribed and the answer is empty.
 export function subscribeTracker(
-  onMatch: (m: TrackedMatch) => void,
+  onMatch: (m: TrackedMatch, fromBacklog: boolean) => void,
   onStatus: (s: TrackerStatus) => void,
 ): Unlisten[] {
   if (!inDesktopShell()) return [];
   return [
     listenNative("tracker:match", (payload) => {
-      if (isTrackedMatch(payload)) onMatch(payload);
+      if (!isTrackedMatch(payload)) return;
+      const { fromBacklog, ...match } = payload as TrackedMatch & { fromBacklog?: unknown };
+      onMatch(match, fromBacklog === true);
     }),
     listenNative("tracker:status", (payload) => {
       if (isTrackerStatus(payload)) onStatus(payload);

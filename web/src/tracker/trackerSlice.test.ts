@@ -256,6 +256,27 @@ describe("tracker slice", () => {
     expect(cues).toEqual(["win", "rankup"]);
   });
 
+  it("takes matches from the start-up backlog quietly, and greets the next new match as usual", async () => {
+    const s = await started([]);
+    store.getState().setSoundEnabled(true);
+    const cues: string[] = [];
+    setCuePlayer((cue) => cues.push(cue));
+    const climb = aMatch({ matchId: "climb", myRank: "Gold 1", startedAt: 200, endedAt: Date.UTC(2026, 5, 2) });
+    s.fire("tracker:match", { ...first, fromBacklog: true });
+    s.fire("tracker:match", { ...climb, fromBacklog: true });
+    await settle();
+    // Stored as the records the history holds, without the mark.
+    expect(store.getState().trackerLocal).toEqual([climb, first]);
+    expect(store.getState().rankUpMoment).toBeNull();
+    expect(s.calls("toast_show")).toEqual([]);
+    expect(cues).toEqual([]);
+
+    s.fire("tracker:match", { ...aMatch({ matchId: "tonight", myRank: "Gold 1", startedAt: 300, result: "loss" }), fromBacklog: false });
+    await settle();
+    expect(store.getState().trackerLocal.map((m) => m.matchId)).toEqual(["tonight", "climb", "first"]);
+    expect(cues).toEqual(["loss"]);
+  });
+
   it("celebrates no later first match once the key is set", async () => {
     localStorage.setItem(FIRST_MATCH_KEY, "1");
     const s = await started([]);

@@ -167,16 +167,19 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
     }
   };
 
-  const onMatch = (match: TrackedMatch) => {
+  const onMatch = (match: TrackedMatch, fromBacklog: boolean) => {
     const before = get().trackerLocal;
     if (before.some((m) => m.matchId === match.matchId)) return;
-    const moment = rankUpFrom(match, before);
+    // A match from what the logs already held at start ended long before now (a first start over
+    // months of logs): it joins the list, but no rank-up, celebration or cue greets it as just played.
+    const moment = fromBacklog ? null : rankUpFrom(match, before);
     const local = [match, ...before];
     set((s) => ({
       trackerLocal: local,
       trackerMatches: mergeRestored(local, s.restoredMatches),
       rankUpMoment: moment ?? s.rankUpMoment,
     }));
+    if (fromBacklog) return;
     void import("./firstMatch")
       .then((first) => {
         if (!first.shouldCelebrateFirstMatch(before.length, before.length + 1)) return;
