@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -27,7 +28,8 @@ bool all_digits(const char* text) {
 
 // The watcher lists every process every few seconds for as long as the program runs, so the listing
 // stays a handful of plain system calls per process: the folder is opened once and each file is read
-// relative to it into a buffer on the stack, with no stream or path objects made along the way.
+// relative to it into a buffer on the stack, with no stream or path objects made along the way; the
+// link of a process already seen under the same name is not read again.
 class ProcSource final : public ProcessSource {
  public:
   explicit ProcSource(std::filesystem::path root) : root_(std::move(root)) {}
@@ -43,13 +45,19 @@ class ProcSource final : public ProcessSource {
         ssize_t name_length = read_at(dir_fd, entry->d_name, "comm", name.data(), name.size());
         if (name_length < 0) continue;  // the process ended meanwhile
         if (name_length > 0 && name[static_cast<size_t>(name_length) - 1] == '\n') --name_length;
-        if (count == out.size()) out.emplace_back();
-        ProcessInfo& info = out[count++];
-        info.name.assign(name.data(), static_cast<size_t>(name_length));
+        const std::string_view read_name(name.data(), static_cast<size_t>(name_length));
+        const unsigned long pid = std::strtoul(entry->d_name, nullptr, 10);
+        if (count == seen_.size()) seen_.emplace_back();
+        Seen& seen = seen_[count++];
+        // A process keeps its executable until it runs another one, and running another one renames
+        // it: the same process under the same name at the same place in the list keeps its link.
+        if (seen.pid == pid && seen.info.name == read_name) continue;
+        seen.pid = pid;
+        ProcessInfo& info = seen.info;
+        info.name.assign(read_name);
         std::array<char, kPathBytes> exe{};
         ssize_t exe_length = link_at(dir_fd, entry->d_name, exe.data(), exe.size());
         if (exe_length > 0) {
-          // The same process at the same place in the list keeps its path: no allocation then.
           std::string_view target(exe.data(), static_cast<size_t>(exe_length));
           if (!info.exe || info.exe->native() != target) info.exe = std::filesystem::path(std::string(target));
         } else {
@@ -58,7 +66,10 @@ class ProcSource final : public ProcessSource {
       }
       closedir(dir);
     }
+    seen_.resize(count);
+    // Assigned in place: the strings of `out` keep their storage from the last scan.
     out.resize(count);
+    for (size_t i = 0; i < count; ++i) out[i] = seen_[i].info;
   }
 
  private:
@@ -84,7 +95,12 @@ class ProcSource final : public ProcessSource {
     return n >= static_cast<ssize_t>(size) ? -1 : n;
   }
 
+  struct Seen {
+    unsigned long pid = 0;
+    ProcessInfo info;
+  };
   std::filesystem::path root_;
+  std::vector<Seen> seen_;  // the processes of the last scan, in folder order
 };
 
 }  // namespace
