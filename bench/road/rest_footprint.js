@@ -15,7 +15,8 @@ const path = require('node:path');
 const { spawn, execFileSync } = require('node:child_process');
 
 const road = require('../../tests/harness/lib/road');
-const { seedPages } = require('../../tests/harness/fixtures/companion_match');
+// The game there is a copy of `sleep` named "MTGA".
+const { seedPages, startGame } = require('../../tests/harness/fixtures/companion_match');
 
 const SETTLE_S = Number(process.argv[2] || 30);
 const WINDOW_S = Number(process.argv[3] || 30);
@@ -41,15 +42,6 @@ function emptyGameLog() {
   const log = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA', 'Player.log');
   fs.mkdirSync(path.dirname(log), { recursive: true });
   fs.writeFileSync(log, '');
-}
-
-// The game: a copy of `sleep` named "MTGA".
-function startGame() {
-  const bin = road.file('game', 'MTGA');
-  fs.mkdirSync(path.dirname(bin), { recursive: true });
-  fs.copyFileSync(execFileSync('which', ['sleep']).toString().trim(), bin);
-  fs.chmodSync(bin, 0o755);
-  return spawn(bin, ['3600'], { stdio: 'ignore' });
 }
 
 const read = (file) => {
