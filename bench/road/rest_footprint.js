@@ -8,7 +8,10 @@
 // is reported beside them: without a compositor every repaint of a page is drawn by it.
 //
 //   tests/harness/road.sh --display --bus -- node bench/road/rest_footprint.js [settle s] [window s]
-// with MLG_PROGRAM naming the built program.
+// with MLG_PROGRAM naming the built program. A copy to compare with must be called "marrowlight" too
+// (in a folder of its own): the road waits for the first launch to end by that process name, and a
+// second launch that meets the first still running hands over to it and ends. MLG_REST_HOLD_S keeps
+// the settled program running that long after the report, for a profiler.
 
 const fs = require('node:fs');
 const path = require('node:path');
