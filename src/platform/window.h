@@ -35,6 +35,9 @@ struct WindowConfig {
   bool focused = true;          // the window takes the focus when shown at creation
   bool webview_focused = true;  // its web view takes the keyboard focus
   bool transparent = false;
+  // Arguments for the browser engine behind the view. Windows made with the same arguments belong to
+  // one browser: on the desktop backend a window made with those of a living window runs its page in
+  // that window's web process.
   std::optional<std::string> browser_args;
   WindowType type_hint = WindowType::Normal;
   bool accept_focus = true;  // false: the window never takes the keyboard focus (nor when it is mapped)

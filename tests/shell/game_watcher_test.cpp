@@ -65,6 +65,16 @@ TEST(ProcessList, ReadsNamesAndExecutablesFromAProcFolder) {
   std::sort(seen.begin(), seen.end());
   EXPECT_THAT(seen, ElementsAre("MTGA.exe|-", "systemd|/usr/lib/systemd/systemd"));
 
+  // A process that runs another program has another name: its new executable is read.
+  std::filesystem::remove(root / "1" / "exe");
+  std::ofstream(root / "1" / "comm") << "MTGA\n";
+  std::filesystem::create_symlink("/games/MTGA/MTGA", root / "1" / "exe");
+  std::filesystem::remove_all(root / "4242");
+  EXPECT_TRUE(arena::scan(snapshot));
+  ASSERT_EQ(snapshot.processes().size(), 1u);
+  EXPECT_EQ(snapshot.processes()[0].name, "MTGA");
+  EXPECT_EQ(snapshot.processes()[0].exe, std::filesystem::path("/games/MTGA/MTGA"));
+
   // The real listing finds at least this test.
   platform::ProcessSnapshot real(platform::proc_process_source());
   real.refresh();

@@ -32,6 +32,8 @@ namespace platform::gtk {
 namespace {
 
 constexpr size_t kTasksPerDrain = 64;  // then GTK's own events get a turn
+// How often a web process checks its memory against the pressure thresholds, in seconds.
+constexpr double kMemoryPollSeconds = 120;
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr int kShutdownIterations = 1000;
 // The exit status of a launch that found another instance running but could not hand over to it.
@@ -193,8 +195,19 @@ Result<int> GtkApp::run(Builder builder, Context context) {
       (cache_home ? cache_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  // A web process measures its own memory (a walk over all its mappings) at every poll of its memory
+  // pressure handler. The pages' memory changes slowly while the program sits beside the game, so it
+  // looks less often than a browser's default; the limits stay WebKit's.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                 "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data_manager);
+  // The pages are one application that never navigates away: no back-forward pages to keep, and
+  // memory caches sized for a few windows rather than a browser's tabs. The disk cache stays, so the
+  // card images fetched from the network are not fetched again at every start.
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_asset_scheme(web_context_, context_, answer_slots_);
   watch_page_downloads(*this, web_context_);
   // navigator.languages and Accept-Language follow the user's locale; the pages also get the whole list
@@ -358,6 +371,18 @@ std::shared_ptr<GtkWindowHandle> GtkApp::window_of_view(WebKitWebView* view) {
     if (window->web_view() == view) return window;
   }
   return nullptr;
+}
+
+WebKitWebView* GtkApp::process_partner(const WindowConfig& config) {
+  if (!config.browser_args) return nullptr;
+  std::lock_guard<std::mutex> lock(windows_mutex_);
+  WebKitWebView* found = nullptr;
+  for (const auto& [label, window] : windows_) {
+    if (label == config.label || window->web_view() == nullptr || window->browser_args() != config.browser_args) continue;
+    if (label == kMainWindowLabel) return window->web_view();
+    if (found == nullptr) found = window->web_view();
+  }
+  return found;
 }
 
 void GtkApp::forget_window(const std::string& label) {

@@ -96,6 +96,10 @@ class GtkApp final : public App {
   // The window whose web view is `view`, or null (a view of no window of this app).
   std::shared_ptr<GtkWindowHandle> window_of_view(WebKitWebView* view);
   void forget_window(const std::string& label);
+  // The view whose web process a new window made with `config` joins: the view of a living window made
+  // with the same browser arguments ("main" before the others), or null when the window gets a process
+  // of its own (no arguments given, or none alike). A companion window then costs a page, not a process.
+  WebKitWebView* process_partner(const WindowConfig& config);
   // `window` is being destroyed: its stored state is read one last time.
   void window_going(GtkWindowHandle& window);
   // A page's command call; `reply` receives the JSON answer or the error text. Loop thread.

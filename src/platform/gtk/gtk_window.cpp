@@ -166,10 +166,17 @@ void GtkWindowHandle::build() {
   bridge_ = std::make_unique<PageBridge>(app_, *this);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", config_.allow_autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
-                                       "user-content-manager", bridge_->content_manager(),
-                                       "is-controlled-by-automation", app_.automation_allowed(),
-                                       "website-policies", policies, nullptr));
+  // A related view runs in the web process of the view it is related to (its context and automation
+  // state come from there too); its content manager, and so its bridge and token, stay its own.
+  if (WebKitWebView* partner = app_.process_partner(config_)) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", partner, "user-content-manager",
+                                         bridge_->content_manager(), "website-policies", policies, nullptr));
+  } else {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
+                                         "user-content-manager", bridge_->content_manager(),
+                                         "is-controlled-by-automation", app_.automation_allowed(),
+                                         "website-policies", policies, nullptr));
+  }
   g_object_unref(policies);
   if (config_.transparent) {
     GdkRGBA clear = {0, 0, 0, 0};

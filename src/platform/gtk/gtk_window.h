@@ -59,6 +59,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Loop thread only.
   GtkWindow* gtk_window() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
   WebKitWebView* web_view() const { return view_; }
+  // The browser arguments the window was made with: windows with the same ones share a web process.
+  const std::optional<std::string>& browser_args() const { return config_.browser_args; }
   bool is_maximized_now() const { return (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0; }
   // Whether the window was ever on screen: one never shown has no place or size of its own to keep.
   bool mapped_once() const { return mapped_once_; }

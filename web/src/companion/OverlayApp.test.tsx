@@ -98,6 +98,32 @@ describe("live updates", () => {
     expect(view.container.textContent).not.toContain("Rival 9");
   });
 
+  it("ticks the match clock only while the window can be seen, and is right again when shown", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    const visibility = vi.spyOn(document, "visibilityState", "get");
+    try {
+      setup({ prefs: { overlayBarClock: true } });
+      const view = await mount();
+      const clock = () => view.container.querySelector(".overlay-bar__clock")?.textContent;
+      expect(clock()).toBe("6:12");
+      visibility.mockReturnValue("hidden");
+      act(() => void document.dispatchEvent(new Event("visibilitychange")));
+      vi.spyOn(Date, "now").mockReturnValue(NOW + 5_000);
+      await act(async () => vi.advanceTimersByTime(5_000));
+      expect(clock()).toBe("6:12");
+      expect(vi.getTimerCount()).toBe(0);
+      visibility.mockReturnValue("visible");
+      act(() => void document.dispatchEvent(new Event("visibilitychange")));
+      expect(clock()).toBe("6:17");
+      vi.spyOn(Date, "now").mockReturnValue(NOW + 6_000);
+      await act(async () => vi.advanceTimersByTime(1_000));
+      expect(clock()).toBe("6:18");
+    } finally {
+      visibility.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+
   it("keeps the finished match in companion mode with its clock stopped, and empties in overlay mode", async () => {
     setup({ prefs: { overlayWindowMode: "companion", overlayBarClock: true } });
     const view = await mount();

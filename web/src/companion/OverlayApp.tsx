@@ -83,13 +83,25 @@ export default function OverlayApp() {
     setTab("deck");
   }, [liveShown]);
 
-  // The clock ticks while a live match plays; a kept match's clock stands still.
+  // The clock ticks while a live match plays and the window can be seen (a hidden window does no work
+  // every second for nobody; it reads the time again when it is shown); a kept match's clock stands still.
   const startedAt = shown?.startedAt;
   useEffect(() => {
     if (!playing || keptOnly) return;
-    setNow(Date.now());
-    const id = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(id);
+    let id: ReturnType<typeof setInterval> | undefined;
+    const follow = () => {
+      if (id !== undefined) clearInterval(id);
+      id = undefined;
+      if (document.visibilityState === "hidden") return;
+      setNow(Date.now());
+      id = setInterval(() => setNow(Date.now()), 1000);
+    };
+    follow();
+    document.addEventListener("visibilitychange", follow);
+    return () => {
+      document.removeEventListener("visibilitychange", follow);
+      if (id !== undefined) clearInterval(id);
+    };
   }, [playing, keptOnly, startedAt]);
   const clockAt = keptOnly && kept ? kept.at : now;
 
