@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tracker/text_search.h"
+
 namespace tracker::payload {
 
 using simdjson::dom::element;
@@ -94,13 +96,10 @@ inline bool list_holds_text(const std::optional<element>& value, std::string_vie
   return false;
 }
 
-// Plain substring search over raw payload text (memmem is far quicker than a first-character scan on
-// JSON, where the quote that starts every marker is everywhere).
+// Plain substring search over raw payload text (tracker::find_bytes: a first-character scan would be
+// slow on JSON, where the quote that starts every marker is everywhere).
 inline size_t find_text(std::string_view text, std::string_view needle, size_t from = 0) {
-  if (from > text.size()) return std::string_view::npos;
-  const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-  if (hit == nullptr) return std::string_view::npos;
-  return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+  return find_bytes(text, needle, from);
 }
 
 inline bool contains(std::string_view text, std::string_view needle) {
