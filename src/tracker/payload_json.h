@@ -45,22 +45,12 @@ inline std::optional<std::string_view> as_text(const std::optional<element>& val
   return value ? as_text(*value) : std::nullopt;
 }
 
-// A JSON number that is a non-negative integer.
+// A JSON number that is a non-negative integer (simdjson answers an error for a negative one, a
+// fraction or any other type). Read for every id of every game state: kept small enough to inline.
 inline std::optional<uint64_t> as_u64(const element& value) {
-  switch (value.type()) {
-    case simdjson::dom::element_type::INT64: {
-      int64_t v = 0;
-      if (value.get_int64().get(v) != simdjson::SUCCESS || v < 0) return std::nullopt;
-      return static_cast<uint64_t>(v);
-    }
-    case simdjson::dom::element_type::UINT64: {
-      uint64_t v = 0;
-      if (value.get_uint64().get(v) != simdjson::SUCCESS) return std::nullopt;
-      return v;
-    }
-    default:
-      return std::nullopt;
-  }
+  uint64_t v = 0;
+  if (value.get_uint64().get(v) != simdjson::SUCCESS) return std::nullopt;
+  return v;
 }
 
 inline std::optional<uint64_t> as_u64(const std::optional<element>& value) {

@@ -11,6 +11,12 @@
 namespace tracker {
 namespace {
 
+const char* scalar_search(const char* at, size_t length, std::string_view needle) {
+  return static_cast<const char*>(memmem(at, length, needle.data(), needle.size()));
+}
+
+#ifdef MLG_TEXT_SEARCH_X86
+
 // The two needle positions compared block-wise: its second and its last-but-one byte. Markers are keys
 // in quotes, so their first and last bytes are quotes, which JSON is full of; the letters inside are far
 // rarer, and two of them at the marker's distance rarer still.
@@ -23,8 +29,6 @@ Probe probe_of(std::string_view needle) {
   if (needle.size() < 4) return {0, needle.size() - 1};
   return {1, needle.size() - 2};
 }
-
-#ifdef MLG_TEXT_SEARCH_X86
 
 // The last positions, fewer than a block: a plain comparison is quicker than setting up memmem.
 const char* tail_search(const char* at, size_t length, std::string_view needle) {
@@ -83,35 +87,13 @@ __attribute__((target("avx2"))) const char* search_avx2(const char* text, size_t
   return tail_search(text + i, length - i, needle);
 }
 
-const char* search_sse2(const char* text, size_t length, std::string_view needle) {
-  const Probe probe = probe_of(needle);
-  const __m128i first = _mm_set1_epi8(needle[probe.first]);
-  const __m128i second = _mm_set1_epi8(needle[probe.second]);
-  constexpr size_t kWidth = 16;
-  size_t i = 0;
-  for (; i + kWidth + needle.size() - 1 <= length; i += kWidth) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + probe.first));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + probe.second));
-    const auto mask =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
-    if (mask == 0) continue;
-    if (const char* hit = check_candidates(text + i, mask, needle)) return hit;
-  }
-  return tail_search(text + i, length - i, needle);
-}
-
 using SearchFn = const char* (*)(const char*, size_t, std::string_view);
 
+// Processors older than AVX2 get the C library's search.
 SearchFn pick_search() {
   if (__builtin_cpu_supports("avx512bw")) return search_avx512;
   if (__builtin_cpu_supports("avx2")) return search_avx2;
-  return search_sse2;
-}
-
-#else
-
-const char* scalar_search(const char* at, size_t length, std::string_view needle) {
-  return static_cast<const char*>(memmem(at, length, needle.data(), needle.size()));
+  return scalar_search;
 }
 
 #endif
