@@ -4,7 +4,12 @@
 // objects and annotations, written as the game writes them (blanks after colons and commas).
 //
 // MLG_BENCH_LOG_MB sets the size of the generated log in MB (default 300; 0 skips the benchmark).
-// Reported: throughput "MB/s" and peak resident memory "peak_rss_MB" of the whole process.
+// MLG_BENCH_LOG_FILE names a log to read instead (bench/tracker_backfill.js hands over its real-format
+// logs this way). Reported: throughput "MB/s" and peak resident memory "peak_rss_MB" of the whole process.
+//
+// BM_DomParseEveryPayload is the floor the tracker is measured against: a plain simdjson DOM parse of
+// every payload of the same log (the text from the first brace of each line that has one), held in
+// memory beforehand, with one reused parser. Its "MB/s" counts log bytes, as the backfill's does.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -17,6 +22,12 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "tracker/log_feed.h"
 #include "tracker/log_parser.h"
@@ -268,17 +279,26 @@ double peak_rss_mb() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0 / static_cast<double>(kBytesPerMb);  // ru_maxrss in KiB
 }
 
-void BM_BackfillDetailedLog(benchmark::State& state) {
+// The log named by MLG_BENCH_LOG_FILE, else the generated one; sets an error on `state` when there is none.
+const std::filesystem::path* bench_log(benchmark::State& state) {
+  static std::filesystem::path given;
+  if (const char* file = std::getenv("MLG_BENCH_LOG_FILE"); file != nullptr && *file != '\0') {
+    given = file;
+    return &given;
+  }
   const uint64_t bytes = wanted_log_bytes();
   if (bytes == 0) {
     state.SkipWithError("MLG_BENCH_LOG_MB=0: skipped");
-    return;
+    return nullptr;
   }
   const std::filesystem::path* path = generated_log(bytes);
-  if (path == nullptr) {
-    state.SkipWithError("could not write the generated log");
-    return;
-  }
+  if (path == nullptr) state.SkipWithError("could not write the generated log");
+  return path;
+}
+
+void BM_BackfillDetailedLog(benchmark::State& state) {
+  const std::filesystem::path* path = bench_log(state);
+  if (path == nullptr) return;
   const double rss_before = peak_rss_mb();
   uint64_t parsed = 0;
   size_t matches = 0;
@@ -298,6 +318,60 @@ void BM_BackfillDetailedLog(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BackfillDetailedLog)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Every payload of the log, each followed by simdjson's padding, in one buffer.
+struct Payloads {
+  std::string bytes;                              // payload, padding, payload, padding, ...
+  std::vector<std::pair<size_t, size_t>> spans;   // offset and length of each payload
+  uint64_t log_bytes = 0;
+};
+
+Payloads read_payloads(const std::filesystem::path& path) {
+  Payloads out;
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  out.log_bytes = text.size();
+  out.bytes.reserve(text.size() + text.size() / 8);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (size_t brace = line.find('{'); brace != std::string_view::npos) {
+      std::string_view payload = line.substr(brace);
+      out.spans.emplace_back(out.bytes.size(), payload.size());
+      out.bytes.append(payload);
+      out.bytes.append(simdjson::SIMDJSON_PADDING, '\0');
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+void BM_DomParseEveryPayload(benchmark::State& state) {
+  const std::filesystem::path* path = bench_log(state);
+  if (path == nullptr) return;
+  const Payloads payloads = read_payloads(*path);
+  simdjson::dom::parser parser;
+  uint64_t parsed = 0;
+  uint64_t failed = 0;
+  for (auto _ : state) {
+    failed = 0;
+    for (const auto& [offset, length] : payloads.spans) {
+      simdjson::dom::element value;
+      if (parser.parse(payloads.bytes.data() + offset, length, false).get(value) != simdjson::SUCCESS) ++failed;
+      benchmark::DoNotOptimize(value);
+    }
+    parsed += payloads.log_bytes;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(parsed));
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(parsed) / kBytesPerMb, benchmark::Counter::kIsRate);
+  state.counters["payloads"] = static_cast<double>(payloads.spans.size());
+  state.counters["failed"] = static_cast<double>(failed);
+}
+
+BENCHMARK(BM_DomParseEveryPayload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -33,6 +33,12 @@ using CommandHandler = std::function<std::optional<Result<std::string>>(App&, co
 // Runs once on the event-loop thread after the configured windows exist. An error ends the program with
 // the panic "Failed to setup app: {}".
 using SetupHandler = std::function<Result<void>(App&)>;
+// Runs once on the event-loop thread before the loop starts, when this launch is the program's running
+// instance (a launch handed over to another one never gets here), before any web view or window is
+// built: work that needs no window starts without waiting for them. Setup still follows once the windows
+// exist, and everything it queues for the loop runs after the windows were made. A Panic escaping it
+// comes out of `run`.
+using StartHandler = std::function<void(App&)>;
 // Every event of every window, on the event-loop thread.
 using WindowEventHandler = std::function<void(App&, Window&, WindowEvent&)>;
 
@@ -43,6 +49,7 @@ struct Builder {
   std::vector<PluginSpec> plugins;  // added in this order before the loop starts
   std::vector<std::pair<std::string, std::shared_ptr<void>>> managed;  // type key -> state
   CommandHandler command_handler;
+  StartHandler before_windows;
   SetupHandler setup;
   WindowEventHandler window_event_handler;
 
@@ -56,8 +63,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   // Starts the event loop on the calling thread and returns the exit status once it ended. Before the
-  // loop starts: the plugins of `builder` are added in order and the managed state registered. When the
-  // loop is ready: every window of `context` is created, then `setup` runs. A Panic escaping a task or
+  // loop starts: the plugins of `builder` are added in order, the managed state registered, the windows'
+  // creation queued and then `before_windows` run. When the loop is ready: every window of `context` is
+  // created, then `setup` runs. A Panic escaping a task or
   // handler on the loop thread ends the loop and is rethrown from `run`. An error means the loop could
   // not start at all.
   virtual Result<int> run(Builder builder, Context context) = 0;

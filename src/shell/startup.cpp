@@ -80,9 +80,24 @@ platform::Builder make_builder() {
   b.plugins.push_back(platform::StorePlugin{});
   b.manage(std::make_shared<tracker::TrackerShared>());
   b.command_handler = handle_command;
+  b.before_windows = start_tracking;
   b.setup = setup;
   b.window_event_handler = on_window_event;
   return b;
+}
+
+void start_tracking(platform::App& app) {
+  companion::MAIN_THREAD.set_if_unset(std::this_thread::get_id());
+  // The switches are loaded before the tracker starts, so it sees the stored values at once (the
+  // game-process watcher, started by setup, too).
+  overlay::load_enabled(app);
+  overlay::load_post_match(app);
+  overlay::load_window_mode(app);
+  toast::load_enabled(app);
+  presence::load_enabled(app);
+  tracker::load_notify_match_end(app);
+
+  tracker::start(app);
 }
 
 platform::Result<void> setup(platform::App& app) {
@@ -112,15 +127,6 @@ platform::Result<void> setup(platform::App& app) {
 
   if (auto r = app.add_plugin(platform::DeepLinkPlugin{ctx.deep_link_schemes, on_open_urls}); !r) return r;
 
-  // The switches are loaded before the two threads start, so both see the stored values at once.
-  overlay::load_enabled(app);
-  overlay::load_post_match(app);
-  overlay::load_window_mode(app);
-  toast::load_enabled(app);
-  presence::load_enabled(app);
-  tracker::load_notify_match_end(app);
-
-  tracker::start(app);
   arena::start(app);
 
   const bool overlay_on = overlay::ENABLED;

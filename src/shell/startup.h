@@ -1,7 +1,8 @@
 #pragma once
-// The program's start: the application builder (plugins, managed tracker state, the three handlers),
-// the built-in configuration assembled on its own thread, the framework's event loop, and the setup step
-// that runs once the window "main" exists.
+// The program's start: the application builder (plugins, managed tracker state, the handlers), the
+// built-in configuration assembled on its own thread, the framework's event loop, the early start that
+// sets the tracker going before any window is built, and the setup step that runs once the window
+// "main" exists.
 
 #include <cstddef>
 #include <functional>
@@ -31,12 +32,18 @@ using ContextFactory = std::function<platform::Context()>;
 int run(platform::Backend& backend, ContextFactory make_context = {});
 
 // The builder as `run` hands it to the backend: single instance, opener, HTTP and store plugins in this
-// order, a fresh TrackerShared, the command handler, the setup step and the window-event handler.
+// order, a fresh TrackerShared, the command handler, the early start, the setup step and the
+// window-event handler.
 platform::Builder make_builder();
 
 // Assembles the context on a thread with an 8 MiB stack and waits for it. Answers the context, or the
 // error text of a failure inside `make_context`; panics when the thread cannot start.
 platform::Result<platform::Context> assemble_context(const ContextFactory& make_context);
+
+// The early start, on the event-loop thread of the running instance before "main" and its web view are
+// built: loads the stored switches and starts the tracker thread, so reading the logs never waits for
+// the windows. Panics "failed to spawn thread" when the thread cannot start.
+void start_tracking(platform::App& app);
 
 // The setup step, on the event-loop thread once "main" exists.
 platform::Result<void> setup(platform::App& app);

@@ -30,9 +30,11 @@ std::vector<LiveCardCount> sorted_rows(std::vector<LiveCardCount> rows) {
   return rows;
 }
 
-void read_aliases(const payload::element& message, std::unordered_map<uint32_t, uint32_t>& aliases) {
+// Answers whether an alias was added or changed.
+bool read_aliases(const payload::element& message, std::unordered_map<uint32_t, uint32_t>& aliases) {
+  bool changed = false;
   auto annotations = payload::as_list(payload::member(message, "annotations"));
-  if (!annotations) return;
+  if (!annotations) return false;
   for (payload::element annotation : *annotations) {
     if (!payload::list_holds_text(payload::member(annotation, "type"), "AnnotationType_ObjectIdChanged")) {
       continue;
@@ -54,13 +56,22 @@ void read_aliases(const payload::element& message, std::unordered_map<uint32_t, 
       if (*key == "orig_id") old_id = value;
       if (*key == "new_id") new_id = value;
     }
-    if (old_id && new_id && *old_id != *new_id) aliases[*new_id] = *old_id;
+    if (old_id && new_id && *old_id != *new_id) {
+      auto [alias, added] = aliases.try_emplace(*new_id, *old_id);
+      if (!added && alias->second != *old_id) {
+        alias->second = *old_id;
+        added = true;
+      }
+      changed |= added;
+    }
   }
+  return changed;
 }
 
 }  // namespace
 
 void DeckTracker::clear() {
+  counts_stale_ = true;
   library_size.reset();
   remaining.clear();
   deck_counts.clear();
@@ -79,7 +90,9 @@ void DeckTracker::load_deck(const std::vector<uint32_t>& deck) {
 }
 
 bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32_t local_seat) {
-  read_aliases(message, aliases);
+  // The recount below is a function of the aliases, zones and card objects alone, and most game states
+  // repeat what the last one said about them: it runs only when one of them changed.
+  if (read_aliases(message, aliases)) counts_stale_ = true;
 
   if (auto zones = payload::as_list(payload::member(message, "zones"))) {
     std::optional<uint32_t> noted;
@@ -87,16 +100,29 @@ bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32
       auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
       if (!zone_id) continue;
       auto type = payload::as_text(payload::member(zone, "type"));
-      if (type) zone_types[*zone_id].assign(*type);
+      if (type) {
+        std::string& stored_type = zone_types[*zone_id];
+        if (stored_type != *type) {
+          stored_type.assign(*type);
+          counts_stale_ = true;
+        }
+      }
       auto ids = payload::as_list(payload::member(zone, "objectInstanceIds"));
       if (ids) {
-        std::vector<uint32_t>& stored = zone_instances[*zone_id];
-        stored.clear();
+        scratch_ids_.clear();
         for (payload::element id : *ids) {
-          if (auto usable = payload::as_u32(id)) stored.push_back(*usable);
+          if (auto usable = payload::as_u32(id)) scratch_ids_.push_back(*usable);
         }
-        std::sort(stored.begin(), stored.end());
-        stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+        // The game lists most zones in order already.
+        if (!std::is_sorted(scratch_ids_.begin(), scratch_ids_.end())) {
+          std::sort(scratch_ids_.begin(), scratch_ids_.end());
+        }
+        scratch_ids_.erase(std::unique(scratch_ids_.begin(), scratch_ids_.end()), scratch_ids_.end());
+        auto [stored, added] = zone_instances.try_emplace(*zone_id);
+        if (added || stored->second != scratch_ids_) {
+          stored->second.assign(scratch_ids_.begin(), scratch_ids_.end());
+          counts_stale_ = true;
+        }
       }
       if (type && *type == "ZoneType_Library" &&
           payload::as_u32(payload::member(zone, "ownerSeatId")) == local_seat) {
@@ -114,16 +140,17 @@ bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32
       auto instance = payload::as_u32(payload::member(object, "instanceId"));
       auto grp = payload::as_u32(payload::member(object, "grpId"));
       if (!instance || !grp) continue;
-      instance_grp.try_emplace(root(*instance), *grp);
-      instance_grp.try_emplace(*instance, *grp);
+      if (instance_grp.try_emplace(root(*instance), *grp).second) counts_stale_ = true;
+      if (instance_grp.try_emplace(*instance, *grp).second) counts_stale_ = true;
     }
   }
 
-  if (deck_counts.empty()) return false;
+  if (deck_counts.empty() || !counts_stale_) return false;
   return recompute();
 }
 
 uint32_t DeckTracker::root(uint32_t instance_id) const {
+  if (aliases.empty()) return instance_id;  // most of a game: no id has been replaced yet
   uint32_t current = instance_id;
   for (int step = 0; step < kMaxAliasSteps; ++step) {
     auto it = aliases.find(current);
@@ -134,8 +161,9 @@ uint32_t DeckTracker::root(uint32_t instance_id) const {
 }
 
 bool DeckTracker::recompute() {
-  // The scratch sets keep their buckets between game states, so a recount allocates nothing once the
-  // table has been seen at its largest.
+  counts_stale_ = false;
+  // The scratch tables keep their slots between game states, so a recount allocates nothing once they
+  // have seen the largest table.
   scratch_library_roots_.clear();
   for (const auto& [zone_id, ids] : zone_instances) {
     auto type = zone_types.find(zone_id);
@@ -150,17 +178,17 @@ bool DeckTracker::recompute() {
     if (type == zone_types.end() || !is_seen_zone(type->second)) continue;
     for (uint32_t id : ids) {
       uint32_t r = root(id);
-      if (scratch_library_roots_.contains(r) || !scratch_counted_.insert(r).second) continue;
+      if (scratch_library_roots_.contains(r) || !scratch_counted_.insert(r)) continue;
       auto grp = instance_grp.find(r);
       if (grp == instance_grp.end()) grp = instance_grp.find(id);
-      if (grp != instance_grp.end()) ++scratch_seen_[grp->second];
+      if (grp != instance_grp.end()) ++scratch_seen_.at(grp->second);
     }
   }
 
   bool changed = false;
   for (const auto& [grp, count] : deck_counts) {
-    auto s = scratch_seen_.find(grp);
-    uint32_t copies_seen = s == scratch_seen_.end() ? 0 : s->second;
+    const uint32_t* seen = scratch_seen_.find(grp);
+    uint32_t copies_seen = seen == nullptr ? 0 : *seen;
     uint32_t fresh = copies_seen >= count ? 0 : count - copies_seen;
     auto [left, added] = remaining.try_emplace(grp, fresh);
     if (added || left->second != fresh) {

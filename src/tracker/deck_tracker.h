@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tracker/id_table.h"
 #include "tracker/records.h"
 
 namespace simdjson::dom {
@@ -36,7 +37,8 @@ class DeckTracker {
   // which also ends a cycle of aliases.
   uint32_t root(uint32_t instance_id) const;
 
-  // Recounts the library from the stored zones; answers whether `remaining` changed.
+  // Recounts the library from the stored zones; answers whether `remaining` changed. `apply_game_state`
+  // calls it when what it counts from changed; after changing the maps below directly, call it.
   bool recompute();
 
   // The library for display: cards with copies left, by copies left descending then grpId ascending,
@@ -54,10 +56,14 @@ class DeckTracker {
   std::unordered_map<uint32_t, uint32_t> instance_grp;  // local card instance (and its root) -> grpId
 
  private:
+  // Whether the zones, card objects or aliases changed since the last recount (or the tracker was
+  // cleared): a recount without such a change would find what the last one found.
+  bool counts_stale_ = true;
+  std::vector<uint32_t> scratch_ids_;  // one zone's instance ids as a game state lists them
   // Reused by every recount.
-  std::unordered_set<uint32_t> scratch_library_roots_;
-  std::unordered_set<uint32_t> scratch_counted_;
-  std::unordered_map<uint32_t, uint32_t> scratch_seen_;
+  IdTable<bool> scratch_library_roots_;
+  IdTable<bool> scratch_counted_;
+  IdTable<uint32_t> scratch_seen_;  // grpId -> copies seen outside the library
 };
 
 // The sideboard for display: one row per distinct grpId of `list` with both counts its copies, by copies

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "tracker/id_table.h"
 #include "tracker/log_parser.h"
 #include "tracker/payload_json.h"
 
@@ -91,27 +92,30 @@ bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match,
 
 bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match) {
   if (match.game_instances.empty()) return false;
-  std::unordered_set<uint32_t> counted;
-  std::unordered_map<uint32_t, uint32_t> counts;
+  // Recounted at every game state on the tracker thread: the tables keep their memory between states.
+  thread_local IdTable<bool> counted;
+  thread_local IdTable<uint32_t> counts;
+  counted.clear();
+  counts.clear();
   for (const auto& [zone_id, ids] : deck.zone_instances) {
     auto type = deck.zone_types.find(zone_id);
     if (type == deck.zone_types.end() || !zone_reveals_card(type->second)) continue;
     for (uint32_t id : ids) {
       uint32_t r = deck.root(id);
-      if (!counted.insert(r).second) continue;
+      if (!counted.insert(r)) continue;
       auto grp = match.game_instances.find(r);
       if (grp == match.game_instances.end()) grp = match.game_instances.find(id);
-      if (grp != match.game_instances.end()) ++counts[grp->second];
+      if (grp != match.game_instances.end()) ++counts.at(grp->second);
     }
   }
   bool changed = false;
-  for (const auto& [grp, count] : counts) {
+  counts.for_each([&](uint32_t grp, uint32_t count) {
     uint32_t& most = match.opponent_seen[grp];
     if (most < count) {
       most = count;
       changed = true;
     }
-  }
+  });
   return changed;
 }
 
@@ -122,7 +126,7 @@ bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, Pend
     for (payload::element zone : *zones) {
       auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
       auto type = payload::as_text(payload::member(zone, "type"));
-      if (zone_id && type) zone_types[*zone_id] = std::string(*type);
+      if (zone_id && type) zone_types[*zone_id].assign(*type);
     }
   }
   auto objects = payload::as_list(payload::member(message, "gameObjects"));
@@ -148,7 +152,8 @@ bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, Pend
 
 std::optional<uint32_t> find_turn1_active_player(std::string_view text) {
   constexpr std::string_view kTurnInfo = "\"turnInfo\"";
-  std::string compact;
+  // Every rules-engine payload is scanned: the buffer keeps its memory between them.
+  thread_local std::string compact;
   size_t from = 0;
   while (true) {
     size_t at = payload::find_text(text, kTurnInfo, from);

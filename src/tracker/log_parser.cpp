@@ -245,9 +245,16 @@ std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& pa
 
 void LogParser::rules_engine(std::string_view text) {
   bool has_deck_message = payload::contains(text, kDeckMessageMarker);
-  std::optional<uint32_t> turn1_active = find_turn1_active_player(text);
   bool has_game_state = payload::contains(text, kGameStateMarker);
-  if (!turn1_active && !has_deck_message && !has_game_state) return;
+  // The turn-1 scan reads the whole text; its answer is wanted only to keep a payload that has neither
+  // marker, or by a match still waiting to learn who played first, so it runs only then.
+  std::optional<uint32_t> turn1_active;
+  bool scanned = false;
+  if (!has_deck_message && !has_game_state) {
+    turn1_active = find_turn1_active_player(text);
+    scanned = true;
+    if (!turn1_active) return;
+  }
   if (!current_match_id) return;
 
   auto entry = pending.find(*current_match_id);
@@ -300,7 +307,10 @@ void LogParser::rules_engine(std::string_view text) {
     if (mulligan || changed) live_dirty = true;
   }
 
-  if (turn1_active && match && apply_play_or_draw(*match, *turn1_active)) live_dirty = true;
+  if (match && match->awaiting_play_draw) {
+    if (!scanned) turn1_active = find_turn1_active_player(text);
+    if (turn1_active && apply_play_or_draw(*match, *turn1_active)) live_dirty = true;
+  }
 }
 
 void LogParser::reset_session() {

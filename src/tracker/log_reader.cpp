@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
 
 namespace tracker {
 namespace {
@@ -65,7 +65,8 @@ ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::opt
   // A poll's growth is usually a few lines: no need for a whole chunk's buffer then.
   size_t capacity = kReadChunkBytes;
   if (to) capacity = static_cast<size_t>(std::min<uint64_t>(capacity, *to - from));
-  std::vector<char> buffer(capacity);
+  // Not zeroed: every byte handed on was read first, and clearing it would cost a pass over the buffer.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(capacity);
   uint64_t pos = from;
   while (!to || pos < *to) {
     size_t want = kReadChunkBytes;
@@ -78,7 +79,7 @@ ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::opt
     size_t got = 0;
     int read_errno = 0;
     while (got < want) {
-      ssize_t n = ::pread(file.fd(), buffer.data() + got, want - got, static_cast<off_t>(pos + got));
+      ssize_t n = ::pread(file.fd(), buffer.get() + got, want - got, static_cast<off_t>(pos + got));
       if (n < 0) {
         if (errno == EINTR) continue;
         read_errno = errno;
@@ -88,7 +89,7 @@ ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::opt
       got += static_cast<size_t>(n);
     }
     if (got > 0) {
-      sink(std::string_view(buffer.data(), got));
+      sink(std::string_view(buffer.get(), got));
       pos += got;
       result.bytes += got;
     }

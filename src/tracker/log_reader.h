@@ -15,8 +15,10 @@
 
 namespace tracker {
 
-// Largest piece handed on by one read.
-constexpr size_t kReadChunkBytes = 4 * 1024 * 1024;
+// Largest piece handed on by one read: small enough that the piece is still in the processor's cache
+// when the parser reads it, and that its buffer costs few page faults, large enough that a backfill of
+// gigabytes takes few thousand reads.
+constexpr size_t kReadChunkBytes = 256 * 1024;
 
 // Receives the bytes of one read, in file order. The view is valid only during the call.
 using ChunkFn = std::function<void(std::string_view bytes)>;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tracker/text_search.h"
+
 namespace tracker::payload {
 
 using simdjson::dom::element;
@@ -43,22 +45,12 @@ inline std::optional<std::string_view> as_text(const std::optional<element>& val
   return value ? as_text(*value) : std::nullopt;
 }
 
-// A JSON number that is a non-negative integer.
+// A JSON number that is a non-negative integer (simdjson answers an error for a negative one, a
+// fraction or any other type). Read for every id of every game state: kept small enough to inline.
 inline std::optional<uint64_t> as_u64(const element& value) {
-  switch (value.type()) {
-    case simdjson::dom::element_type::INT64: {
-      int64_t v = 0;
-      if (value.get_int64().get(v) != simdjson::SUCCESS || v < 0) return std::nullopt;
-      return static_cast<uint64_t>(v);
-    }
-    case simdjson::dom::element_type::UINT64: {
-      uint64_t v = 0;
-      if (value.get_uint64().get(v) != simdjson::SUCCESS) return std::nullopt;
-      return v;
-    }
-    default:
-      return std::nullopt;
-  }
+  uint64_t v = 0;
+  if (value.get_uint64().get(v) != simdjson::SUCCESS) return std::nullopt;
+  return v;
 }
 
 inline std::optional<uint64_t> as_u64(const std::optional<element>& value) {
@@ -94,13 +86,10 @@ inline bool list_holds_text(const std::optional<element>& value, std::string_vie
   return false;
 }
 
-// Plain substring search over raw payload text (memmem is far quicker than a first-character scan on
-// JSON, where the quote that starts every marker is everywhere).
+// Plain substring search over raw payload text (tracker::find_bytes: a first-character scan would be
+// slow on JSON, where the quote that starts every marker is everywhere).
 inline size_t find_text(std::string_view text, std::string_view needle, size_t from = 0) {
-  if (from > text.size()) return std::string_view::npos;
-  const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-  if (hit == nullptr) return std::string_view::npos;
-  return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+  return find_bytes(text, needle, from);
 }
 
 inline bool contains(std::string_view text, std::string_view needle) {

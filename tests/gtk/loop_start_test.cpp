@@ -1,5 +1,6 @@
-// What happens around the loop's start: a failing setup ends the run with its panic, and the links that
-// started this launch reach the deep-link listener on the loop thread once setup has returned.
+// What happens around the loop's start: the early start runs before any window is built while what it
+// sends the loop arrives after the windows exist, a failing setup ends the run with its panic, and the
+// links that started this launch reach the deep-link listener on the loop thread once setup has returned.
 
 #include "gtk/desktop_fixture.h"
 
@@ -13,6 +14,38 @@ std::unique_ptr<platform::Backend> backend_with_args(std::vector<std::string> ar
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return platform::gtk::make_backend(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(LoopStart, TheEarlyStartRunsBeforeTheWindowsAndItsTasksAfterThem) {
+  gtk_test::TempHome home;
+  bool early_on_loop_thread = false;
+  bool main_before = true;
+  bool setup_done = false;
+  bool main_for_task = false;
+  bool setup_before_task = false;
+  platform::Builder builder;
+  builder.before_windows = [&](App& app) {
+    early_on_loop_thread = app.is_loop_thread();
+    main_before = app.get_window("main") != nullptr;
+    // As the tracker's first status is: sent before the windows exist, delivered after them.
+    (void)app.post([&] {
+      main_for_task = app.get_window("main") != nullptr;
+      setup_before_task = setup_done;
+      app.exit(0);
+    });
+  };
+  builder.setup = [&](App&) -> Result<void> {
+    setup_done = true;
+    return platform::ok();
+  };
+  auto backend = backend_with_args({"marrowlight"});
+  Result<int> status =
+      backend->run(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "index.html")}));
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_TRUE(early_on_loop_thread);
+  EXPECT_FALSE(main_before);
+  EXPECT_TRUE(main_for_task);
+  EXPECT_TRUE(setup_before_task);
 }
 
 TEST(LoopStart, FailingSetupEndsTheRunWithItsPanic) {

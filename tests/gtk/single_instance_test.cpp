@@ -103,6 +103,36 @@ TEST(SingleInstance, SecondLaunchHandsOverItsArguments) {
   EXPECT_FALSE(received.on_loop_thread);
 }
 
+// The early start (the tracker's) belongs to the instance that holds the lock: a launch that hands over
+// never runs it, nor builds a window.
+TEST(SingleInstance, AHandedOverLaunchRunsNoEarlyStart) {
+  gtk_test::TempHome home;
+  auto first = first_instance(platform::gtk::instance_socket_path(gtk_test::kIdentifier, home.data_dir()));
+  ASSERT_NE(first, nullptr);
+  Received received;
+  platform::gtk::GtkApp running({"marrowlight"});
+  first->serve(running, received.callback());
+
+  bool early_ran = false;
+  bool setup_ran = false;
+  platform::Builder builder;
+  builder.plugins.push_back(platform::SingleInstancePlugin{[](platform::App&, const std::vector<std::string>&,
+                                                               const std::string&) {}});
+  builder.before_windows = [&](platform::App&) { early_ran = true; };
+  builder.setup = [&](platform::App&) -> platform::Result<void> {
+    setup_ran = true;
+    return platform::ok();
+  };
+  platform::gtk::GtkApp later({"marrowlight", "--hidden"});
+  platform::Result<int> status =
+      later.run(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "index.html")}));
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(status.value(), 0);
+  EXPECT_FALSE(early_ran);
+  EXPECT_FALSE(setup_ran);
+  ASSERT_TRUE(received.wait_for(1));
+}
+
 TEST(SingleInstance, StaleSocketIsTakenOverOnlyByTheLockHolder) {
   gtk_test::TempHome home;
   auto socket = platform::gtk::instance_socket_path(gtk_test::kIdentifier, home.data_dir());

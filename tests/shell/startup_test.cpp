@@ -90,6 +90,36 @@ TEST_F(ShellTest, StoredOverlaySwitchOffStartsTheMenuItemUnchecked) {
   EXPECT_FALSE(backend.tray()->menu[1].checked);
 }
 
+// The tracker does not wait for the windows: the matches of the previous log reach the history file
+// while "main" is still to be built.
+TEST_F(ShellTest, TheTrackerRecordsThePreviousLogBeforeMainIsBuilt) {
+  const std::filesystem::path home = backend.temp_root() / "home";
+  const std::filesystem::path logs = home / "Library" / "Logs" / "Wizards Of The Coast" / "MTGA";
+  std::filesystem::create_directories(logs);
+  std::filesystem::copy_file(std::string(MLG_TEST_DATA_DIR) + "/bo3_match.log", logs / "Player-prev.log");
+  backend.set_env("HOME", home.string());
+  const std::filesystem::path history = *app().app_data_dir() / "tracker-matches.jsonl";
+
+  platform::Builder builder = shell::make_builder();
+  ASSERT_TRUE(builder.before_windows);
+  bool recorded_before_main = false;
+  bool main_before = true;
+  builder.before_windows = [&, early = builder.before_windows](platform::App& a) {
+    early(a);
+    recorded_before_main = eventually([&] {
+      std::ifstream in(history);
+      std::string line;
+      return std::getline(in, line) && line.find("a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f") != std::string::npos;
+    });
+    main_before = a.get_window(shell::kMainLabel) != nullptr;
+  };
+  loop.emplace(backend, [&] { (void)backend.run(std::move(builder), shell::build_context(nullptr, 0)); });
+  ASSERT_TRUE(backend.wait_until_ready());
+  EXPECT_TRUE(recorded_before_main);
+  EXPECT_FALSE(main_before);
+  EXPECT_TRUE(backend.window(shell::kMainLabel).exists);
+}
+
 TEST(ShellStartup, OnlyTheExactHiddenArgumentHidesMain) {
   struct Case {
     std::vector<std::string> args;

@@ -78,6 +78,43 @@ TEST(DeckTracker, RecountCases) {
   }
 }
 
+// The recount runs only when a game state changed what it counts from; each kind of change still
+// reaches the library.
+TEST(DeckTracker, EveryChangeOfWhatIsCountedReachesTheLibrary) {
+  struct Case {
+    const char* what;
+    std::string next;         // the game state after the first one
+    bool changed;
+    uint32_t remaining_of_7;
+  };
+  const std::string first = game_state({zone(31, "ZoneType_Hand", 1, {1}), zone(32, "ZoneType_Library", 1, {2, 3})},
+                                       {card(1, 7, 1, 31)});
+  const Case cases[] = {
+      {"the same state again", first, false, 3},
+      {"the same zones in another order",
+       game_state({zone(32, "ZoneType_Library", 1, {3, 2}), zone(31, "ZoneType_Hand", 1, {1})}), false, 3},
+      {"a card drawn", game_state({zone(31, "ZoneType_Hand", 1, {1, 2}), zone(32, "ZoneType_Library", 1, {3})},
+                                  {card(2, 7, 1, 31)}), true, 2},
+      {"a card object seen for an id already in the hand",
+       game_state({zone(31, "ZoneType_Hand", 1, {1, 5})}, {card(5, 7, 1, 31)}), true, 2},
+      {"a zone that changes its type", game_state({zone(31, "ZoneType_Library", 1, {1})}), true, 4},
+      {"the hand card's id replaced by a library id",
+       game_state({}, {}, {id_changed(2, 1)}), true, 4},
+      {"a new zone", game_state({zone(33, "ZoneType_Graveyard", 1, {6})}, {card(6, 7, 1, 33)}), true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckTracker tracker;
+    tracker.load_deck(sixty_with_four_of(7));
+    EXPECT_TRUE(apply_to(tracker, first));
+    EXPECT_EQ(tracker.remaining.at(7), 3u);
+    EXPECT_EQ(apply_to(tracker, c.next), c.changed);
+    EXPECT_EQ(tracker.remaining.at(7), c.remaining_of_7);
+    // Whatever was skipped, a full recount finds the same.
+    EXPECT_FALSE(tracker.recompute());
+  }
+}
+
 TEST(DeckTracker, BeforeADeckListOnlyZonesAndCardsAreKept) {
   DeckTracker tracker;
   EXPECT_FALSE(apply_to(tracker, game_state({zone(31, "ZoneType_Hand", 1, {1}), zone(32, "ZoneType_Library", 1, {2, 3})},

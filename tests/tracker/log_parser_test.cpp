@@ -181,6 +181,62 @@ TEST(LogParserDispatch, RulesEnginePayloadOutsideAMatchChangesNothing) {
   EXPECT_EQ(parser.parse_errors, 0u);
 }
 
+// Which rules-engine lines in a match are read and which are passed over before any JSON is parsed:
+// what the tracker takes from each read line must still arrive, whatever the shortcuts around it.
+TEST(LogParserDispatch, RulesEngineLinesReadAndPassedOver) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // after a playing state with the local seat known and a deck list
+    bool library_read;               // the deck tracker saw the local library
+    std::optional<bool> on_play;     // the current game's play or draw
+    std::optional<uint32_t> turn;
+  };
+  const std::string library = zone(32, "ZoneType_Library", 1, {1, 2, 3});
+  const std::string hand = zone(31, "ZoneType_Hand", 1, {4});
+  const Case cases[] = {
+      {"a game state with the local library", {gre_line({game_state({library})})}, true, std::nullopt, std::nullopt},
+      {"a game state with turn information", {gre_line({game_state({}, {}, {}, Turn{3, 2})})}, false, std::nullopt, 3u},
+      {"a game state with card objects", {gre_line({game_state({hand}, {card(4, 7, 1, 31)})})}, false, std::nullopt,
+       std::nullopt},
+      {"turn 1 in a game state: the game's play or draw", {gre_line({game_state({}, {}, {}, Turn{1, 1})})}, false,
+       true, 1u},
+      {"turn 1 of the opponent", {gre_line({game_state({}, {}, {}, Turn{1, 2})})}, false, false, 1u},
+      {"turn 1 outside any game state",
+       {"{ \"greToClientEvent\": { \"prompt\": { \"turnInfo\": { \"turnNumber\": 1, \"activePlayer\": 1 } } } }"},
+       false, true, std::nullopt},
+      {"turn 1 after the game's first turn was taken",
+       {gre_line({game_state({}, {}, {}, Turn{1, 2})}), gre_line({game_state({}, {}, {}, Turn{1, 1})})}, false, false,
+       1u},
+      {"turn 1 written with blanks inside its object",
+       {"{ \"greToClientEvent\": { \"turnInfo\": {  \"turnNumber\" :  1 , \"activePlayer\" : 2 } } }"}, false,
+       false, std::nullopt},
+      {"a game state with only zones of no interest", {gre_line({game_state({hand})})}, false, std::nullopt,
+       std::nullopt},
+      {"a game state without the state marker",
+       {"{ \"greToClientEvent\": { \"zones\": [ " + library + " ], \"gameObjects\": [] } }"}, false, std::nullopt,
+       std::nullopt},
+      {"a logger line naming the event without a payload",
+       {"[UnityCrossThreadLogger]Match to ME1: GreToClientEvent gameStateMessage ZoneType_Library"}, false,
+       std::nullopt, std::nullopt},
+      {"an unhandled-message notice", {"[UnityCrossThreadLogger]Received unhandled GREMessageType: GREMessageType_UIMessage"},
+       false, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line("[UnityCrossThreadLogger]Match to ME1: MatchGameRoomStateChangedEvent " + playing());
+    parser.feed_line(gre_line({deck_message({9, 9, 9}, {})}));
+    for (const std::string& line : c.lines) parser.feed_line(line);
+    const PendingMatch& match = parser.pending.at("m-1");
+    EXPECT_EQ(parser.deck_tracker.library_size.has_value(), c.library_read);
+    ASSERT_EQ(match.on_play.size(), 1u);
+    EXPECT_EQ(match.on_play.back(), c.on_play);
+    EXPECT_EQ(match.turn, c.turn);
+    EXPECT_EQ(parser.parse_errors, 0u);
+  }
+}
+
 TEST(LogParserDispatch, LiveDirtyOnlyForWhatTheLiveViewShows) {
   struct Case {
     const char* what;

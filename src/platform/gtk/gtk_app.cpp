@@ -186,6 +186,30 @@ Result<int> GtkApp::run(Builder builder, Context context) {
     if (!added) diag(std::string("[plugin] ") + added.error());
   }
 
+  // A session that ends sends SIGTERM: the run ends as a quit does, so window state is saved. Caught
+  // before the early start, since the tracker may be writing the history from then on; one that comes
+  // before the loop runs ends it as soon as it starts.
+  auto quit_on_signal = [](gpointer self) -> gboolean {
+    static_cast<GtkApp*>(self)->exit(0);
+    return G_SOURCE_CONTINUE;
+  };
+  guint term_source = g_unix_signal_add(SIGTERM, quit_on_signal, this);
+  guint int_source = g_unix_signal_add(SIGINT, quit_on_signal, this);
+
+  // The windows are queued first, so whatever the early start sends to the pages is delivered after
+  // the windows exist, as it would be from setup; building the web context and "main" then no longer
+  // holds back work that needs neither (the tracker reads the logs meanwhile).
+  Result<void> started = post([this] { start_setup(); });
+  if (!started) return make_error(started.error());
+  if (builder_.before_windows) {
+    try {
+      builder_.before_windows(*this);
+    } catch (...) {
+      release_single_instance();
+      throw;
+    }
+  }
+
   // One web context for every window: shared local storage, and "storage" events between windows.
   Result<std::filesystem::path> data_home = xdg_home("XDG_DATA_HOME", ".local/share");
   Result<std::filesystem::path> cache_home = xdg_home("XDG_CACHE_HOME", ".cache");
@@ -221,16 +245,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   }
   if (automation_) allow_automation();
 
-  // A session that ends sends SIGTERM: the run ends as a quit does, so window state is saved.
-  auto quit_on_signal = [](gpointer self) -> gboolean {
-    static_cast<GtkApp*>(self)->exit(0);
-    return G_SOURCE_CONTINUE;
-  };
-  guint term_source = g_unix_signal_add(SIGTERM, quit_on_signal, this);
-  guint int_source = g_unix_signal_add(SIGINT, quit_on_signal, this);
 
-  Result<void> started = post([this] { start_setup(); });
-  if (!started) return make_error(started.error());
   loop_entered_ = true;
   g_main_loop_run(loop_);
   g_source_remove(term_source);

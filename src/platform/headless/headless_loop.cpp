@@ -138,6 +138,15 @@ Result<int> HeadlessBackend::run(Builder builder, Context context) {
                        im.loop_cv.notify_all();
                      },
                      {}});
+  if (builder.before_windows) {
+    try {
+      builder.before_windows(*im.app);
+    } catch (...) {
+      finish();
+      returned();
+      throw;
+    }
+  }
 
   std::exception_ptr failure;
   for (;;) {

@@ -1,0 +1,259 @@
+'use strict';
+// The tracker's backfill through the real program: launch to N matches in the history file, on game
+// logs of two sizes, and the marginal backfill rate (the bytes between the two sizes over the time
+// between them, which leaves the program's own start out), beside a plain simdjson DOM parse of every
+// payload of the same logs run in between the program's launches, so both see the same machine load.
+// Each figure comes as wall time and as processor time (the program's own, read from /proc when the
+// matches are on disk; the parse's from the benchmark): on a machine shared with other work the wall
+// times swing with the load, the processor times far less. It asserts nothing.
+//
+// The logs are the recorded Bo3 match of tests/data (through the road tests' fixture), repeated with
+// distinct match ids, opponents and times; the middle turns of each game are written again and again
+// until a match is about 1.3 MB, so 52 MB holds 40 matches. The whole log is the game's current log
+// ("Player.log"), or with --prev the previous run's ("Player-prev.log").
+//
+// Run from the worktree after a build, on a display:
+//   xvfb-run -a node bench/tracker_backfill.js [--program build/marrowlight]
+//     [--floor build/bench/backfill_bench] [--sizes 52,519] [--runs 3] [--prev]
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn, spawnSync } = require('node:child_process');
+
+const arena = require('../tests/harness/fixtures/arena_log');
+
+const kMatchBytes = 1_300_000;
+const kTurnsBlock = 8;  // lines of turns 2 to 4 in each recorded game
+const kPollMs = 2;
+const kLaunchLimitMs = 120_000;
+const kMb = 1e6;
+const kClockTicks = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
+
+function options() {
+  const args = process.argv.slice(2);
+  const value = (name, fallback) => {
+    const at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
+  };
+  return {
+    program: path.resolve(value('--program', 'build/marrowlight')),
+    floor: path.resolve(value('--floor', 'build/bench/backfill_bench')),
+    sizes: value('--sizes', '52,519').split(',').map(Number),
+    runs: Number(value('--runs', '3')),
+    prev: args.includes('--prev'),
+    keep: value('--keep', null),
+  };
+}
+
+// The recorded games' turns 2 to 4 (header, payload and the unhandled-message line of each state),
+// the part of a game written again to make a match long.
+function middleTurns(lines) {
+  const starts = [];
+  for (let i = 0; i + kTurnsBlock <= lines.length; ++i) {
+    if (lines[i].includes('"turnNumber": 2,')) starts.push(i);
+  }
+  return starts;
+}
+
+function matchOf(index) {
+  const hex = index.toString(16).padStart(12, '0');
+  const startedAt = Date.UTC(2026, 2, 1, 12) + index * 3_600_000;
+  return {
+    id: `b1a7c0de-${hex.slice(0, 4)}-4d7e-8f90-${hex}`,
+    event: 'Traditional_Ladder',
+    deck: 'red',
+    opponent: `Rival#${10000 + index}`,
+    startedAt,
+    endedAt: startedAt + 1_500_000,
+    games: [{ start: 'play', won: true }, { start: 'draw', won: false }, { start: 'play', won: index % 3 !== 0 }],
+    rankAfter: { class: 'Gold', level: 1 + (index % 4) },
+  };
+}
+
+// One long match: the fixture's lines with each game's middle turns repeated `times` more.
+function longMatchLines(index, times) {
+  const lines = arena.matchLines(matchOf(index));
+  const out = [];
+  const starts = new Set(middleTurns(lines));
+  for (let i = 0; i < lines.length; ++i) {
+    if (starts.has(i)) {
+      const block = lines.slice(i, i + kTurnsBlock);
+      for (let k = 0; k < times; ++k) out.push(...block);
+    }
+    out.push(lines[i]);
+  }
+  return out;
+}
+
+// Writes a log of about `mb` MB; answers its path and the number of matches in it.
+function generatedLog(dir, mb) {
+  const file = path.join(dir, `arena-${mb}MB.log`);
+  const matches = Math.max(1, Math.round((mb * kMb) / kMatchBytes));
+  const plain = Buffer.byteLength(`${arena.matchLines(matchOf(0)).join('\n')}\n`);
+  const lines = arena.matchLines(matchOf(0));
+  const block = middleTurns(lines).map((i) => Buffer.byteLength(`${lines.slice(i, i + kTurnsBlock).join('\n')}\n`));
+  const perRound = block.reduce((a, b) => a + b, 0);
+  const times = Math.max(0, Math.round((kMatchBytes - plain) / perRound));
+  if (fs.existsSync(file)) return { file, matches };
+  const fd = fs.openSync(`${file}.part`, 'w');
+  fs.writeSync(fd, `${arena.sessionLines().join('\n')}\n`);
+  for (let m = 0; m < matches; ++m) fs.writeSync(fd, `${longMatchLines(m, times).join('\n')}\n`);
+  fs.closeSync(fd);
+  fs.renameSync(`${file}.part`, file);
+  return { file, matches };
+}
+
+// Processor time (user and system, ms) the process with `pid` has used so far, all its threads.
+function processorMs(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return ((Number(fields[11]) + Number(fields[12])) * 1000) / kClockTicks;
+  } catch {
+    return null;
+  }
+}
+
+function historyLines(file) {
+  try {
+    const text = fs.readFileSync(file, 'latin1');
+    let n = 0;
+    for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) ++n;
+    return n;
+  } catch {
+    return 0;
+  }
+}
+
+// One launch of the program in a fresh home with `log` as its game log: milliseconds from the launch
+// to the first match and to `matches` matches in the history file, and the processor time the program
+// had used by then.
+async function launch(program, log, matches, prev) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'mlg-backfill-'));
+  const logDir = path.join(root, 'home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
+  fs.mkdirSync(logDir, { recursive: true });
+  fs.mkdirSync(path.join(root, 'run'), { mode: 0o700 });
+  fs.symlinkSync(log, path.join(logDir, prev ? 'Player-prev.log' : 'Player.log'));
+  const history = path.join(root, 'data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
+  const env = {
+    HOME: path.join(root, 'home'),
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_CACHE_HOME: path.join(root, 'cache'),
+    XDG_STATE_HOME: path.join(root, 'state'),
+    XDG_RUNTIME_DIR: path.join(root, 'run'),
+    USER: 'bench',
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(root, 'run', 'no-session-bus')}`,
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
+    PATH: process.env.PATH,
+    DISPLAY: process.env.DISPLAY,
+  };
+  if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
+  const started = process.hrtime.bigint();
+  const child = spawn(program, [], { env, detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
+  const elapsed = () => Number(process.hrtime.bigint() - started) / 1e6;
+  let first = null;
+  let all = null;
+  let cpu = null;
+  while (elapsed() < kLaunchLimitMs) {
+    const n = historyLines(history);
+    if (n > 0 && first === null) first = elapsed();
+    if (n >= matches) {
+      all = elapsed();
+      cpu = processorMs(child.pid);
+      break;
+    }
+    await new Promise((resolve) => setTimeout(resolve, kPollMs));
+  }
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+  await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+  fs.rmSync(root, { recursive: true, force: true });
+  if (all === null) throw new Error(`${path.basename(log)}: fewer than ${matches} matches after ${kLaunchLimitMs} ms`);
+  return { first, all, cpu };
+}
+
+// The DOM parse of every payload of `log`, in MB of log per second of wall time and of processor time.
+function floorRate(floor, log, bytes) {
+  const run = spawnSync(floor, ['--benchmark_filter=BM_DomParseEveryPayload', '--benchmark_format=json'], {
+    env: { ...process.env, MLG_BENCH_LOG_FILE: log },
+    encoding: 'utf8',
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  if (run.status !== 0) throw new Error(`${floor}: ${run.stderr}`);
+  const result = JSON.parse(run.stdout).benchmarks.find((b) => b.name.startsWith('BM_DomParseEveryPayload'));
+  const cpuSeconds = result.cpu_time / (result.time_unit === 'ms' ? 1e3 : result.time_unit === 'us' ? 1e6 : 1e9);
+  return { wall: result['MB/s'], cpu: bytes / kMb / cpuSeconds };
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function main() {
+  const opt = options();
+  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under xvfb-run -a');
+  const dir = opt.keep || fs.mkdtempSync(path.join(os.tmpdir(), 'mlg-backfill-logs-'));
+  fs.mkdirSync(dir, { recursive: true });
+  const logs = opt.sizes.map((mb) => ({ mb, ...generatedLog(dir, mb) }));
+  for (const log of logs) {
+    log.bytes = fs.statSync(log.file).size;
+    log.first = [];
+    log.all = [];
+    log.floor = [];
+    log.cpu = [];
+    log.floorCpu = [];
+  }
+  // Launch and floor interleaved, size after size, so a change in load touches both alike.
+  for (let run = 0; run < opt.runs; ++run) {
+    for (const log of logs) {
+      const times = await launch(opt.program, log.file, log.matches, opt.prev);
+      log.first.push(times.first);
+      log.all.push(times.all);
+      log.cpu.push(times.cpu);
+      const floor = floorRate(opt.floor, log.file, log.bytes);
+      log.floor.push(floor.wall);
+      log.floorCpu.push(floor.cpu);
+    }
+  }
+  const report = { program: opt.program, log: opt.prev ? 'Player-prev.log' : 'Player.log', runs: opt.runs, sizes: [] };
+  for (const log of logs) {
+    report.sizes.push({
+      log_MB: +(log.bytes / kMb).toFixed(1),
+      matches: log.matches,
+      launch_to_first_match_ms: log.first.map((t) => Math.round(t)),
+      launch_to_all_matches_ms: log.all.map((t) => Math.round(t)),
+      program_processor_ms_at_all_matches: log.cpu.map((t) => Math.round(t)),
+      dom_parse_every_payload_MB_s: log.floor.map((r) => Math.round(r)),
+      dom_parse_every_payload_MB_per_processor_s: log.floorCpu.map((r) => Math.round(r)),
+    });
+  }
+  if (logs.length >= 2) {
+    const [small, large] = [logs[0], logs[logs.length - 1]];
+    const marginal = (large.bytes - small.bytes) / kMb / ((median(large.all) - median(small.all)) / 1000);
+    const floor = median([...small.floor, ...large.floor]);
+    report.marginal_backfill_MB_s = Math.round(marginal);
+    report.dom_parse_MB_s = Math.round(floor);
+    report.marginal_share_of_dom_parse = `${((100 * marginal) / floor).toFixed(1)} %`;
+    const marginalCpu = (large.bytes - small.bytes) / kMb / ((median(large.cpu) - median(small.cpu)) / 1000);
+    const floorCpu = median([...small.floorCpu, ...large.floorCpu]);
+    report.marginal_backfill_MB_per_processor_s = Math.round(marginalCpu);
+    report.dom_parse_MB_per_processor_s = Math.round(floorCpu);
+    report.marginal_share_of_dom_parse_processor_time = `${((100 * marginalCpu) / floorCpu).toFixed(1)} %`;
+  }
+  console.log(JSON.stringify(report, null, 2));
+  if (!opt.keep) fs.rmSync(dir, { recursive: true, force: true });
+}
+
+main().catch((e) => {
+  console.error(e.message);
+  process.exit(1);
+});
