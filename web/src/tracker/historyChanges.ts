@@ -68,6 +68,18 @@ export function applyMatchChanges<T extends HistoryRecord>(list: readonly T[], c
   for (const m of changes.updated) incoming.set(m.matchId, m);
   for (const m of changes.added) incoming.set(m.matchId, m);
   for (const id of gone) incoming.delete(id);
+  // Most answers touch nothing held (a new match): one pass that only looks, then a plain copy.
+  let touched = false;
+  for (let i = 0; i < list.length && !touched; i += 1) {
+    const id = list[i].matchId;
+    touched = gone.has(id) || incoming.has(id);
+  }
+  if (!touched) {
+    if (incoming.size === 0) return list;
+    const out = list.slice();
+    for (const m of incoming.values()) out.splice(placeFor(out, m.startedAt), 0, m);
+    return out;
+  }
   let changed = false;
   const out: T[] = [];
   const placed: T[] = [];
