@@ -32,7 +32,8 @@ class HistoryJournal {
   // a page; a page further behind reads the whole list.
   static constexpr size_t kDefaultCapacity = 4096;
 
-  explicit HistoryJournal(size_t capacity = kDefaultCapacity);
+  HistoryJournal() : HistoryJournal(kDefaultCapacity) {}
+  explicit HistoryJournal(size_t capacity);
 
   void added(const std::string& match_id);
   void updated(const std::string& match_id);
@@ -57,7 +58,7 @@ class HistoryJournal {
   };
   void note(Kind kind, const std::string& match_id);
 
-  const size_t capacity_;      // most entries kept
+  size_t capacity_;            // most entries kept
   uint64_t generation_ = 0;    // raised by every rewrite
   uint64_t sequence_ = 0;      // changes in this generation
   uint64_t forgotten_ = 0;     // changes [1, forgotten_] of this generation are no longer kept
