@@ -44,6 +44,7 @@ void load_history(TrackerData& d) {
     d.known_ids.insert(deleted.begin(), deleted.end());
   }
   ++d.history_revision;
+  d.journal.rewritten();
   if (d.matches_path) {
     d.matches_path = platform::replacement_target(*d.matches_path);
     const std::filesystem::path& path = *d.matches_path;
@@ -97,6 +98,7 @@ void take_loaded_history(TrackerData& d, TrackerData&& loaded) {
   d.history_file = loaded.history_file;
   d.history_needs_repair = d.history_needs_repair || loaded.history_needs_repair;
   ++d.history_revision;
+  d.journal.rewritten();
   d.month_index = std::move(loaded.month_index);
   d.month_index.revision = d.history_revision;  // built over exactly these records
   d.status.matches_recorded = d.matches.size();

@@ -150,14 +150,7 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
       }
     } old_closer{old_file};
     if (auto c = temp->commit(); !c) return platform::make_error(c.error());
-    uint64_t removed = 0;
-    if (keep) {
-      const size_t had = d.matches.size();
-      std::erase_if(d.matches, [&](const TrackedMatch& m) { return !keep(m); });
-      removed = had - d.matches.size();
-      if (removed > 0) ++d.history_revision;
-      d.status.matches_recorded = d.matches.size();
-    }
+    const uint64_t removed = keep ? remove_matches(d, keep) : 0;
     remember_history_file(d.history_file, path, lines, 0);
     d.history_needs_repair = false;
     // A folder sync waits for the file system's journal: nobody needs the tracker lock for that.
@@ -168,6 +161,19 @@ platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lo
     lock.lock();
     return removed;
   }
+}
+
+uint64_t remove_matches(TrackerData& d, const KeepFn& keep) {
+  const size_t had = d.matches.size();
+  std::erase_if(d.matches, [&](const TrackedMatch& m) {
+    if (keep(m)) return false;
+    d.journal.removed(m.match_id);
+    return true;
+  });
+  const uint64_t removed = had - d.matches.size();
+  if (removed > 0) ++d.history_revision;
+  d.status.matches_recorded = d.matches.size();
+  return removed;
 }
 
 void reconcile_persistence(platform::App& app) {

@@ -37,6 +37,11 @@ using KeepFn = std::function<bool(const TrackedMatch&)>;
 platform::Result<uint64_t> rewrite_history(TrackerShared& shared, std::unique_lock<std::mutex>& lock,
                                            const KeepFn& keep = {});
 
+// Removes from memory the matches `keep` refuses, notes each in the change journal and sets the
+// recorded count; answers how many were removed. Memory only: the file is the caller's. Callers hold
+// the tracker lock.
+uint64_t remove_matches(TrackerData& d, const KeepFn& keep);
+
 // Rewrites the history file when it holds fewer non-blank lines than memory holds matches (a lost
 // append), or when an append failed since the file was last rewritten (its torn piece would pass for a
 // line). Takes the tracker lock. With no data folder it books "no data file".

@@ -91,11 +91,15 @@ void record_matches(platform::App& app, std::vector<TrackedMatch> incoming,
       if (!d.known_ids.insert(m.match_id).second) {
         auto stored = std::find_if(d.matches.begin(), d.matches.end(),
                                    [&](const TrackedMatch& s) { return s.match_id == m.match_id; });
-        if (stored != d.matches.end() && merge_opponent_seen(*stored, m)) merged = true;
+        if (stored != d.matches.end() && merge_opponent_seen(*stored, m)) {
+          merged = true;
+          d.journal.updated(m.match_id);
+        }
         continue;
       }
       if (d.matches_path && !append_match_line(d, m)) d.history_needs_repair = true;
       d.matches.push_back(m);
+      d.journal.added(m.match_id);
       std::optional<std::string> body;
       if (!from_backlog && NOTIFY_MATCH_END.load()) body = alert_body_by_month(d, d.matches.back());
       fresh.push_back({std::move(m), std::move(body)});

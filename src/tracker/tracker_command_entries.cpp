@@ -65,6 +65,12 @@ Result<std::string> run_history_revision(App& app, const CommandArgs&) {
   return json_string(tracker_history_revision(app));
 }
 
+Result<std::string> run_history_changes(App& app, const CommandArgs& args) {
+  auto since = args.text("since");
+  if (!since) return platform::make_error(since.error());
+  return tracker_history_changes(app, *since);
+}
+
 Result<std::string> run_deleted_ids(App& app, const CommandArgs&) {
   nlohmann::json ids = tracker_deleted_ids(app);
   return ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -108,6 +114,7 @@ std::vector<platform::CommandEntry> command_entries() {
       {"tracker_live", run_live},
       {"tracker_matches", run_matches},
       {"tracker_history_revision", run_history_revision},
+      {"tracker_history_changes", run_history_changes},
       {"tracker_deleted_ids", run_deleted_ids},
       {"tracker_clear", run_clear},
       {"tracker_delete_matches", run_delete_matches},

@@ -7,6 +7,9 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
 
 #include "companion/settings_file.h"
 #include "platform/atomic_file.h"
@@ -15,6 +18,7 @@
 #include "tracker/live_publisher.h"
 #include "tracker/match_json_text.h"
 #include "tracker/notify_switch.h"
+#include "tracker/record_json.h"
 #include "tracker/tracker_shared.h"
 
 namespace tracker {
@@ -46,6 +50,30 @@ void restore_deleted(const fs::path& path, const std::optional<std::string>& bef
     std::error_code ec;
     fs::remove(path, ec);
   }
+}
+
+constexpr size_t kNotFound = ~size_t{0};
+
+// The positions in `matches` of the records `ids` names (found in `at`), in `newest_first` order.
+std::vector<size_t> positions_newest_first(const std::vector<TrackedMatch>& matches, const std::vector<std::string>& ids,
+                                           const std::unordered_map<std::string_view, size_t>& at) {
+  std::vector<size_t> order;
+  order.reserve(ids.size());
+  for (const std::string& id : ids) order.push_back(at.at(id));
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (matches[a].started_at != matches[b].started_at) return matches[a].started_at > matches[b].started_at;
+    return a < b;
+  });
+  return order;
+}
+
+// Appends the list of the records at `order`; a record whose text is not valid UTF-8 is written with
+// replacement characters, as the whole-list answer writes it.
+void append_records(std::string& out, const std::vector<TrackedMatch>& matches, const std::vector<size_t>& order) {
+  if (append_match_list_json(out, matches, order)) return;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (size_t i : order) list.push_back(to_json_value(matches[i]));
+  out += list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -95,9 +123,41 @@ std::optional<std::string> tracker_matches_json(platform::App& app) {
 std::string tracker_history_revision(platform::App& app) {
   auto& shared = shared_state(app);
   std::lock_guard<std::mutex> lock(shared.lock);
-  // Any change but an append raises the revision, and an append only ever adds a match: the pair
-  // names one content of the history.
-  return std::to_string(shared.data.history_revision) + ":" + std::to_string(shared.data.matches.size());
+  return shared.data.journal.revision();
+}
+
+std::string tracker_history_changes(platform::App& app, std::string_view since) {
+  auto& shared = shared_state(app);
+  std::lock_guard<std::mutex> lock(shared.lock);
+  const TrackerData& data = shared.data;
+  const std::string revision = "{\"revision\":\"" + data.journal.revision() + "\"";
+  const std::string reload = revision + ",\"reload\":true}";
+  std::optional<HistoryChangeIds> changes = data.journal.changes_since(since);
+  if (!changes) return reload;
+
+  // The records asked for are found from the end: a new match is the last one, and a page that keeps
+  // up asks for a few.
+  std::unordered_map<std::string_view, size_t> wanted;
+  for (const std::string& id : changes->added) wanted.emplace(id, kNotFound);
+  for (const std::string& id : changes->updated) wanted.emplace(id, kNotFound);
+  size_t missing = wanted.size();
+  for (size_t i = data.matches.size(); i > 0 && missing > 0; --i) {
+    auto it = wanted.find(data.matches[i - 1].match_id);
+    if (it == wanted.end() || it->second != kNotFound) continue;
+    it->second = i - 1;
+    --missing;
+  }
+  // The journal names only matches memory holds; should it ever not, the page starts over.
+  if (missing > 0) return reload;
+
+  std::string out = revision + ",\"reload\":false,\"added\":";
+  append_records(out, data.matches, positions_newest_first(data.matches, changes->added, wanted));
+  out += ",\"updated\":";
+  append_records(out, data.matches, positions_newest_first(data.matches, changes->updated, wanted));
+  out += ",\"removed\":";
+  out += nlohmann::json(changes->removed).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  out += "}";
+  return out;
 }
 
 std::vector<std::string> tracker_deleted_ids(platform::App& app) {
@@ -136,6 +196,7 @@ platform::Result<void> tracker_clear(platform::App& app) {
     data.history_needs_repair = false;  // no file, no history: nothing left to repair
     data.history_file = HistoryFileState{};
     ++data.history_revision;
+    data.journal.rewritten();
   }
   emit_status(app);
   return platform::ok();
@@ -172,12 +233,8 @@ platform::Result<uint64_t> tracker_delete_matches(platform::App& app, const std:
       }
       removed = rewritten.value();
     } else {
-      const size_t had = data.matches.size();
-      std::erase_if(data.matches, [&](const TrackedMatch& m) { return !keep(m); });
-      removed = had - data.matches.size();
-      ++data.history_revision;
+      removed = remove_matches(data, keep);
     }
-    data.status.matches_recorded = data.matches.size();
   }
   emit_status(app);
   return removed;

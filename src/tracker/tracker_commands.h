@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app.h"
@@ -34,9 +35,19 @@ std::vector<TrackedMatch> tracker_matches(platform::App& app);
 std::optional<std::string> tracker_matches_json(platform::App& app);
 
 // A short text that changes whenever the history does (a match recorded, merged, deleted, cleared or
-// loaded) and stays the same otherwise, status changes included. A page that holds the history read
-// after a given mark can skip reading tens of megabytes again while the mark stays.
+// loaded) and stays the same otherwise, status changes included: the revision of the change journal.
+// A page that holds the history read after a given mark asks `tracker_history_changes` with it.
 std::string tracker_history_revision(platform::App& app);
+
+// What changed in the history after the revision `since` that a page holds, as the answer's JSON text:
+//   {"revision":R,"reload":false,"added":[...],"updated":[...],"removed":[ids]}
+// with R the revision now, the records of matches added or updated meanwhile newest first (as
+// `tracker_matches` orders them) and the ids of matches removed. When the history was replaced whole
+// since (cleared, loaded) or `since` is unknown or older than the changes kept, the answer is
+//   {"revision":R,"reload":true}
+// and the page reads the whole list again. A page that read the list after asking for R may be handed
+// changes it holds already; applying them again leaves its list as it is.
+std::string tracker_history_changes(platform::App& app, std::string_view since);
 
 // The ids listed in the deleted-ids file, ascending by bytes; empty when there is no such file or it
 // cannot be read.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tracker/history_journal.h"
 #include "tracker/records.h"
 
 namespace tracker {
@@ -53,6 +54,10 @@ struct TrackerData {
   // Grows whenever `matches` changes other than by a match appended at its end (a merge of opponent
   // cards, a deletion, a clear, the load), so a rewrite that wrote part of memory knows to start again.
   uint64_t history_revision = 0;
+  // The changes pages ask for: every change of `matches` is noted here by match id (a replacement of
+  // the whole history as a rewrite), so a page brings the history it holds up to date without reading
+  // it whole.
+  HistoryJournal journal;
   // The history file is being read at start-up, outside the tracker lock (at tens of thousands of
   // matches that takes seconds, and pages must keep their answers meanwhile). Edits are refused until
   // it is in memory, since the load would bring back what they removed.

@@ -101,6 +101,7 @@ class TrackerApp {
     data.deleted_path = deleted_file();
     data.matches = matches;
     ++data.history_revision;  // memory replaced: whatever was derived from the old matches is stale
+    data.journal.rewritten();
     for (const TrackedMatch& m : matches) data.known_ids.insert(m.match_id);
     data.status.matches_recorded = matches.size();
   }

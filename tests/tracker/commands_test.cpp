@@ -29,11 +29,11 @@ std::string history_text(const std::vector<TrackedMatch>& matches) {
   return text;
 }
 
-TEST(TrackerCommands, TableHoldsTheElevenCommandsInOrder) {
+TEST(TrackerCommands, TableHoldsTheTwelveCommandsInOrder) {
   std::vector<std::string> names;
   for (const platform::CommandEntry& e : command_entries()) names.push_back(e.name);
   EXPECT_THAT(names, ElementsAre("notify_set_match_end", "tracker_status", "tracker_live", "tracker_matches",
-                                 "tracker_history_revision", "tracker_deleted_ids", "tracker_clear", "tracker_delete_matches",
+                                 "tracker_history_revision", "tracker_history_changes", "tracker_deleted_ids", "tracker_clear", "tracker_delete_matches",
                                  "tracker_export_csv", "tracker_export_decklists", "tracker_export_diagnostic"));
 }
 

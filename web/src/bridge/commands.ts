@@ -37,6 +37,7 @@ export type CommandName =
   | "tracker_live"
   | "tracker_matches"
   | "tracker_history_revision"
+  | "tracker_history_changes"
   | "tracker_deleted_ids"
   | "tracker_clear"
   | "tracker_delete_matches"

@@ -37,6 +37,44 @@ export async function trackerHistoryRevision(): Promise<string | null> {
   return typeof answer === "string" ? answer : null;
 }
 
+// What changed in the history after a revision the page holds, entries as sent: with `reload` the
+// page reads the whole list again (the history was replaced, or the revision is unknown); else the
+// records added and updated meanwhile (newest first) and the ids removed. `revision` is the one the
+// answer brings the page to. Null outside the shell, on failure, or for an answer of another shape.
+export interface HistoryChangeEntries {
+  revision: string;
+  reload: boolean;
+  added: unknown[];
+  updated: unknown[];
+  removed: string[];
+}
+
+export async function trackerHistoryChangeEntries(since: string): Promise<HistoryChangeEntries | null> {
+  const answer = await askCommand("tracker_history_changes", { since });
+  if (typeof answer !== "object" || answer === null) return null;
+  const a = answer as Record<string, unknown>;
+  if (typeof a.revision !== "string" || typeof a.reload !== "boolean") return null;
+  if (a.reload) return { revision: a.revision, reload: true, added: [], updated: [], removed: [] };
+  if (!Array.isArray(a.added) || !Array.isArray(a.updated) || !Array.isArray(a.removed)) return null;
+  const removed = a.removed.filter((id): id is string => typeof id === "string");
+  return { revision: a.revision, reload: false, added: a.added, updated: a.updated, removed };
+}
+
+// The same with the records checked: elements that are not match records are dropped.
+export interface HistoryChanges {
+  revision: string;
+  reload: boolean;
+  added: TrackedMatch[];
+  updated: TrackedMatch[];
+  removed: string[];
+}
+
+export async function trackerHistoryChanges(since: string): Promise<HistoryChanges | null> {
+  const entries = await trackerHistoryChangeEntries(since);
+  if (entries === null) return null;
+  return { ...entries, added: entries.added.filter(isTrackedMatch), updated: entries.updated.filter(isTrackedMatch) };
+}
+
 // The ids of matches deleted on this machine; empty outside the shell or on failure.
 export async function trackerDeletedIds(): Promise<string[]> {
   const answer = await askCommand("tracker_deleted_ids");

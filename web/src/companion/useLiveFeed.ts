@@ -1,9 +1,13 @@
 // The live match as the overlay page draws it: every "tracker:live" payload is kept as the pending
-// one and one animation frame applies the latest, so a burst of events draws once.
+// one and one animation frame applies the latest, so a burst of events draws once. The match history
+// is read whole once, then kept up to date by the tracker's change answers when a match ends and when
+// the recorded count moves (a match deleted or the history cleared in the main window).
 import { useEffect, useRef, useState } from "react";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
-import { trackerLive, trackerMatchEntries } from "../bridge/tracker";
+import { trackerHistoryChangeEntries, trackerHistoryRevision, trackerLive, trackerMatchEntries } from "../bridge/tracker";
+import { applyMatchChanges } from "../tracker/historyChanges";
+import { isTrackerStatus } from "../tracker/types";
 import { readHistory, readLiveMatch, type LiveMatch } from "./liveMatch";
 import type { HistoryMatch } from "./seams";
 
@@ -32,11 +36,48 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
     let frame: number | undefined;
     let fallback: ReturnType<typeof setTimeout> | undefined;
     let eventSeen = false;
-    const loadHistory = () => {
-      void trackerMatchEntries().then((entries) => {
-        if (alive && entries !== null) setFeed((f) => ({ ...f, history: readHistory(entries) }));
+    // The revision the held history is at; null: read it whole.
+    let mark: string | null = null;
+    const readWhole = async () => {
+      // The mark first: the list read after it is at least as new.
+      const revision = await trackerHistoryRevision();
+      const entries = await trackerMatchEntries();
+      if (!alive || entries === null) return;
+      mark = revision;
+      setFeed((f) => ({ ...f, history: readHistory(entries) }));
+    };
+    const bringUp = async () => {
+      if (mark === null) return readWhole();
+      const change = await trackerHistoryChangeEntries(mark);
+      if (!alive) return;
+      if (change === null || change.reload) return readWhole();
+      mark = change.revision;
+      const changes = { added: readHistory(change.added), updated: readHistory(change.updated), removed: change.removed };
+      setFeed((f) => {
+        const history = applyMatchChanges(f.history, changes) as HistoryMatch[];
+        return history === f.history ? f : { ...f, history };
       });
     };
+    // One ask at a time; asks made meanwhile share one that follows.
+    let asking = false;
+    let askAgain = false;
+    const loadHistory = () => {
+      if (asking) {
+        askAgain = true;
+        return;
+      }
+      asking = true;
+      void bringUp()
+        .catch(() => {})
+        .finally(() => {
+          asking = false;
+          if (askAgain && alive) {
+            askAgain = false;
+            loadHistory();
+          }
+        });
+    };
+    let recorded: number | undefined;
     const apply = () => {
       if (frame !== undefined) cancelAnimationFrame(frame);
       if (fallback !== undefined) clearTimeout(fallback);
@@ -61,6 +102,12 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       eventSeen = true;
       offer(payload);
     });
+    const offStatus = listenNative("tracker:status", (payload) => {
+      if (!isTrackerStatus(payload)) return;
+      const moved = recorded !== undefined && payload.matchesRecorded !== recorded;
+      recorded = payload.matchesRecorded;
+      if (moved) loadHistory();
+    });
     void trackerLive().then((answer) => {
       if (alive && !eventSeen && answer !== undefined) offer(answer);
     });
@@ -68,6 +115,7 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
     return () => {
       alive = false;
       off();
+      offStatus();
       if (frame !== undefined) cancelAnimationFrame(frame);
       if (fallback !== undefined) clearTimeout(fallback);
     };

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppStore, type AppStore } from "../store";
+import { installFakeHistory, type FakeHistory } from "../testing/fakeHistory";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { aMatch, aStatus } from "../testing/matches";
 import { setCloudHistory, type CloudHistory } from "./cloudHistory";
@@ -131,10 +132,10 @@ describe("tracker slice", () => {
   const status = aStatus({ matchesRecorded: 1, lastEventAt: 100 });
   const first = aMatch({ matchId: "first", myRank: "Gold 2", startedAt: 100, endedAt: Date.UTC(2026, 5, 1) });
 
-  async function started(list = [first], st = status) {
-    shell = installFakeShell();
+  async function started(list = [first], st = status, own?: FakeShell) {
+    shell = own ?? installFakeShell();
     shell.answers.set("tracker_status", st);
-    shell.answers.set("tracker_matches", list);
+    if (!own) shell.answers.set("tracker_matches", list);
     shell.answers.set("tracker_deleted_ids", []);
     for (const cmd of ["notify_set_match_end", "toast_set_enabled", "overlay_set_post_match", "presence_set_enabled", "toast_show", "tracker_clear", "tracker_delete_matches"]) {
       if (!shell.answers.has(cmd)) shell.answers.set(cmd, null);
@@ -187,53 +188,89 @@ describe("tracker slice", () => {
     expect(listener).toHaveBeenCalledTimes(1);
   });
 
-  it("reads the list again only when the history mark moves, and after a list that could not be read", async () => {
-    const s = await started();
-    s.answers.set("tracker_history_revision", "1:1");
-    const reads = () => s.calls("tracker_matches").length;
-    await store.getState().refreshTracker();
-    expect(reads()).toBe(2);
-    const listener = vi.fn();
-    store.subscribe(listener);
+  // The history followed by change: the whole list once, then each refresh asks what changed since
+  // the revision the list is at, and reads the whole list again only when told to reload.
+  describe("by change", () => {
+    const second = aMatch({ matchId: "second", startedAt: 200 });
+    async function following() {
+      const s = installFakeShell();
+      const history = installFakeHistory(s, [first, second]);
+      await started(undefined, aStatus({ matchesRecorded: 2, lastEventAt: 100 }), s);
+      return { s, history, wholeReads: () => s.calls("tracker_matches").length };
+    }
 
-    // Nothing new, then a status change alone (events of a match being played): the list stays as read.
-    await store.getState().refreshTracker();
-    s.answers.set("tracker_status", { ...status, lastEventAt: 900 });
-    await store.getState().refreshTracker();
-    expect(reads()).toBe(2);
-    expect(listener).toHaveBeenCalledTimes(1);
-    expect(store.getState().trackerStatus?.lastEventAt).toBe(900);
+    it.each([
+      ["nothing changed", () => {}, 0],
+      ["a new match", (h: FakeHistory) => h.record(aMatch({ matchId: "new", startedAt: 300 })), 0],
+      ["two, one started before those held", (h: FakeHistory) =>
+        h.record(aMatch({ matchId: "late", startedAt: 150 }), aMatch({ matchId: "new", startedAt: 300 })), 0],
+      ["one started with a held one goes after it", (h: FakeHistory) => h.record(aMatch({ matchId: "tie", startedAt: 200 })), 0],
+      ["opponent cards merged into a held match", (h: FakeHistory) => h.update({ ...second, opponentSeen: [7, 7] }), 0],
+      ["a match deleted in another window", (h: FakeHistory) => h.remove("first"), 0],
+      ["recorded, then deleted before the page asked", (h: FakeHistory) => {
+        h.record(aMatch({ matchId: "gone", startedAt: 400 }));
+        h.remove("gone", "second");
+      }, 0],
+      ["the history cleared in another window", (h: FakeHistory) => h.rewrite([]), 1],
+      ["the history loaded again", (h: FakeHistory) => h.rewrite([aMatch({ matchId: "other", startedAt: 5 })]), 1],
+    ])("%s", async (_name, change, reads) => {
+      const { history, wholeReads } = await following();
+      expect(wholeReads()).toBe(1);
+      change(history);
+      await store.getState().refreshTracker();
+      expect(wholeReads() - 1).toBe(reads);
+      expect(store.getState().trackerLocal).toEqual(history.list());
+      expect(store.getState().trackerMatches).toEqual(history.list());
+      // Asked again with the answer's revision: nothing more to apply.
+      const listener = vi.fn();
+      store.subscribe(listener);
+      await store.getState().refreshTracker();
+      expect(listener).not.toHaveBeenCalled();
+      expect(wholeReads() - 1).toBe(reads);
+    });
 
-    // A stored match gained opponent cards: same count, same status, a new mark.
-    const merged = { ...first, opponentSeen: [7, 7] };
-    s.answers.set("tracker_matches", [merged]);
-    s.answers.set("tracker_history_revision", "2:1");
-    await store.getState().refreshTracker();
-    expect(reads()).toBe(3);
-    expect(store.getState().trackerMatches).toEqual([merged]);
+    it("takes a new match from the event and the change answer, never from the whole list", async () => {
+      const { s, history, wholeReads } = await following();
+      const listener = vi.fn();
+      store.subscribe(listener);
+      const next = aMatch({ matchId: "next", startedAt: 500 });
+      history.record(next);
+      s.fire("tracker:match", next);
+      s.fire("tracker:status", aStatus({ matchesRecorded: 3, lastEventAt: 600 }));
+      await settle();
+      expect(store.getState().trackerLocal.map((m) => m.matchId)).toEqual(["next", "second", "first"]);
+      expect(wholeReads()).toBe(1);
+      expect(s.calls("tracker_history_changes").length).toBeGreaterThan(0);
+      // The event's match is stored once; the change answer that repeats it draws nothing again.
+      expect(listener.mock.calls.filter(([st, prev]) => st.trackerLocal !== prev.trackerLocal)).toHaveLength(1);
+    });
 
-    // A list that failed shows as empty and is asked for again though the mark stays.
-    s.answers.set("tracker_history_revision", "3:1");
-    s.answers.set("tracker_matches", new Error("busy"));
-    await store.getState().refreshTracker();
-    expect(store.getState().trackerMatches).toEqual([]);
-    s.answers.set("tracker_matches", [merged]);
-    await store.getState().refreshTracker();
-    expect(reads()).toBe(5);
-    expect(store.getState().trackerMatches).toEqual([merged]);
-  });
+    it("reads the whole list again when a change answer fails, and after a list that could not be read", async () => {
+      const { s, history, wholeReads } = await following();
+      s.answers.set("tracker_history_changes", new Error("busy"));
+      history.record(aMatch({ matchId: "new", startedAt: 300 }));
+      await store.getState().refreshTracker();
+      expect(wholeReads()).toBe(2);
+      expect(store.getState().trackerLocal).toEqual(history.list());
 
-  it("runs one refresh at a time: calls made meanwhile share one that follows", async () => {
-    const s = await started();
-    s.answers.set("tracker_history_revision", "1:1");
-    const reads = s.calls("tracker_matches").length;
-    const marks = s.calls("tracker_history_revision").length;
-    const later = aMatch({ matchId: "later", startedAt: 300 });
-    s.answers.set("tracker_matches", [later, first]);
-    await Promise.all([store.getState().refreshTracker(), store.getState().refreshTracker(), store.getState().refreshTracker()]);
-    expect(s.calls("tracker_matches").length - reads).toBe(1);
-    expect(s.calls("tracker_history_revision").length - marks).toBe(2);
-    expect(store.getState().trackerLocal.map((m) => m.matchId)).toEqual(["later", "first"]);
+      s.answers.set("tracker_matches", new Error("busy"));
+      await store.getState().refreshTracker();
+      expect(store.getState().trackerMatches).toEqual([]);
+      s.answers.set("tracker_matches", () => history.list());
+      await store.getState().refreshTracker();
+      expect(wholeReads()).toBe(4);
+      expect(store.getState().trackerLocal).toEqual(history.list());
+    });
+
+    it("runs one refresh at a time: calls made meanwhile share one that follows", async () => {
+      const { s, history, wholeReads } = await following();
+      history.record(aMatch({ matchId: "later", startedAt: 300 }));
+      const asks = s.calls("tracker_history_changes").length;
+      await Promise.all([store.getState().refreshTracker(), store.getState().refreshTracker(), store.getState().refreshTracker()]);
+      expect(s.calls("tracker_history_changes").length - asks).toBe(2);
+      expect(wholeReads()).toBe(1);
+      expect(store.getState().trackerLocal.map((m) => m.matchId)).toEqual(["later", "second", "first"]);
+    });
   });
 
   it("takes a new match: list, rank-up, first-match alert once, and a cue", async () => {
@@ -289,7 +326,8 @@ describe("tracker slice", () => {
     ["more matches recorded than held", { matchesRecorded: 2, lastEventAt: 100 }, 1],
     ["a later event with the same count", { matchesRecorded: 1, lastEventAt: 200 }, 0],
     ["a later event with a smaller count", { matchesRecorded: 0, lastEventAt: 200 }, 1],
-    ["the same event with a smaller count", { matchesRecorded: 0, lastEventAt: 100 }, 0],
+    // A deletion or a clear in another window: no new event, fewer matches.
+    ["the same event with a smaller count", { matchesRecorded: 0, lastEventAt: 100 }, 1],
   ])("status event: %s", async (_name, fields, refreshes) => {
     const s = await started();
     const before = s.calls("tracker_matches").length;

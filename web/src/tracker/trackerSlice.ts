@@ -9,6 +9,7 @@ import type { SharedSlice } from "../store/sharedSlice";
 import type { SliceCreator } from "../store/slice";
 import { cloudHistory } from "./cloudHistory";
 import { failureMessage } from "./errors";
+import { applyMatchChanges, sameRecord } from "./historyChanges";
 import { rankUpFrom } from "./rankUp";
 import { pairHashOf } from "./slug";
 import { playTrackerCue, type TrackerCue } from "./soundCue";
@@ -17,6 +18,7 @@ import {
   trackerClear,
   trackerDeletedIds,
   trackerDeleteMatches,
+  trackerHistoryChanges,
   trackerHistoryRevision,
   trackerMatches,
   trackerStatus,
@@ -70,36 +72,6 @@ export function sameStatus(a: TrackerStatus | null, b: TrackerStatus | null): bo
   return STATUS_KEYS.every((k) => a[k] === b[k]);
 }
 
-// Whether two JSON values would be written as the same text: arrays element by element, objects key
-// by key in their order. Walking them costs far less than writing both out.
-function sameJson(x: unknown, y: unknown): boolean {
-  if (x === y) return true;
-  if (typeof x !== "object" || typeof y !== "object" || x === null || y === null) return false;
-  if (Array.isArray(x) || Array.isArray(y)) {
-    if (!Array.isArray(x) || !Array.isArray(y) || x.length !== y.length) return false;
-    for (let i = 0; i < x.length; i += 1) if (x[i] !== y[i] && !sameJson(x[i], y[i])) return false;
-    return true;
-  }
-  const xk = Object.keys(x);
-  const yk = Object.keys(y);
-  if (xk.length !== yk.length) return false;
-  for (let i = 0; i < xk.length; i += 1) {
-    if (xk[i] !== yk[i]) return false;
-    if (!sameJson((x as Record<string, unknown>)[xk[i]], (y as Record<string, unknown>)[xk[i]])) return false;
-  }
-  return true;
-}
-
-function sameRecord(a: TrackedMatch, b: TrackedMatch): boolean {
-  if (a === b) return true;
-  const ak = Object.keys(a);
-  if (ak.length !== Object.keys(b).length) return false;
-  for (const k of ak) {
-    if (!sameJson((a as unknown as Record<string, unknown>)[k], (b as unknown as Record<string, unknown>)[k])) return false;
-  }
-  return true;
-}
-
 // Whether two match lists hold the same records in the same order.
 export function sameMatches(a: readonly TrackedMatch[], b: readonly TrackedMatch[]): boolean {
   if (a === b) return true;
@@ -137,31 +109,48 @@ function cueFor(result: string, rankedUp: boolean): TrackerCue | null {
 export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsSlice & NavigationSlice> = (set, get) => {
   let subscription: (() => void)[] = [];
   let generation = 0;
-  // The history mark the held list was read at. While the native mark stays the same the list has not
-  // changed, so a refresh reads the status alone: at tens of thousands of matches the list is tens of
-  // megabytes to move and parse every 12 s. Events and edits move the native mark, never this one.
+  // The history revision the held list is at: every change up to it is in the list (and maybe some
+  // after it, from events and edits made here, which the next change answer repeats harmlessly). A
+  // refresh asks for the changes since then, a few records at most, instead of the whole list: at tens
+  // of thousands of matches that is tens of megabytes to move and parse. Null: read the whole list.
   let listMark: string | null = null;
   // The refresh running now, and the one that follows it for every call made meanwhile: a burst of
-  // status events at start-up reads the history once, not once per event.
+  // status events at start-up asks once, not once per event.
   let running: Promise<void> | null = null;
   let following: Promise<void> | null = null;
 
+  const storeStatus = (status: TrackerStatus | null) => {
+    if (!sameStatus(get().trackerStatus, status)) set({ trackerStatus: status });
+  };
+
+  const readWhole = async () => {
+    // The mark is asked first: commands run in the order they are sent, so a list read after it is at
+    // least as new as the mark, and the changes asked for with it next time hold whatever came between.
+    const [mark, status] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
+    const read = await trackerMatches();
+    // A list that could not be read shows as empty, and is asked for again at the next refresh.
+    listMark = read === null ? null : mark;
+    const list = read ?? [];
+    const s = get();
+    if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
+    set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+  };
+
   const refreshOnce = async () => {
     try {
-      // The mark is asked first: commands run in the order they are sent, so a list read after it
-      // is at least as new as the mark, and any change in between moves the next mark.
-      const [mark, status] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
-      if (mark !== null && mark === listMark) {
-        if (!sameStatus(get().trackerStatus, status)) set({ trackerStatus: status });
-        return;
-      }
-      const read = await trackerMatches();
-      // A list that could not be read shows as empty, and is asked for again at the next refresh.
-      listMark = read === null ? null : mark;
-      const list = read ?? [];
+      const held = listMark;
+      if (held === null) return await readWhole();
+      const [change, status] = await Promise.all([trackerHistoryChanges(held), trackerStatus()]);
+      // The tracker was stopped meanwhile: the next start reads the whole list.
+      if (listMark !== held) return;
+      // Replaced whole or the mark unknown: read it again. An answer that failed does the same, so a
+      // page never stays behind.
+      if (change === null || change.reload) return await readWhole();
+      listMark = change.revision;
       const s = get();
-      if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
-      set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+      const local = applyMatchChanges(s.trackerLocal, change) as TrackedMatch[];
+      if (local === s.trackerLocal) return storeStatus(status);
+      set({ trackerStatus: status, trackerLocal: local, trackerMatches: mergeRestored(local, s.restoredMatches) });
     } catch {
       // A refresh that fails leaves what the page shows.
     }
@@ -173,12 +162,17 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
     // A match from what the logs already held at start ended long before now (a first start over
     // months of logs): it joins the list, but no rank-up, celebration or cue greets it as just played.
     const moment = fromBacklog ? null : rankUpFrom(match, before);
-    const local = [match, ...before];
+    // Where the whole list would hold it: a match finished late (one from the log's backlog) can have
+    // started before others already held.
+    const local = applyMatchChanges(before, { added: [match], updated: [], removed: [] }) as TrackedMatch[];
     set((s) => ({
       trackerLocal: local,
       trackerMatches: mergeRestored(local, s.restoredMatches),
       rankUpMoment: moment ?? s.rankUpMoment,
     }));
+    // The change answer brings the held revision past this match (and whatever else changed), a few
+    // records, so later refreshes stay small.
+    if (listMark !== null) void get().refreshTracker();
     if (fromBacklog) return;
     void import("./firstMatch")
       .then((first) => {
@@ -193,21 +187,10 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
   };
 
   const onStatus = (status: TrackerStatus) => {
-    const previous = get().trackerStatus;
     set({ trackerStatus: status });
-    const count = get().trackerLocal.length;
-    if (status.matchesRecorded > count) {
-      void get().refreshTracker();
-      return;
-    }
-    if (
-      previous?.lastEventAt != null &&
-      status.lastEventAt != null &&
-      status.lastEventAt > previous.lastEventAt &&
-      status.matchesRecorded !== count
-    ) {
-      void get().refreshTracker();
-    }
+    // A count that differs from the list means the history changed (recorded, deleted or cleared,
+    // maybe from another window): asking what changed costs a few records, so it is asked at once.
+    if (status.matchesRecorded !== get().trackerLocal.length) void get().refreshTracker();
   };
 
   return {
