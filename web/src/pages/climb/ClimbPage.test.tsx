@@ -8,7 +8,7 @@ import type { TrackedMatch } from "../../tracker/types";
 import ClimbPage from "./ClimbPage";
 import { alertSeasonRecap, RECAP_DISMISSED_KEY, RECAP_NOTIFIED_KEY, readSeasonList } from "./seasonRecap";
 import { seasonSummaries } from "./climbModel";
-import { useSeasonRecapAlert } from "./recapAlert";
+import { closedSeasonsMark, useSeasonRecapAlert } from "./recapAlert";
 
 let shell: FakeShell | undefined;
 const initial = useAppStore.getState();
@@ -187,5 +187,18 @@ describe("the main window's recap watch", () => {
     await act(async () => {});
     expect(shell.calls("toast_show")).toHaveLength(1);
     expect(shell.calls("toast_show")[0]).toEqual({ title: expect.stringMatching(/ climb$/), body: "5–0 across 5 games. Open Climb to share your story." });
+  });
+});
+
+describe("what the closed seasons depend on", () => {
+  const now = new Date(2026, 6, 20, 15).getTime();
+  const base = [aMatch({ endedAt: new Date(2026, 5, 3).getTime() }), aMatch({ endedAt: new Date(2026, 6, 2).getTime() })];
+  it.each([
+    ["a match played now", [aMatch({ endedAt: now - HOUR }), ...base], now, true],
+    ["a match from last month (a backlog or restored one)", [aMatch({ endedAt: new Date(2026, 5, 28).getTime() }), ...base], now, false],
+    ["an old match deleted", base.slice(1), now, false],
+    ["the same history in the next month", base, new Date(2026, 7, 1, 9).getTime(), false],
+  ])("%s", (_name, list, at, same) => {
+    expect(closedSeasonsMark(list, at) === closedSeasonsMark(base, now)).toBe(same);
   });
 });
