@@ -45,7 +45,8 @@ constexpr const char* kMatchEndMarker = "8:01:46 PM: Match to FHY3TRQLXNBD7FMM: 
 
 // Upper bounds for what the program does in its own time; reaching one is a failure, not a figure.
 constexpr auto kStartPatience = std::chrono::milliseconds(30s);
-// The alert stays 7.35 s, the overlay shows an ended match 12 s; the watcher looks every 4 s.
+// The alert stays 7.35 s from when its page drew it (it waits 15 s at most for that), the overlay shows
+// an ended match 12 s; the watcher looks every 4 s.
 constexpr auto kGonePatience = std::chrono::milliseconds(25s);
 constexpr auto kExitPatience = std::chrono::milliseconds(15s);
 
