@@ -34,8 +34,11 @@ inline constexpr double kHeight = 104;
 inline constexpr uint64_t kLingerMs = 7000;
 // How long an alert stays once it is shown and drawn.
 inline constexpr auto kHideAfter = std::chrono::seconds(7) + std::chrono::nanoseconds(350'000'000);
-// How long a shown alert waits for its page to draw it before the window is taken down anyway.
-inline constexpr auto kPageWait = std::chrono::seconds(15);
+// How long a shown alert waits for its page to draw it before the window is taken down anyway. A new
+// alert window loads its page from scratch; on a machine this busy (the game, a build) that was seen
+// to take 10 to 15 s and more; until it draws, the window shows nothing of its own and lets clicks
+// through.
+inline constexpr auto kPageWait = std::chrono::seconds(30);
 
 // The payload of "mlg:toast" and the answer of toast_pending.
 struct ToastPayload {

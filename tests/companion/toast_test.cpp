@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 
 constexpr int64_t kHideMs = 7350;
 
-constexpr int64_t kPageWaitMs = 15'000;
+constexpr int64_t kPageWaitMs = 30'000;
 
 class ToastTest : public CompanionTest {
  protected:

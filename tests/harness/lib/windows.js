@@ -45,7 +45,7 @@ function openPage(session, page, waitFor) {
 // alert window is.
 // How long a shown alert waits for its page to draw it before the program takes its window down: a
 // road test that reads the alert window waits this long for the page (and a look more).
-const ALERT_PAGE_WAIT_MS = 15000;
+const ALERT_PAGE_WAIT_MS = 30000;
 
 async function pendingAlert(session) {
   const answer = await session.evaluate('return await window.__MLG__.invoke("toast_pending")');
