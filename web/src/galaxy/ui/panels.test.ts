@@ -280,7 +280,8 @@ describe("card text in the panel", () => {
     const panel = cardPanel(context, new CardTextSource(origin));
     host.append(panel);
     store.set("selected", printing(1));
-    await vi.waitFor(() => expect(panel.querySelector(".zqv-card__oracle")).not.toBeNull());
+    // The text comes over a real socket from the server above: a busy machine answers in its own time.
+    await vi.waitFor(() => expect(panel.querySelector(".zqv-card__oracle")).not.toBeNull(), { timeout: 15_000 });
     expect([...panel.querySelectorAll(".zqv-card__oracle")].map((p) => p.textContent)).toEqual(["Lightning Bolt deals 3 damage to any target.", "<script>x</script>"]);
     expect(panel.querySelector(".zqv-card__typeline")!.textContent).toBe("Instant{R}");
     expect(panel.querySelector(".zqv-card__flavour")!.textContent).toBe("The sparkmage shrieked.");
