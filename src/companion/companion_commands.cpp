@@ -73,6 +73,11 @@ std::vector<platform::CommandEntry> toast_entries() {
          auto pending = toast::toast_pending(app);
          return pending ? toast::payload_json(*pending) : kNull;
        }},
+      {"toast_drawn",
+       [](App& app, const CommandArgs&) -> Result<std::string> {
+         toast::toast_drawn(app);
+         return kNull;
+       }},
       with_flag("toast_move_mode", "on", toast::toast_move_mode),
       with_flag("toast_set_enabled", "enabled", toast::toast_set_enabled),
       {"toast_save_geometry",

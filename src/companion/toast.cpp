@@ -1,5 +1,6 @@
 #include "companion/toast.h"
 
+#include <functional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,7 @@ std::atomic<bool> ENABLED{true};
 std::atomic<bool> MOVING{false};
 std::atomic<uint64_t> GENERATION{0};
 std::mutex PENDING_MUTEX;
-std::optional<std::pair<ToastPayload, uint64_t>> PENDING;
+std::optional<PendingAlert> PENDING;
 
 namespace {
 
@@ -35,10 +36,27 @@ constexpr int kMaxPresentAttempts = 3;
 // Event-loop thread only.
 std::atomic<uint64_t> CLOSED_AT{0};
 
+// The alert of `generation` on its way to the player. Its time begins once its window was shown and its
+// page has drawn it, whichever comes last. Event-loop thread only.
+struct Arrival {
+  uint64_t generation = 0;
+  bool shown = false;
+  bool drawn = false;
+  bool lingering = false;  // its hide timer runs
+};
+Arrival ARRIVAL;
+
 void store_pending(platform::App& app, const ToastPayload& payload) {
   const uint64_t now = app.clock().monotonic_ms();
   std::lock_guard<std::mutex> lock(PENDING_MUTEX);
-  PENDING = std::make_pair(payload, now);
+  PENDING = PendingAlert{payload, now, std::nullopt};
+}
+
+// The arrival of the current generation (a fresh one when the generation moved on).
+Arrival& current_arrival() {
+  const uint64_t generation = GENERATION.load();
+  if (ARRIVAL.generation != generation) ARRIVAL = Arrival{generation};
+  return ARRIVAL;
 }
 
 platform::WindowConfig window_config(platform::App& app) {
@@ -56,6 +74,8 @@ void close_current(platform::App& app) {
 }
 
 void start_hide_timer(platform::App& app, uint64_t generation);
+void start_page_wait(platform::App& app, uint64_t generation);
+void begin_linger_when_seen(platform::App& app, Arrival& arrival);
 void present(platform::App& app, const ToastPayload& payload, uint64_t generation, int attempt);
 
 // Creates the window for `generation` on this worker thread and posts its presentation; acts only while
@@ -103,18 +123,48 @@ void present(platform::App& app, const ToastPayload& payload, uint64_t generatio
   (void)window->set_always_on_top(true);
   companion::set_ignore_cursor_events_safe(*window, !payload.moving);
   (void)app.emit_to(kLabel, kToastEvent, payload_json(payload));
-  if (!payload.moving) start_hide_timer(app, generation);
+  if (payload.moving) return;
+  Arrival& arrival = current_arrival();
+  arrival.shown = true;
+  start_page_wait(app, generation);
+  begin_linger_when_seen(app, arrival);
 }
 
-// The alert of `generation` goes 7.35 s after it was shown, unless a newer alert or a mode change came.
-// The comparison is made on the event loop when the destruction would happen.
-void start_hide_timer(platform::App& app, uint64_t generation) {
-  companion::spawn_or_die(app, [&app, generation] {
-    app.clock().sleep_for(kHideAfter);
+// Event-loop thread.
+void begin_linger_when_seen(platform::App& app, Arrival& arrival) {
+  if (!arrival.shown || !arrival.drawn || arrival.lingering) return;
+  arrival.lingering = true;
+  {
+    const uint64_t now = app.clock().monotonic_ms();
+    std::lock_guard<std::mutex> lock(PENDING_MUTEX);
+    if (PENDING && !PENDING->payload.moving) PENDING->linger_from_ms = now;
+  }
+  start_hide_timer(app, arrival.generation);
+}
+
+// Runs `task` on the event loop after `delay`, while `generation` is still current both when the delay
+// ends and when the task runs: a newer alert or a mode change makes it do nothing.
+void after_delay(platform::App& app, std::chrono::nanoseconds delay, uint64_t generation,
+                 std::function<void()> task) {
+  companion::spawn_or_die(app, [&app, delay, generation, task = std::move(task)] {
+    app.clock().sleep_for(delay);
     if (GENERATION != generation) return;
-    (void)app.post([&app, generation] {
-      if (GENERATION == generation) close_current(app);
+    (void)app.post([generation, task] {
+      if (GENERATION == generation) task();
     });
+  });
+}
+
+// The alert of `generation` goes 7.35 s after its time began.
+void start_hide_timer(platform::App& app, uint64_t generation) {
+  after_delay(app, kHideAfter, generation, [&app] { close_current(app); });
+}
+
+// A shown alert whose page has not drawn it within kPageWait goes: an empty window must not stay
+// above the game.
+void start_page_wait(platform::App& app, uint64_t generation) {
+  after_delay(app, kPageWait, generation, [&app, generation] {
+    if (ARRIVAL.generation != generation || !ARRIVAL.lingering) close_current(app);
   });
 }
 
@@ -218,12 +268,30 @@ std::optional<ToastPayload> toast_pending(platform::App& app) {
   const uint64_t now = app.clock().monotonic_ms();
   std::lock_guard<std::mutex> lock(PENDING_MUTEX);
   if (!PENDING) return std::nullopt;
-  ToastPayload payload = PENDING->first;
+  ToastPayload payload = PENDING->payload;
   if (payload.moving) return MOVING ? std::optional<ToastPayload>(payload) : std::nullopt;
-  const uint64_t elapsed = now >= PENDING->second ? now - PENDING->second : 0;
+  auto since = [now](uint64_t then) { return now >= then ? now - then : 0; };
+  if (!PENDING->linger_from_ms) {
+    // Waiting for its page: none of its time has run yet.
+    const uint64_t wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(kPageWait).count();
+    if (since(PENDING->stored_ms) >= wait_ms) return std::nullopt;
+    return payload;
+  }
+  const uint64_t elapsed = since(*PENDING->linger_from_ms);
   if (payload.linger_ms < elapsed) return std::nullopt;
   payload.linger_ms -= elapsed;
   return payload;
+}
+
+void toast_drawn(platform::App& app) {
+  if (MOVING || CLOSED_AT == GENERATION) return;
+  {
+    std::lock_guard<std::mutex> lock(PENDING_MUTEX);
+    if (!PENDING || PENDING->payload.moving) return;
+  }
+  Arrival& arrival = current_arrival();
+  arrival.drawn = true;
+  begin_linger_when_seen(app, arrival);
 }
 
 void toast_set_enabled(platform::App& app, bool enabled) {
@@ -258,6 +326,7 @@ void reset_state() {
   MOVING = false;
   GENERATION = 0;
   CLOSED_AT = 0;
+  ARRIVAL = Arrival{};
   std::lock_guard<std::mutex> lock(PENDING_MUTEX);
   PENDING.reset();
 }

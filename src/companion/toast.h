@@ -3,6 +3,11 @@
 // few seconds to announce a recorded match, the tray hint or a test alert; and its placement mode, in
 // which the window shows a drag grip, takes the mouse and stays until the mode ends.
 //
+// An alert's time counts from the moment the player can see it: its window shown and its page saying it
+// has drawn the alert (`toast_drawn`), in whichever order those come. A page that loads slowly (a busy
+// machine, the game running) still gives the alert its whole time; a page that never says so has the
+// window taken down after kPageWait.
+//
 // Every new alert and every placement-mode change raises GENERATION. The threads and posted tasks of an
 // older generation do nothing: a hide timer destroys the window only when, on the event loop at the
 // moment of destruction, its generation is still the current one; a presentation that finds no window
@@ -15,7 +20,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "companion/stored_positions.h"
 #include "platform/app.h"
@@ -28,8 +32,13 @@ inline constexpr const char* kToastEvent = "mlg:toast";
 inline constexpr double kWidth = 344;
 inline constexpr double kHeight = 104;
 inline constexpr uint64_t kLingerMs = 7000;
-// How long an alert stays after it was shown.
+// How long an alert stays once it is shown and drawn.
 inline constexpr auto kHideAfter = std::chrono::seconds(7) + std::chrono::nanoseconds(350'000'000);
+// How long a shown alert waits for its page to draw it before the window is taken down anyway. A new
+// alert window loads its page from scratch; on a machine this busy (the game, a build) that was seen
+// to take 10 to 15 s and more; until it draws, the window shows nothing of its own and lets clicks
+// through.
+inline constexpr auto kPageWait = std::chrono::seconds(30);
 
 // The payload of "mlg:toast" and the answer of toast_pending.
 struct ToastPayload {
@@ -43,9 +52,14 @@ struct ToastPayload {
 extern std::atomic<bool> ENABLED;  // "toast-window-enabled", default on
 extern std::atomic<bool> MOVING;   // placement mode is active
 extern std::atomic<uint64_t> GENERATION;
-// The last alert or preview and the monotonic time (ms) it was stored; kept after the window is gone.
+// The last alert or preview; kept after the window is gone.
+struct PendingAlert {
+  ToastPayload payload;
+  uint64_t stored_ms = 0;                  // monotonic time it was stored
+  std::optional<uint64_t> linger_from_ms;  // monotonic time its time began to run; none while it waits
+};
 extern std::mutex PENDING_MUTEX;
-extern std::optional<std::pair<ToastPayload, uint64_t>> PENDING;
+extern std::optional<PendingAlert> PENDING;
 
 // Compact JSON, keys in record order; text that is not UTF-8 is written with replacement characters.
 std::string payload_json(const ToastPayload& payload);
@@ -61,8 +75,9 @@ void load_enabled(platform::App& app);
 // The saved alert position; none when nothing valid is stored.
 std::optional<ToastGeometry> load_geometry(platform::App& app);
 
-// Shows an alert with `title` and `body` (as text, never markup) for 7.35 s. Worker threads only; does
-// nothing while alerts are switched off.
+// Shows an alert with `title` and `body` (as text, never markup) for 7.35 s from when its page has drawn
+// it, or until kPageWait has passed without that. Worker threads only; does nothing while alerts are
+// switched off.
 void show_toast(platform::App& app, const std::string& title, const std::string& body);
 
 // The window "toast", created hidden and click-through when missing. Worker threads only (refused on
@@ -87,8 +102,17 @@ std::optional<platform::LogicalPosition> corner_position(platform::App& app);
 // The saved position when it is still on screen (or no monitor is listed), else the corner.
 std::optional<platform::LogicalPosition> resolve_position(platform::App& app);
 
-// The pending alert with the time it has left, the preview while placement mode lasts, or none.
+// The pending alert with the time it has left (all of it while it waits for its page, until kPageWait
+// has passed since it was stored), the preview while placement mode lasts, or none.
 std::optional<ToastPayload> toast_pending(platform::App& app);
+
+// The alert window's page has drawn the alert it was last given: the alert's time begins to run once
+// its window is shown too. Said of the placement preview, of an alert already running its time or when
+// no alert is wanted, it changes nothing. Event-loop thread.
+//
+// The page names no alert: a page that drew an older alert and says so as a newer one is presented
+// starts the newer one's time early by the moment that page takes to draw it.
+void toast_drawn(platform::App& app);
 
 // Switches alerts on or off and stores the switch; off also ends an alert or placement mode at once.
 // Event-loop thread.

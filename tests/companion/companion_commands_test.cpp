@@ -107,6 +107,7 @@ TEST_F(CommandsTest, ArgumentsAreReadByTheTableRules) {
       {"overlay_layer_geometry", "null", "null"},
       {"presence_layer_geometry", "[]", "null"},
       {"toast_pending", R"({"on":true})", "null"},
+      {"toast_drawn", R"({"title":"x"})", "null"},
       {"overlay_is_enabled", "{}", "true"},
       {"overlay_is_companion", "{}", "false"},
       {"presence_is_enabled", "{}", "true"},

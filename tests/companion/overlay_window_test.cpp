@@ -315,8 +315,9 @@ TEST_F(OverlayTest, ARecordedMatchShowsTheOverlayAndTheAlertUntilTheirTimesEnd) 
   auto alert = nlohmann::json::parse(events("mlg:toast").back());
   EXPECT_EQ(alert["title"], "Marrowlight");
   EXPECT_EQ(alert["body"].get<std::string>().rfind("Win vs <i>Zed</i>", 0), 0u);
-  // The alert's hide timer and the clear timer sleep.
-  ASSERT_TRUE(eventually([&] { return backend.clock().sleepers() >= sleepers + 2; }));
+  // The alert page draws it: the alert's page wait, its hide timer and the clear timer sleep.
+  ASSERT_EQ(*backend.invoke("toast", "toast_drawn", "{}"), "null");
+  ASSERT_TRUE(eventually([&] { return backend.clock().sleepers() >= sleepers + 3; }));
   advance_ms(7350);
   settle();
   EXPECT_FALSE(backend.window("toast").exists);

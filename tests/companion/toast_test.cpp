@@ -15,20 +15,45 @@ using ::testing::IsEmpty;
 
 constexpr int64_t kHideMs = 7350;
 
+constexpr int64_t kPageWaitMs = 30'000;
+
 class ToastTest : public CompanionTest {
  protected:
-  // An alert from a worker thread (this one): the window is made here, the presentation posted.
-  // Waits for the hide timer of a shown alert to sleep.
+  // An alert from a worker thread (this one) that its page draws at once: the window is made here, the
+  // presentation posted. Waits for the timers of a shown alert to sleep.
   void alert(const std::string& title, const std::string& body) {
+    if (alert_undrawn(title, body)) page_draws();
+  }
+  // An alert whose page has not drawn it yet; answers whether it was presented, and then waits for its
+  // page-wait timer to sleep.
+  bool alert_undrawn(const std::string& title, const std::string& body) {
     const size_t sleepers = backend.clock().sleepers();
     const size_t presented = events("mlg:toast").size();
     toast::show_toast(app(), title, body);
     settle();
-    if (events("mlg:toast").size() > presented) wait_hide_timer(sleepers);
+    if (events("mlg:toast").size() == presented) return false;
+    wait_timer(sleepers);
+    return true;
   }
-  // The hide timer started by the latest presentation sleeps (`before`: the sleepers until then).
-  void wait_hide_timer(size_t before) {
+  // The alert page says it has drawn its alert; waits for the hide timer that starts.
+  void page_draws() {
+    const size_t sleepers = backend.clock().sleepers();
+    ASSERT_EQ(*draw_report(), "null");
+    wait_timer(sleepers);
+  }
+  platform::Result<std::string> draw_report() { return backend.invoke("toast", "toast_drawn", "{}"); }
+  // A timer started since `before` (the sleepers until then) sleeps.
+  void wait_timer(size_t before) {
     ASSERT_TRUE(eventually([&] { return backend.clock().sleepers() > before; }));
+  }
+  // The window is there `ms` − 1 after now and gone at `ms`.
+  void gone_after(int64_t ms) {
+    advance_ms(ms - 1);
+    settle();
+    EXPECT_TRUE(shown()) << ms;
+    advance_ms(1);
+    settle();
+    EXPECT_FALSE(backend.window("toast").exists) << ms;
   }
   bool shown() { return backend.window("toast").exists && backend.window("toast").visible; }
   std::string last_payload() {
@@ -94,6 +119,50 @@ TEST_F(ToastTest, PendingAnswersTheTimeLeftUntilTheAlertsTimeIsOver) {
   }
 }
 
+// A busy machine loads the alert's page late: the alert's time starts when the page has drawn it, so
+// the player sees it for its whole time; until then the page asking for it gets all of it.
+TEST_F(ToastTest, AnAlertItsPageDrawsLateStaysItsWholeTimeFromThen) {
+  start_on_laptop();
+  for (int64_t late_ms : {int64_t{5'000}, kPageWaitMs - 1}) {
+    SCOPED_TRACE(late_ms);
+    ASSERT_TRUE(alert_undrawn("T", "B"));
+    advance_ms(late_ms);
+    settle();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(*call("toast_pending"), R"({"title":"T","body":"B","lingerMs":7000,"moving":false})");
+    page_draws();
+    advance_ms(2500);
+    EXPECT_EQ(*call("toast_pending"), R"({"title":"T","body":"B","lingerMs":4500,"moving":false})");
+    gone_after(kHideMs - 2500);
+    // Once its time began, the page waiting bound no longer takes it down early, and a late word
+    // from the page starts nothing.
+    ASSERT_EQ(*draw_report(), "null");
+    advance_ms(kPageWaitMs);
+    settle();
+    EXPECT_FALSE(backend.window("toast").exists);
+  }
+  auto log = backend.window_log("toast");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 2);
+}
+
+// A page that never draws (it failed to load) does not leave an empty window above the game.
+TEST_F(ToastTest, AnAlertItsPageNeverDrawsGoesAtTheWaitingBound) {
+  start_on_laptop();
+  ASSERT_EQ(*draw_report(), "null");  // no alert yet: nothing starts
+  ASSERT_TRUE(alert_undrawn("T", "B"));
+  gone_after(kPageWaitMs);
+  EXPECT_EQ(*call("toast_pending"), "null");
+  const size_t sleepers = backend.clock().sleepers();
+  ASSERT_EQ(*draw_report(), "null");  // too late: the window is gone and stays gone
+  settle();
+  EXPECT_EQ(backend.clock().sleepers(), sleepers);
+  EXPECT_FALSE(backend.window("toast").exists);
+
+  // The next alert is not hurt by the last one's silence.
+  alert("T", "next");
+  gone_after(kHideMs);
+}
+
 TEST_F(ToastTest, ASecondAlertReusesTheWindowAndRestartsTheTime) {
   start_on_laptop();
   alert("Marrowlight", "one");
@@ -126,7 +195,8 @@ TEST_F(ToastTest, AnAlertArrivingAsTheOldOneEndsStaysItsFullTime) {
   gate.set_value();
   newer.join();
   settle();
-  wait_hide_timer(sleepers);
+  wait_timer(sleepers);
+  page_draws();
   EXPECT_TRUE(shown());
   EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
   // The first alert's window was never taken down: the second uses it.
@@ -158,7 +228,8 @@ TEST_F(ToastTest, APresentationThatFindsNoWindowGetsOneAgain) {
   newer.join();
   ASSERT_TRUE(eventually([this] { return shown(); }));
   settle();
-  wait_hide_timer(sleepers);
+  wait_timer(sleepers);
+  page_draws();
   EXPECT_EQ(last_payload(), R"({"title":"Marrowlight","body":"two","lingerMs":7000,"moving":false})");
   advance_ms(kHideMs);
   settle();
@@ -175,6 +246,7 @@ TEST_F(ToastTest, PlacementModeShowsThePreviewUntilItEnds) {
   const std::string preview =
       R"({"title":"Marrowlight","body":"Drag the grip to place match alerts","lingerMs":0,"moving":true})";
   EXPECT_EQ(last_payload(), preview);
+  ASSERT_EQ(*draw_report(), "null");  // the preview has no time to start
   advance_ms(60'000);  // no hide timer
   settle();
   EXPECT_TRUE(shown());

@@ -45,8 +45,10 @@ constexpr const char* kMatchEndMarker = "8:01:46 PM: Match to FHY3TRQLXNBD7FMM: 
 
 // Upper bounds for what the program does in its own time; reaching one is a failure, not a figure.
 constexpr auto kStartPatience = std::chrono::milliseconds(30s);
-// The alert stays 7.35 s, the overlay shows an ended match 12 s; the watcher looks every 4 s.
+// The overlay shows an ended match 12 s; the watcher looks every 4 s.
 constexpr auto kGonePatience = std::chrono::milliseconds(25s);
+// The alert stays 7.35 s from when its page drew it, and waits 30 s at most for that.
+constexpr auto kAlertGonePatience = std::chrono::milliseconds(45s);
 constexpr auto kExitPatience = std::chrono::milliseconds(15s);
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience = kStartPatience) {
@@ -392,7 +394,7 @@ TEST_F(CompanionEndToEnd, CompanionWindowsFollowTheGameAndItsMatch) {
   EXPECT_EQ(read_file(home_.history_file()), read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl"));
 
   // The alert goes by itself; the overlay, still there for the game, hides after the post-match delay.
-  EXPECT_TRUE(eventually([&] { return !x.viewable(*alert); }, kGonePatience)) << "the alert stays";
+  EXPECT_TRUE(eventually([&] { return !x.viewable(*alert); }, kAlertGonePatience)) << "the alert stays";
   RecordProperty("alert_seen_ms",
                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - alert_seen)

@@ -40,12 +40,17 @@ function openPage(session, page, waitFor) {
 }
 
 // The alert the program shows now, as it answers "toast_pending" ({ title, body, lingerMs, moving }),
-// or null. An alert lasts about 7 s; polling this from the main window sees each one, however busy
-// the alert window is.
+// or null. An alert lasts 7 s from when its page has drawn it, and is answered while it waits for that
+// (ALERT_PAGE_WAIT_MS at most); polling this from the main window sees each one, however busy the
+// alert window is.
+// How long a shown alert waits for its page to draw it before the program takes its window down: a
+// road test that reads the alert window waits this long for the page (and a look more).
+const ALERT_PAGE_WAIT_MS = 30000;
+
 async function pendingAlert(session) {
   const answer = await session.evaluate('return await window.__MLG__.invoke("toast_pending")');
   if (answer.error) throw new Error(`toast_pending: ${answer.error}`);
   return answer.value || null;
 }
 
-module.exports = { pageTexts, textOf, textsOf, openPage, pendingAlert };
+module.exports = { pageTexts, textOf, textsOf, openPage, pendingAlert, ALERT_PAGE_WAIT_MS };

@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { openPage, pastFirstStart } = require('../lib/main_window');
-const { pageTexts, pendingAlert, textOf, textsOf } = require('../lib/windows');
+const { pageTexts, pendingAlert, textOf, textsOf, ALERT_PAGE_WAIT_MS } = require('../lib/windows');
 const fixture = require('../fixtures/set_radar');
 const { routes } = require('../routes/sets_site');
 
@@ -71,7 +71,8 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
   doubles.clearModes();
   // The alert is asked for from the moment the page answers: it lasts 7 s, less than a slow start.
   let session = await relaunch({ binary: withGalleries, firstStart: true });
-  // The program's alert is asked for from the start; the alert window is read while the alert lasts.
+  // The program's alert is asked for from the start; the alert window is read while the alert lasts:
+  // its page may take as long as the program waits for it, then the alert stays its 7 s.
   const alert = await waitFor(async () => {
     const shown = await pendingAlert(session);
     return shown && /^Arena drop/.test(shown.title) ? shown : null;
@@ -80,7 +81,7 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
   const seen = await waitFor(async () => {
     windowText = (await pageTexts(session))['#/toast'] || windowText;
     return windowText.includes(alert.title) ? { alert, window: windowText } : null;
-  }, { what: 'the release alert in the alert window', timeoutMs: 7000 }).catch((error) => {
+  }, { what: 'the release alert in the alert window', timeoutMs: ALERT_PAGE_WAIT_MS + 7000 }).catch((error) => {
     throw new Error(`${error.message} (it showed ${JSON.stringify(windowText)})`);
   });
   assert.deepEqual([seen.alert.title, seen.alert.body], [

@@ -107,6 +107,11 @@ test('a preference written in the overlay reaches the main window and survives i
     localStorage.setItem("kst.prefs", JSON.stringify(prefs));`));
   const mainTitle = (s) => s.execute('return document.querySelector(".topbar h1").textContent');
   await inWindow('main', async (s) => {
+    // The record reaches the main window's storage through WebKit's storage process, which a busy
+    // machine delays: the setter is pressed once the main window's storage holds it (its page has not
+    // re-read the preferences; nothing was announced).
+    await waitFor(() => s.execute('return JSON.parse(localStorage.getItem("kst.prefs") || "{}").locale === "fr"'),
+      { what: "the overlay's record in the main window's storage" });
     await s.execute('document.activeElement?.blur()');
     await s.keys(kF11);
     await waitFor(() => s.execute('return JSON.parse(localStorage.getItem("kst.prefs")).fullscreen === true'),

@@ -29,6 +29,7 @@ export type CommandName =
   | "toast_show"
   | "toast_move_mode"
   | "toast_pending"
+  | "toast_drawn"
   | "toast_reset_position"
   | "toast_save_geometry"
   | "toast_layer_geometry"

@@ -36,6 +36,10 @@ export const overlaySetClickThrough = (ignore: boolean) => callCommand("overlay_
 // The alert waiting to be shown, unread (the page reads it like the "mlg:toast" payload).
 export const toastPending = (): Promise<unknown> => askCommand("toast_pending");
 
+// Tells the native side that the alert page has drawn the alert it was last given: the alert's time
+// runs from then, however long the page took to load.
+export const toastDrawn = () => callCommand("toast_drawn");
+
 // Puts the alert back in its default place; answers where it went ({x, y}), unread.
 export const toastResetPosition = (): Promise<unknown> => askCommand("toast_reset_position");
 

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { toastMoveMode } from "../bridge/commands";
-import { LAYER_COMMANDS, toastPending, toastResetPosition, toastSaveGeometry } from "../bridge/companionWindows";
+import { LAYER_COMMANDS, toastDrawn, toastPending, toastResetPosition, toastSaveGeometry } from "../bridge/companionWindows";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
 import { DRAG_ATTR } from "./dragRegion";
@@ -64,6 +64,14 @@ export default function ToastApp() {
     return () => {
       if (leaveTimer.current !== undefined) clearTimeout(leaveTimer.current);
     };
+  }, [toast]);
+
+  // Once an alert is on screen (the frame after it was rendered) the native side starts its time; a
+  // page that loads late on a busy machine still shows the alert for all of it.
+  useEffect(() => {
+    if (!toast || toast.moving || !inDesktopShell()) return;
+    const frame = requestAnimationFrame(() => void toastDrawn());
+    return () => cancelAnimationFrame(frame);
   }, [toast]);
 
   const moving = toast?.moving === true;

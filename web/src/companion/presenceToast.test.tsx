@@ -53,7 +53,7 @@ const alert = (extra: Record<string, unknown> = {}) => ({ title: "Marrowlight", 
 async function toastPage(pending: unknown = null) {
   shell = installFakeShell("toast");
   shell.answers.set("toast_pending", pending);
-  for (const cmd of ["toast_move_mode", "toast_save_geometry", "toast_layer_geometry"]) shell.answers.set(cmd, null);
+  for (const cmd of ["toast_move_mode", "toast_save_geometry", "toast_layer_geometry", "toast_drawn"]) shell.answers.set(cmd, null);
   shell.answers.set("toast_reset_position", { x: 12, y: 40 });
   const view = render(<ToastApp />);
   await act(async () => {});
@@ -83,6 +83,24 @@ describe("alert page", () => {
     expect(box.className).toBe("mlg-toast is-loss is-plain");
     act(() => vi.advanceTimersByTime(550));
     expect(box.classList.contains("is-leaving")).toBe(true);
+  });
+
+  // The native side starts an alert's time when the page says it is on screen.
+  it("says an alert is drawn in the frame after it is rendered, once per alert, never for the preview", async () => {
+    const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+    const view = await toastPage(alert());
+    await nextFrame();
+    expect(view.container.querySelector(".mlg-toast__lead")!.textContent).toBe("Win vs Rival");
+    expect(shell.calls("toast_drawn")).toHaveLength(1);
+    // Two alerts before the next frame: only the one on screen is told.
+    act(() => shell.fire("mlg:toast", alert({ body: "Loss vs Rival" })));
+    act(() => shell.fire("mlg:toast", alert({ body: "Draw vs Rival" })));
+    await nextFrame();
+    expect(shell.calls("toast_drawn")).toHaveLength(2);
+    act(() => shell.fire("mlg:toast", alert({ moving: true, lingerMs: 0 })));
+    await nextFrame();
+    await nextFrame();
+    expect(shell.calls("toast_drawn")).toHaveLength(2);
   });
 
   it("never fades the placement preview; Reset and Done send their commands", async () => {
