@@ -207,7 +207,7 @@ TEST_F(TrackerThreadTest, MatchesTheLogsHeldAtTheStartAreRecordedQuietlyAndLater
   ASSERT_TRUE(eventually([&] { return backend_.window("toast").visible && backend_.window("overlay").visible; }));
   std::lock_guard<std::mutex> lock(toast::PENDING_MUTEX);
   ASSERT_TRUE(toast::PENDING);
-  EXPECT_THAT(toast::PENDING->first.body, ::testing::StartsWith("Win vs Rival#12345"));
+  EXPECT_THAT(toast::PENDING->payload.body, ::testing::StartsWith("Win vs Rival#12345"));
 }
 
 // The rank the previous log ends with counts even without a line end after it: a match in play in the
