@@ -23,7 +23,7 @@ const { spawn, execFileSync } = require('node:child_process');
 const road = require('../../tests/harness/lib/road');
 const { waitFor } = require('../../tests/harness/lib/webdriver');
 const arena = require('../../tests/harness/fixtures/arena_log');
-const { historyText } = require('./stats_page');
+const { layOutProfile } = require('./stats_page');
 
 const kMatches = Number(process.argv[2] || 50000);
 const kWatchMs = 14000;
@@ -87,18 +87,11 @@ async function windowWithHash(session, test) {
 
 async function main() {
   const now = Date.now();
-  const dataDir = road.file('data', 'com.marrowlight.desktop');
-  fs.mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-  const text = historyText(kMatches, now);
-  fs.writeFileSync(path.join(dataDir, 'tracker-matches.jsonl'), text, { mode: 0o600 });
-  const log = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA', 'Player.log');
-  fs.mkdirSync(path.dirname(log), { recursive: true });
-  fs.writeFileSync(log, `${arena.sessionLines().join('\n')}\n`);
+  const log = layOutProfile(kMatches, now);
   const gameBin = road.file('game', 'MTGA');
   fs.mkdirSync(path.dirname(gameBin), { recursive: true });
   fs.copyFileSync(execFileSync('which', ['sleep']).toString().trim(), gameBin);
   fs.chmodSync(gameBin, 0o755);
-  console.log(`history: ${kMatches} matches, ${(text.length / 1048576).toFixed(1)} MiB`);
 
   const run = await road.launch();
   const game = spawn(gameBin, ['3600'], { stdio: 'ignore' });

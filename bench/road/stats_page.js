@@ -23,6 +23,20 @@ const arena = require('../../tests/harness/fixtures/arena_log');
 const kMatches = Number(process.argv[2] || 50000);
 const kDay = 86_400_000;
 
+// The run's profile: a history of `count` matches and a game log holding a session, as a player with a
+// long history has them at a start. Answers the game log's path.
+function layOutProfile(count, now) {
+  const dataDir = road.file('data', 'com.marrowlight.desktop');
+  fs.mkdirSync(dataDir, { recursive: true, mode: 0o700 });
+  const text = historyText(count, now);
+  fs.writeFileSync(path.join(dataDir, 'tracker-matches.jsonl'), text, { mode: 0o600 });
+  const log = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA', 'Player.log');
+  fs.mkdirSync(path.dirname(log), { recursive: true });
+  fs.writeFileSync(log, `${arena.sessionLines().join('\n')}\n`);
+  console.log(`history: ${count} matches, ${(text.length / 1048576).toFixed(1)} MiB`);
+  return log;
+}
+
 // A deterministic history in the tracker's own line format, oldest first, ending an hour ago.
 function historyText(count, now) {
   let seed = 12345;
@@ -204,14 +218,7 @@ function programStartedAt() {
 
 async function main() {
   const now = Date.now();
-  const dataDir = road.file('data', 'com.marrowlight.desktop');
-  fs.mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-  const text = historyText(kMatches, now);
-  fs.writeFileSync(path.join(dataDir, 'tracker-matches.jsonl'), text, { mode: 0o600 });
-  const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
-  fs.mkdirSync(logFolder, { recursive: true });
-  fs.writeFileSync(path.join(logFolder, 'Player.log'), `${arena.sessionLines().join('\n')}\n`);
-  console.log(`history: ${kMatches} matches, ${(text.length / 1048576).toFixed(1)} MiB`);
+  layOutProfile(kMatches, now);
 
   const run = await road.launch();
   const { session } = run;
@@ -306,4 +313,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { historyText };
+module.exports = { historyText, layOutProfile };
