@@ -18,7 +18,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { spawn, execFileSync } = require('node:child_process');
+const { startGame } = require('../../tests/harness/fixtures/companion_match');
 
 const road = require('../../tests/harness/lib/road');
 const { waitFor } = require('../../tests/harness/lib/webdriver');
@@ -88,13 +88,9 @@ async function windowWithHash(session, test) {
 async function main() {
   const now = Date.now();
   const log = layOutProfile(kMatches, now);
-  const gameBin = road.file('game', 'MTGA');
-  fs.mkdirSync(path.dirname(gameBin), { recursive: true });
-  fs.copyFileSync(execFileSync('which', ['sleep']).toString().trim(), gameBin);
-  fs.chmodSync(gameBin, 0o755);
 
   const run = await road.launch();
-  const game = spawn(gameBin, ['3600'], { stdio: 'ignore' });
+  const game = startGame(3600);
   const { session } = run;
   try {
     await session.setTimeouts({ script: 60000 });

@@ -10,7 +10,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { spawn, execFileSync } = require('node:child_process');
+const { startGame } = require('../../tests/harness/fixtures/companion_match');
 
 const road = require('../../tests/harness/lib/road');
 const { waitFor } = road;
@@ -118,13 +118,9 @@ async function main() {
   const log = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA', 'Player.log');
   fs.mkdirSync(path.dirname(log), { recursive: true });
   fs.writeFileSync(log, '');
-  const gameBin = road.file('game', 'MTGA');
-  fs.mkdirSync(path.dirname(gameBin), { recursive: true });
-  fs.copyFileSync(execFileSync('which', ['sleep']).toString().trim(), gameBin);
-  fs.chmodSync(gameBin, 0o755);
 
   const run = await road.launch();
-  const game = spawn(gameBin, ['3600'], { stdio: 'ignore' });
+  const game = startGame(3600);
   const { session } = run;
   try {
     await session.execute('localStorage.setItem("kst.arenaMeta.v3", arguments[0]); localStorage.setItem("kst.meta.lastGood", arguments[1]);' +
