@@ -1,6 +1,7 @@
 // Windows made with the browser arguments of a living window run their pages in that window's web
 // process; a window with other arguments gets a process of its own. Sharing a process changes nothing
 // about what a page may do: each view keeps its own bridge, token and the permissions of its label.
+// Every view draws without accelerated compositing and its page still gets WebGL2.
 
 #include <map>
 
@@ -37,6 +38,8 @@ WebKitWebView* view_of(App& app, const std::string& label) {
 TEST(WebProcesses, WindowsWithTheSameBrowserArgumentsShareOneProcessAndKeepTheirOwnPermissions) {
   gtk_test::TempHome home;
   std::map<std::string, json> ready;  // label -> what its page's scaleFactor() gave
+  std::map<std::string, bool> webgl2;  // label -> whether its page got a WebGL2 context
+  std::map<std::string, WebKitHardwareAccelerationPolicy> policy;
   std::set<std::string> ponged;
   Watch watch;
   // Owned by the test: the labels stay alive for the signal handlers.
@@ -46,7 +49,10 @@ TEST(WebProcesses, WindowsWithTheSameBrowserArgumentsShareOneProcessAndKeepTheir
   builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
     if (call.name != "report") return std::nullopt;
     if (call.args.contains("ready")) {
-      ready[call.args["ready"].get<std::string>()] = call.args["scale"];
+      const std::string from = call.args["ready"].get<std::string>();
+      ready[from] = call.args["scale"];
+      webgl2[from] = call.args.value("webgl2", false);
+      policy[from] = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view_of(app, from)));
       if (ready.size() < labels.size()) return Result<std::string>("null");
       watch.app = &app;
       for (const std::string& label : labels) {
@@ -89,6 +95,10 @@ TEST(WebProcesses, WindowsWithTheSameBrowserArgumentsShareOneProcessAndKeepTheir
   EXPECT_EQ(ready["overlay"], "number");
   EXPECT_EQ(ready["stranger"], "window.scale_factor not allowed");
   EXPECT_EQ(ready["toast"], "number");
+  for (const std::string& label : labels) {
+    EXPECT_TRUE(webgl2[label]) << label;
+    EXPECT_EQ(policy[label], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) << label;
+  }
   EXPECT_EQ(watch.terminated, (std::set<std::string>{"main", "overlay", "stranger"}));
   EXPECT_EQ(ponged, std::set<std::string>{"toast"});
 }

@@ -122,6 +122,17 @@ Result<T> GtkWindowHandle::on_loop(std::function<Result<T>(GtkWindowHandle&)> fn
   });
 }
 
+// The pages are drawn without WebKit's accelerated compositing. With it, every view keeps a tree of
+// GL layers; where the GL is software (no GPU, or a driver WebKit will not use) those layers live in the
+// web process's own memory: about 230 MB for the main window and the companions beside the game, and
+// more wake-ups at rest. Drawn directly, WebGL still renders (the galaxy) and runs no slower there.
+// The policy is given when the view is made: changing it on a view that shares a web process ends
+// that process.
+static WebKitSettings* page_settings() {
+  return webkit_settings_new_with_settings("hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+                                           nullptr);
+}
+
 void GtkWindowHandle::build() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
@@ -166,17 +177,20 @@ void GtkWindowHandle::build() {
   bridge_ = std::make_unique<PageBridge>(app_, *this);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", config_.allow_autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr);
+  WebKitSettings* settings = page_settings();
   // A related view runs in the web process of the view it is related to (its context and automation
   // state come from there too); its content manager, and so its bridge and token, stay its own.
   if (WebKitWebView* partner = app_.process_partner(config_)) {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", partner, "user-content-manager",
-                                         bridge_->content_manager(), "website-policies", policies, nullptr));
+                                         bridge_->content_manager(), "website-policies", policies, "settings",
+                                         settings, nullptr));
   } else {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
                                          "user-content-manager", bridge_->content_manager(),
                                          "is-controlled-by-automation", app_.automation_allowed(),
-                                         "website-policies", policies, nullptr));
+                                         "website-policies", policies, "settings", settings, nullptr));
   }
+  g_object_unref(settings);
   g_object_unref(policies);
   if (config_.transparent) {
     GdkRGBA clear = {0, 0, 0, 0};
