@@ -1,6 +1,10 @@
 // What happens around the loop's start: the early start runs before any window is built while what it
 // sends the loop arrives after the windows exist, a failing setup ends the run with its panic, and the
 // links that started this launch reach the deep-link listener on the loop thread once setup has returned.
+// The display opens without GDK's GL, and the switch for that is not left for the processes started
+// later; a GL mode the user chose stays theirs.
+
+#include <gtk/gtk.h>
 
 #include "gtk/desktop_fixture.h"
 
@@ -46,6 +50,47 @@ TEST(LoopStart, TheEarlyStartRunsBeforeTheWindowsAndItsTasksAfterThem) {
   EXPECT_FALSE(main_before);
   EXPECT_TRUE(main_for_task);
   EXPECT_TRUE(setup_before_task);
+}
+
+TEST(LoopStart, TheDisplayOpensWithoutGdkGlAndLeavesTheEnvironmentAsItWas) {
+  struct Case {
+    const char* before;  // GDK_GL when the program starts (null: unset)
+  };
+  for (const Case c : {Case{nullptr}, Case{"always"}}) {
+    gtk_test::TempHome home;
+    if (c.before != nullptr) {
+      setenv("GDK_GL", c.before, 1);
+    } else {
+      unsetenv("GDK_GL");
+    }
+    std::optional<std::string> seen = "not run";
+    bool gl_refused = false;  // GDK would not make a GL context for a window
+    platform::Builder builder;
+    builder.before_windows = [&](App& app) {
+      const char* now = std::getenv("GDK_GL");
+      seen = now != nullptr ? std::optional<std::string>(now) : std::nullopt;
+      (void)app.post([&app, &gl_refused] {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_widget_realize(window);
+        GError* error = nullptr;
+        GdkGLContext* gl = gdk_window_create_gl_context(gtk_widget_get_window(window), &error);
+        gl_refused = gl == nullptr;
+        if (gl != nullptr) g_object_unref(gl);
+        if (error != nullptr) g_error_free(error);
+        gtk_widget_destroy(window);
+        app.exit(0);
+      });
+    };
+    auto backend = backend_with_args({"marrowlight"});
+    Result<int> status =
+        backend->run(std::move(builder), gtk_test::test_context({gtk_test::page_window("main", "index.html")}));
+    unsetenv("GDK_GL");
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(seen, c.before != nullptr ? std::optional<std::string>(c.before) : std::nullopt);
+    if (c.before == nullptr) {
+      EXPECT_TRUE(gl_refused);
+    }
+  }
 }
 
 TEST(LoopStart, FailingSetupEndsTheRunWithItsPanic) {

@@ -139,6 +139,20 @@ void GtkApp::exit(int code) {
 
 // --- Start and end ---
 
+// GDK opens the display choosing its visuals through GLX, which loads the GL driver: with software GL
+// that is Mesa and LLVM, about a third of a second before the tracker may start. Nothing in this
+// program draws with GDK's GL (the pages are drawn without compositing), so the display is opened
+// without it, unless the user chose a GL mode. Only the opening reads the switch; it is taken away
+// again so that the processes started later (WebKit's, a browser for a link) do not inherit it.
+bool GtkApp::open_display() {
+  constexpr const char* kGdkGl = "GDK_GL";
+  const bool chosen = std::getenv(kGdkGl) != nullptr;
+  if (!chosen) setenv(kGdkGl, "disable", 1);
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  if (!chosen) unsetenv(kGdkGl);
+  return opened;
+}
+
 Result<int> GtkApp::run(Builder builder, Context context) {
   loop_thread_ = std::this_thread::get_id();
   context_ = std::move(context);
@@ -171,7 +185,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
     }
   }
 
-  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  if (!open_display()) return make_error("cannot open the display");
   loop_ = g_main_loop_new(nullptr, FALSE);
 
   for (auto& [key, value] : builder_.managed) set_state_slot(key.c_str(), value);

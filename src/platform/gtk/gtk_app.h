@@ -121,6 +121,7 @@ class GtkApp final : public App {
 
  private:
   static gboolean drain_queue(gpointer self);
+  static bool open_display();
   void fail_loop(std::exception_ptr error);
   Result<WindowPtr> create_window_on_loop(const WindowConfig& config);
   Result<void> add_plugin_on_loop(PluginSpec spec);
