@@ -77,10 +77,15 @@ const cpuSince = (before) => {
   return { program: now.program - before.program, main: now.main - before.main, companions: now.companions - before.companions };
 };
 
+// A window that goes away while it is looked at (the season recap's alert at a start) is passed over.
 async function windowWithHash(session, test) {
   for (const handle of await session.windowHandles()) {
-    await session.switchToWindow(handle);
-    if (test(String(await session.execute('return location.hash')))) return handle;
+    try {
+      await session.switchToWindow(handle);
+      if (test(String(await session.execute('return location.hash')))) return handle;
+    } catch {
+      // closed meanwhile
+    }
   }
   return null;
 }
@@ -94,7 +99,8 @@ async function main() {
   const { session } = run;
   try {
     await session.setTimeouts({ script: 60000 });
-    const main = (await session.windowHandles())[0];
+    // "main" is the window whose page has no companion route; an alert may be listed before it.
+    const main = await waitFor(() => windowWithHash(session, (h) => !h.startsWith('#/')), { what: 'the main window' });
     await session.switchToWindow(main);
     await waitFor(() => session.execute('return !!document.querySelector(\'.nav-btn[data-page="stats"]\')'), { what: 'the page shell' });
     const overlay = await waitFor(() => windowWithHash(session, (h) => h.startsWith('#/overlay')), { what: 'the overlay view', timeoutMs: 60000 });
