@@ -10,6 +10,7 @@ import type { SliceCreator } from "../store/slice";
 import { cloudHistory } from "./cloudHistory";
 import { failureMessage } from "./errors";
 import { applyMatchChanges, sameRecord } from "./historyChanges";
+import { measured } from "./pageTiming";
 import { rankUpFrom } from "./rankUp";
 import { pairHashOf } from "./slug";
 import { playTrackerCue, type TrackerCue } from "./soundCue";
@@ -147,10 +148,12 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
       // page never stays behind.
       if (change === null || change.reload) return await readWhole();
       listMark = change.revision;
-      const s = get();
-      const local = applyMatchChanges(s.trackerLocal, change) as TrackedMatch[];
-      if (local === s.trackerLocal) return storeStatus(status);
-      set({ trackerStatus: status, trackerLocal: local, trackerMatches: mergeRestored(local, s.restoredMatches) });
+      measured("mlg:tracker-refresh", () => {
+        const s = get();
+        const local = applyMatchChanges(s.trackerLocal, change) as TrackedMatch[];
+        if (local === s.trackerLocal) return storeStatus(status);
+        set({ trackerStatus: status, trackerLocal: local, trackerMatches: mergeRestored(local, s.restoredMatches) });
+      });
     } catch {
       // A refresh that fails leaves what the page shows.
     }

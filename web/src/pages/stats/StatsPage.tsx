@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useAppStore } from "../../store";
 import { readDeckRuns } from "../../tracker/localTables";
+import { measured } from "../../tracker/pageTiming";
 import { deckKey } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
 import { StatusStrip } from "../health/StatusStrip";
@@ -31,21 +32,6 @@ const CLOCK_MS = 60_000;
 const PREPARE_AFTER_MS = 0;
 const PREPARE_SLICE_MS = 8;
 const PREPARE_BATCH = 1000;
-const MEASURES_KEPT = 200;
-
-// Runs `work` and leaves its time in the page's performance timeline, where a profile of the page
-// finds it beside the page's other long work.
-function measured<T>(name: string, work: () => T): T {
-  const start = performance.now();
-  const value = work();
-  try {
-    if (performance.getEntriesByName(name, "measure").length >= MEASURES_KEPT) performance.clearMeasures(name);
-    performance.measure(name, { start, end: performance.now() });
-  } catch {
-    // A timeline without measures of a given start still shows the page.
-  }
-  return value;
-}
 
 function usePreparedFolds(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>): void {
   useEffect(() => {
