@@ -27,7 +27,10 @@ export function matchesOnDeck(history: readonly HistoryMatch[], live: DeckFields
   const key = `${live.deckId ?? ""}\u0000${live.deckName ?? ""}\u0000${live.deckHash ?? ""}`;
   let found = memo.byDeck.get(key);
   if (!found) {
-    found = history.filter((m) => onSameDeck(m, live, records)).sort((a, b) => a.endedAt - b.endedAt);
+    // `onSameDeck` with the live deck's key read once, not once per match.
+    const liveKey = records.deckKey(live);
+    const same = (m: HistoryMatch) => Boolean(m.deckHash && live.deckHash && m.deckHash === live.deckHash) || (liveKey !== undefined && records.deckKey(m) === liveKey);
+    found = history.filter(same).sort((a, b) => a.endedAt - b.endedAt);
     if (memo.byDeck.size >= DECKS_KEPT) memo.byDeck.clear();
     memo.byDeck.set(key, found);
   }

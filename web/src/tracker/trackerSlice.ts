@@ -132,9 +132,11 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
     // A list that could not be read shows as empty, and is asked for again at the next refresh.
     listMark = read === null ? null : mark;
     const list = read ?? [];
-    const s = get();
-    if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
-    set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+    measured("mlg:tracker-read", () => {
+      const s = get();
+      if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
+      set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+    });
   };
 
   const refreshOnce = async () => {
@@ -159,7 +161,9 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
     }
   };
 
-  const onMatch = (match: TrackedMatch, fromBacklog: boolean) => {
+  const onMatch = (match: TrackedMatch, fromBacklog: boolean) => measured("mlg:tracker-match", () => takeMatch(match, fromBacklog));
+
+  const takeMatch = (match: TrackedMatch, fromBacklog: boolean) => {
     const before = get().trackerLocal;
     if (before.some((m) => m.matchId === match.matchId)) return;
     // A match from what the logs already held at start ended long before now (a first start over
