@@ -58,7 +58,10 @@ const kWatchRead = `
   if (!w || !w.done) return null;
   const from = w.event === null ? 0 : w.event - 50;
   const gaps = w.gaps.filter((g) => g.at + g.ms >= from);
-  return { event: w.event !== null, busy: gaps.reduce((n, g) => n + g.ms, 0), longest: gaps.reduce((n, g) => Math.max(n, g.ms), 0) };`;
+  // The page's own timing marks in the span: their time by name.
+  const marks = {};
+  for (const e of performance.getEntriesByType("measure")) if (e.startTime >= from) marks[e.name] = Math.round((marks[e.name] || 0) + e.duration);
+  return { event: w.event !== null, busy: gaps.reduce((n, g) => n + g.ms, 0), longest: gaps.reduce((n, g) => Math.max(n, g.ms), 0), marks };`;
 
 const kTicksPerSecond = 100;
 
@@ -77,15 +80,10 @@ const cpuSince = (before) => {
   return { program: now.program - before.program, main: now.main - before.main, companions: now.companions - before.companions };
 };
 
-// A window that goes away while it is looked at (the season recap's alert at a start) is passed over.
 async function windowWithHash(session, test) {
   for (const handle of await session.windowHandles()) {
-    try {
-      await session.switchToWindow(handle);
-      if (test(String(await session.execute('return location.hash')))) return handle;
-    } catch {
-      // closed meanwhile
-    }
+    await session.switchToWindow(handle);
+    if (test(String(await session.execute('return location.hash')))) return handle;
   }
   return null;
 }
@@ -95,12 +93,12 @@ async function main() {
   const log = layOutProfile(kMatches, now);
 
   const run = await road.launch();
-  const game = startGame(3600);
   const { session } = run;
+  // The session starts on "main"; the companion windows the game brings come in any order of handles.
+  const main = await session.windowHandle();
+  const game = startGame(3600);
   try {
     await session.setTimeouts({ script: 60000 });
-    // "main" is the window whose page has no companion route; an alert may be listed before it.
-    const main = await waitFor(() => windowWithHash(session, (h) => !h.startsWith('#/')), { what: 'the main window' });
     await session.switchToWindow(main);
     await waitFor(() => session.execute('return !!document.querySelector(\'.nav-btn[data-page="stats"]\')'), { what: 'the page shell' });
     const overlay = await waitFor(() => windowWithHash(session, (h) => h.startsWith('#/overlay')), { what: 'the overlay view', timeoutMs: 60000 });
@@ -140,7 +138,8 @@ async function main() {
         await session.switchToWindow(handle);
         const f = await waitFor(() => session.execute(kWatchRead), { what: `the ${name} watch`, timeoutMs: 60000 });
         const label = name === 'main' ? `main window on ${place}` : `overlay (main window on ${place})`;
-        console.log(`new match, ${label}: ${f.busy.toFixed(0)} ms page time (longest stall ${f.longest.toFixed(0)} ms)${f.event ? '' : ' — no event seen'}`);
+        const marks = Object.entries(f.marks).map(([mark, ms]) => `${mark} ${ms} ms`).join(', ');
+        console.log(`new match, ${label}: ${f.busy.toFixed(0)} ms page time (longest stall ${f.longest.toFixed(0)} ms)${f.event ? '' : ' — no event seen'}${marks ? `; page marks: ${marks}` : ''}`);
       }
       // Once more without the watch, for the processes' CPU time.
       await new Promise((r) => setTimeout(r, 2000));

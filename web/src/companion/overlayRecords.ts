@@ -14,11 +14,32 @@ export function onSameDeck(match: DeckFields, live: DeckFields, records: Records
   return a !== undefined && a === b;
 }
 
+// The matches on each deck asked of a history, oldest end first: the overlay's records, its matchup
+// and its summary read them for the same list and deck after a match, and a long history is walked
+// once for them, not once for each.
+const onDeckMemo = new WeakMap<readonly HistoryMatch[], { records: RecordsSeam; byDeck: Map<string, HistoryMatch[]> }>();
+const DECKS_KEPT = 4;
+
+// Every match on the live deck (whatever its result), oldest end first, equal ends in list order.
+export function matchesOnDeck(history: readonly HistoryMatch[], live: DeckFields, records: RecordsSeam): HistoryMatch[] {
+  let memo = onDeckMemo.get(history);
+  if (!memo || memo.records !== records) onDeckMemo.set(history, (memo = { records, byDeck: new Map() }));
+  const key = `${live.deckId ?? ""}\u0000${live.deckName ?? ""}\u0000${live.deckHash ?? ""}`;
+  let found = memo.byDeck.get(key);
+  if (!found) {
+    // `onSameDeck` with the live deck's key read once, not once per match.
+    const liveKey = records.deckKey(live);
+    const same = (m: HistoryMatch) => Boolean(m.deckHash && live.deckHash && m.deckHash === live.deckHash) || (liveKey !== undefined && records.deckKey(m) === liveKey);
+    found = history.filter(same).sort((a, b) => a.endedAt - b.endedAt);
+    if (memo.byDeck.size >= DECKS_KEPT) memo.byDeck.clear();
+    memo.byDeck.set(key, found);
+  }
+  return found;
+}
+
 // The won and lost matches on the live deck, oldest end first.
 export function gamesOnDeck(history: readonly HistoryMatch[], live: DeckFields, records: RecordsSeam): HistoryMatch[] {
-  return history
-    .filter((m) => (m.result === "win" || m.result === "loss") && onSameDeck(m, live, records))
-    .sort((a, b) => a.endedAt - b.endedAt);
+  return matchesOnDeck(history, live, records).filter((m) => m.result === "win" || m.result === "loss");
 }
 
 // The start of the play session still going on: the session that ends with the newest match, unless

@@ -1,7 +1,7 @@
 // The post-match summary's figures: form, records and the progression graph (ladder rank, or the
 // running win rate without enough ranked samples), and the sparkline's geometry.
 import type { LiveMatch } from "./liveMatch";
-import { gamesOnDeck, onSameDeck, sessionStart } from "./overlayRecords";
+import { gamesOnDeck, matchesOnDeck, sessionStart } from "./overlayRecords";
 import { winRate, type WinRecord } from "./overlayModel";
 import type { Translate } from "./overlayView";
 import type { HistoryMatch, RecordsSeam } from "./seams";
@@ -84,9 +84,7 @@ const sameMonth = (a: number, b: number, records: RecordsSeam) => {
 function rankGraph(live: LiveMatch, history: readonly HistoryMatch[], start: number | undefined, records: RecordsSeam, t: Translate): Graph | undefined {
   const liveRanked = live.eventId === "" || records.isRankedQueue(live.eventId);
   const liveScore = liveRanked ? records.rankScore(live.rankNow) : undefined;
-  const candidates = history
-    .filter((m) => records.isRankedQueue(m.eventId) && records.rankScore(m.myRank) !== undefined && onSameDeck(m, live, records))
-    .sort((a, b) => a.endedAt - b.endedAt);
+  const candidates = matchesOnDeck(history, live, records).filter((m) => records.isRankedQueue(m.eventId) && records.rankScore(m.myRank) !== undefined);
   const last = candidates[candidates.length - 1];
   if (!last) return undefined;
   const season = candidates.filter((m) =>

@@ -1,3 +1,4 @@
+import { measured } from "../tracker/pageTiming";
 // The live match as the overlay page draws it: every "tracker:live" payload is kept as the pending
 // one and one animation frame applies the latest, so a burst of events draws once. The match history
 // is read whole once, then kept up to date by the tracker's change answers when a match ends and when
@@ -44,7 +45,8 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       const entries = await trackerMatchEntries();
       if (!alive || entries === null) return;
       mark = revision;
-      setFeed((f) => ({ ...f, history: readHistory(entries) }));
+      const history = measured("mlg:overlay-history", () => readHistory(entries));
+      setFeed((f) => ({ ...f, history }));
     };
     const bringUp = async () => {
       if (mark === null) return readWhole();
@@ -54,7 +56,7 @@ export function useLiveFeed(demo?: () => { live: LiveMatch | null; history: Hist
       mark = change.revision;
       const changes = { added: readHistory(change.added), updated: readHistory(change.updated), removed: change.removed };
       setFeed((f) => {
-        const history = applyMatchChanges(f.history, changes) as HistoryMatch[];
+        const history = measured("mlg:overlay-history", () => applyMatchChanges(f.history, changes) as HistoryMatch[]);
         return history === f.history ? f : { ...f, history };
       });
     };

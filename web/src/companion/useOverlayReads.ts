@@ -1,3 +1,4 @@
+import { measured } from "../tracker/pageTiming";
 // What the overlay reads about the shown match besides the match itself: the meta of every card on
 // screen (looked up in the background), the guess at the opponent's deck, the player's records and
 // matchup, and the summary once the match has ended. Each is computed again only when what it is
@@ -70,7 +71,7 @@ export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMa
       return { untracked: false, guess: null };
     }
   }, [seenKey, basicsKey, eventId, bestOf, metaStamp, seenKnown, seams]);
-  const records = useMemo(() => {
+  const records = useMemo(() => measured("mlg:overlay-records", () => {
     const at = Date.now();
     const deck = shown ? { deckId: shown.deckId, deckName: shown.deckName, deckHash: shown.deckHash } : {};
     return {
@@ -78,7 +79,7 @@ export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMa
       session: sessionRecord(history, at, seams.records),
       onDeck: shown ? gamesOnDeck(history, deck, seams.records) : [],
     };
-  }, [history, deckKeyText, seams]);
+  }), [history, deckKeyText, seams]);
   const matchup = useMemo(() => {
     const g = guessed.guess;
     if (!g) return undefined;
@@ -89,7 +90,7 @@ export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMa
     }
   }, [guessed, records, seams]);
   const summary = useMemo(
-    () => (shown && withSummary ? buildSummary(shown, history, Date.now(), seams.records, t) : undefined),
+    () => (shown && withSummary ? measured("mlg:overlay-summary", () => buildSummary(shown, history, Date.now(), seams.records, t)) : undefined),
     [shown, withSummary, history, seams, t],
   );
   return { seams, metaOf, guessed, records, matchup, summary };

@@ -15,10 +15,41 @@ export interface Period {
 export const last7Days = (now = Date.now()): Period => ({ from: now - WEEK_MS, to: now });
 export const todayPeriod = (now = Date.now()): Period => ({ from: localMidnight(now), to: now });
 
-// The current session: walking back from the newest match while the gaps between ends stay within 3 h.
-export function sessionPeriod(matches: readonly TrackedMatch[], now = Date.now()): Period {
+// The current session: walking back from the newest match (in end order, equal ends in list order)
+// while the gaps between ends stay within 3 h. The ends are counted into 3-hour buckets instead of
+// sorted: two ends in one bucket are within 3 h, an empty bucket between two ends puts them further
+// apart, and neighbouring buckets are within 3 h when the earlier's last end and the later's first
+// are. A long history costs two passes, not a sort.
+export function sessionPeriod(matches: readonly { startedAt: number; endedAt: number }[], now = Date.now()): Period {
+  const buckets = new Map<number, { first: number; last: number }>();
+  let newest = -Infinity;
+  for (const m of matches) {
+    const end = m.endedAt;
+    if (!(end > 0)) continue;
+    if (end === Infinity) return sortedSessionPeriod(matches);
+    const k = Math.floor(end / SESSION_GAP_MS);
+    const b = buckets.get(k);
+    if (!b) buckets.set(k, { first: end, last: end });
+    else if (end < b.first) b.first = end;
+    else if (end > b.last) b.last = end;
+    if (end > newest) newest = end;
+  }
+  if (newest === -Infinity) return { from: now, to: now };
+  let k = Math.floor(newest / SESSION_GAP_MS);
+  for (;;) {
+    const before = buckets.get(k - 1);
+    if (!before || buckets.get(k)!.first - before.last > SESSION_GAP_MS) break;
+    k -= 1;
+  }
+  const from = buckets.get(k)!.first;
+  // Of equal ends the first in list order starts the session, as a stable sort puts it first.
+  const start = matches.find((m) => m.endedAt === from)!;
+  return { from: start.startedAt > 0 ? start.startedAt : start.endedAt, to: newest };
+}
+
+// The same by sorting the ended matches, for ends no bucket holds.
+function sortedSessionPeriod(matches: readonly { startedAt: number; endedAt: number }[]): Period {
   const sorted = matches.filter((m) => m.endedAt > 0).sort((a, b) => a.endedAt - b.endedAt);
-  if (sorted.length === 0) return { from: now, to: now };
   let first = sorted.length - 1;
   while (first > 0 && sorted[first].endedAt - sorted[first - 1].endedAt <= SESSION_GAP_MS) first -= 1;
   const start = sorted[first];
@@ -29,9 +60,25 @@ export function sessionPeriod(matches: readonly TrackedMatch[], now = Date.now()
 // before now (then a block of last week would pass for today's); matches that end after now (a clock
 // set back) are not part of it. Empty is a period at now that holds no match.
 export function currentSession(matches: readonly TrackedMatch[], now = Date.now()): Period {
-  const past = matches.filter((m) => m.endedAt <= now);
-  const period = sessionPeriod(past, now);
+  const known = sessionOf(matches);
+  // With every match ended by now the session is the list's own, the same at any time.
+  const period = known.period !== null && known.newest <= now ? known.period : sessionPeriod(matches.filter((m) => m.endedAt <= now), now);
   return now - period.to > SESSION_GAP_MS ? { from: now, to: now } : period;
+}
+
+// The newest end of a list and its session (null without an ended match), found once per list: a
+// deck card's menu asks on every draw, over the whole history.
+const sessions = new WeakMap<readonly TrackedMatch[], { newest: number; period: Period | null }>();
+
+function sessionOf(matches: readonly TrackedMatch[]): { newest: number; period: Period | null } {
+  let known = sessions.get(matches);
+  if (!known) {
+    let newest = -Infinity;
+    for (const m of matches) if (m.endedAt > newest) newest = m.endedAt;
+    known = { newest, period: newest > 0 ? sessionPeriod(matches) : null };
+    sessions.set(matches, known);
+  }
+  return known;
 }
 
 export interface PeriodDeck {

@@ -1,6 +1,6 @@
 // The rank-up moment of a new match against the matches known before it.
 import { parseRank, rankLabel, scoreLabel } from "./rank";
-import { seasonKey } from "./time";
+import { seasonKey, seasonKeyReader } from "./time";
 import type { TrackedMatch } from "./types";
 
 export interface RankUpMoment {
@@ -10,21 +10,20 @@ export interface RankUpMoment {
   toScore: number;
 }
 
-// Whether two matches were played in the same ranked season: the same season number when both carry
-// one, else the same local month.
-function sameSeason(a: TrackedMatch, b: TrackedMatch): boolean {
-  if (typeof a.seasonOrdinal === "number" && typeof b.seasonOrdinal === "number") return a.seasonOrdinal === b.seasonOrdinal;
-  return seasonKey(a.endedAt) === seasonKey(b.endedAt);
-}
-
 // A moment when the new match's rank is at least half a step above the best rank of the earlier
 // matches of its season; ranks reset each season, so an earlier season's peak never hides a climb.
 export function rankUpFrom(next: TrackedMatch, earlier: readonly TrackedMatch[]): RankUpMoment | null {
   const now = parseRank(next.myRank);
   if (!now) return null;
   let best: number | null = null;
+  // The same ranked season: the same season number when both carry one, else the same local month.
+  // The months are read for a pass over a long history, the new match's once.
+  const read = seasonKeyReader();
+  let month: string | null = null;
   for (const m of earlier) {
-    if (!sameSeason(next, m)) continue;
+    if (typeof next.seasonOrdinal === "number" && typeof m.seasonOrdinal === "number") {
+      if (next.seasonOrdinal !== m.seasonOrdinal) continue;
+    } else if ((month ??= seasonKey(next.endedAt)) !== read(m.endedAt)) continue;
     const r = parseRank(m.myRank);
     if (r && (best === null || r.score > best)) best = r.score;
   }

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { aMatch } from "../testing/matches";
-import { periodSummary, sessionPeriod, todayPeriod, weekLabel } from "./periods";
+import { currentSession, periodSummary, sessionPeriod, todayPeriod, weekLabel } from "./periods";
 import { localDate, localDateTime, relativeTime, seasonKey, seasonKeyReader, seasonLabel } from "./time";
 
 // The two zones furthest apart: a stamp near a UTC month end lies in different local months.
@@ -77,6 +77,54 @@ describe("periods", () => {
     const close = [aMatch({ endedAt: at(13), startedAt: at(12, 50) }), aMatch({ endedAt: at(10), startedAt: 0 })];
     expect(sessionPeriod(close)).toEqual({ from: at(10), to: at(13) });
     expect(sessionPeriod([], 77)).toEqual({ from: 77, to: 77 });
+  });
+
+  // The session as a walk back over the whole list in end order, which `sessionPeriod` answers from
+  // its ends counted into buckets.
+  function wholeWalk(matches: readonly { startedAt: number; endedAt: number }[], now: number) {
+    const sorted = matches.filter((m) => m.endedAt > 0).sort((a, b) => a.endedAt - b.endedAt);
+    if (sorted.length === 0) return { from: now, to: now };
+    let first = sorted.length - 1;
+    while (first > 0 && sorted[first].endedAt - sorted[first - 1].endedAt <= 10_800_000) first -= 1;
+    const start = sorted[first];
+    return { from: start.startedAt > 0 ? start.startedAt : start.endedAt, to: sorted[sorted.length - 1].endedAt };
+  }
+  const hour = 3_600_000;
+  // Ends `gaps` apart (hours, newest first), each match started ten minutes before its end unless told.
+  const spaced = (gaps: number[], startOf = (i: number) => i * 7) => {
+    let end = at(23);
+    return gaps.map((gap, i) => {
+      end -= gap * hour;
+      return { matchId: `m${i}`, endedAt: end, startedAt: startOf(i) === 0 ? 0 : end - 600_000 - startOf(i) };
+    });
+  };
+  it.each([
+    ["one match", spaced([0])],
+    ["a session in the last day", spaced([0, 1, 2, 0.5, 5, 1])],
+    ["a session longer than the first look back", spaced(Array.from({ length: 40 }, () => 2.9))],
+    ["a session reaching the look's edge, then a gap", spaced([...Array.from({ length: 8 }, () => 3), 3.01, 1])],
+    ["a gap of exactly three hours", spaced([0, 3, 3, 3.0001])],
+    ["one gap in a year of close play", spaced([0, 4, ...Array.from({ length: 3000 }, () => 2.9)])],
+    ["equal ends, the first in list order starting the session", spaced([0, 0, 0, 5], (i) => (i === 1 ? 0 : i * 60_000))],
+    ["ends out of list order, unended matches", [...spaced([0, 2, 1, 4]).reverse(), { matchId: "x", endedAt: 0, startedAt: at(1) }, { matchId: "y", endedAt: Number.NaN, startedAt: 5 }]],
+    ["nothing ended", [{ matchId: "x", endedAt: 0, startedAt: at(1) }]],
+    ["an end at infinity", [...spaced([0, 1]), { matchId: "z", endedAt: Infinity, startedAt: at(2) }]],
+    ["ends on bucket edges", [0, 1, 2, 3, 4, 6.5, 7].map((h, i) => ({ matchId: `e${i}`, endedAt: Date.UTC(2026, 5, 10, 23) - h * hour, startedAt: 1 + i }))],
+  ])("finds the session of %s as a walk over the whole list does", (_, list) => {
+    expect(sessionPeriod(list, at(23, 30))).toEqual(wholeWalk(list, at(23, 30)));
+  });
+
+  it("tells the session going on as the list's past matches do, at any time, asked again of the same list", () => {
+    const list = spaced([0, 1, 2, 5, 1]).map((m) => aMatch(m));
+    const newestEnd = list[0].endedAt;
+    // Before the newest end (a clock set back), at it, within three hours after, and long after.
+    for (const now of [newestEnd - 1.5 * hour, newestEnd - 3 * hour, newestEnd, newestEnd + 2 * hour, newestEnd + 4 * hour]) {
+      const period = wholeWalk(list.filter((m) => m.endedAt <= now), now);
+      const expected = now - period.to > 10_800_000 ? { from: now, to: now } : period;
+      expect(currentSession(list, now)).toEqual(expected);
+      expect(currentSession(list, now)).toEqual(expected);
+    }
+    expect(currentSession([], 77)).toEqual({ from: 77, to: 77 });
   });
 
   it("takes the rank change in play order from a newest-first list", () => {

@@ -10,6 +10,7 @@ import type { SliceCreator } from "../store/slice";
 import { cloudHistory } from "./cloudHistory";
 import { failureMessage } from "./errors";
 import { applyMatchChanges, sameRecord } from "./historyChanges";
+import { measured } from "./pageTiming";
 import { rankUpFrom } from "./rankUp";
 import { pairHashOf } from "./slug";
 import { playTrackerCue, type TrackerCue } from "./soundCue";
@@ -131,9 +132,11 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
     // A list that could not be read shows as empty, and is asked for again at the next refresh.
     listMark = read === null ? null : mark;
     const list = read ?? [];
-    const s = get();
-    if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
-    set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+    measured("mlg:tracker-read", () => {
+      const s = get();
+      if (sameStatus(s.trackerStatus, status) && sameMatches(s.trackerLocal, list)) return;
+      set({ trackerStatus: status, trackerLocal: list, trackerMatches: mergeRestored(list, s.restoredMatches) });
+    });
   };
 
   const refreshOnce = async () => {
@@ -147,16 +150,20 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
       // page never stays behind.
       if (change === null || change.reload) return await readWhole();
       listMark = change.revision;
-      const s = get();
-      const local = applyMatchChanges(s.trackerLocal, change) as TrackedMatch[];
-      if (local === s.trackerLocal) return storeStatus(status);
-      set({ trackerStatus: status, trackerLocal: local, trackerMatches: mergeRestored(local, s.restoredMatches) });
+      measured("mlg:tracker-refresh", () => {
+        const s = get();
+        const local = applyMatchChanges(s.trackerLocal, change) as TrackedMatch[];
+        if (local === s.trackerLocal) return storeStatus(status);
+        set({ trackerStatus: status, trackerLocal: local, trackerMatches: mergeRestored(local, s.restoredMatches) });
+      });
     } catch {
       // A refresh that fails leaves what the page shows.
     }
   };
 
-  const onMatch = (match: TrackedMatch, fromBacklog: boolean) => {
+  const onMatch = (match: TrackedMatch, fromBacklog: boolean) => measured("mlg:tracker-match", () => takeMatch(match, fromBacklog));
+
+  const takeMatch = (match: TrackedMatch, fromBacklog: boolean) => {
     const before = get().trackerLocal;
     if (before.some((m) => m.matchId === match.matchId)) return;
     // A match from what the logs already held at start ended long before now (a first start over

@@ -9,7 +9,7 @@ import { standardShareOptions } from "../../share/delivery";
 import { ShareMenu } from "../../share/ShareMenu";
 import { OnboardingCard } from "../health/OnboardingCard";
 import { CountUp } from "../stats/CountUp";
-import { climbModel, seasonSummaries, type ClimbModel } from "./climbModel";
+import { climbFilter, climbModel, climbSeasons, seasonSummaries, type ClimbModel } from "./climbModel";
 import { ClimbPath, DeckClimbList, PreviousSeason, RecentForm } from "./ClimbLists";
 import { FriendsBoard } from "./FriendsBoard";
 import { RankChart } from "./RankChart";
@@ -97,7 +97,10 @@ export default function ClimbPage() {
   }, [focus]);
 
   const summaries = useMemo(() => seasonSummaries(matches), [matches]);
-  const model = useMemo(() => climbModel(matches, chosen, now, summaries), [matches, chosen, now, summaries]);
+  // The clock's tick changes the model only when it changes the filter in force (a new month): a
+  // long history's all-time model is not made again every minute.
+  const filter = climbFilter(chosen, climbSeasons(matches), now);
+  const model = useMemo(() => climbModel(matches, filter, now, summaries), [matches, filter, summaries]);
   const highlighted = hovered ?? pinned;
 
   if (matches.length === 0) {

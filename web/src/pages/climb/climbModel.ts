@@ -365,6 +365,9 @@ function historyOf(matches: readonly TrackedMatch[]): HistoryFacts {
   return facts;
 }
 
+// The seasons of a list with matches, newest first.
+export const climbSeasons = (matches: readonly TrackedMatch[]): string[] => historyOf(matches).seasons;
+
 // The filter in force: the chosen season, else this season when it has matches, else "all".
 export function climbFilter(chosen: string | null, seasons: readonly string[], now: number): ClimbFilter {
   if (chosen !== null && (chosen === "all" || seasons.includes(chosen))) return chosen;
@@ -372,7 +375,9 @@ export function climbFilter(chosen: string | null, seasons: readonly string[], n
   return seasons.includes(current) ? current : "all";
 }
 
-// Everything the page shows for a list (newest first, as the store holds it) and a filter.
+// Everything the page shows for a list (newest first, as the store holds it) and a filter. The clock
+// counts only in telling the filter in force (this season's key): for one list and one filter in
+// force the model is the same at any time.
 export function climbModel(matches: readonly TrackedMatch[], chosen: string | null, now: number, summaries?: readonly SeasonSummary[]): ClimbModel {
   const { allPlayed, allSamples, seasons } = historyOf(matches);
   const filter = climbFilter(chosen, seasons, now);

@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { generatedHistory } from "../../testing/matches";
-import { MatchHistory, WINDOWED_FROM } from "./MatchHistory";
+import { MatchHistory, SLICED_SORT_FROM, WINDOWED_FROM } from "./MatchHistory";
+import { sortMatches } from "./statsModel";
 
 afterEach(() => {
   cleanup();
@@ -42,5 +43,20 @@ describe("a long match history", () => {
     fireEvent.click(screen.getByText(/^Show more/));
     expect(drawn()).toHaveLength(80);
     expect(spacers()).toEqual([]);
+  });
+
+  it("sorts a list this long by opponent a slice at a time, keeping the rows it drew until the order is made", async () => {
+    const list = generatedHistory(SLICED_SORT_FROM + 1500).map((m, i) => ({ ...m, opponentName: `Opp ${(i * 7919) % 6007}` }));
+    render(<MatchHistory matches={list} now={Date.now()} onOpenDeck={() => {}} onOpenArchetype={() => {}} />);
+    const before = drawn();
+    fireEvent.click(screen.getByText("Opponent"));
+    expect(drawn()).toEqual(before);
+    expect(document.querySelector("table")?.getAttribute("aria-busy")).toBe("true");
+    const expected = sortMatches(list, "opponent", "asc").slice(0, 30).map((m) => m.matchId);
+    await waitFor(() => expect(drawn()).toEqual(expected));
+    expect(document.querySelector("table")?.hasAttribute("aria-busy")).toBe(false);
+    // Reversed: the same order backwards, ties still newest first.
+    fireEvent.click(screen.getByText("Opponent"));
+    await waitFor(() => expect(drawn()).toEqual(sortMatches(list, "opponent", "desc").slice(0, 30).map((m) => m.matchId)));
   });
 });

@@ -3,6 +3,7 @@ import { copyText } from "../../decklists/clipboard";
 import { useCopiedFlag } from "../../decklists/useCopiedFlag";
 import { cardFacts } from "../../tracker/cardFacts";
 import { queueLabel } from "../../tracker/queue";
+import { measured } from "../../tracker/pageTiming";
 import { knownGamesScore } from "../../tracker/records";
 import { localDateTime, relativeTime } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
@@ -10,7 +11,7 @@ import { deckKey } from "../../tracker/records";
 import { nextSort, type SortDirection } from "./deckSummaries";
 import { resultClass, resultWord } from "./resultWords";
 import { revealedCards, revealedHeading, revealedImportText } from "./opponentRead";
-import { DEFAULT_MATCH_DIRECTION, sortMatches, type MatchSortKey } from "./statsModel";
+import { DEFAULT_MATCH_DIRECTION, matchSortSteps, sortMatches, type MatchSortKey } from "./statsModel";
 
 export const FIRST_ROWS = 30;
 export const MORE_ROWS = 50;
@@ -20,6 +21,53 @@ const COPIED_MS = 1800;
 export const WINDOWED_FROM = 150;
 const OVERSCAN_ROWS = 40;
 const ROW_PX = 32;
+// A list this long is sorted by text a slice at a time, between which the page answers; until the
+// new order is ready the rows keep the one before.
+export const SLICED_SORT_FROM = 5000;
+const SORT_SLICE_MS = 8;
+
+type MatchSort = { column: MatchSortKey; direction: SortDirection };
+
+// The matches in the chosen order: at once for short lists and for the orders by time and result
+// (numbers counted or packed), in slices for a long list's orders by text.
+function useSortedMatches(matches: readonly TrackedMatch[], sort: MatchSort): { sorted: readonly TrackedMatch[]; pending: boolean } {
+  const sliced = matches.length >= SLICED_SORT_FROM && (sort.column === "opponent" || sort.column === "deck");
+  const atOnce = useMemo(
+    () => (sliced ? null : measured("mlg:match-sort", () => sortMatches(matches, sort.column, sort.direction))),
+    [matches, sort, sliced],
+  );
+  const [made, setMade] = useState<{ matches: readonly TrackedMatch[]; sort: MatchSort; sorted: TrackedMatch[] } | null>(null);
+  useEffect(() => {
+    if (!sliced) return;
+    const steps = matchSortSteps(matches, sort.column, sort.direction);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      const until = performance.now() + SORT_SLICE_MS;
+      const r = measured("mlg:match-sort", () => {
+        let step = steps.next();
+        while (!step.done && performance.now() < until) step = steps.next();
+        return step;
+      });
+      if (r.done) setMade({ matches, sort, sorted: r.value });
+      else timer = setTimeout(slice, 0);
+    };
+    timer = setTimeout(slice, 0);
+    return () => clearTimeout(timer);
+  }, [matches, sort, sliced]);
+  // What was drawn last stands in while a new order is made: the same order of the list before a new
+  // match, or the list's own (newest first) for an order not drawn yet.
+  const shown = useRef<{ sort: MatchSort; sorted: readonly TrackedMatch[] } | null>(null);
+  let sorted: readonly TrackedMatch[];
+  let pending = false;
+  if (atOnce !== null) sorted = atOnce;
+  else if (made && made.matches === matches && made.sort === sort) sorted = made.sorted;
+  else {
+    pending = true;
+    sorted = shown.current && shown.current.sort === sort ? shown.current.sorted : matches;
+  }
+  shown.current = { sort, sorted };
+  return { sorted, pending };
+}
 
 interface RowWindow {
   first: number;
@@ -227,11 +275,11 @@ export function MatchHistory(props: {
   onOpenDeck(key: string): void;
   onOpenArchetype(tag: string): void;
 }) {
-  const [sort, setSort] = useState<{ column: MatchSortKey; direction: SortDirection }>({ column: "when", direction: "desc" });
+  const [sort, setSort] = useState<MatchSort>({ column: "when", direction: "desc" });
   const [limit, setLimit] = useState(FIRST_ROWS);
   const [open, setOpen] = useState<ReadonlySet<string>>(new Set());
   const [warmed, setWarmed] = useState(0);
-  const sorted = useMemo(() => sortMatches(props.matches, sort.column, sort.direction), [props.matches, sort]);
+  const { sorted, pending } = useSortedMatches(props.matches, sort);
   useEffect(() => setLimit(FIRST_ROWS), [props.resetKey, sort]);
   const listed = useMemo(() => sorted.slice(0, limit), [sorted, limit]);
   const body = useRef<HTMLTableSectionElement>(null);
@@ -270,7 +318,7 @@ export function MatchHistory(props: {
   return (
     <section className="panel match-history">
       <h3>Match history</h3>
-      <table className="table">
+      <table className="table" aria-busy={pending || undefined}>
         <thead>
           <tr>
             {HEADERS.map(({ key, label }) => (

@@ -1,14 +1,14 @@
 import { useEffect, useMemo, useState } from "react";
 import { useAppStore } from "../../store";
 import { readDeckRuns } from "../../tracker/localTables";
-import { deckKey } from "../../tracker/records";
+import { measured } from "../../tracker/pageTiming";
 import type { TrackedMatch } from "../../tracker/types";
 import { StatusStrip } from "../health/StatusStrip";
 import { OnboardingCard } from "../health/OnboardingCard";
 import { Arsenal } from "./Arsenal";
 import { DeckCompare } from "./DeckCompare";
 import { DeckList } from "./DeckList";
-import { deckSummaries, runOnlySummary } from "./deckSummaries";
+import { runOnlySummary } from "./deckSummaries";
 import { DeckView } from "./DeckView";
 import { MatchHistory } from "./MatchHistory";
 import {
@@ -31,21 +31,6 @@ const CLOCK_MS = 60_000;
 const PREPARE_AFTER_MS = 0;
 const PREPARE_SLICE_MS = 8;
 const PREPARE_BATCH = 1000;
-const MEASURES_KEPT = 200;
-
-// Runs `work` and leaves its time in the page's performance timeline, where a profile of the page
-// finds it beside the page's other long work.
-function measured<T>(name: string, work: () => T): T {
-  const start = performance.now();
-  const value = work();
-  try {
-    if (performance.getEntriesByName(name, "measure").length >= MEASURES_KEPT) performance.clearMeasures(name);
-    performance.measure(name, { start, end: performance.now() });
-  } catch {
-    // A timeline without measures of a given start still shows the page.
-  }
-  return value;
-}
 
 function usePreparedFolds(matches: readonly TrackedMatch[], runs: ReadonlyMap<string, number>): void {
   useEffect(() => {
@@ -101,11 +86,13 @@ export default function StatsPage() {
   const model = useMemo(() => measured("mlg:stats-model", () => statsModelOf({ matches, runs, timeFilter, queueFilter, now })), [matches, runs, timeFilter, queueFilter, now]);
   usePreparedFolds(matches, runs);
   const pair = useMemo(() => deckComparison(matches, selected, compare), [matches, selected, compare]);
+  // The deck's summary over the whole history is among the model's folded ones: a deck opened from a
+  // long history costs no pass over it.
   const selectedDeck = useMemo(() => {
     if (selected === null) return null;
-    const own = matches.filter((m) => deckKey(m) === selected);
-    return own.length > 0 ? deckSummaries(own, runs)[0] : runs.has(selected) ? runOnlySummary(selected, matches) : null;
-  }, [matches, runs, selected]);
+    const own = model.exportDecks.find((d) => d.key === selected);
+    return own ?? (runs.has(selected) ? runOnlySummary(selected, matches) : null);
+  }, [model.exportDecks, matches, runs, selected]);
 
   const openDeck = (key: string) => {
     setSelected(key);

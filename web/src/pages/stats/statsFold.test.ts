@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { aMatch, generatedHistory } from "../../testing/matches";
+import { deckKey } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
+import { deckSummaries } from "./deckSummaries";
 import { prepareStatsFolds, statsModelOf } from "./statsFold";
 import { statsModel, type StatsModelInput } from "./statsModel";
 
@@ -102,5 +104,13 @@ describe("the folded page model", () => {
     while (prepareStatsFolds(list, runs, 500)) slices += 1;
     expect(slices).toBeGreaterThanOrEqual(2 * Math.floor(3000 / 500) - 1);
     expect(statsModelOf(input(list, { timeFilter: "all" }, true))).toEqual(statsModel(input(list, { timeFilter: "all" }, true)));
+  });
+
+  it("holds each deck's summary over the whole history as the summary of the deck's own matches", () => {
+    const list = history(3000);
+    const { exportDecks } = statsModelOf(input(list, {}, true));
+    const keys = [...new Set(list.map(deckKey))];
+    expect(exportDecks.map((d) => d.key).sort()).toEqual(keys.sort());
+    for (const key of keys) expect(exportDecks.find((d) => d.key === key)).toEqual(deckSummaries(list.filter((m) => deckKey(m) === key), runs)[0]);
   });
 });

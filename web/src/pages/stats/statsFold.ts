@@ -123,6 +123,11 @@ export class StatsFold {
   private readonly decided: TrackedMatch[] = [];
   private ordered = true;
   private sequenceAt: { count: number; value: Sequence } | null = null;
+  // While the decided matches are in end order, what runs along them is carried on as they come: the
+  // rolling-10 trend so far, the wins among the last ten, and the best and worst stretch of ten.
+  private readonly trend: number[] = [];
+  private lastTen = 0;
+  private tens: { best: number; worst: number } | null = null;
   readonly events = new Set<string>();
   readonly decks = new DeckFold();
   private readonly queues = new Map<string, QueueAcc>();
@@ -182,20 +187,44 @@ export class StatsFold {
     if (n > 1 && m.endedAt < this.decided[n - 2].endedAt) this.ordered = false;
   }
 
+  // Carries the trend and the stretches of ten on over the decided matches folded since (while they
+  // are in end order): a fold prepared in slices has them ready when it is asked.
+  advance(): void {
+    if (!this.ordered) return;
+    const played = this.decided;
+    for (let i = this.trend.length; i < played.length; i += 1) {
+      if (played[i].result === "win") this.lastTen += 1;
+      if (i >= RUN && played[i - RUN].result === "win") this.lastTen -= 1;
+      this.trend.push(this.lastTen / Math.min(RUN, i + 1));
+      if (i === RUN - 1) this.tens = { best: this.lastTen, worst: this.lastTen };
+      else if (this.tens) {
+        if (this.lastTen > this.tens.best) this.tens.best = this.lastTen;
+        if (this.lastTen < this.tens.worst) this.tens.worst = this.lastTen;
+      }
+    }
+  }
+
   // The decided matches in play order as the reference orders them (`oldestFirst` of the list's
   // decided matches), with the streak, the rolling-10 trend and the stretches of ten along them.
   private sequence(): Sequence {
     const count = this.decided.length;
     if (this.sequenceAt && this.sequenceAt.count === count) return this.sequenceAt.value;
-    const played = this.ordered ? this.decided : oldestFirst(this.decided.slice().reverse());
-    const trend: number[] = new Array(played.length);
-    let wins = 0;
-    for (let i = 0; i < played.length; i += 1) {
-      if (played[i].result === "win") wins += 1;
-      if (i >= RUN && played[i - RUN].result === "win") wins -= 1;
-      trend[i] = wins / Math.min(RUN, i + 1);
+    let value: Sequence;
+    if (this.ordered) {
+      this.advance();
+      const played = this.decided;
+      value = { played, streak: currentStreak(played), trend: this.trend.slice(), runs: this.tens && { ...this.tens } };
+    } else {
+      const played = oldestFirst(this.decided.slice().reverse());
+      const trend: number[] = new Array(played.length);
+      let wins = 0;
+      for (let i = 0; i < played.length; i += 1) {
+        if (played[i].result === "win") wins += 1;
+        if (i >= RUN && played[i - RUN].result === "win") wins -= 1;
+        trend[i] = wins / Math.min(RUN, i + 1);
+      }
+      value = { played, streak: currentStreak(played), trend, runs: tenMatchRuns(played) };
     }
-    const value = { played, streak: currentStreak(played), trend, runs: tenMatchRuns(played) };
     this.sequenceAt = { count, value };
     return value;
   }
@@ -334,20 +363,30 @@ interface Folding<T> {
   answered?: { next: number; runs: string; value: unknown };
 }
 
-// The seasons of the matches a fresh-run table leaves visible, and how many it hides.
+// The seasons of the matches a fresh-run table leaves visible, how many it hides, and the visible
+// ones in play order.
 class VisibleFold {
   readonly seasons = new Set<string>();
+  readonly shown: TrackedMatch[] = [];
   hidden = 0;
   private last = "";
+  private listed: { count: number; list: TrackedMatch[] } | null = null;
 
-  add(season: string, shown: boolean): void {
+  add(m: TrackedMatch, season: string, shown: boolean): void {
     if (!shown) {
       this.hidden += 1;
       return;
     }
+    this.shown.push(m);
     if (season === this.last) return;
     this.last = season;
     if (season !== "") this.seasons.add(season);
+  }
+
+  // The visible matches in list order (newest first).
+  inListOrder(): TrackedMatch[] {
+    if (this.listed?.count !== this.shown.length) this.listed = { count: this.shown.length, list: this.shown.slice().reverse() };
+    return this.listed.list;
   }
 }
 
@@ -422,6 +461,7 @@ class HistoryFolds {
     const f = this.folding(filter);
     const from = f.next;
     this.catchUp(f, budget);
+    f.fold.advance();
     return budget - (f.next - from);
   }
 
@@ -432,7 +472,7 @@ class HistoryFolds {
       f = { filter: { runs, time: "all", queue: null }, fold: new VisibleFold(), next: 0 };
       this.visible.set(runs, f);
     }
-    for (let i = f.next; i < this.played.length; i += 1) f.fold.add(this.seasons[i], this.takes(f.filter, i));
+    for (let i = f.next; i < this.played.length; i += 1) f.fold.add(this.played[i], this.seasons[i], this.takes(f.filter, i));
     f.next = this.played.length;
     return f.fold;
   }
@@ -537,7 +577,7 @@ export function statsModelOf(input: StatsModelInput): StatsModel {
   const shownVisible = folds.visibleOf(runsFilter);
   const seasons = [...shownVisible.seasons].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
   const time = effectiveTimeFilter(timeFilter, seasons, now);
-  const visible = runsFilter === null ? (matches as TrackedMatch[]) : matches.filter((m) => m.endedAt >= (runs.get(deckKey(m)) ?? 0));
+  const visible = runsFilter === null ? (matches as TrackedMatch[]) : shownVisible.inListOrder();
 
   let shownFold: StatsFold;
   let queues: string[];

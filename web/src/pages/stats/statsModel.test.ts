@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { aMatch } from "../../testing/matches";
+import { aMatch, generatedHistory } from "../../testing/matches";
+import { queueLabel } from "../../tracker/queue";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckSummaries, nextSort, DEFAULT_DECK_DIRECTION, sortDecks } from "./deckSummaries";
 import { signatureCards } from "./signatureCards";
@@ -12,6 +13,7 @@ import {
   insightChips,
   recordPerQueue,
   sortMatches,
+  type MatchSortKey,
   statsModel,
   todayTiles,
   trendPoints,
@@ -182,6 +184,43 @@ describe("sorting", () => {
     ];
     expect(sortMatches(list, key, direction).map((m) => m.matchId)).toEqual(ids);
   });
+
+  // The orders as compare-sorts put them, which `sortMatches` answers by counting and packed numbers.
+  function comparedSort(list: readonly TrackedMatch[], key: MatchSortKey, direction: "asc" | "desc"): TrackedMatch[] {
+    const sign = direction === "asc" ? 1 : -1;
+    const collator = new Intl.Collator(undefined, { sensitivity: "accent" });
+    const byEnd = (a: TrackedMatch, b: TrackedMatch) => b.endedAt - a.endedAt;
+    const results = ["win", "draw", "loss"];
+    const place = (m: TrackedMatch) => (results.includes(m.result) ? results.indexOf(m.result) : 3);
+    if (key === "when") return [...list].sort((a, b) => sign * (a.endedAt - b.endedAt));
+    if (key === "result") return [...list].sort((a, b) => sign * (place(a) - place(b)) || byEnd(a, b));
+    // Texts the collator holds equal keep apart, in the order they first appear.
+    const ranks = (texts: string[]) => new Map([...new Set(texts)].sort(collator.compare).map((t, i) => [t, i]));
+    const opponents = ranks(list.map((m) => m.opponentName ?? ""));
+    if (key === "opponent") return [...list].sort((a, b) => sign * (opponents.get(a.opponentName ?? "")! - opponents.get(b.opponentName ?? "")!) || byEnd(a, b));
+    const decks = ranks(list.map((m) => m.deckName ?? ""));
+    const queues = ranks(list.map((m) => queueLabel(m.eventId)));
+    const deckThenQueue = (a: TrackedMatch, b: TrackedMatch) =>
+      decks.get(a.deckName ?? "")! - decks.get(b.deckName ?? "")! || queues.get(queueLabel(a.eventId))! - queues.get(queueLabel(b.eventId))!;
+    return [...list].sort((a, b) => sign * deckThenQueue(a, b) || byEnd(a, b));
+  }
+  const long = generatedHistory(3000);
+  const histories: [string, TrackedMatch[]][] = [
+    ["newest first in end order", long],
+    ["ends out of list order, equal ends", long.map((m, i) => ({ ...m, endedAt: m.endedAt - ((i * 7919) % 5) * 3_600_000 - (i % 3 === 0 ? 0 : 1) }))],
+    ["oldest first, names that differ by case and accent only", long.slice(0, 800).reverse().map((m, i) => ({ ...m, opponentName: ["eve", "Eve", "ève", "EVE", undefined][i % 5] }))],
+    // More distinct names than one sorted run holds, so that runs are merged, some equal but for case.
+    ["thousands of distinct names", generatedHistory(9500).map((m, i) => ({ ...m, opponentName: `${i % 7 === 0 ? "x" : "X"}${(i * 7919) % 9001}`, deckName: `D${i % 5000}` }))],
+    ["ends too far apart to pack", [aMatch({ matchId: "a", endedAt: 0 }), aMatch({ matchId: "b", endedAt: 2 ** 52 }), aMatch({ matchId: "c", endedAt: 0 })]],
+    ["one match", [aMatch({})]],
+    ["nothing", []],
+  ];
+  it.each(histories.flatMap(([name, list]) => (["result", "opponent", "deck", "when"] as const).flatMap((key) => (["asc", "desc"] as const).map((d) => [name, key, d, list] as const))))(
+    "orders %s by %s %s as a compare-sort does",
+    (_, key, direction, list) => {
+      expect(sortMatches(list, key, direction).map((m) => m.matchId)).toEqual(comparedSort(list, key, direction).map((m) => m.matchId));
+    },
+  );
 });
 
 describe("comparison and cards", () => {

@@ -325,21 +325,131 @@ const RESULT_ORDER = new Map([
 
 const matchCollator = new Intl.Collator(undefined, { sensitivity: "accent" });
 
+// The work between two steps of a sort made a slice at a time: a few milliseconds on a long history.
+const SORT_STEP = 4096;
+
+// Runs the steps of a sort to its end and answers the order.
+function finished<T>(steps: Generator<void, T>): T {
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+  }
+}
+
+// `items.slice().sort(compare)` in steps: runs of SORT_STEP sorted, then merged in pairs (the earlier
+// run's item first on ties, so the order is as stable as the sort's); a step after each piece.
+function* stableSortSteps<T>(items: readonly T[], compare: (a: T, b: T) => number): Generator<void, T[]> {
+  const n = items.length;
+  let from = items.slice();
+  for (let lo = 0; lo < n; lo += SORT_STEP) {
+    const run = from.slice(lo, lo + SORT_STEP).sort(compare);
+    for (let j = 0; j < run.length; j += 1) from[lo + j] = run[j];
+    yield;
+  }
+  let to: T[] = new Array(n);
+  for (let width = SORT_STEP; width < n; width *= 2) {
+    let merged = 0;
+    for (let lo = 0; lo < n; lo += 2 * width) {
+      const mid = Math.min(lo + width, n);
+      const hi = Math.min(lo + 2 * width, n);
+      let i = lo;
+      let j = mid;
+      let k = lo;
+      while (i < mid && j < hi) {
+        to[k++] = compare(from[j], from[i]) < 0 ? from[j++] : from[i++];
+        if (++merged % SORT_STEP === 0) yield;
+      }
+      while (i < mid) to[k++] = from[i++];
+      while (j < hi) to[k++] = from[j++];
+    }
+    [from, to] = [to, from];
+    yield;
+  }
+  return from;
+}
+
 // Positions of texts in locale order, so that a long list sorts by small numbers.
-function collationRanks(texts: Iterable<string>): Map<string, number> {
-  const distinct = [...new Set(texts)].sort(matchCollator.compare);
-  return new Map(distinct.map((t, i) => [t, i]));
+function* collationRankSteps(texts: readonly string[]): Generator<void, Map<string, number>> {
+  const distinct = new Set<string>();
+  for (let i = 0; i < texts.length; i += 1) {
+    distinct.add(texts[i]);
+    if ((i + 1) % SORT_STEP === 0) yield;
+  }
+  const ordered = yield* stableSortSteps([...distinct], matchCollator.compare);
+  const ranks = new Map<string, number>();
+  for (let i = 0; i < ordered.length; i += 1) {
+    ranks.set(ordered[i], i);
+    if ((i + 1) % SORT_STEP === 0) yield;
+  }
+  return ranks;
+}
+
+// The positions of a list's matches by end time (`sign` -1: newest first, 1: oldest first), equal ends
+// in list order; null when the end times are not whole numbers that pack with a position into one
+// exact double. Kept per list: the match history's sorts start from it.
+const endOrders = new WeakMap<readonly TrackedMatch[], Map<number, Uint32Array | null>>();
+
+function endOrderOf(matches: readonly TrackedMatch[], sign: number): Uint32Array | null {
+  let known = endOrders.get(matches);
+  if (!known) endOrders.set(matches, (known = new Map()));
+  if (known.has(sign)) return known.get(sign)!;
+  const n = matches.length;
+  let newest = -Infinity;
+  let oldest = Infinity;
+  let whole = true;
+  for (const m of matches) {
+    if (!Number.isSafeInteger(m.endedAt)) whole = false;
+    if (m.endedAt > newest) newest = m.endedAt;
+    if (m.endedAt < oldest) oldest = m.endedAt;
+  }
+  let order: Uint32Array | null = null;
+  if (n === 0 || (whole && (newest - oldest + 1) * n <= Number.MAX_SAFE_INTEGER)) {
+    // One number per match, its end's distance from the first end times n, plus its position: a
+    // native numeric sort, with no compare calls.
+    const packed = new Float64Array(n);
+    for (let i = 0; i < n; i += 1) packed[i] = (sign < 0 ? newest - matches[i].endedAt : matches[i].endedAt - oldest) * n + i;
+    packed.sort();
+    order = new Uint32Array(n);
+    for (let i = 0; i < n; i += 1) order[i] = packed[i] % n;
+  }
+  known.set(sign, order);
+  return order;
 }
 
 // The matches ordered by a number per match (`sign` 1 for ascending), ties by end time, newest first,
 // and then in list order. The numbers are read once per match: a long history sorts by array reads.
-function sortByNumber(matches: readonly TrackedMatch[], numberOf: (m: TrackedMatch) => number, sign: number): TrackedMatch[] {
+// Small whole numbers (ranks and result places) are counted into place over the list's end order,
+// which keeps those ties in order with no compare at all.
+function* sortByNumberSteps(matches: readonly TrackedMatch[], numberOf: (m: TrackedMatch) => number, sign: number): Generator<void, TrackedMatch[]> {
   const n = matches.length;
   const keys = new Float64Array(n);
+  let highest = 0;
+  let small = true;
+  for (let i = 0; i < n; i += 1) {
+    const k = numberOf(matches[i]);
+    keys[i] = k;
+    if (!(Number.isInteger(k) && k >= 0 && k <= 4 * n + 16)) small = false;
+    else if (k > highest) highest = k;
+    if ((i + 1) % SORT_STEP === 0) yield;
+  }
+  const byEnd = small ? endOrderOf(matches, -1) : null;
+  if (byEnd !== null) {
+    yield;
+    const starts = new Uint32Array(highest + 2);
+    const slot = (i: number) => (sign > 0 ? keys[i] : highest - keys[i]);
+    for (let i = 0; i < n; i += 1) starts[slot(i) + 1] += 1;
+    for (let k = 1; k < starts.length; k += 1) starts[k] += starts[k - 1];
+    const out: TrackedMatch[] = new Array(n);
+    for (let at = 0; at < n; at += 1) {
+      const i = byEnd[at];
+      out[starts[slot(i)]++] = matches[i];
+      if ((at + 1) % SORT_STEP === 0) yield;
+    }
+    return out;
+  }
   const ends = new Float64Array(n);
   const order = new Uint32Array(n);
   for (let i = 0; i < n; i += 1) {
-    keys[i] = numberOf(matches[i]);
     ends[i] = matches[i].endedAt;
     order[i] = i;
   }
@@ -353,19 +463,30 @@ export function sortMatches(matches: readonly TrackedMatch[], key: MatchSortKey,
   if (key === "when") {
     // Histories come newest first: then the newest-first order is the list as it is.
     if (direction === "desc" && isNewestFirst(matches)) return matches.slice();
+    const byEnd = endOrderOf(matches, sign);
+    if (byEnd !== null) return Array.from(byEnd, (i) => matches[i]);
     return [...matches].sort((a, b) => sign * (a.endedAt - b.endedAt));
   }
-  if (key === "result") return sortByNumber(matches, (m) => RESULT_ORDER.get(m.result) ?? 3, sign);
+  return finished(matchSortSteps(matches, key, direction));
+}
+
+// The sorts by text (opponent, deck) in steps of a few milliseconds each, which a page with a long
+// history runs a slice at a time; the others, which count and pack numbers, in one step. Run to the
+// end they answer what `sortMatches` answers.
+export function* matchSortSteps(matches: readonly TrackedMatch[], key: MatchSortKey, direction: "asc" | "desc"): Generator<void, TrackedMatch[]> {
+  const sign = direction === "asc" ? 1 : -1;
+  if (key === "when") return sortMatches(matches, key, direction);
+  if (key === "result") return yield* sortByNumberSteps(matches, (m) => RESULT_ORDER.get(m.result) ?? 3, sign);
   if (key === "opponent") {
     const name = (m: TrackedMatch) => m.opponentName ?? "";
-    const ranks = collationRanks(matches.map(name));
-    return sortByNumber(matches, (m) => ranks.get(name(m))!, sign);
+    const ranks = yield* collationRankSteps(matches.map(name));
+    return yield* sortByNumberSteps(matches, (m) => ranks.get(name(m))!, sign);
   }
   // By deck name, then by queue: one number per match keeps both orders.
   const deck = (m: TrackedMatch) => m.deckName ?? "";
-  const ranks = collationRanks(matches.map(deck));
-  const queues = collationRanks(matches.map((m) => queueLabel(m.eventId)));
-  return sortByNumber(matches, (m) => ranks.get(deck(m))! * queues.size + queues.get(queueLabel(m.eventId))!, sign);
+  const ranks = yield* collationRankSteps(matches.map(deck));
+  const queues = yield* collationRankSteps(matches.map((m) => queueLabel(m.eventId)));
+  return yield* sortByNumberSteps(matches, (m) => ranks.get(deck(m))! * queues.size + queues.get(queueLabel(m.eventId))!, sign);
 }
 
 export interface ComparedDeck {
