@@ -80,10 +80,15 @@ const cpuSince = (before) => {
   return { program: now.program - before.program, main: now.main - before.main, companions: now.companions - before.companions };
 };
 
+// A window that goes away while it is looked at (the season recap's alert at a start) is passed over.
 async function windowWithHash(session, test) {
   for (const handle of await session.windowHandles()) {
-    await session.switchToWindow(handle);
-    if (test(String(await session.execute('return location.hash')))) return handle;
+    try {
+      await session.switchToWindow(handle);
+      if (test(String(await session.execute('return location.hash')))) return handle;
+    } catch {
+      // closed meanwhile
+    }
   }
   return null;
 }
