@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tracker/game_facts.h"
+#include "tracker/game_state_view.h"
 #include "tracker/payload_json.h"
 
 namespace tracker {
@@ -96,7 +97,8 @@ class PayloadReader {
   size_t capacity_ = 0;
 };
 
-LogParser::LogParser(platform::Clock& clock) : clock_(&clock), reader_(std::make_unique<PayloadReader>()) {}
+LogParser::LogParser(platform::Clock& clock)
+    : clock_(&clock), reader_(std::make_unique<PayloadReader>()), game_state_(std::make_unique<GameStateView>()) {}
 
 LogParser::~LogParser() = default;
 
@@ -289,12 +291,14 @@ void LogParser::rules_engine(std::string_view text) {
       parse_once()) {
     std::optional<uint32_t> library_before = deck_tracker.library_size;
     bool changed = false;
+    GameStateView& view = *game_state_;
     auto process = [&](const simdjson::dom::element& game_state) {
-      changed |= deck_tracker.apply_game_state(game_state, seat);
+      read_game_state(game_state, view);
+      changed |= deck_tracker.apply_game_state(view, seat);
       if (!match) return;
-      changed |= note_turn_number(*match, game_state);
-      changed |= note_opponent_cards(deck_tracker, *match, game_state, seat);
-      changed |= note_first_land(deck_tracker.zone_types, *match, game_state, seat);
+      changed |= note_turn_number(*match, view);
+      changed |= note_opponent_cards(deck_tracker, *match, view, seat, &opponent_recount_);
+      changed |= note_first_land(deck_tracker.zone_types, *match, view, seat);
     };
     if (auto messages = payload::as_list(payload::path(*value, {"greToClientEvent", "greToClientMessages"}))) {
       for (payload::element message : *messages) {

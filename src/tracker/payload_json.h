@@ -16,6 +16,13 @@ namespace tracker::payload {
 
 using simdjson::dom::element;
 
+// Whether `text` is `literal`. Keys and type names are compared millions of times in a backfill; with the
+// length known at compile time the comparison is a few loads, not a library call.
+template <size_t N>
+inline bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 // The member `key` of `value` when `value` is an object holding it.
 inline std::optional<element> member(const element& value, std::string_view key) {
   simdjson::dom::object object;
