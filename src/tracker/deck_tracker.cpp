@@ -78,7 +78,7 @@ bool DeckTracker::apply_game_state(const GameStateView& message, uint32_t local_
     for (const ZoneView& zone : message.zones) {
       if (zone.type) {
         std::string& stored_type = zone_types[zone.zone_id];
-        if (stored_type != *zone.type) {
+        if (!payload::same_text(stored_type, *zone.type)) {
           stored_type.assign(*zone.type);
           layout_changed = true;
         }

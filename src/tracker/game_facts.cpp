@@ -164,7 +164,7 @@ bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, Pend
 }
 
 std::optional<uint32_t> find_turn1_active_player(std::string_view text) {
-  constexpr std::string_view kTurnInfo = "\"turnInfo\"";
+  constexpr Needle kTurnInfo{"\"turnInfo\""};
   // Every rules-engine payload is scanned: the buffer keeps its memory between them.
   thread_local std::string compact;
   size_t from = 0;

@@ -146,29 +146,47 @@ bool read_card(const simdjson::dom::element& item, CardView& card) {
   if (!fields) return false;
   Seen seen;
   bool is_card = false;
+  // Sorted by key length first: most fields of a game object are none of these, and their length
+  // alone tells.
   for (key_value_pair field : *fields) {
-    std::string_view key = field.key;
-    if (payload::is(key, "type")) {
-      if (seen.first(0)) {
-        auto type = payload::as_text(field.value);
-        is_card = type && payload::is(*type, "GameObjectType_Card");
-      }
-    } else if (payload::is(key, "ownerSeatId")) {
-      if (seen.first(1)) card.owner = payload::as_u32(field.value);
-    } else if (payload::is(key, "instanceId")) {
-      if (seen.first(2)) card.instance = payload::as_u32(field.value);
-    } else if (payload::is(key, "grpId")) {
-      if (seen.first(3)) card.grp = payload::as_u32(field.value);
-    } else if (payload::is(key, "zoneId")) {
-      if (seen.first(4)) card.zone_id = payload::as_u32(field.value);
-    } else if (payload::is(key, "superTypes")) {
-      if (seen.first(5)) card.basic = payload::list_holds_text(field.value, "SuperType_Basic");
-    } else if (payload::is(key, "cardTypes")) {
-      if (seen.first(6)) card.land_card_type = payload::list_holds_text(field.value, "CardType_Land");
-    } else if (payload::is(key, "types")) {
-      if (seen.first(7)) card.land_type = holds_land_type(field.value);
-    } else if (payload::is(key, "subtypes")) {
-      if (seen.first(8)) card.subtypes = as_array(field.value);
+    const std::string_view key = field.key;
+    switch (key.size()) {
+      case 4:
+        if (payload::is(key, "type") && seen.first(0)) {
+          auto type = payload::as_text(field.value);
+          is_card = type && payload::is(*type, "GameObjectType_Card");
+        }
+        break;
+      case 5:
+        if (payload::is(key, "grpId")) {
+          if (seen.first(3)) card.grp = payload::as_u32(field.value);
+        } else if (payload::is(key, "types")) {
+          if (seen.first(7)) card.land_type = holds_land_type(field.value);
+        }
+        break;
+      case 6:
+        if (payload::is(key, "zoneId") && seen.first(4)) card.zone_id = payload::as_u32(field.value);
+        break;
+      case 8:
+        if (payload::is(key, "subtypes") && seen.first(8)) card.subtypes = as_array(field.value);
+        break;
+      case 9:
+        if (payload::is(key, "cardTypes") && seen.first(6)) {
+          card.land_card_type = payload::list_holds_text(field.value, "CardType_Land");
+        }
+        break;
+      case 10:
+        if (payload::is(key, "instanceId")) {
+          if (seen.first(2)) card.instance = payload::as_u32(field.value);
+        } else if (payload::is(key, "superTypes")) {
+          if (seen.first(5)) card.basic = payload::list_holds_text(field.value, "SuperType_Basic");
+        }
+        break;
+      case 11:
+        if (payload::is(key, "ownerSeatId") && seen.first(1)) card.owner = payload::as_u32(field.value);
+        break;
+      default:
+        break;
     }
   }
   return is_card;

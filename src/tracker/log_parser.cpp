@@ -22,20 +22,20 @@ constexpr uint64_t kTicksAtUnixEpoch = 621'355'968'000'000'000ULL;
 constexpr uint64_t kTicksPerMs = 10'000;
 constexpr uint64_t kSmallestTickValue = 1'000'000'000'000'000ULL;  // 10^15: below it, Unix ms
 
-constexpr std::string_view kDetailedLogs = "DETAILED LOGS: ";
-constexpr std::string_view kLoggerTag = "[UnityCrossThreadLogger]";
-constexpr std::string_view kMatchTo = "Match to ";
+constexpr Needle kDetailedLogs{"DETAILED LOGS: "};
+constexpr Needle kLoggerTag{"[UnityCrossThreadLogger]"};
+constexpr Needle kMatchTo{"Match to "};
 
-constexpr std::string_view kRoomStateMarker = "\"matchGameRoomStateChangedEvent\"";
-constexpr std::string_view kAuthMarker = "\"authenticateResponse\"";
-constexpr std::string_view kRulesEngineMarker = "\"greToClientEvent\"";
-constexpr std::string_view kCourseMarker = "\"CourseDeckSummary\"";
-constexpr std::string_view kRankMarker = "\"constructedClass\"";
-constexpr std::string_view kDeckMessageMarker = "\"deckMessage\"";
-constexpr std::string_view kGameStateMarker = "\"gameStateMessage\"";
-constexpr std::string_view kGameObjectsMarker = "\"gameObjects\"";
-constexpr std::string_view kTurnInfoMarker = "\"turnInfo\"";
-constexpr std::string_view kLibraryText = "ZoneType_Library";
+constexpr Needle kRoomStateMarker{"\"matchGameRoomStateChangedEvent\""};
+constexpr Needle kAuthMarker{"\"authenticateResponse\""};
+constexpr Needle kRulesEngineMarker{"\"greToClientEvent\""};
+constexpr Needle kCourseMarker{"\"CourseDeckSummary\""};
+constexpr Needle kRankMarker{"\"constructedClass\""};
+constexpr Needle kDeckMessageMarker{"\"deckMessage\""};
+constexpr Needle kGameStateMarker{"\"gameStateMessage\""};
+constexpr Needle kGameObjectsMarker{"\"gameObjects\""};
+constexpr Needle kTurnInfoMarker{"\"turnInfo\""};
+constexpr Needle kLibraryText{"ZoneType_Library"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
