@@ -1,6 +1,7 @@
 #include "tracker/deck_tracker.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 #include "tracker/game_state_view.h"
@@ -84,16 +85,18 @@ bool DeckTracker::apply_game_state(const GameStateView& message, uint32_t local_
         }
       }
       if (zone.has_ids) {
-        auto listed = message.ids.begin() + static_cast<std::ptrdiff_t>(zone.ids_begin);
-        scratch_ids_.assign(listed, listed + static_cast<std::ptrdiff_t>(zone.ids_count));
-        // The game lists most zones in order already.
-        if (!std::is_sorted(scratch_ids_.begin(), scratch_ids_.end())) {
+        // Kept ascending and without repeats; the game lists most zones that way already.
+        const uint32_t* listed = message.ids.data() + zone.ids_begin;
+        std::span<const uint32_t> ids(listed, zone.ids_count);
+        if (!zone.ascending) {
+          scratch_ids_.assign(listed, listed + zone.ids_count);
           std::sort(scratch_ids_.begin(), scratch_ids_.end());
+          scratch_ids_.erase(std::unique(scratch_ids_.begin(), scratch_ids_.end()), scratch_ids_.end());
+          ids = scratch_ids_;
         }
-        scratch_ids_.erase(std::unique(scratch_ids_.begin(), scratch_ids_.end()), scratch_ids_.end());
         auto [stored, added] = zone_instances.try_emplace(zone.zone_id);
-        if (added || stored->second != scratch_ids_) {
-          stored->second.assign(scratch_ids_.begin(), scratch_ids_.end());
+        if (added || !std::equal(stored->second.begin(), stored->second.end(), ids.begin(), ids.end())) {
+          stored->second.assign(ids.begin(), ids.end());
           layout_changed = true;
         }
       }

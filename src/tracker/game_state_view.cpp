@@ -111,7 +111,10 @@ void read_zone(const payload::element& zone, GameStateView& view) {
     out.has_ids = true;
     for (payload::element id : *list) {
       ++out.listed;
-      if (auto usable = payload::as_u32(id)) view.ids.push_back(*usable);
+      auto usable = payload::as_u32(id);
+      if (!usable) continue;
+      if (view.ids.size() > out.ids_begin && view.ids.back() >= *usable) out.ascending = false;
+      view.ids.push_back(*usable);
     }
   }
   out.ids_count = view.ids.size() - out.ids_begin;

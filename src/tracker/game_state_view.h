@@ -25,6 +25,7 @@ struct ZoneView {
   // The usable ids of that list, in list order: `GameStateView::ids` from `ids_begin`, `ids_count` of them.
   size_t ids_begin = 0;
   size_t ids_count = 0;
+  bool ascending = true;  // the usable ids are strictly ascending (as the game lists most zones)
 };
 
 // One entry of the message's `gameObjects` list whose `type` is "GameObjectType_Card".
