@@ -285,8 +285,10 @@ void LogParser::rules_engine(std::string_view text) {
     }
   }
 
+  // Any of the three markers will do; the game writes the turn info near the start of a game state and
+  // the card objects near its end, so the turn info is looked for first.
   if (seat_known && has_game_state &&
-      (payload::contains(text, kGameObjectsMarker) || payload::contains(text, kTurnInfoMarker) ||
+      (payload::contains(text, kTurnInfoMarker) || payload::contains(text, kGameObjectsMarker) ||
        payload::contains(text, kLibraryText)) &&
       parse_once()) {
     std::optional<uint32_t> library_before = deck_tracker.library_size;
