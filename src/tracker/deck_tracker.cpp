@@ -1,8 +1,10 @@
 #include "tracker/deck_tracker.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
+#include "tracker/game_state_view.h"
 #include "tracker/payload_json.h"
 
 namespace tracker {
@@ -12,14 +14,15 @@ namespace {
 constexpr int kMaxAliasSteps = 64;
 
 bool is_library_zone(std::string_view type) {
-  return type == "ZoneType_Library" || type == "ZoneType_Top";
+  return payload::is(type, "ZoneType_Library") || payload::is(type, "ZoneType_Top");
 }
 
 // Zones where a card of the local player has left the library.
 bool is_seen_zone(std::string_view type) {
-  return type == "ZoneType_Hand" || type == "ZoneType_Exile" || type == "ZoneType_Stack" ||
-         type == "ZoneType_Command" || type == "ZoneType_Revealed" || type == "ZoneType_Graveyard" ||
-         type == "ZoneType_Sideboard" || type == "ZoneType_Battlefield";
+  return payload::is(type, "ZoneType_Hand") || payload::is(type, "ZoneType_Exile") ||
+         payload::is(type, "ZoneType_Stack") || payload::is(type, "ZoneType_Command") ||
+         payload::is(type, "ZoneType_Revealed") || payload::is(type, "ZoneType_Graveyard") ||
+         payload::is(type, "ZoneType_Sideboard") || payload::is(type, "ZoneType_Battlefield");
 }
 
 std::vector<LiveCardCount> sorted_rows(std::vector<LiveCardCount> rows) {
@@ -30,48 +33,11 @@ std::vector<LiveCardCount> sorted_rows(std::vector<LiveCardCount> rows) {
   return rows;
 }
 
-// Answers whether an alias was added or changed.
-bool read_aliases(const payload::element& message, std::unordered_map<uint32_t, uint32_t>& aliases) {
-  bool changed = false;
-  auto annotations = payload::as_list(payload::member(message, "annotations"));
-  if (!annotations) return false;
-  for (payload::element annotation : *annotations) {
-    if (!payload::list_holds_text(payload::member(annotation, "type"), "AnnotationType_ObjectIdChanged")) {
-      continue;
-    }
-    auto details = payload::as_list(payload::member(annotation, "details"));
-    if (!details) continue;
-    std::optional<uint32_t> old_id;
-    std::optional<uint32_t> new_id;
-    for (payload::element detail : *details) {
-      auto key = payload::as_text(payload::member(detail, "key"));
-      if (!key) continue;
-      std::optional<uint32_t> value;
-      if (auto values = payload::as_list(payload::member(detail, "valueInt32"))) {
-        for (payload::element first : *values) {
-          value = payload::as_u32(first);
-          break;
-        }
-      }
-      if (*key == "orig_id") old_id = value;
-      if (*key == "new_id") new_id = value;
-    }
-    if (old_id && new_id && *old_id != *new_id) {
-      auto [alias, added] = aliases.try_emplace(*new_id, *old_id);
-      if (!added && alias->second != *old_id) {
-        alias->second = *old_id;
-        added = true;
-      }
-      changed |= added;
-    }
-  }
-  return changed;
-}
-
 }  // namespace
 
 void DeckTracker::clear() {
   counts_stale_ = true;
+  ++layout_revision_;
   library_size.reset();
   remaining.clear();
   deck_counts.clear();
@@ -90,59 +56,65 @@ void DeckTracker::load_deck(const std::vector<uint32_t>& deck) {
 }
 
 bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32_t local_seat) {
+  GameStateView view;
+  read_game_state(message, view);
+  return apply_game_state(view, local_seat);
+}
+
+bool DeckTracker::apply_game_state(const GameStateView& message, uint32_t local_seat) {
   // The recount below is a function of the aliases, zones and card objects alone, and most game states
   // repeat what the last one said about them: it runs only when one of them changed.
-  if (read_aliases(message, aliases)) counts_stale_ = true;
+  bool layout_changed = false;
+  for (const auto& [old_id, new_id] : message.replaced_ids) {
+    auto [alias, added] = aliases.try_emplace(new_id, old_id);
+    if (!added && alias->second != old_id) {
+      alias->second = old_id;
+      added = true;
+    }
+    if (added) layout_changed = true;
+  }
 
-  if (auto zones = payload::as_list(payload::member(message, "zones"))) {
+  if (message.has_zones) {
     std::optional<uint32_t> noted;
-    for (payload::element zone : *zones) {
-      auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
-      if (!zone_id) continue;
-      auto type = payload::as_text(payload::member(zone, "type"));
-      if (type) {
-        std::string& stored_type = zone_types[*zone_id];
-        if (stored_type != *type) {
-          stored_type.assign(*type);
-          counts_stale_ = true;
+    for (const ZoneView& zone : message.zones) {
+      if (zone.type) {
+        std::string& stored_type = zone_types[zone.zone_id];
+        if (!payload::same_text(stored_type, *zone.type)) {
+          stored_type.assign(*zone.type);
+          layout_changed = true;
         }
       }
-      auto ids = payload::as_list(payload::member(zone, "objectInstanceIds"));
-      if (ids) {
-        scratch_ids_.clear();
-        for (payload::element id : *ids) {
-          if (auto usable = payload::as_u32(id)) scratch_ids_.push_back(*usable);
-        }
-        // The game lists most zones in order already.
-        if (!std::is_sorted(scratch_ids_.begin(), scratch_ids_.end())) {
+      if (zone.has_ids) {
+        // Kept ascending and without repeats; the game lists most zones that way already.
+        const uint32_t* listed = message.ids.data() + zone.ids_begin;
+        std::span<const uint32_t> ids(listed, zone.ids_count);
+        if (!zone.ascending) {
+          scratch_ids_.assign(listed, listed + zone.ids_count);
           std::sort(scratch_ids_.begin(), scratch_ids_.end());
+          scratch_ids_.erase(std::unique(scratch_ids_.begin(), scratch_ids_.end()), scratch_ids_.end());
+          ids = scratch_ids_;
         }
-        scratch_ids_.erase(std::unique(scratch_ids_.begin(), scratch_ids_.end()), scratch_ids_.end());
-        auto [stored, added] = zone_instances.try_emplace(*zone_id);
-        if (added || stored->second != scratch_ids_) {
-          stored->second.assign(scratch_ids_.begin(), scratch_ids_.end());
-          counts_stale_ = true;
+        auto [stored, added] = zone_instances.try_emplace(zone.zone_id);
+        if (added || !std::equal(stored->second.begin(), stored->second.end(), ids.begin(), ids.end())) {
+          stored->second.assign(ids.begin(), ids.end());
+          layout_changed = true;
         }
       }
-      if (type && *type == "ZoneType_Library" &&
-          payload::as_u32(payload::member(zone, "ownerSeatId")) == local_seat) {
-        noted = ids ? static_cast<uint32_t>(ids->size()) : 0;
+      if (zone.type && payload::is(*zone.type, "ZoneType_Library") && zone.owner == local_seat) {
+        noted = zone.has_ids ? zone.listed : 0;
       }
     }
     if (noted) library_size = noted;
   }
+  if (layout_changed) {
+    counts_stale_ = true;
+    ++layout_revision_;
+  }
 
-  if (auto objects = payload::as_list(payload::member(message, "gameObjects"))) {
-    for (payload::element object : *objects) {
-      auto type = payload::as_text(payload::member(object, "type"));
-      if (!type || *type != "GameObjectType_Card") continue;
-      if (payload::as_u32(payload::member(object, "ownerSeatId")) != local_seat) continue;
-      auto instance = payload::as_u32(payload::member(object, "instanceId"));
-      auto grp = payload::as_u32(payload::member(object, "grpId"));
-      if (!instance || !grp) continue;
-      if (instance_grp.try_emplace(root(*instance), *grp).second) counts_stale_ = true;
-      if (instance_grp.try_emplace(*instance, *grp).second) counts_stale_ = true;
-    }
+  for (const CardView& card : message.cards) {
+    if (card.owner != local_seat || !card.instance || !card.grp) continue;
+    if (instance_grp.try_emplace(root(*card.instance), *card.grp).second) counts_stale_ = true;
+    if (instance_grp.try_emplace(*card.instance, *card.grp).second) counts_stale_ = true;
   }
 
   if (deck_counts.empty() || !counts_stale_) return false;

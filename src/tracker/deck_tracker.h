@@ -19,6 +19,8 @@ class element;
 
 namespace tracker {
 
+struct GameStateView;
+
 class DeckTracker {
  public:
   // Empties every map and forgets the library size (a match completed, the session was reset).
@@ -33,6 +35,10 @@ class DeckTracker {
   // Answers whether `remaining` changed. Missing or mistyped values are skipped.
   bool apply_game_state(const simdjson::dom::element& message, uint32_t local_seat);
 
+  // The same for a message already read into `message`; the parser reads each message once for all
+  // of its readers.
+  bool apply_game_state(const GameStateView& message, uint32_t local_seat);
+
   // The first instance id of the chain of replacements that leads to `instance_id`; at most 64 steps,
   // which also ends a cycle of aliases.
   uint32_t root(uint32_t instance_id) const;
@@ -40,6 +46,11 @@ class DeckTracker {
   // Recounts the library from the stored zones; answers whether `remaining` changed. `apply_game_state`
   // calls it when what it counts from changed; after changing the maps below directly, call it.
   bool recompute();
+
+  // Moves whenever this class changes the stored zones, zone types or aliases (a game state, a new
+  // deck list, a clear); a reader that counts from those alone may skip its recount while it stands
+  // still. Changes made to the maps directly do not move it.
+  uint64_t layout_revision() const { return layout_revision_; }
 
   // The library for display: cards with copies left, by copies left descending then grpId ascending,
   // and the copies left in total. Empty and no total before a deck list was loaded.
@@ -59,6 +70,7 @@ class DeckTracker {
   // Whether the zones, card objects or aliases changed since the last recount (or the tracker was
   // cleared): a recount without such a change would find what the last one found.
   bool counts_stale_ = true;
+  uint64_t layout_revision_ = 0;
   std::vector<uint32_t> scratch_ids_;  // one zone's instance ids as a game state lists them
   // Reused by every recount.
   IdTable<bool> scratch_library_roots_;

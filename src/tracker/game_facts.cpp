@@ -1,5 +1,7 @@
 #include "tracker/game_facts.h"
 
+#include "tracker/game_state_view.h"
+
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -15,37 +17,40 @@ namespace {
 constexpr std::array<std::string_view, 5> kBasicLandTypes = {"Swamp", "Mountain", "Plains", "Island",
                                                              "Forest"};
 
-bool is_card(const payload::element& object) {
-  auto type = payload::as_text(payload::member(object, "type"));
-  return type && *type == "GameObjectType_Card";
-}
-
 }  // namespace
 
 bool note_turn_number(PendingMatch& match, const simdjson::dom::element& message) {
-  auto turn = payload::as_u32(payload::path(message, {"turnInfo", "turnNumber"}));
+  GameStateView view;
+  read_game_state(message, view);
+  return note_turn_number(match, view);
+}
+
+bool note_turn_number(PendingMatch& match, const GameStateView& message) {
+  auto turn = message.turn_number;
   if (!turn || match.turn == turn) return false;
   match.turn = turn;
   return true;
 }
 
 bool zone_reveals_card(std::string_view zone_type) {
-  return zone_type == "ZoneType_Hand" || zone_type == "ZoneType_Exile" || zone_type == "ZoneType_Stack" ||
-         zone_type == "ZoneType_FaceUp" || zone_type == "ZoneType_Command" ||
-         zone_type == "ZoneType_Revealed" || zone_type == "ZoneType_Graveyard" ||
-         zone_type == "ZoneType_Transient" || zone_type == "ZoneType_Battlefield";
+  return payload::is(zone_type, "ZoneType_Hand") || payload::is(zone_type, "ZoneType_Exile") ||
+         payload::is(zone_type, "ZoneType_Stack") || payload::is(zone_type, "ZoneType_FaceUp") ||
+         payload::is(zone_type, "ZoneType_Command") ||
+         payload::is(zone_type, "ZoneType_Revealed") || payload::is(zone_type, "ZoneType_Graveyard") ||
+         payload::is(zone_type, "ZoneType_Transient") || payload::is(zone_type, "ZoneType_Battlefield");
 }
 
 std::vector<std::string> basic_land_types(const simdjson::dom::element& card) {
+  CardView view;
+  (void)read_card(card, view);  // a basic land need not say it is a card
+  return basic_land_types(view);
+}
+
+std::vector<std::string> basic_land_types(const CardView& card) {
   std::vector<std::string> names;
-  if (!payload::list_holds_text(payload::member(card, "superTypes"), "SuperType_Basic") ||
-      !payload::list_holds_text(payload::member(card, "cardTypes"), "CardType_Land")) {
-    return names;
-  }
-  auto subtypes = payload::as_list(payload::member(card, "subtypes"));
-  if (!subtypes) return names;
+  if (!card.basic || !card.land_card_type || !card.subtypes) return names;
   constexpr std::string_view kPrefix = "SubType_";
-  for (payload::element item : *subtypes) {
+  for (payload::element item : *card.subtypes) {
     auto text = payload::as_text(item);
     if (!text || !text->starts_with(kPrefix)) continue;
     std::string_view name = text->substr(kPrefix.size());
@@ -58,33 +63,46 @@ std::vector<std::string> basic_land_types(const simdjson::dom::element& card) {
 
 bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match,
                          const simdjson::dom::element& message, uint32_t local_seat) {
+  GameStateView view;
+  read_game_state(message, view);
+  return note_opponent_cards(deck, match, view, local_seat);
+}
+
+bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match, const GameStateView& message,
+                         uint32_t local_seat, OpponentRecountMemo* memo) {
   bool changed = false;
-  if (auto objects = payload::as_list(payload::member(message, "gameObjects"))) {
-    for (payload::element object : *objects) {
-      if (!is_card(object)) continue;
-      auto owner = payload::as_u32(payload::member(object, "ownerSeatId"));
-      if (!owner || *owner == local_seat) continue;
+  bool instances_changed = false;
+  for (const CardView& card : message.cards) {
+    if (!card.owner || *card.owner == local_seat) continue;
 
-      std::string_view zone_type;
-      if (auto zone_id = payload::as_u32(payload::member(object, "zoneId"))) {
-        auto stored = deck.zone_types.find(*zone_id);
-        if (stored != deck.zone_types.end()) zone_type = stored->second;
-      }
-      if (zone_reveals_card(zone_type)) {
-        for (std::string& name : basic_land_types(object)) {
-          changed |= match.opponent_basics.insert(std::move(name)).second;
-        }
-      }
-
-      auto grp = payload::as_u32(payload::member(object, "grpId"));
-      auto instance = payload::as_u32(payload::member(object, "instanceId"));
-      if (!grp || *grp == 0 || !instance) continue;
-      auto [slot, added] = match.game_instances.insert_or_assign(*instance, *grp);
-      (void)slot;
-      changed |= added;
-      uint32_t r = deck.root(*instance);
-      if (r != *instance) match.game_instances.try_emplace(r, *grp);
+    std::string_view zone_type;
+    if (card.zone_id) {
+      auto stored = deck.zone_types.find(*card.zone_id);
+      if (stored != deck.zone_types.end()) zone_type = stored->second;
     }
+    if (zone_reveals_card(zone_type)) {
+      for (std::string& name : basic_land_types(card)) {
+        changed |= match.opponent_basics.insert(std::move(name)).second;
+      }
+    }
+
+    if (!card.grp || *card.grp == 0 || !card.instance) continue;
+    auto [slot, added] = match.game_instances.try_emplace(*card.instance, *card.grp);
+    if (!added && slot->second != *card.grp) {
+      slot->second = *card.grp;
+      instances_changed = true;
+    }
+    changed |= added;
+    instances_changed |= added;
+    uint32_t r = deck.root(*card.instance);
+    if (r != *card.instance) instances_changed |= match.game_instances.try_emplace(r, *card.grp).second;
+  }
+  if (memo != nullptr) {
+    if (!instances_changed && memo->match == &match && memo->layout_revision == deck.layout_revision()) {
+      return changed;
+    }
+    memo->match = &match;
+    memo->layout_revision = deck.layout_revision();
   }
   changed |= recount_opponent_seen(deck, match);
   return changed;
@@ -121,29 +139,24 @@ bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match) {
 
 bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
                      const simdjson::dom::element& message, uint32_t local_seat) {
+  GameStateView view;
+  read_game_state(message, view);
+  return note_first_land(zone_types, match, view, local_seat);
+}
+
+bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
+                     const GameStateView& message, uint32_t local_seat) {
   if (!match.first_land_turn.empty() && match.first_land_turn.back()) return false;
-  if (auto zones = payload::as_list(payload::member(message, "zones"))) {
-    for (payload::element zone : *zones) {
-      auto zone_id = payload::as_u32(payload::member(zone, "zoneId"));
-      auto type = payload::as_text(payload::member(zone, "type"));
-      if (zone_id && type) zone_types[*zone_id].assign(*type);
-    }
+  for (const ZoneView& zone : message.zones) {
+    if (zone.type) zone_types[zone.zone_id].assign(*zone.type);
   }
-  auto objects = payload::as_list(payload::member(message, "gameObjects"));
-  if (!objects || match.first_land_turn.empty()) return false;
-  for (payload::element object : *objects) {
-    if (!is_card(object)) continue;
-    if (payload::as_u32(payload::member(object, "ownerSeatId")) != local_seat) continue;
-    bool land = payload::list_holds_text(payload::member(object, "cardTypes"), "CardType_Land");
-    if (!land) {
-      auto types = payload::member(object, "types");
-      land = payload::list_holds_text(types, "Land") || payload::list_holds_text(types, "CardType_Land");
-    }
-    if (!land) continue;
-    auto zone_id = payload::as_u32(payload::member(object, "zoneId"));
-    if (!zone_id) continue;
-    auto type = zone_types.find(*zone_id);
-    if (type == zone_types.end() || type->second != "ZoneType_Battlefield") continue;
+  if (!message.has_objects || match.first_land_turn.empty()) return false;
+  for (const CardView& card : message.cards) {
+    if (card.owner != local_seat) continue;
+    if (!card.land_card_type && !card.land_type) continue;
+    if (!card.zone_id) continue;
+    auto type = zone_types.find(*card.zone_id);
+    if (type == zone_types.end() || !payload::is(type->second, "ZoneType_Battlefield")) continue;
     match.first_land_turn.back() = match.turn.value_or(1);
     return true;
   }
@@ -151,7 +164,7 @@ bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, Pend
 }
 
 std::optional<uint32_t> find_turn1_active_player(std::string_view text) {
-  constexpr std::string_view kTurnInfo = "\"turnInfo\"";
+  constexpr Needle kTurnInfo{"\"turnInfo\""};
   // Every rules-engine payload is scanned: the buffer keeps its memory between them.
   thread_local std::string compact;
   size_t from = 0;

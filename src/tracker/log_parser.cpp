@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tracker/game_facts.h"
+#include "tracker/game_state_view.h"
 #include "tracker/payload_json.h"
 
 namespace tracker {
@@ -21,20 +22,20 @@ constexpr uint64_t kTicksAtUnixEpoch = 621'355'968'000'000'000ULL;
 constexpr uint64_t kTicksPerMs = 10'000;
 constexpr uint64_t kSmallestTickValue = 1'000'000'000'000'000ULL;  // 10^15: below it, Unix ms
 
-constexpr std::string_view kDetailedLogs = "DETAILED LOGS: ";
-constexpr std::string_view kLoggerTag = "[UnityCrossThreadLogger]";
-constexpr std::string_view kMatchTo = "Match to ";
+constexpr Needle kDetailedLogs{"DETAILED LOGS: "};
+constexpr Needle kLoggerTag{"[UnityCrossThreadLogger]"};
+constexpr Needle kMatchTo{"Match to "};
 
-constexpr std::string_view kRoomStateMarker = "\"matchGameRoomStateChangedEvent\"";
-constexpr std::string_view kAuthMarker = "\"authenticateResponse\"";
-constexpr std::string_view kRulesEngineMarker = "\"greToClientEvent\"";
-constexpr std::string_view kCourseMarker = "\"CourseDeckSummary\"";
-constexpr std::string_view kRankMarker = "\"constructedClass\"";
-constexpr std::string_view kDeckMessageMarker = "\"deckMessage\"";
-constexpr std::string_view kGameStateMarker = "\"gameStateMessage\"";
-constexpr std::string_view kGameObjectsMarker = "\"gameObjects\"";
-constexpr std::string_view kTurnInfoMarker = "\"turnInfo\"";
-constexpr std::string_view kLibraryText = "ZoneType_Library";
+constexpr Needle kRoomStateMarker{"\"matchGameRoomStateChangedEvent\""};
+constexpr Needle kAuthMarker{"\"authenticateResponse\""};
+constexpr Needle kRulesEngineMarker{"\"greToClientEvent\""};
+constexpr Needle kCourseMarker{"\"CourseDeckSummary\""};
+constexpr Needle kRankMarker{"\"constructedClass\""};
+constexpr Needle kDeckMessageMarker{"\"deckMessage\""};
+constexpr Needle kGameStateMarker{"\"gameStateMessage\""};
+constexpr Needle kGameObjectsMarker{"\"gameObjects\""};
+constexpr Needle kTurnInfoMarker{"\"turnInfo\""};
+constexpr Needle kLibraryText{"ZoneType_Library"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -96,7 +97,8 @@ class PayloadReader {
   size_t capacity_ = 0;
 };
 
-LogParser::LogParser(platform::Clock& clock) : clock_(&clock), reader_(std::make_unique<PayloadReader>()) {}
+LogParser::LogParser(platform::Clock& clock)
+    : clock_(&clock), reader_(std::make_unique<PayloadReader>()), game_state_(std::make_unique<GameStateView>()) {}
 
 LogParser::~LogParser() = default;
 
@@ -283,18 +285,22 @@ void LogParser::rules_engine(std::string_view text) {
     }
   }
 
+  // Any of the three markers will do; the game writes the turn info near the start of a game state and
+  // the card objects near its end, so the turn info is looked for first.
   if (seat_known && has_game_state &&
-      (payload::contains(text, kGameObjectsMarker) || payload::contains(text, kTurnInfoMarker) ||
+      (payload::contains(text, kTurnInfoMarker) || payload::contains(text, kGameObjectsMarker) ||
        payload::contains(text, kLibraryText)) &&
       parse_once()) {
     std::optional<uint32_t> library_before = deck_tracker.library_size;
     bool changed = false;
+    GameStateView& view = *game_state_;
     auto process = [&](const simdjson::dom::element& game_state) {
-      changed |= deck_tracker.apply_game_state(game_state, seat);
+      read_game_state(game_state, view);
+      changed |= deck_tracker.apply_game_state(view, seat);
       if (!match) return;
-      changed |= note_turn_number(*match, game_state);
-      changed |= note_opponent_cards(deck_tracker, *match, game_state, seat);
-      changed |= note_first_land(deck_tracker.zone_types, *match, game_state, seat);
+      changed |= note_turn_number(*match, view);
+      changed |= note_opponent_cards(deck_tracker, *match, view, seat, &opponent_recount_);
+      changed |= note_first_land(deck_tracker.zone_types, *match, view, seat);
     };
     if (auto messages = payload::as_list(payload::path(*value, {"greToClientEvent", "greToClientMessages"}))) {
       for (payload::element message : *messages) {

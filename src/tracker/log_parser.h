@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "tracker/deck_tracker.h"
+#include "tracker/game_facts.h"
 #include "tracker/match_assembly.h"
 #include "tracker/rank_and_courses.h"
 #include "tracker/records.h"
@@ -25,6 +26,7 @@ class element;
 namespace tracker {
 
 class PayloadReader;
+struct GameStateView;
 
 class LogParser {
  public:
@@ -85,6 +87,8 @@ class LogParser {
 
   platform::Clock* clock_;
   std::unique_ptr<PayloadReader> reader_;  // reused parser and padded buffer
+  std::unique_ptr<GameStateView> game_state_;  // the game-state message being read, reused
+  OpponentRecountMemo opponent_recount_;       // what the last opponent recount read
 };
 
 // The payload's top-level `timestamp` as Unix ms: an integer or a text of digits (one leading "+"

@@ -16,6 +16,47 @@ namespace tracker::payload {
 
 using simdjson::dom::element;
 
+// The first 8 (or 4) bytes at `at` as one number, for comparing a few bytes at once.
+inline uint64_t load8(const char* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+inline uint32_t load4(const char* at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// Whether the `n` bytes at `a` and `b` are the same: whole words, the last one overlapping the one
+// before it, instead of a library call.
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      if (load8(a + i) != load8(b + i)) return false;
+    }
+    return n % 8 == 0 || load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Whether `a` and `b` are the same text. Keys and type names are compared millions of times in a
+// backfill, most of them a few dozen bytes long.
+inline bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
+// Whether `text` is `literal`; with the length known at compile time the comparison is a few loads.
+template <size_t N>
+inline bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && same_bytes(text.data(), literal, N - 1);
+}
+
 // The member `key` of `value` when `value` is an object holding it.
 inline std::optional<element> member(const element& value, std::string_view key) {
   simdjson::dom::object object;
@@ -92,7 +133,15 @@ inline size_t find_text(std::string_view text, std::string_view needle, size_t f
   return find_bytes(text, needle, from);
 }
 
+inline size_t find_text(std::string_view text, const Needle& needle, size_t from = 0) {
+  return find_bytes(text, needle, from);
+}
+
 inline bool contains(std::string_view text, std::string_view needle) {
+  return find_text(text, needle) != std::string_view::npos;
+}
+
+inline bool contains(std::string_view text, const Needle& needle) {
   return find_text(text, needle) != std::string_view::npos;
 }
 

@@ -63,6 +63,30 @@ TEST(FindBytes, AgreesWithThePlainSearchWhereverTheNeedleFalls) {
   }
 }
 
+// Every way of searching the processor offers, not only the one find_bytes picks: a machine with a
+// narrower vector unit runs another. The needles' rare bytes (capitals) and common ones (quotes,
+// blanks, lower-case letters) all occur in the text, so candidates that fail late are frequent.
+TEST(FindBytes, EveryWayOfSearchingAgreesWithThePlainSearch) {
+  std::mt19937 random(13);
+  const std::string_view needles[] = {"\"authenticateResponse\"", "\"deckMessage\"", "[UnityCrossThreadLogger]",
+                                      "ZoneType_Library", "Ma", "\"\"", "eee"};
+  const std::string alphabet = "\"ae cdkMRsUL[]_ZyT";
+  for (SearchFn search : search_kinds_supported()) {
+    for (int round = 0; round < 20000; ++round) {
+      std::string text(random() % 400, ' ');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      const std::string_view needle = needles[random() % std::size(needles)];
+      if (text.size() > needle.size() && random() % 2 == 0) {
+        text.replace(random() % (text.size() - needle.size() + 1), needle.size(), needle);
+      }
+      const size_t from = random() % (text.size() + 2);
+      const size_t expected =
+          from > text.size() ? std::string_view::npos : std::string_view(text).find(needle, from);
+      ASSERT_EQ(find_bytes_with(search, text, needle, from), expected) << text << " / " << needle << " from " << from;
+    }
+  }
+}
+
 TEST(IdTable, AgreesWithAMapAcrossGrowthAndClears) {
   std::mt19937 random(11);
   IdTable<uint32_t> table;
