@@ -55,12 +55,6 @@ void DeckTracker::load_deck(const std::vector<uint32_t>& deck) {
   }
 }
 
-bool DeckTracker::apply_game_state(const simdjson::dom::element& message, uint32_t local_seat) {
-  GameStateView view;
-  read_game_state(message, view);
-  return apply_game_state(view, local_seat);
-}
-
 bool DeckTracker::apply_game_state(const GameStateView& message, uint32_t local_seat) {
   // The recount below is a function of the aliases, zones and card objects alone, and most game states
   // repeat what the last one said about them: it runs only when one of them changed.

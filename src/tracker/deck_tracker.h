@@ -13,10 +13,6 @@
 #include "tracker/id_table.h"
 #include "tracker/records.h"
 
-namespace simdjson::dom {
-class element;
-}
-
 namespace tracker {
 
 struct GameStateView;
@@ -30,13 +26,9 @@ class DeckTracker {
   // every copy counts in the deck and in the library.
   void load_deck(const std::vector<uint32_t>& deck);
 
-  // Reads one game-state message (a JSON object; anything else is ignored) for the player sitting in
-  // `local_seat`: instance aliases, zones, the player's own card objects, then the library recount.
-  // Answers whether `remaining` changed. Missing or mistyped values are skipped.
-  bool apply_game_state(const simdjson::dom::element& message, uint32_t local_seat);
-
-  // The same for a message already read into `message`; the parser reads each message once for all
-  // of its readers.
+  // Takes one game-state message, as `read_game_state` read it, for the player sitting in `local_seat`:
+  // instance aliases, zones, the player's own card objects, then the library recount. Answers whether
+  // `remaining` changed. Missing or mistyped values were left out by the reading.
   bool apply_game_state(const GameStateView& message, uint32_t local_seat);
 
   // The first instance id of the chain of replacements that leads to `instance_id`; at most 64 steps,

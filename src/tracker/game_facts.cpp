@@ -19,12 +19,6 @@ constexpr std::array<std::string_view, 5> kBasicLandTypes = {"Swamp", "Mountain"
 
 }  // namespace
 
-bool note_turn_number(PendingMatch& match, const simdjson::dom::element& message) {
-  GameStateView view;
-  read_game_state(message, view);
-  return note_turn_number(match, view);
-}
-
 bool note_turn_number(PendingMatch& match, const GameStateView& message) {
   auto turn = message.turn_number;
   if (!turn || match.turn == turn) return false;
@@ -40,12 +34,6 @@ bool zone_reveals_card(std::string_view zone_type) {
          payload::is(zone_type, "ZoneType_Transient") || payload::is(zone_type, "ZoneType_Battlefield");
 }
 
-std::vector<std::string> basic_land_types(const simdjson::dom::element& card) {
-  CardView view;
-  (void)read_card(card, view);  // a basic land need not say it is a card
-  return basic_land_types(view);
-}
-
 std::vector<std::string> basic_land_types(const CardView& card) {
   std::vector<std::string> names;
   if (!card.basic || !card.land_card_type || !card.subtypes) return names;
@@ -59,13 +47,6 @@ std::vector<std::string> basic_land_types(const CardView& card) {
     }
   }
   return names;
-}
-
-bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match,
-                         const simdjson::dom::element& message, uint32_t local_seat) {
-  GameStateView view;
-  read_game_state(message, view);
-  return note_opponent_cards(deck, match, view, local_seat);
 }
 
 bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match, const GameStateView& message,
@@ -135,13 +116,6 @@ bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match) {
     }
   });
   return changed;
-}
-
-bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
-                     const simdjson::dom::element& message, uint32_t local_seat) {
-  GameStateView view;
-  read_game_state(message, view);
-  return note_first_land(zone_types, match, view, local_seat);
 }
 
 bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,

@@ -14,28 +14,21 @@
 #include "tracker/deck_tracker.h"
 #include "tracker/match_assembly.h"
 
-namespace simdjson::dom {
-class element;
-}
-
 namespace tracker {
 
 struct CardView;
 struct GameStateView;
 
-// Each step that reads a game-state message comes twice: for a parsed message, and for one already read
-// into a view (the parser reads each message once for all steps). Both answer the same.
+// The steps that read a game-state message take it as `read_game_state` read it: the parser reads each
+// message once for all of them.
 
 // Takes the message's turn number into `match.turn`.
-bool note_turn_number(PendingMatch& match, const simdjson::dom::element& message);
 bool note_turn_number(PendingMatch& match, const GameStateView& message);
 
 // Registers the opponent's card objects of the message (any zone), the basic land types of those in a
-// revealing zone, and recounts the most copies seen at once.
-bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match,
-                         const simdjson::dom::element& message, uint32_t local_seat);
-// With `memo`, the recount is skipped when it would read what the last one read: the same match, the
-// same zones, zone types and aliases (the deck's layout revision), the same opponent instances.
+// revealing zone, and recounts the most copies seen at once. With `memo`, the recount is skipped when it
+// would read what the last one read: the same match, the same zones, zone types and aliases (the deck's
+// layout revision), the same opponent instances.
 struct OpponentRecountMemo {
   const PendingMatch* match = nullptr;  // the match of the last recount; none before the first
   uint64_t layout_revision = 0;         // the deck's layout revision then
@@ -47,7 +40,6 @@ bool note_opponent_cards(const DeckTracker& deck, PendingMatch& match, const Gam
 bool zone_reveals_card(std::string_view zone_type);
 
 // The basic land type names ("Plains", ...) of a basic land card object, in list order; else none.
-std::vector<std::string> basic_land_types(const simdjson::dom::element& card);
 std::vector<std::string> basic_land_types(const CardView& card);
 
 // Raises `opponent_seen` to the copies of each opponent card now in revealing zones.
@@ -55,8 +47,6 @@ bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match);
 
 // Records the current game's first land: the turn when one of the local player's lands is first seen
 // on the battlefield (turn 1 while the turn is unknown). Stores the message's zone types in `zone_types`.
-bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
-                     const simdjson::dom::element& message, uint32_t local_seat);
 bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
                      const GameStateView& message, uint32_t local_seat);
 

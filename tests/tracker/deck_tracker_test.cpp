@@ -18,7 +18,10 @@ std::vector<uint32_t> sixty_with_four_of(uint32_t grp) {
   return deck;
 }
 
-bool apply_to(DeckTracker& tracker, const std::string& message) { return tracker.apply_game_state(*Json(message), kSeat); }
+bool apply_to(DeckTracker& tracker, const std::string& message) {
+  ReadGameState read(message);
+  return tracker.apply_game_state(*read, kSeat);
+}
 
 TEST(DeckTracker, CopiesLeavingAndReturningToTheLibrary) {
   DeckTracker tracker;

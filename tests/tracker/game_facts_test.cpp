@@ -19,7 +19,7 @@ struct Game {
   Game() { open_new_game(match, {1, 2, 3}, {}, {}); }
 
   bool feed(const std::string& message) {
-    Json value(message);
+    ReadGameState value(message);
     bool changed = deck.apply_game_state(*value, kSeat);
     changed |= note_turn_number(match, *value);
     changed |= note_opponent_cards(deck, match, *value, kSeat);
@@ -87,7 +87,10 @@ TEST(OpponentCards, BasicLandTypes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(basic_land_types(*Json(c.object)), c.basics);
+    Json object(c.object);
+    CardView view;
+    (void)read_card(*object, view);  // a basic land need not say it is a card
+    EXPECT_EQ(basic_land_types(view), c.basics);
     Game game;
     game.feed(game_state({zone(28, "ZoneType_Battlefield", std::nullopt, {1})}, {c.object}));
     EXPECT_EQ(game.match.opponent_basics, std::set<std::string>(c.basics.begin(), c.basics.end()));

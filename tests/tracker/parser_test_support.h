@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tracker/game_state_view.h"
 #include "tracker/records.h"
 
 namespace tracker {
@@ -39,6 +40,17 @@ class Json {
  private:
   std::unique_ptr<simdjson::dom::parser> parser_;
   simdjson::dom::element root_;
+};
+
+// A game-state message parsed and read as the parser reads it (the view points into the document).
+class ReadGameState {
+ public:
+  explicit ReadGameState(std::string_view text) : json_(text) { read_game_state(*json_, view_); }
+  const GameStateView& operator*() const { return view_; }
+
+ private:
+  Json json_;
+  GameStateView view_;
 };
 
 // A clock that stands still, for room states without a timestamp.
