@@ -1,4 +1,3 @@
-import { measured } from "../tracker/pageTiming";
 // The live match as the overlay page draws it: every "tracker:live" payload is kept as the pending
 // one and one animation frame applies the latest, so a burst of events draws once. The match history
 // is read whole once, then kept up to date by the tracker's change answers when a match ends and when
@@ -9,6 +8,7 @@ import { inDesktopShell } from "../bridge/native";
 import { trackerHistoryChangeEntries, trackerHistoryRevision, trackerLive, trackerMatchEntries } from "../bridge/tracker";
 import { applyMatchChanges } from "../tracker/historyChanges";
 import { isTrackerStatus } from "../tracker/types";
+import { measured } from "../tracker/pageTiming";
 import { readHistory, readLiveMatch, type LiveMatch } from "./liveMatch";
 import type { HistoryMatch } from "./seams";
 

@@ -1,10 +1,10 @@
-import { measured } from "../tracker/pageTiming";
 // What the overlay reads about the shown match besides the match itself: the meta of every card on
 // screen (looked up in the background), the guess at the opponent's deck, the player's records and
 // matchup, and the summary once the match has ended. Each is computed again only when what it is
 // computed from changes, never with the library alone.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { META_LAST_GOOD_KEY } from "../meta/metaKeys";
+import { measured } from "../tracker/pageTiming";
 import type { LiveMatch } from "./liveMatch";
 import { matchupLine, type MetaOf } from "./overlayModel";
 import { gamesOnDeck, seasonRecord, sessionRecord } from "./overlayRecords";
