@@ -24,6 +24,9 @@ bool LogTailer::read_to(uint64_t to, bool from_backlog) {
   if (read.bytes == 0) return false;
   offset_ += read.bytes;
   const bool any_finished = !finished.empty();
+  // What the lines before a match told (detailed logs switched on, who plays) goes out ahead of it, so
+  // a page never shows the match beside a status from before it.
+  if (any_finished) sinks_.sync_status(parser_, true);
   sinks_.record_matches(std::move(finished), parser_.current_rank, from_backlog);
   return any_finished;
 }

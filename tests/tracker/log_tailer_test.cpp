@@ -45,6 +45,8 @@ struct Recorder {
   int live_syncs = 0;
   std::vector<bool> statuses;
   int clears = 0;
+  // Status syncs and recorded matches in the order they were handed on.
+  std::vector<std::string> order;
 
   TailSinks sinks() {
     TailSinks s;
@@ -54,12 +56,17 @@ struct Recorder {
       for (const auto& m : matches) {
         ids.push_back(m.match_id);
         finished.push_back(m.match_id + (from_backlog ? " backlog" : " new"));
+        order.push_back("match " + m.match_id);
       }
       recorded.push_back(ids);
       ranks.push_back(rank_now);
     };
     s.sync_live = [this](const LogParser&) { ++live_syncs; };
-    s.sync_status = [this](const LogParser&, bool found) { statuses.push_back(found); };
+    s.sync_status = [this](const LogParser& p, bool found) {
+      statuses.push_back(found);
+      order.push_back(std::string("status, detailed logs ") +
+                      (p.detailed_logs ? (*p.detailed_logs ? "on" : "off") : "unknown"));
+    };
     s.clear_live = [this] { ++clears; };
     return s;
   }
@@ -115,6 +122,17 @@ TEST_F(LogTailerTest, LineWrittenInTwoPartsIsParsedOnceWhenItsLineFeedArrives) {
   tailer_->poll();
   EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(true));
   EXPECT_THAT(rec_.statuses, ElementsAre(true, true, true));
+}
+
+TEST_F(LogTailerTest, TheStatusTheLinesBeforeAMatchToldGoesOutBeforeTheMatch) {
+  // A client with detailed logs off; the player turns them on and the next session's match follows
+  // in the same read.
+  append("DETAILED LOGS: DISABLED\n");
+  tailer_->poll();
+  append("DETAILED LOGS: ENABLED\n" + kClientId + "\n" + kPlaying + "\n" + kCompleted + "\n");
+  tailer_->poll();
+  EXPECT_THAT(rec_.order, ElementsAre("status, detailed logs off", "status, detailed logs on", "match m-1",
+                                      "status, detailed logs on"));
 }
 
 TEST_F(LogTailerTest, LogShorterThanTheReadPositionStartsOverInTheSamePoll) {
@@ -253,7 +271,7 @@ TEST_F(LogTailerTest, ALogThatIsNoRegularFileCountsAsNoLogAndNeverBlocks) {
   fs::remove(log_);
   append(kPlaying + "\n" + kCompleted + "\n");
   tailer_->poll();
-  EXPECT_THAT(rec_.statuses, ElementsAre(false, false, true));
+  EXPECT_THAT(rec_.statuses, ElementsAre(false, false, true, true));  // found: before the match and after the poll
   ASSERT_EQ(rec_.recorded.size(), 1u);
   EXPECT_THAT(rec_.recorded[0], ElementsAre("m-1"));
 }

@@ -262,6 +262,24 @@ describe("tracker slice", () => {
       expect(store.getState().trackerLocal).toEqual(history.list());
     });
 
+    it("keeps a status event over a status answer asked for before it", async () => {
+      const { s } = await following();
+      let answerOld: () => void = () => {};
+      const old = aStatus({ matchesRecorded: 2, detailedLogs: false, lastEventAt: 100 });
+      s.answers.set("tracker_status", () => new Promise((resolve) => (answerOld = () => resolve(old))));
+      const refresh = store.getState().refreshTracker();
+      await settle();
+      const newer = aStatus({ matchesRecorded: 2, detailedLogs: true, lastEventAt: 700 });
+      s.fire("tracker:status", newer);
+      answerOld();
+      await refresh;
+      expect(store.getState().trackerStatus).toEqual(newer);
+      // With no event meanwhile, the answer is what the page shows.
+      s.answers.set("tracker_status", old);
+      await store.getState().refreshTracker();
+      expect(store.getState().trackerStatus).toEqual(old);
+    });
+
     it("runs one refresh at a time: calls made meanwhile share one that follows", async () => {
       const { s, history, wholeReads } = await following();
       history.record(aMatch({ matchId: "later", startedAt: 300 }));

@@ -120,15 +120,25 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
   let running: Promise<void> | null = null;
   let following: Promise<void> | null = null;
 
+  // Status events received so far. A status answer and a status event travel apart, so an answer
+  // asked for before an event can arrive after it with what the event replaced; a refresh keeps the
+  // answer only when no event came while it was out.
+  let statusEvents = 0;
+
   const storeStatus = (status: TrackerStatus | null) => {
     if (!sameStatus(get().trackerStatus, status)) set({ trackerStatus: status });
   };
 
+  // The status a refresh stores: its answer, or what an event brought meanwhile.
+  const freshest = (answer: TrackerStatus | null, asked: number) => (statusEvents === asked ? answer : get().trackerStatus);
+
   const readWhole = async () => {
     // The mark is asked first: commands run in the order they are sent, so a list read after it is at
     // least as new as the mark, and the changes asked for with it next time hold whatever came between.
-    const [mark, status] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
+    const asked = statusEvents;
+    const [mark, answer] = await Promise.all([trackerHistoryRevision(), trackerStatus()]);
     const read = await trackerMatches();
+    const status = freshest(answer, asked);
     // A list that could not be read shows as empty, and is asked for again at the next refresh.
     listMark = read === null ? null : mark;
     const list = read ?? [];
@@ -143,7 +153,9 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
     try {
       const held = listMark;
       if (held === null) return await readWhole();
-      const [change, status] = await Promise.all([trackerHistoryChanges(held), trackerStatus()]);
+      const asked = statusEvents;
+      const [change, answer] = await Promise.all([trackerHistoryChanges(held), trackerStatus()]);
+      const status = freshest(answer, asked);
       // The tracker was stopped meanwhile: the next start reads the whole list.
       if (listMark !== held) return;
       // Replaced whole or the mark unknown: read it again. An answer that failed does the same, so a
@@ -194,6 +206,7 @@ export const createTrackerSlice: SliceCreator<TrackerSlice, SharedSlice & PrefsS
   };
 
   const onStatus = (status: TrackerStatus) => {
+    statusEvents += 1;
     set({ trackerStatus: status });
     // A count that differs from the list means the history changed (recorded, deleted or cleared,
     // maybe from another window): asking what changed costs a few records, so it is asked at once.
