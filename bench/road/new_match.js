@@ -6,7 +6,8 @@
 // cadence has run (14 s), and its busy time is reported (it asserts nothing):
 //   - main: the main window's page time, once on Settings (no page there reads the history: the
 //     tracker slice's share alone) and once on My Stats (the slice and the page that draws from it);
-//   - overlay: the overlay's page time over the same span.
+//   - overlay: the overlay's page time over the same span;
+//   each also less what the same watch counts over an equal span with no new match.
 // Busy time is the sum of the main thread's gaps above 4 ms while a message loop runs in the page; on a
 // loaded machine that counts waits for a core too, so the CPU time of the processes is reported for
 // one more match, with no watch running (the watch's loop burns a core): the main window's web process
@@ -30,11 +31,11 @@ const kWatchMs = 14000;
 const kMinute = 60_000;
 
 // Starts a watch of the page's main thread that ends `ms` after the first "tracker:match" or ended
-// "tracker:live" reaches the page (or after 40 s without one): gaps above 4 ms are kept with their
-// time. Read with kWatchRead.
+// "tracker:live" reaches the page (or after 40 s without one; with a second argument true, `ms` after
+// the start): gaps above 4 ms are kept with their time. Read with kWatchRead.
 const kWatchStart = `
   const ms = arguments[0];
-  const w = (window.__newMatchWatch = { gaps: [], event: null, done: false });
+  const w = (window.__newMatchWatch = { gaps: [], event: arguments[1] ? performance.now() : null, done: false });
   const offs = [
     window.__MLG__.listen("tracker:match", () => { if (w.event === null) w.event = performance.now(); }),
     window.__MLG__.listen("tracker:live", (live) => {
@@ -122,6 +123,23 @@ async function main() {
     const idle = cpuSince(idleStart);
     console.log(`idle span of ${((kWatchMs + 1500) / 1000).toFixed(1)} s: CPU main web process ${idle.main.toFixed(0)} ms, companion web processes ${idle.companions.toFixed(0)} ms, program ${idle.program.toFixed(0)} ms`);
 
+    // The same watch over an equal span with no new match: what the windows' cadences, the driver's
+    // reads and the two watches sharing one thread cost on their own.
+    const idleWatch = {};
+    await session.switchToWindow(main);
+    await session.execute('document.querySelector(\'.nav-btn[data-page="stats"]\').click()');
+    await new Promise((r) => setTimeout(r, 3000));
+    for (const handle of [main, overlay]) {
+      await session.switchToWindow(handle);
+      await session.execute(kWatchStart, kWatchMs, true);
+    }
+    for (const [name, handle] of [['main', main], ['overlay', overlay]]) {
+      await session.switchToWindow(handle);
+      idleWatch[name] = await waitFor(() => session.execute(kWatchRead), { what: `the ${name} idle watch`, timeoutMs: 60000 });
+    }
+    console.log(`no new match, main window on My Stats, ${(kWatchMs / 1000).toFixed(0)} s watched: main ${idleWatch.main.busy.toFixed(0)} ms page time, ` +
+      `overlay ${idleWatch.overlay.busy.toFixed(0)} ms (longest stall ${Math.max(idleWatch.main.longest, idleWatch.overlay.longest).toFixed(0)} ms)`);
+
     let n = 0;
     const appendMatch = () => {
       n += 1;
@@ -144,7 +162,8 @@ async function main() {
         const f = await waitFor(() => session.execute(kWatchRead), { what: `the ${name} watch`, timeoutMs: 60000 });
         const label = name === 'main' ? `main window on ${place}` : `overlay (main window on ${place})`;
         const marks = Object.entries(f.marks).map(([mark, ms]) => `${mark} ${ms} ms`).join(', ');
-        console.log(`new match, ${label}: ${f.busy.toFixed(0)} ms page time (longest stall ${f.longest.toFixed(0)} ms)${f.event ? '' : ' — no event seen'}${marks ? `; page marks: ${marks}` : ''}`);
+        console.log(`new match, ${label}: ${f.busy.toFixed(0)} ms page time, ${(f.busy - idleWatch[name].busy).toFixed(0)} ms more than with no new match ` +
+          `(longest stall ${f.longest.toFixed(0)} ms)${f.event ? '' : ' — no event seen'}${marks ? `; page marks: ${marks}` : ''}`);
       }
       // Once more without the watch, for the processes' CPU time.
       await new Promise((r) => setTimeout(r, 2000));

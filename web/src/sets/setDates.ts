@@ -2,6 +2,8 @@
 // user's own calendar: it is parsed by its parts into a local date (never through `new Date(text)`,
 // which reads it as UTC midnight and lands on the day before west of Greenwich), and days are counted
 // between local noons, so a daylight-saving change (a 23- or 25-hour day) never moves a count.
+import { dateFormat } from "../shared/dateFormat";
+
 const DATE_PARTS = /^(\d{4})-(\d{2})-(\d{2})$/;
 const HOUR_MS = 3_600_000;
 
@@ -45,7 +47,7 @@ export function formatSetDate(date: string | null | undefined, locale?: string):
   const noon = localNoon(date);
   if (!noon) return date;
   try {
-    return noon.toLocaleDateString(locale, { month: "short", day: "numeric", year: "numeric" });
+    return dateFormat(locale, { month: "short", day: "numeric", year: "numeric" }).format(noon);
   } catch {
     return date;
   }

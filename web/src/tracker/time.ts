@@ -1,5 +1,6 @@
 // Local calendar facts of time stamps: seasons (local months), relative times and date texts. A stamp
 // outside the date range shows as "—" rather than throwing.
+import { dateFormat } from "../shared/dateFormat";
 
 export const DAY_MS = 86_400_000;
 const HOUR_MS = 3_600_000;
@@ -53,7 +54,7 @@ export function seasonLabel(key: string, now = Date.now()): string {
   if (!match) return key === "" ? "—" : key;
   try {
     const d = new Date(Number(match[1]), Number(match[2]) - 1, 1);
-    return new Intl.DateTimeFormat(undefined, { month: "short", year: "numeric" }).format(d);
+    return dateFormat(undefined, { month: "short", year: "numeric" }).format(d);
   } catch {
     return key;
   }
@@ -64,18 +65,20 @@ export function localDate(ms: number): string {
   const d = validDate(ms);
   if (!d) return "—";
   try {
-    return d.toLocaleDateString();
+    return dateFormat(undefined).format(d);
   } catch {
     return "—";
   }
 }
+
+const DATE_TIME: Intl.DateTimeFormatOptions = { dateStyle: "medium", timeStyle: "short" };
 
 // The local date and time of a stamp, or "—".
 export function localDateTime(ms: number): string {
   const d = validDate(ms);
   if (!d) return "—";
   try {
-    return d.toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
+    return dateFormat(undefined, DATE_TIME).format(d);
   } catch {
     return "—";
   }

@@ -3,6 +3,7 @@
 // a hover costs one binary search.
 import { mythicAxisLabel, rankAxisRange, rankLabel, scoreLabel } from "../../tracker/rank";
 import { DAY_MS } from "../../tracker/time";
+import { dateFormat } from "../../shared/dateFormat";
 import { deckColour, UNKNOWN_DECK, type RankSample } from "./climbModel";
 
 export const CHART = { width: 680, height: 250, left: 66, right: 18, top: 16, bottom: 26 } as const;
@@ -136,7 +137,7 @@ const SHORT_DATE: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" 
 
 function shortDate(ms: number): string {
   try {
-    return new Date(ms).toLocaleDateString(undefined, SHORT_DATE);
+    return dateFormat(undefined, SHORT_DATE).format(ms);
   } catch {
     return "—";
   }
@@ -283,7 +284,7 @@ const HOVER_TIME: Intl.DateTimeFormatOptions = { month: "short", day: "numeric",
 export function hoverLines(sample: RankSample): string[] {
   let when = "—";
   try {
-    when = new Date(sample.at).toLocaleString(undefined, HOVER_TIME);
+    when = dateFormat(undefined, HOVER_TIME).format(sample.at);
   } catch {
     // A stamp no date holds keeps the dash.
   }

@@ -6,6 +6,7 @@ import { addDays, dayNumber } from "../../meta/calendar";
 import type { Rotation } from "../../meta/setsReader";
 import { TYPE_GROUPS } from "../../cards/typeGroups";
 import { isLandCard } from "../decks/deckArt";
+import { dateFormat } from "../../shared/dateFormat";
 
 const BASIC_LANDS = new Set(["plains", "island", "swamp", "mountain", "forest", "wastes"]);
 
@@ -63,7 +64,7 @@ export function rotationExposure(deck: Pick<DeckEntry, "format" | "mainboard" | 
 export function rotationDateLabel(exposure: Pick<RotationExposure, "nextDate" | "roughLabel">, locale?: string): string {
   const day = exposure.nextDate ? dayNumber(exposure.nextDate) : undefined;
   if (day !== undefined) {
-    return new Date(day * 86_400_000).toLocaleDateString(locale, { month: "short", day: "numeric", year: "numeric", timeZone: "UTC" });
+    return dateFormat(locale, { month: "short", day: "numeric", year: "numeric", timeZone: "UTC" }).format(day * 86_400_000);
   }
   return exposure.roughLabel || "next rotation";
 }
