@@ -65,8 +65,10 @@ function request(port, method, path, body) {
 // Polls `probe` (sync or async) until it answers a truthy value, and answers that value; throws with
 // `what` once `timeoutMs` has passed, or at once when `probe` throws an error marked `fatal`. A bound
 // for waiting, not a measurement: on a busy or two-core machine a page or a window takes its time.
+// The deadline is on the monotonic clock: a wall clock stepped by the machine's time sync must not end
+// a wait early or stretch it.
 async function waitFor(probe, { timeoutMs = 60000, what = 'condition' } = {}) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = performance.now() + timeoutMs;
   let lastError = null;
   for (;;) {
     try {
@@ -76,7 +78,7 @@ async function waitFor(probe, { timeoutMs = 60000, what = 'condition' } = {}) {
       if (error && error.fatal) throw error;
       lastError = error;
     }
-    if (Date.now() > deadline) {
+    if (performance.now() > deadline) {
       throw new Error(`gave up waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
     }
     await sleep(kPollMs);

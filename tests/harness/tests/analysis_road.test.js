@@ -45,9 +45,9 @@ const parted = (session, css, parts) => session.execute((sel, inner) => [...docu
 // Every recap alert the alert window shows while `ms` pass (each lingers 7 s, so polling sees each).
 async function recapAlertsDuring(session, ms) {
   const seen = [];
-  const end = Date.now() + ms;
+  const end = performance.now() + ms;
   let current = null;
-  while (Date.now() < end) {
+  while (performance.now() < end) {
     current = await recapAlertSeen(session, seen, current);
     await new Promise((r) => setTimeout(r, 250));
   }

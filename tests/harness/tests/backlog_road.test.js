@@ -59,14 +59,14 @@ test('the logs held at the start are recorded quietly; a match played afterwards
 
   // Watched on the display from before the launch: a window that comes and goes while the page loads
   // counts too.
-  const launchedAt = Date.now();
+  const launchedAt = performance.now();
   const seen = new Set();
   let historyDoneAt = null;
   let watching = true;
   const watch = (async () => {
     while (watching) {
       for (const title of companionWindowsShown()) seen.add(title);
-      if (historyDoneAt === null && history().length === 3) historyDoneAt = Date.now();
+      if (historyDoneAt === null && history().length === 3) historyDoneAt = performance.now();
       await new Promise((r) => setTimeout(r, 100));
     }
   })();
@@ -79,7 +79,7 @@ test('the logs held at the start are recorded quietly; a match played afterwards
     await waitFor(async () => {
       const alert = await pendingAlert(session);
       if (alert) alerts.push(alert);
-      const now = Date.now();
+      const now = performance.now();
       return historyDoneAt !== null && now - launchedAt >= kQuietFromLaunchMs && now - historyDoneAt >= kQuietAfterHistoryMs;
     }, { what: 'the logs of the start to be recorded', timeoutMs: 90000 });
     watching = false;

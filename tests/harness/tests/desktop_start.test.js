@@ -39,10 +39,10 @@ test(`started hidden, "main" stays off screen for ${kWatchMs / 1000} s, ${kRuns}
     const started = launchPlainly(['--hidden']);
     try {
       const seen = [];
-      const until = Date.now() + kWatchMs;
-      while (Date.now() < until) {
+      const until = performance.now() + kWatchMs;
+      while (performance.now() < until) {
         const shown = shownWindows(kTitle);
-        if (shown.length > 0) seen.push({ atMs: kWatchMs - (until - Date.now()), shown });
+        if (shown.length > 0) seen.push({ atMs: kWatchMs - (until - performance.now()), shown });
         await sleep(kPollMs);
       }
       assert.deepEqual(seen, [], `run ${i + 1}: "main" came on screen`);

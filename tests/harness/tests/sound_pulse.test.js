@@ -65,8 +65,8 @@ async function record(during, done, timeoutMs = 60000) {
   await waitFor(() => chunks.length > 0, { what: 'the recording to start', timeoutMs: 15000 });
   const startedAt = Buffer.concat(chunks).length / 2 / kRate;
   await during();
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline && !done(samplesOf(), startedAt)) await new Promise((r) => setTimeout(r, 200));
+  const deadline = performance.now() + timeoutMs;
+  while (performance.now() < deadline && !done(samplesOf(), startedAt)) await new Promise((r) => setTimeout(r, 200));
   rec.kill('SIGTERM');
   await new Promise((r) => rec.once('exit', r));
   return { samples: samplesOf(), startedAt };
@@ -174,8 +174,8 @@ test('a won match sounds the crystal win from the hidden main window, and nothin
   const history = road.file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
   let recordedAt = null;
   const quiet = await record(async () => appendMatch(win('pulse-m2', 4)), () => {
-    if (recordedAt === null && fs.readFileSync(history, 'utf8').includes('pulse-m2')) recordedAt = Date.now();
-    return recordedAt !== null && Date.now() - recordedAt > 3000;
+    if (recordedAt === null && fs.readFileSync(history, 'utf8').includes('pulse-m2')) recordedAt = performance.now();
+    return recordedAt !== null && performance.now() - recordedAt > 3000;
   });
   assert.ok(recordedAt !== null, 'the second match recorded');
   const loudest = quiet.samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
