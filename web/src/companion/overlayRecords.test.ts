@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { seasonRecord, sessionRecord, sessionStart, onSameDeck } from "./overlayRecords";
+import { applyMatchChanges } from "../tracker/historyChanges";
+import { matchesOnDeck, seasonRecord, sessionRecord, sessionStart, onSameDeck } from "./overlayRecords";
 import type { HistoryMatch, RecordsSeam } from "./seams";
 import { trackerRecordsSeam } from "./services";
 
@@ -41,5 +42,25 @@ describe("records on the live deck", () => {
     const lastMonth = new Date(2026, 5, 30, 12).getTime();
     const history = [m("a", NOW - HOUR, "win"), m("b", NOW - 2 * HOUR, "loss"), m("c", NOW - 3 * HOUR, "draw"), m("d", lastMonth, "win"), m("e", NOW, "win", { deckId: "d2" })];
     expect(seasonRecord(history, { deckId: "d1" }, NOW, trackerRecordsSeam)).toEqual({ wins: 1, losses: 1, wr: 50 });
+  });
+});
+
+describe("a deck's matches over a list that grew by a match", () => {
+  // Newest start first, as the held history is; two matches on d1 end at the same time.
+  const held = () => [m("c", NOW - HOUR, "win"), m("b", NOW - 2 * HOUR, "loss", { deckId: "d2" }), m("a", NOW - 3 * HOUR, "win"), m("t", NOW - 3 * HOUR, "loss")];
+  const ids = (list: readonly HistoryMatch[]) => list.map((x) => x.matchId);
+  it.each([
+    ["a new match on the deck", [m("n", NOW, "win")]],
+    ["a new match on another deck", [m("n", NOW, "win", { deckId: "d2" })]],
+    ["a match from the log's backlog, older than the others", [m("n", NOW - 30 * HOUR, "loss")]],
+    ["a match that ends with two held ones, after them in the list", [m("n", NOW - 3 * HOUR, "win")]],
+    ["a match that ends with two held ones, before them in the list", [{ ...m("n", NOW - 3 * HOUR, "win"), startedAt: NOW - 3 * HOUR - 60_000 }]],
+    ["two new matches at once", [m("n", NOW, "win"), m("o", NOW - 90 * 60_000, "loss")]],
+  ])("%s: the same as a whole pass", (_name, added) => {
+    const before = held();
+    expect(ids(matchesOnDeck(before, { deckId: "d1" }, trackerRecordsSeam))).toEqual(["a", "t", "c"]);
+    const grown = applyMatchChanges(before, { added, updated: [], removed: [] }) as HistoryMatch[];
+    const whole = [...grown].filter((x) => x.deckId === "d1").sort((x, y) => x.endedAt - y.endedAt);
+    expect(ids(matchesOnDeck(grown, { deckId: "d1" }, trackerRecordsSeam))).toEqual(ids(whole));
   });
 });

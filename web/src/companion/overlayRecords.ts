@@ -2,6 +2,7 @@
 // play session.
 import { recordBetween, winRate, type WinRecord } from "./overlayModel";
 import type { HistoryMatch, RecordsSeam } from "./seams";
+import { grownFrom } from "../tracker/historyChanges";
 import { SESSION_GAP_MS } from "../tracker/periods";
 
 type DeckFields = { deckId?: string; deckName?: string; deckHash?: string };
@@ -16,7 +17,8 @@ export function onSameDeck(match: DeckFields, live: DeckFields, records: Records
 
 // The matches on each deck asked of a history, oldest end first: the overlay's records, its matchup
 // and its summary read them for the same list and deck after a match, and a long history is walked
-// once for them, not once for each.
+// once for them, not once for each. A list that grew from one asked before by a match or two (what a
+// new match does) takes the older answer and adds those.
 const onDeckMemo = new WeakMap<readonly HistoryMatch[], { records: RecordsSeam; byDeck: Map<string, HistoryMatch[]> }>();
 const DECKS_KEPT = 4;
 
@@ -30,9 +32,29 @@ export function matchesOnDeck(history: readonly HistoryMatch[], live: DeckFields
     // `onSameDeck` with the live deck's key read once, not once per match.
     const liveKey = records.deckKey(live);
     const same = (m: HistoryMatch) => Boolean(m.deckHash && live.deckHash && m.deckHash === live.deckHash) || (liveKey !== undefined && records.deckKey(m) === liveKey);
-    found = history.filter(same).sort((a, b) => a.endedAt - b.endedAt);
+    found = grownOnDeck(history, key, records, same) ?? history.filter(same).sort((a, b) => a.endedAt - b.endedAt);
     if (memo.byDeck.size >= DECKS_KEPT) memo.byDeck.clear();
     memo.byDeck.set(key, found);
+  }
+  return found;
+}
+
+// The deck's matches of a list that grew from one whose answer is kept, with the added matches put
+// in by their end; undefined when there is no such answer or an added match ends at the same time as
+// a held one (list order decides between those, which the whole pass keeps).
+function grownOnDeck(history: readonly HistoryMatch[], key: string, records: RecordsSeam, same: (m: HistoryMatch) => boolean): HistoryMatch[] | undefined {
+  const growth = grownFrom(history);
+  if (!growth) return undefined;
+  const before = onDeckMemo.get(growth.from);
+  const held = before && before.records === records ? before.byDeck.get(key) : undefined;
+  if (!held) return undefined;
+  const found = held.slice();
+  for (const m of growth.added) {
+    if (!same(m)) continue;
+    let at = found.length;
+    while (at > 0 && found[at - 1].endedAt > m.endedAt) at -= 1;
+    if (at > 0 && found[at - 1].endedAt === m.endedAt) return undefined;
+    found.splice(at, 0, m);
   }
   return found;
 }

@@ -13,7 +13,7 @@ import { readText } from "../prefs/storage";
 import { parseRank, mythicAxisLabel, rankAxisRange, scoreLabel } from "../tracker/rank";
 import { isRankedQueue, queueKind, queueLabel } from "../tracker/queue";
 import { deckKey } from "../tracker/records";
-import { sessionPeriod } from "../tracker/periods";
+import { listSessionPeriod } from "../tracker/periods";
 import { seasonKey } from "../tracker/time";
 import type { TrackedMatch } from "../tracker/types";
 import { connectCompanionSeams, type CardMeta, type CardMetaSeam, type GuessSeam, type RecordsSeam } from "./seams";
@@ -138,7 +138,7 @@ export function metaGuessSeam(cache: ArenaMetaCache): GuessSeam {
 export const trackerRecordsSeam: RecordsSeam = {
   deckKey: (m) => deckKey(m as TrackedMatch),
   seasonKey: (ms) => seasonKey(ms) || undefined,
-  sessionPeriod: (matches, now) => sessionPeriod(matches as readonly TrackedMatch[], now),
+  sessionPeriod: (matches, now) => listSessionPeriod(matches as readonly TrackedMatch[], now),
   rankScore: (text) => parseRank(text)?.score,
   scoreLabel,
   mythicAxisLabel,

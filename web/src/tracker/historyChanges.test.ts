@@ -17,6 +17,7 @@ describe("applying a change answer to a held history", () => {
     ["removed ids", { ...none, removed: ["b", "a"] }, ["d", "c"]],
     ["an update stays in its place among equal starts", { ...none, updated: [m("b", 200, { seen: [1] })] }, ["d", "b", "c", "a"]],
     ["an update with another start moves", { ...none, updated: [m("a", 300)] }, ["d", "a", "b", "c"]],
+    ["a new match beside the repeat of a held one", { ...none, added: [m("e", 500), m("d", 400)] }, ["e", "d", "b", "c", "a"]],
     ["everything at once", { added: [m("e", 500)], updated: [m("c", 200, { seen: [2] })], removed: ["d"] }, ["e", "b", "c", "a"]],
   ])("%s", (_name, changes, expected) => {
     const list = held();

@@ -58,6 +58,15 @@ export function placeFor(list: readonly HistoryRecord[], startedAt: number): num
   return lo;
 }
 
+// What a list grew from when it is an older list with matches put in and nothing else changed: a
+// pass over a long history that kept its answer for the older list can carry it forward over the few
+// added matches instead of walking every match again.
+const growth = new WeakMap<readonly HistoryRecord[], { from: readonly HistoryRecord[]; added: readonly HistoryRecord[] }>();
+
+export function grownFrom<T extends HistoryRecord>(list: readonly T[]): { from: readonly T[]; added: readonly T[] } | undefined {
+  return growth.get(list) as { from: readonly T[]; added: readonly T[] } | undefined;
+}
+
 // `list` with `changes` applied; the very same array when they change nothing it holds (a match it
 // holds already, equal; an id it does not hold removed), so a page that applies an answer twice, or
 // one that holds a list read after the answer's start, draws nothing again.
@@ -68,16 +77,29 @@ export function applyMatchChanges<T extends HistoryRecord>(list: readonly T[], c
   for (const m of changes.updated) incoming.set(m.matchId, m);
   for (const m of changes.added) incoming.set(m.matchId, m);
   for (const id of gone) incoming.delete(id);
-  // Most answers touch nothing held (a new match): one pass that only looks, then a plain copy.
+  // Most answers change nothing held: a new match (held by no one yet) or the repeat of one a page
+  // already took from its event, which sits near the front. One pass that only looks, and stops once
+  // every id asked about is found, tells whether the list must be rebuilt at all.
   let touched = false;
-  for (let i = 0; i < list.length && !touched; i += 1) {
-    const id = list[i].matchId;
-    touched = gone.has(id) || incoming.has(id);
+  let unfound = gone.size + incoming.size;
+  const fresh = new Map(incoming);
+  for (let i = 0; i < list.length && unfound > 0 && !touched; i += 1) {
+    const held = list[i];
+    if (gone.has(held.matchId)) {
+      touched = true;
+      continue;
+    }
+    const next = fresh.get(held.matchId);
+    if (next === undefined) continue;
+    unfound -= 1;
+    fresh.delete(held.matchId);
+    touched = next.startedAt !== held.startedAt || !sameRecord(held, next);
   }
   if (!touched) {
-    if (incoming.size === 0) return list;
+    if (fresh.size === 0) return list;
     const out = list.slice();
-    for (const m of incoming.values()) out.splice(placeFor(out, m.startedAt), 0, m);
+    for (const m of fresh.values()) out.splice(placeFor(out, m.startedAt), 0, m);
+    growth.set(out, { from: list, added: [...fresh.values()] });
     return out;
   }
   let changed = false;

@@ -66,6 +66,12 @@ export function currentSession(matches: readonly TrackedMatch[], now = Date.now(
   return now - period.to > SESSION_GAP_MS ? { from: now, to: now } : period;
 }
 
+// `sessionPeriod` of a list, found once per list: the overlay's records and its summary ask for the
+// same list after every match.
+export function listSessionPeriod(matches: readonly TrackedMatch[], now = Date.now()): Period {
+  return sessionOf(matches).period ?? { from: now, to: now };
+}
+
 // The newest end of a list and its session (null without an ended match), found once per list: a
 // deck card's menu asks on every draw, over the whole history.
 const sessions = new WeakMap<readonly TrackedMatch[], { newest: number; period: Period | null }>();
