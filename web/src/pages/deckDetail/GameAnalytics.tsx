@@ -35,9 +35,10 @@ export function GameAnalytics({ matches, deckFormat, deckName = "" }: { matches:
       }),
     [matches, candidates, deckFormat, warmed],
   );
-  const sb = sideboardSplit(matches);
-  const mull = mulliganSplit(matches);
-  const land = firstLandSplit(matches);
+  // Each walks every game of the visible matches: once per list, not at every draw of the page.
+  const sb = useMemo(() => sideboardSplit(matches), [matches]);
+  const mull = useMemo(() => mulliganSplit(matches), [matches]);
+  const land = useMemo(() => firstLandSplit(matches), [matches]);
   const field = fieldRate(rows, boardShares(meta, deckFormat));
   if (sb.matchesConsidered === 0 && mull.stamped === 0 && land.stamped === 0 && rows.length === 0 && seen.length === 0) return null;
   return (
