@@ -148,7 +148,7 @@ describe("deck detail", () => {
     const onBack = vi.fn();
     const matches = [played(2, "A", listA, [], { eventId: "Historic_Ladder" }), played(1, "A", listA, [], { eventId: "Historic_Ladder" })];
     show(matches, { onBack });
-    expect(screen.getByText("Nothing honest to compare this to")).toBeTruthy();
+    expect(await screen.findByText("Nothing honest to compare this to")).toBeTruthy();
     expect(screen.getByText(/This is a Historic deck/)).toBeTruthy();
     fireEvent.click(screen.getByText("Delete deck history"));
     await act(async () => {

@@ -17,6 +17,7 @@ import { mostCopied, signatureCards } from "../stats/signatureCards";
 import type { DeckDetailProps } from "../stats/slots";
 import { breakdownRows, recordPerQueue, statTiles } from "../stats/statsModel";
 import { ArtStrip, useResolvedCards } from "../stats/useCardArt";
+import { useIdle } from "../useIdle";
 import { DeckCardShare } from "../../share/DeckShares";
 import { GameAnalytics } from "./GameAnalytics";
 import { VersionHistory } from "./VersionHistory";
@@ -66,6 +67,10 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
   const deleteMatches = useAppStore((s) => s.deleteMatches);
   const [peek, setPeek] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  // What lies under the first screen (the game analytics, the builds, the match list, the clinic) is
+  // drawn once the head, the tiles and the list have painted: a deck with thousands of matches opens in
+  // two short tasks rather than one long one.
+  const idle = useIdle();
 
   const runStart = runs.get(deck.key);
   const visible = useMemo(
@@ -74,6 +79,12 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
   );
   const hidden = deck.matches.length - (runStart === undefined ? deck.matches.length : deck.matches.filter((m) => m.endedAt >= runStart).length);
   const stored = storedListMatch(deck.matches);
+  // The panels walk every visible match: once per list, not at each draw (cards resolving, the
+  // sections under the first screen arriving).
+  const panels = useMemo(
+    () => ({ tiles: statTiles(visible), breakdown: breakdownRows(visible, true), queues: recordPerQueue(visible) }),
+    [visible],
+  );
   const strip = useResolvedCards(useMemo(() => mostCopied(stored?.deckMain ?? [], 6).sort((a, b) => a - b), [stored]));
   const metaList = useMemo(() => metaListForName(deck.name, meta, { mode }), [deck.name, meta, mode]);
   const others = useMemo(() => otherNamedDecks(all, deck.key), [all, deck.key]);
@@ -181,14 +192,14 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
         </section>
       ) : (
         <>
-          <StatTilesPanel tiles={statTiles(visible)} />
+          <StatTilesPanel tiles={panels.tiles} />
           {stored ? <DecklistView deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} /> : null}
-          <BreakdownPanel rows={breakdownRows(visible, true)} />
-          <QueueRecordPanel rows={recordPerQueue(visible)} />
-          <GameAnalytics matches={visible} deckFormat={deckFormat} deckName={deck.name} />
-          <VersionHistory matches={deck.matches} />
-          <MatchHistory matches={visible} now={now} onOpenDeck={openStatsDeck} onOpenArchetype={openMatchupTag} />
-          {stored ? (
+          <BreakdownPanel rows={panels.breakdown} />
+          <QueueRecordPanel rows={panels.queues} />
+          {idle ? <GameAnalytics matches={visible} deckFormat={deckFormat} deckName={deck.name} /> : null}
+          {idle ? <VersionHistory matches={deck.matches} /> : null}
+          {idle ? <MatchHistory matches={visible} now={now} onOpenDeck={openStatsDeck} onOpenArchetype={openMatchupTag} /> : null}
+          {!idle ? null : stored ? (
             deck.format === "unknown" || isCoveredFormat(deck.format) ? (
               <TrackedClinic deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} preferredFormat={deckFormat ?? null} />
             ) : (
