@@ -9,51 +9,43 @@
 //   MLG_PROGRAM=build/marrowlight tests/harness/road.sh --hosts-file build/tests/harness/product-hosts.txt \
 //     --display --bus -- node bench/road/page_rest.js [matches] [settle s] [window s]
 
-const fs = require('node:fs');
 const { startGame } = require('../../tests/harness/fixtures/companion_match');
 const road = require('../../tests/harness/lib/road');
 const { waitFor } = require('../../tests/harness/lib/webdriver');
 const { layOutProfile } = require('./stats_page');
+const { usage } = require('./rest_footprint');
 
 const kMatches = Number(process.argv[2] || 50000);
 const kSettleMs = Number(process.argv[3] || 8) * 1000;
 const kWindowMs = Number(process.argv[4] || 10) * 1000;
 const kPages = ['daily', 'stats', 'climb', 'matchups', 'sets', 'formats', 'meta', 'settings'];
-const kTickMs = 1000 / 100;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Processor time (ms) per "process: thread" of the program and its WebKit processes.
+// Processor time (ns) per "process: thread" of the program and its WebKit processes.
 function threadTimes() {
   const out = new Map();
   const processes = [['program', road.programProcesses()], ['web', road.programProcesses('WebKitWebProces')],
     ['network', road.programProcesses('WebKitNetworkP')]];
   for (const [label, pids] of processes) {
     for (const pid of pids) {
-      let tasks = [];
-      try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
-      for (const tid of tasks) {
-        try {
-          const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-          const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-          const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-          const key = `${label}: ${comm}${tid === String(pid) ? ' (main)' : ''}`;
-          out.set(key, (out.get(key) || 0) + (Number(fields[11]) + Number(fields[12])) * kTickMs);
-        } catch {
-          // The thread ended while it was read.
-        }
+      const reading = usage(pid);
+      if (!reading) continue;
+      for (const [tid, { name, ns }] of reading.threads) {
+        const key = `${label}: ${name}${tid === String(pid) ? ' (main)' : ''}`;
+        out.set(key, (out.get(key) || 0) + ns);
       }
     }
   }
   return out;
 }
 
-function spent(before, after) {
+function spentMs(before, after) {
   const out = [];
-  for (const [key, ms] of after) {
-    const d = ms - (before.get(key) || 0);
-    if (d > 0) out.push([key, d]);
+  for (const [key, ns] of after) {
+    const ms = (ns - (before.get(key) || 0)) / 1e6;
+    if (ms >= 0.5) out.push([key, ms]);
   }
-  return out.sort((a, b) => b[1] - a[1]);
+  return out.sort((x, y) => y[1] - x[1]);
 }
 
 async function main() {
@@ -72,9 +64,9 @@ async function main() {
       await sleep(kSettleMs);
       const before = threadTimes();
       await sleep(kWindowMs);
-      const threads = spent(before, threadTimes());
+      const threads = spentMs(before, threadTimes());
       const total = threads.reduce((n, [, ms]) => n + ms, 0);
-      const busiest = threads.slice(0, 3).map(([key, ms]) => `${key} ${ms} ms`).join(', ');
+      const busiest = threads.slice(0, 3).map(([key, ms]) => `${key} ${ms.toFixed(1)} ms`).join(', ');
       console.log(`${page.padEnd(9)} ${(total / kWindowMs * 100).toFixed(2).padStart(6)} %${busiest ? `  (${busiest})` : ''}`);
     }
   } finally {
