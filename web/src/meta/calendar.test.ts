@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { addDays, daysBetween, isCalendarDate, leadingDate, utcDateOf } from "./calendar";
+import { addDays, daysBetween, isCalendarDate, leadingDate, localDateOf, utcDateOf } from "./calendar";
 import { eventAgeDays, isRecentEvent } from "./tournaments";
 import { archetypeSeries } from "./history";
 
@@ -28,17 +28,20 @@ describe.each(ZONES)("calendar dates under %s", (zone) => {
     expect(daysBetween("2026-03-08", "2026-03-09")).toBe(1);
   });
 
-  it("reads a time stamp by its UTC day and an event's age from today's UTC date", () => {
+  it("reads a time stamp by its UTC day, and by the day the machine's clock shows", () => {
     process.env.TZ = zone;
     const lateEvening = Date.UTC(2026, 9, 11, 23, 30);
     expect(utcDateOf(lateEvening)).toBe("2026-10-11");
     expect(utcDateOf(Date.UTC(2026, 9, 12, 0, 10))).toBe("2026-10-12");
-    expect(eventAgeDays("2026-10-10", lateEvening)).toBe(1);
-    expect(eventAgeDays("2026-10-18T10:00:00Z", lateEvening)).toBe(-7);
-    expect(isRecentEvent("2026-10-18", lateEvening)).toBe(true);
-    expect(isRecentEvent("2026-10-19", lateEvening)).toBe(false);
-    expect(isRecentEvent(addDays("2026-10-11", -120), lateEvening)).toBe(true);
-    expect(isRecentEvent(addDays("2026-10-11", -121), lateEvening)).toBe(false);
+    expect(localDateOf(lateEvening)).toBe(
+      zone === "UTC" ? "2026-10-11" : zone === "America/Los_Angeles" ? "2026-10-11" : "2026-10-12",
+    );
+    expect(eventAgeDays("2026-10-10", lateEvening)).toBe(daysBetween("2026-10-10", localDateOf(lateEvening)));
+    expect(eventAgeDays("2026-10-18T10:00:00Z", lateEvening)).toBe(daysBetween("2026-10-18", localDateOf(lateEvening)));
+    expect(isRecentEvent(addDays(localDateOf(lateEvening), 7), lateEvening)).toBe(true);
+    expect(isRecentEvent(addDays(localDateOf(lateEvening), 8), lateEvening)).toBe(false);
+    expect(isRecentEvent(addDays(localDateOf(lateEvening), -120), lateEvening)).toBe(true);
+    expect(isRecentEvent(addDays(localDateOf(lateEvening), -121), lateEvening)).toBe(false);
   });
 
   it("keeps the last N days of a history series counted from its latest point", () => {

@@ -1,5 +1,6 @@
-// Calendar dates ("2026-10-11") as the feed writes them. All arithmetic runs on UTC days, so the
-// answer never depends on the machine's time zone or a daylight-saving change.
+// Calendar dates ("2026-10-11") as the feed writes them. The arithmetic between two dates runs on UTC
+// day numbers, so a count never moves with the machine's time zone or a daylight-saving change; which
+// day "today" is belongs to the caller (`utcDateOf` or the user's own `localDateOf`).
 
 const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 export const DAY_MS = 86_400_000;
@@ -38,6 +39,15 @@ export function addDays(date: string, days: number): string | undefined {
 // The UTC calendar date of a time in Unix milliseconds.
 export function utcDateOf(ms: number): string {
   return dateOfDay(Math.floor(ms / DAY_MS));
+}
+
+// The user's own calendar date of a time in Unix milliseconds: the day the machine's clock shows.
+export function localDateOf(ms: number): string {
+  const d = new Date(ms);
+  const y = String(d.getFullYear()).padStart(4, "0");
+  const m = String(d.getMonth() + 1).padStart(2, "0");
+  const day = String(d.getDate()).padStart(2, "0");
+  return `${y}-${m}-${day}`;
 }
 
 // Whole days from `from` to `to` (negative when `to` is earlier); undefined when either is no date.

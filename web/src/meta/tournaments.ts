@@ -1,7 +1,7 @@
 // Tournament entries of the meta bundle: which tracked format an entry names, which entries are
 // ladder summaries rather than events, and the recent, trustworthy list the Events page shows.
 import type { TrackedFormatId, Tournament } from "./bundleTypes";
-import { DAY_MS, dayNumber, daysBetween, leadingDate, utcDateOf } from "./calendar";
+import { dayNumber, daysBetween, leadingDate, localDateOf } from "./calendar";
 
 function trackedFromWord(word: string): TrackedFormatId | null {
   if (word === "standard" || word === "std") return "standard";
@@ -26,11 +26,13 @@ export function isLadderSummary(t: Pick<Tournament, "id" | "source">): boolean {
 export const RECENT_AHEAD_DAYS = 7;
 export const RECENT_BACK_DAYS = 120;
 
-// Whole days from the event's date to today (UTC calendar days; negative for a future date), or
-// undefined when the entry has no readable date. A date followed by a time of day counts by its day.
+// Whole days from the event's date to today on the user's own calendar (negative for a future date),
+// or undefined when the entry has no readable date. A date followed by a time of day counts by its day.
+// An event held yesterday reads "yesterday" from local midnight on, wherever the user is: counting UTC
+// days would call it "today" all evening in the Americas and shift the window's ends by a day in Asia.
 export function eventAgeDays(date: unknown, nowMs: number): number | undefined {
   const day = leadingDate(date);
-  return day === undefined ? undefined : daysBetween(day, utcDateOf(nowMs));
+  return day === undefined ? undefined : daysBetween(day, localDateOf(nowMs));
 }
 
 // At most a week ahead and at most 120 days old.
@@ -55,7 +57,8 @@ export interface TournamentFilter {
 export function recentTournaments(tournaments: readonly Tournament[], filter: TournamentFilter): Tournament[] {
   const format = filter.format ?? "all";
   const platform = filter.platform ?? "all";
-  const today = Math.floor(filter.nowMs / DAY_MS);
+  const today = dayNumber(localDateOf(filter.nowMs));
+  if (today === undefined) return [];
   const kept: { t: Tournament; day: number; at: number }[] = [];
   tournaments.forEach((t, at) => {
     if (format !== "all" && t.formatId !== format) return;

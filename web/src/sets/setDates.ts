@@ -22,13 +22,7 @@ export function localNoon(date: unknown): Date | undefined {
 }
 
 // The local calendar date of a time, in the feed's form.
-export function localDateOf(nowMs: number): string {
-  const d = new Date(nowMs);
-  const y = String(d.getFullYear()).padStart(4, "0");
-  const m = String(d.getMonth() + 1).padStart(2, "0");
-  const day = String(d.getDate()).padStart(2, "0");
-  return `${y}-${m}-${day}`;
-}
+export { localDateOf } from "../meta/calendar";
 
 // Whole days from today to the date, counted from today's local noon to the date's local noon and
 // rounded (negative for a past date); undefined for a missing or impossible date.

@@ -4,7 +4,7 @@ import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MetaBundle, Tournament } from "../../meta/bundleTypes";
 import { readTournament } from "../../meta/bundleReader";
-import { utcDateOf } from "../../meta/calendar";
+import { localDateOf } from "../../meta/calendar";
 import { isAllowedResultLink } from "../../meta/resultLinks";
 import { recentTournaments } from "../../meta/tournaments";
 import { useAppStore } from "../../store";
@@ -15,7 +15,7 @@ import { buildSiteFixture } from "../../testing/siteFixture";
 import FormatPage from "../decks/FormatPage";
 import EventsPage from "./EventsPage";
 
-const fixture = buildSiteFixture({ seed: 33, days: 1, tournaments: 48, today: utcDateOf(Date.now()) });
+const fixture = buildSiteFixture({ seed: 33, days: 1, tournaments: 48, today: localDateOf(Date.now()) });
 const bundle = fixtureBundle(fixture);
 let shell: FakeShell;
 
@@ -36,7 +36,7 @@ const expected = (format: "all" | "standard" | "pioneer" = "all") =>
   recentTournaments(bundle.tournaments, { format, nowMs: Date.now(), isAllowedLink: isAllowedResultLink }).map((t) => t.id);
 
 function withTournaments(extra: Record<string, unknown>[]): MetaBundle {
-  const today = utcDateOf(Date.now());
+  const today = localDateOf(Date.now());
   const read = extra.map((t) => readTournament({ name: "Event", platform: "mtga", date: today, source: "melee", notes: "", ...t })!) as Tournament[];
   return { ...bundle, tournaments: read };
 }
@@ -134,7 +134,7 @@ describe("Format page", () => {
   });
 
   it("lists the format's recent results as the Events page filters them, opening them in the browser", async () => {
-    const long = utcDateOf(Date.now() - 200 * 86_400_000);
+    const long = localDateOf(Date.now() - 200 * 86_400_000);
     resetPageStore(
       withTournaments([
         { id: "explorer", name: "Explorer Open", format: "Explorer", url: "https://melee.gg/Tournament/View/7" },
