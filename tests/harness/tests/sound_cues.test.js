@@ -162,3 +162,23 @@ for (const pack of Object.keys(PACKS)) {
     }
   });
 }
+
+test('the pack demo rings the rank-up 420 ms after the win is heard', async () => {
+  const { session } = run;
+  const pack = 'crystal';
+  await (await session.find(`.sound-packs [role="radio"]:nth-child(${Object.keys(PACKS).indexOf(pack) + 1})`)).click();
+  await waitFor(() => session.execute('return window.__cueProbes.length === 1'), { what: 'the pack preview' });
+  await measure(PACKS[pack].win);
+  const buttons = await session.findAll('.settings-row .btn');
+  let demo = null;
+  for (const button of buttons) if ((await button.text()) === 'Play pack demo') demo = button;
+  assert.ok(demo, 'no "Play pack demo" button');
+  await demo.click();
+  await waitFor(() => session.execute('return window.__cueProbes.length === 1'), { what: 'the pack demo' });
+  // One render holds both cues: the rank-up's notes start 420 ms after the win's, on the audio clock.
+  const notes = [
+    ...PACKS[pack].win,
+    ...PACKS[pack].rankup.map(([f, d, delay, peak, partial]) => [f, d, delay + 0.42, peak, partial]),
+  ];
+  check(pack, 'pack demo', notes, await measure(notes));
+});

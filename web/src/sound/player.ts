@@ -110,19 +110,24 @@ function park(ctx: AudioContext): void {
   }
 }
 
-function schedule(ctx: AudioContext, cue: CueId, set: SoundCueSet, wake = 0): void {
+// Cues that sound together, each `at` seconds after the first one begins.
+type CuePart = { cue: CueId; at: number };
+
+function schedule(ctx: AudioContext, parts: readonly CuePart[], set: SoundCueSet, wake = 0): void {
   try {
-    const end = scheduleCue(ctx, cueNotes(set, cue), ctx.currentTime + CUE_LEAD_S + wake);
-    soundingUntil = Math.max(soundingUntil, end);
+    const start = ctx.currentTime + CUE_LEAD_S + wake;
+    for (const part of parts) {
+      soundingUntil = Math.max(soundingUntil, scheduleCue(ctx, cueNotes(set, part.cue), start + part.at));
+    }
     if (parkTimer === null) park(ctx);
   } catch {
     // A context that broke between cues: this cue is silent, the next one opens a new context.
   }
 }
 
-// Plays one cue of one set now, whatever the preferences say. Never throws; unknown ids play nothing.
-export function playCue(cue: CueId, set: SoundCueSet): void {
-  if (cueNotes(set, cue).length === 0) return;
+// Plays the parts on the context's own clock once it runs. Never throws.
+function play(parts: readonly CuePart[], set: SoundCueSet): void {
+  if (parts.every((part) => cueNotes(set, part.cue).length === 0)) return;
   const ctx = openContext();
   if (!ctx) return;
   let state: AudioContextState;
@@ -132,12 +137,17 @@ export function playCue(cue: CueId, set: SoundCueSet): void {
     return;
   }
   if (state === "running" && !parked) {
-    schedule(ctx, cue, set);
+    schedule(ctx, parts, set);
     return;
   }
   void running(ctx).then((ok) => {
-    if (ok) schedule(ctx, cue, set, WAKE_LEAD_S);
+    if (ok) schedule(ctx, parts, set, WAKE_LEAD_S);
   });
+}
+
+// Plays one cue of one set now, whatever the preferences say. Never throws; unknown ids play nothing.
+export function playCue(cue: CueId, set: SoundCueSet): void {
+  play([{ cue, at: 0 }], set);
 }
 
 // Opens the audio device ahead of the first cue and parks it; called while sounds are on. Never throws.
@@ -165,10 +175,17 @@ export function previewCue(set: SoundCueSet, cue: CueId = "win"): void {
   playCue(cue, set);
 }
 
-// The pack demo: the win, then the rank-up a beat later.
+// The pack demo: the win, then the rank-up a beat after the win is heard. Both are laid on the audio
+// clock together, so the beat holds however long the device takes to wake for the win and however far
+// the page's timers drift from the audio clock.
 export function previewRankUpSequence(set: SoundCueSet): void {
-  playCue("win", set);
-  setTimeout(() => playCue("rankup", set), RANKUP_AFTER_WIN_MS);
+  play(
+    [
+      { cue: "win", at: 0 },
+      { cue: "rankup", at: RANKUP_AFTER_WIN_MS / 1000 },
+    ],
+    set,
+  );
 }
 
 // Forgets the context (tests start each case from a page that never played).

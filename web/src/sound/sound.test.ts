@@ -111,21 +111,50 @@ describe("the player", () => {
     expect(ctx.oscillators()).toHaveLength(2);
   });
 
-  it("plays the pack demo's rank-up 420 ms after its win", async () => {
-    undo = installFakeAudio();
+  // The audio clock as a device keeps it: from the moment the test starts, in steps of `stepMs` (a device
+  // that reports its time once per output buffer reads behind the page's timers).
+  const audioClock = (ctx: FakeAudioContext, stepMs: number) => {
+    const t0 = Date.now();
+    Object.defineProperty(ctx, "currentTime", { get: () => (Math.floor((Date.now() - t0) / stepMs) * stepMs) / 1000 });
+  };
+
+  it.each<[string, Parameters<typeof installFakeAudio>[0], number]>([
+    ["on a device that already plays, whose clock reads in 40 ms steps", {}, 40],
+    ["on a parked device that wakes in 6 ms", { state: "suspended", resume: "late", resumeAfterMs: 6 }, 1],
+    ["on a device busy with the game that wakes in two seconds", { state: "suspended", resume: "late", resumeAfterMs: 2000 }, 1],
+  ])("starts the pack demo's rank-up 420 ms after its win is heard, %s", async (_name, options, stepMs) => {
+    undo = installFakeAudio(options);
     previewRankUpSequence("tabletop");
     const ctx = onlyContext();
-    expect(ctx.oscillators().map((o) => o.frequency.events[0]!.value)).toEqual([196, 247, 294]);
-    ctx.currentTime = 0.419;
-    await vi.advanceTimersByTimeAsync(419);
-    expect(ctx.oscillators()).toHaveLength(3);
-    ctx.currentTime = 0.42;
-    await vi.advanceTimersByTimeAsync(1);
-    const rankup = ctx.oscillators().slice(3);
-    expect(rankup.map((o) => o.frequency.events[0]!.value)).toEqual([196, 247, 294, 392]);
-    rankup.forEach((o, i) => expect(o.startedAt).toBeCloseTo([0.43, 0.49, 0.56, 0.65][i]!, 12));
+    audioClock(ctx, stepMs);
+    const parkedAt: number[] = [];
+    const suspend = ctx.suspend.bind(ctx);
+    ctx.suspend = () => {
+      parkedAt.push(ctx.currentTime);
+      return suspend();
+    };
+    await vi.advanceTimersByTimeAsync(4000);
+    const notes = ctx.oscillators();
+    expect(notes.map((o) => o.frequency.events[0]!.value)).toEqual([196, 247, 294, 196, 247, 294, 392]);
+    const winStart = notes[0]!.startedAt!;
+    const rankup = notes.slice(3);
+    rankup.forEach((o, i) => expect(o.startedAt! - winStart).toBeCloseTo(0.42 + [0, 0.06, 0.13, 0.22][i]!, 9));
+    // The device is parked once, half a second after the rank-up has rung out.
+    expect(parkedAt).toHaveLength(1);
+    expect(parkedAt[0]!).toBeGreaterThanOrEqual(Math.max(...rankup.map((o) => o.stoppedAt!)) + 0.5 - 1e-9);
+  });
+
+  it("drops the whole demo when the device does not wake in time", async () => {
+    undo = installFakeAudio({ state: "suspended", resume: "hang" });
+    previewRankUpSequence("soft");
+    await vi.advanceTimersByTimeAsync(RESUME_WAIT_MS + 1000);
+    expect(onlyContext().oscillators()).toEqual([]);
+  });
+
+  it("previews the pack's win when no cue is named", () => {
+    undo = installFakeAudio();
     previewCue("soft");
-    expect(ctx.oscillators().at(-1)!.frequency.events[0]!.value).toBe(587);
+    expect(onlyContext().oscillators().map((o) => o.frequency.events[0]!.value)).toEqual([392, 494, 587]);
   });
 
   const failures: [string, () => () => void][] = [
