@@ -71,6 +71,27 @@ Result<void> create_private_dirs(const std::filesystem::path& dir) {
   return ok();
 }
 
+Result<void> make_private_tree(const std::filesystem::path& dir) {
+  if (Result<void> made = create_private_dirs(dir); !made) return made;
+  constexpr mode_t kOthers = S_IRWXG | S_IRWXO;
+  auto close_to_others = [](const std::filesystem::path& path, std::filesystem::file_status status) {
+    if (!std::filesystem::exists(status) || std::filesystem::is_symlink(status)) return;
+    if (status.permissions() == std::filesystem::perms::unknown) return;
+    const auto mode = static_cast<mode_t>(status.permissions());
+    if ((mode & kOthers) != 0) (void)::chmod(path.c_str(), mode & ~kOthers & 07777);
+  };
+  std::error_code ec;
+  close_to_others(dir, std::filesystem::status(dir, ec));
+  for (std::filesystem::recursive_directory_iterator
+           it(dir, std::filesystem::directory_options::skip_permission_denied, ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    close_to_others(it->path(), it->symlink_status(entry_ec));
+  }
+  return ok();
+}
+
 unsigned replacement_mode(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return kPrivateFileMode;

@@ -21,6 +21,12 @@ constexpr unsigned kPrivateFileMode = 0600;
 // exist already are left as they are.
 Result<void> create_private_dirs(const std::filesystem::path& dir);
 
+// Makes `dir` like `create_private_dirs`, then takes every group and other permission off it and off
+// each folder and file below it: for a folder that a library fills with files readable by all. Symbolic
+// links below `dir` are neither followed nor changed; an entry that cannot be changed (another user's)
+// is left as it is. Fails only when `dir` cannot be made.
+Result<void> make_private_tree(const std::filesystem::path& dir);
+
 // The mode a file replacing `path` gets: 0600, never looser than the file that is there now (a file that
 // is 0400 stays 0400).
 unsigned replacement_mode(const std::filesystem::path& path);

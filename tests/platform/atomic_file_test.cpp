@@ -122,6 +122,35 @@ TEST_F(AtomicFileTest, ATemporaryPathTakenByALinkIsNeverWrittenThrough) {
   EXPECT_FALSE(fs::exists(dir_ / "settings"));
 }
 
+TEST_F(AtomicFileTest, APrivateTreeClosesWhatLiesBelowToOthersWithoutFollowingLinks) {
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+  };
+  const fs::path tree = dir_ / "engine";
+  fs::create_directories(tree / "storage" / "deep");
+  write(tree / "storage" / "deep" / "local.db", "x");
+  write(dir_ / "outside", "y");
+  ::chmod(tree.c_str(), 0755);
+  ::chmod((tree / "storage").c_str(), 0775);
+  ::chmod((tree / "storage" / "deep").c_str(), 0755);
+  ::chmod((tree / "storage" / "deep" / "local.db").c_str(), 0664);
+  ::chmod((dir_ / "outside").c_str(), 0644);
+  fs::create_symlink(dir_ / "outside", tree / "storage" / "link");
+
+  ASSERT_TRUE(make_private_tree(tree).ok());
+  EXPECT_EQ(mode(tree), 0700u);
+  EXPECT_EQ(mode(tree / "storage"), 0700u);
+  EXPECT_EQ(mode(tree / "storage" / "deep"), 0700u);
+  EXPECT_EQ(mode(tree / "storage" / "deep" / "local.db"), 0600u);
+  EXPECT_EQ(mode(dir_ / "outside"), 0644u) << "a link's target is not the tree's";
+
+  // A missing tree is made, with its missing parents, for this user alone.
+  ASSERT_TRUE(make_private_tree(dir_ / "cache" / "app" / "engine").ok());
+  EXPECT_EQ(mode(dir_ / "cache"), 0700u);
+  EXPECT_EQ(mode(dir_ / "cache" / "app" / "engine"), 0700u);
+}
+
 TEST_F(AtomicFileTest, AppendStartsOnANewLineAfterATornLine) {
   struct Case {
     const char* name;

@@ -231,6 +231,11 @@ Result<int> GtkApp::run(Builder builder, Context context) {
       (data_home ? data_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
   std::filesystem::path cache_dir =
       (cache_home ? cache_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
+  // The engine keeps the pages' local storage and its caches here, folders and files it makes readable
+  // by all: the folders are this user's alone before it starts, and what it made is closed to others
+  // again when the run ends (and at the next start, after a run that did not end cleanly).
+  engine_folders_ = {data_dir, cache_dir};
+  for (const std::filesystem::path& folder : engine_folders_) (void)make_private_tree(folder);
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   // A web process measures its own memory (a walk over all its mappings) at every poll of its memory
@@ -279,6 +284,7 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   shut_down_windows();
   tray_.reset();
   if (page_plugins_) page_plugins_->shut_down();
+  for (const std::filesystem::path& folder : engine_folders_) (void)make_private_tree(folder);
   if (loop_error_) {
     release_single_instance();
     std::rethrow_exception(loop_error_);
