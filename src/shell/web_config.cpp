@@ -54,7 +54,7 @@ const std::vector<Family>& granted_families() {
       {"process", {"exit", "restart"}},
       {"store", {"load", "get_store", "get", "set", "has", "delete", "clear", "reset", "keys", "values",
                  "entries", "length", "reload", "save"}},
-      {"updater", {"check", "download", "install", "download_and_install"}},
+      {"updater", {"check", "can_install", "download", "install", "download_and_install"}},
   };
   return kFamilies;
 }

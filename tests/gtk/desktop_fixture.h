@@ -74,7 +74,7 @@ inline platform::PermissionTable test_permissions() {
       "store.values", "store.entries", "store.length", "store.reload", "store.save", "autostart.enable",
       "autostart.disable", "autostart.is_enabled", "opener.open_url", "opener.reveal_item_in_dir",
       "process.exit", "process.restart", "deep-link.get_current", "http.fetch", "http.cancel", "updater.check",
-      "updater.download_and_install", "menu.new", "path.join"};
+      "updater.download_and_install", "updater.can_install", "menu.new", "path.join"};
   platform::PermissionTable table;
   for (const char* op : operations) table.grant(op, labels);
   return table;

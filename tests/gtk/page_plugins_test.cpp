@@ -125,6 +125,8 @@ TEST(PagePlugins, HttpAndUpdaterAnswerTheirArgumentErrorsOrAreNotAvailable) {
   EXPECT_TRUE(results["refused"].contains("rejected")) << results["refused"];
   EXPECT_EQ(results["cancelUnknown"], resolved(nullptr));
   EXPECT_EQ(results["installFirst"], rejected("no update pending: check for one first"));
+  // The test program lies in its build folder, which its user may write: an update could replace it.
+  EXPECT_EQ(results["canInstall"], resolved(json::parse(R"({"canInstall":true,"package":false,"reason":""})")));
 }
 
 }  // namespace

@@ -254,6 +254,7 @@ TEST_F(UpdaterTest, GoodUpdateReplacesTheExecutableThroughItsLink) {
 
     UpdaterOptions opts = options({good_feed(legacy ? "3.10.1" : "3.10.0", legacy)});
     opts.executable = link;
+    EXPECT_FALSE(install_block(opts)) << install_block(opts)->reason;
     Updater updater(std::move(opts));
     Result<std::optional<UpdateOffer>> offer = updater.check();
     ASSERT_TRUE(offer.ok()) << offer.error();
@@ -377,6 +378,9 @@ TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
   {
     UpdaterOptions opts = options({endpoint});
     opts.executable = "/usr/bin/env";
+    std::optional<InstallBlock> block = install_block(opts);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(block->by_package);
     Updater updater(std::move(opts));
     Result<std::optional<UpdateOffer>> offer = updater.check();
     ASSERT_FALSE(offer.ok());
@@ -387,10 +391,15 @@ TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
   MountedFolder mounted{install_dir_};
   ASSERT_EQ(::mount(nullptr, install_dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
+  // Told before any feed is read: a copy of its own, which the package manager does not own either.
+  std::optional<InstallBlock> block = install_block(options({endpoint}));
+  ASSERT_TRUE(block);
+  EXPECT_FALSE(block->by_package);
+  EXPECT_NE(block->reason.find("not writable"), std::string::npos) << block->reason;
   Updater updater(options({endpoint}));
   Result<std::optional<UpdateOffer>> offer = updater.check();
   ASSERT_FALSE(offer.ok());
-  EXPECT_NE(offer.error().find("not writable"), std::string::npos) << offer.error();
+  EXPECT_EQ(offer.error(), block->reason);
   UpdateOffer known{"3.10.0", "", "", "https://cdn.test/files/x", ""};
   EXPECT_FALSE(updater.download_and_install(known, nullptr).ok());
   expect_untouched();
@@ -399,6 +408,9 @@ TEST_F(UpdaterTest, ExecutableThisUserCannotReplaceFailsTheCheck) {
 TEST_F(UpdaterTest, APackagedCopyIsLeftToThePackageManager) {
   UpdaterOptions opts = options({good_feed("3.10.0")});
   opts.installed_by_package = true;
+  std::optional<InstallBlock> block = install_block(opts);
+  ASSERT_TRUE(block);
+  EXPECT_TRUE(block->by_package);
   Updater updater(std::move(opts));
   Result<std::optional<UpdateOffer>> offer = updater.check();
   ASSERT_FALSE(offer.ok());

@@ -62,7 +62,7 @@ TEST(WebConfig, PermissionTableGrantsEveryOperationToTheFiveWindowsOnly) {
   const std::vector<std::string> operations = {
       "store.load",      "store.save",        "store.entries",   "http.fetch",     "http.cancel",
       "opener.open_url", "opener.reveal_item_in_dir",            "process.exit",   "process.restart",
-      "updater.check",   "updater.download_and_install",         "autostart.enable", "deep-link.get_current",
+      "updater.check",   "updater.download_and_install",         "updater.can_install",         "autostart.enable", "deep-link.get_current",
       "app.version",     "event.emit",        "event.emit_to",   "window.hide",    "window.set_fullscreen",
       "window.start_resize_dragging",         "window.primary_monitor",            "window.composited", "menu.new",
       "tray.set_tooltip", "path.join"};

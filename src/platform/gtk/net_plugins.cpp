@@ -225,6 +225,19 @@ struct NetPlugins::State {
                           {"date", pending->published}};
   }
 
+  // What this copy can do with an update, whether or not one is out.
+  Result<nlohmann::json> can_install() {
+    std::optional<net::UpdaterOptions> options;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      options = updater;
+    }
+    if (!options) return make_error(kNotAvailable);
+    std::optional<net::InstallBlock> block = net::install_block(*options);
+    if (!block) return nlohmann::json{{"canInstall", true}, {"package", false}, {"reason", ""}};
+    return nlohmann::json{{"canInstall", false}, {"package", block->by_package}, {"reason", block->reason}};
+  }
+
   Result<nlohmann::json> download_and_install(const std::string& label) {
     std::lock_guard<std::mutex> one_at_a_time(install_mutex);
     std::optional<net::UpdaterOptions> options;
@@ -298,6 +311,8 @@ void NetPlugins::call(const PageCall& call, const PluginReply& reply) {
     reply(state_->cancel(call));
   } else if (call.plugin == "updater" && call.op == "check") {
     reply(state_->check());
+  } else if (call.plugin == "updater" && call.op == "can_install") {
+    reply(state_->can_install());
   } else if (call.plugin == "updater" && call.op == "download_and_install") {
     reply(state_->download_and_install(call.label));
   } else {

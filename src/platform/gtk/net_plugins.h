@@ -31,7 +31,9 @@ class NetPlugins {
   void enable_updater(std::vector<std::string> endpoints, std::string pubkey);
 
   // "http.fetch" {rid, method, url, headers, body, cache}, "http.cancel" {rid}, "updater.check",
-  // "updater.download_and_install" (progress as "mlg://update-progress" to the calling window).
+  // "updater.can_install" ({canInstall, package, reason}: whether an update could replace this copy and,
+  // when not, whether its package manager owns it and why), "updater.download_and_install" (progress as
+  // "mlg://update-progress" to the calling window).
   // Called on a worker thread; `reply` may run later on another thread.
   void call(const PageCall& call, const PluginReply& reply);
   // The page went away: its fetches still running are cancelled.

@@ -109,6 +109,15 @@ Result<std::filesystem::path> replaceable_executable(const std::filesystem::path
   return resolved;
 }
 
+std::optional<InstallBlock> install_block(const UpdaterOptions& options) {
+  if (options.installed_by_package) return InstallBlock{true, std::string(kInstalledByPackage)};
+  Result<std::filesystem::path> target = replaceable_executable(options.executable);
+  if (target.ok()) return std::nullopt;
+  std::error_code error;
+  const std::string resolved = std::filesystem::canonical(options.executable, error).string();
+  return InstallBlock{!error && resolved.rfind(kSystemPrefix, 0) == 0, target.error()};
+}
+
 Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {
   HttpClientOptions client{.scope = UrlScope({"https://*/**"})};
   client.max_body_bytes = options_.max_feed_bytes;
@@ -120,10 +129,7 @@ Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {
 Updater::~Updater() = default;
 
 Result<std::optional<UpdateOffer>> Updater::check() {
-  if (options_.installed_by_package) return make_error(std::string(kInstalledByPackage));
-  if (Result<std::filesystem::path> target = replaceable_executable(options_.executable); !target.ok()) {
-    return make_error(target.error());
-  }
+  if (std::optional<InstallBlock> block = install_block(options_)) return make_error(block->reason);
   if (Result<minisign::PublicKey> key = update_key(options_.pubkey); !key.ok()) return make_error(key.error());
   if (!parse_semantic_version(options_.current_version)) {
     return make_error("the running version \"" + options_.current_version + "\" is not a semantic version");

@@ -79,4 +79,14 @@ class Updater {  // blocking calls: run them on a worker thread
 // replace it.
 Result<std::filesystem::path> replaceable_executable(const std::filesystem::path& executable);
 
+// Why an update cannot replace this copy of the program.
+struct InstallBlock {
+  bool by_package = false;  // the system's package manager owns it (installed as a package, or under /usr)
+  std::string reason{};     // the text `check` and `download_and_install` fail with
+};
+
+// Nothing when an update could replace `options.executable`, else why not. Reads no feed, so the pages
+// can say what this copy can do before any update is out.
+std::optional<InstallBlock> install_block(const UpdaterOptions& options);
+
 }  // namespace platform::net

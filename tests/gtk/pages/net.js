@@ -11,5 +11,6 @@
                                               body: null, cache: "no-store" });
   r.cancelUnknown = await plugin("http", "cancel", { rid: 99 });
   r.installFirst = await plugin("updater", "download_and_install", {});
+  r.canInstall = await plugin("updater", "can_install", {});
   await mlg.invoke("report", { results: r });
 })();

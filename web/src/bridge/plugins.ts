@@ -117,6 +117,28 @@ export async function updaterCheck(): Promise<UpdaterOffer | null> {
   return answer as UpdaterOffer;
 }
 
+// What an update could do to this copy: replace it, or not because the system's package manager owns it
+// (`package`) or because this user may not replace its file; `reason` says why not.
+export interface UpdaterInstallState {
+  canInstall: boolean;
+  package: boolean;
+  reason: string;
+}
+
+// Asks the shell's updater whether an update could replace this copy; reads no feed.
+export async function updaterCanInstall(): Promise<UpdaterInstallState> {
+  const answer = await callPlugin<unknown>("updater", "can_install", {});
+  const state = answer as Partial<UpdaterInstallState> | null;
+  if (!state || typeof state !== "object" || typeof state.canInstall !== "boolean") {
+    throw new Error("the updater answered no install state");
+  }
+  return {
+    canInstall: state.canInstall,
+    package: !state.canInstall && state.package === true,
+    reason: typeof state.reason === "string" ? state.reason : "",
+  };
+}
+
 // Reads one progress notification; anything that is not one of the three shapes is ignored.
 export function readProgressEvent(payload: unknown): UpdaterProgressEvent | undefined {
   if (!payload || typeof payload !== "object") return undefined;

@@ -1,5 +1,5 @@
 import { inDesktopShell } from "../bridge/native";
-import { processRestart, updaterCheck, updaterDownloadAndInstall } from "../bridge/plugins";
+import { processRestart, updaterCanInstall, updaterCheck, updaterDownloadAndInstall, type UpdaterInstallState } from "../bridge/plugins";
 import { type FetchLike, firstSiteAnswer, withTimeout } from "../site/siteFetch";
 import { APP_VERSION, SITE_LIST, SITE_TIMEOUT_MS } from "../site/sites";
 import { progressStep, type DownloadTally } from "./progress";
@@ -57,6 +57,19 @@ export async function checkSignedUpdate(timeoutMs: number = SIGNED_CHECK_TIMEOUT
   } catch {
     pendingSigned = null;
     return { kind: "unavailable" };
+  }
+}
+
+export type InstallState = UpdaterInstallState;
+
+// What this copy can do with an update, whether or not one is out; null where the shell cannot tell
+// (outside it, or an updater that does not answer).
+export async function readInstallState(): Promise<InstallState | null> {
+  if (!inDesktopShell()) return null;
+  try {
+    return await updaterCanInstall();
+  } catch {
+    return null;
   }
 }
 

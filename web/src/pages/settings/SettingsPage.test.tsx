@@ -9,6 +9,7 @@ import { FakeAudioContext, installFakeAudio } from "../../testing/fakeAudio";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
 import type { UpdateInfo } from "../../update/updateCheck";
 import { ALERTS_OFF, TEST_ALERT_SENT } from "./soundAndAlerts";
+import { checkStatusText } from "./updatesModel";
 import SettingsPage from "./SettingsPage";
 
 const MAC = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko)";
@@ -353,6 +354,38 @@ describe("updates", () => {
     await mount();
     for (const text of shown) expect(card()).toContain(text);
     for (const text of hidden) expect(card()).not.toContain(text);
+  });
+
+  // Inside the desktop shell the card says what this copy can do, as the updater tells it, whether or not
+  // an update is out.
+  const packaged = { canInstall: false, package: true, reason: "this installation is managed by the system (it was installed as a package); update it with the system's package manager" };
+  const readOnly = { canInstall: false, package: false, reason: "cannot replace /opt/mlg/marrowlight: its folder is not writable by this user (Read-only file system)" };
+  const replaceable = { canInstall: true, package: false, reason: "" };
+  it.each<[string, unknown, UpdateInfo | null, string[], string[]]>([
+    ["a package install, nothing on offer", packaged, null, ["MLG is installed as a system package, so updates come from outside the app — there is nothing here to click."], ["Prefer Update & restart", "is out", "The updater says"]],
+    ["a package install, an update out", packaged, browser(), ["installed as a system package, so", "v4.0.0 is out.", "rebuild it from the current release"], ["Prefer Update & restart", "Fallback:"]],
+    ["a copy it may not replace, nothing on offer", readOnly, null, ["This copy of MLG cannot replace its own program file, so updates come from outside the app — there is nothing here to click.", "The updater says: cannot replace /opt/mlg/marrowlight: its folder is not writable by this user (Read-only file system)."], ["Prefer Update & restart", "system package", "is out"]],
+    ["a copy it may not replace, an update out", readOnly, browser(), ["cannot replace its own program file", "v4.0.0 is out.", "Replace this copy with the current release to update."], ["Prefer Update & restart", "system package", "rebuild"]],
+    ["a copy that updates itself, nothing on offer", replaceable, null, ["Prefer Update & restart (signed, in-app)."], ["nothing here to click", "is out"]],
+    ["a copy that updates itself, its signed feed unread", replaceable, browser(), ["Prefer Update & restart (signed, in-app).", "v4.0.0 is out, but its signed update could not be read just now. Check again to install it here."], ["system package", "rebuild", "Fallback:"]],
+    ["a copy that updates itself, a signed update out", replaceable, inApp, ["Update to v4.0.0 & restart", "Signed update · v4.0.0"], ["nothing here to click", "could not be read"]],
+    ["an updater that does not tell, nothing on offer", undefined, null, ["Prefer Update & restart (signed, in-app)."], ["nothing here to click"]],
+  ])("on Linux, %s", async (_name, state, update, shown, hidden) => {
+    desktop();
+    if (state !== undefined) shell!.pluginAnswers.set("updater.can_install", state as never);
+    useAppStore.setState({ updateAvailable: update });
+    await mount();
+    for (const text of shown) expect(card()).toContain(text);
+    for (const text of hidden) expect(card()).not.toContain(text);
+  });
+
+  it.each<[string, unknown, string]>([
+    ["a package install", packaged, "v4.0.0 is ready (rebuild the package to install it)."],
+    ["a copy it may not replace", readOnly, "v4.0.0 is ready (replace this copy to install it)."],
+    ["a copy that updates itself, its signed feed unread", replaceable, "v4.0.0 is ready (check again for its signed update)."],
+  ])("tells what a check found for %s", (_name, state, text) => {
+    const result = { status: "update", remote: { version: "4.0.0" } } as const;
+    expect(checkStatusText("linux", result, browser(), state as never)).toBe(text);
   });
 
   it("is off while checking, says what it found, and omits the meta date without a feed", async () => {

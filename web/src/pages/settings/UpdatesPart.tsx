@@ -1,9 +1,10 @@
 // The Updates card: the running version, the update check and, with an update on offer, the way to it.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { openExternal } from "../../bridge/openExternal";
 import { detectOs } from "../../shared/os";
 import { APP_VERSION, SITE_PRIMARY } from "../../site/sites";
 import { useAppStore } from "../../store";
+import { readInstallState, type InstallState } from "../../update/updateCheck";
 import { checkStatusText, updatesView } from "./updatesModel";
 
 export function UpdatesPart() {
@@ -15,15 +16,26 @@ export function UpdatesPart() {
   const installUpdate = useAppStore((s) => s.installUpdate);
   const [checking, setChecking] = useState(false);
   const [status, setStatus] = useState("");
+  // What this copy can do with an update, asked once when the card opens.
+  const [install, setInstall] = useState<InstallState | null>(null);
+  useEffect(() => {
+    let live = true;
+    void readInstallState().then((state) => {
+      if (live) setInstall(state);
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
   const os = detectOs();
-  const view = updatesView(os, update, updating, progress);
+  const view = updatesView(os, update, updating, progress, install);
 
   const check = async () => {
     setChecking(true);
     setStatus("Checking…");
     try {
       const result = await checkForUpdates();
-      setStatus(checkStatusText(os, result, useAppStore.getState().updateAvailable));
+      setStatus(checkStatusText(os, result, useAppStore.getState().updateAvailable, install));
     } catch (error) {
       setStatus(error instanceof Error && error.message ? error.message : "Update check failed");
     } finally {
@@ -42,8 +54,10 @@ export function UpdatesPart() {
           </>
         ) : null}
         {". "}
-        {view.description === "rebuild" ? (
+        {view.road === "package" ? (
           "MLG is installed as a system package, so updates come from outside the app — there is nothing here to click."
+        ) : view.road === "replace" ? (
+          "This copy of MLG cannot replace its own program file, so updates come from outside the app — there is nothing here to click."
         ) : (
           <>
             Prefer <strong>Update &amp; restart</strong> (signed, in-app). Opening a browser download is only the fallback when
@@ -76,15 +90,21 @@ export function UpdatesPart() {
       {view.fallback && update ? (
         <p className="settings-foot">{`v${update.version} is ready via the fallback download above (not the primary path on Windows when signing is available).`}</p>
       ) : null}
-      {view.rebuildNotice ? (
+      {view.road === "replace" && install?.reason ? <p className="settings-foot selectable">{`The updater says: ${install.reason}.`}</p> : null}
+      {view.outsideNotice ? (
         <div className="settings-foot">
-          <p>{`v${view.rebuildNotice.version} is out.`}</p>
-          {view.rebuildNotice.notes ? <p className="selectable">{view.rebuildNotice.notes}</p> : null}
+          <p>{`v${view.outsideNotice.version} is out.`}</p>
+          {view.outsideNotice.notes ? <p className="selectable">{view.outsideNotice.notes}</p> : null}
           <p>
-            MLG is installed as a system package here: rebuild it from the current release to update. The commands are in the{" "}
+            {view.outsideNotice.road === "package"
+              ? "MLG is installed as a system package here: rebuild it from the current release to update. The commands are in the "
+              : "Replace this copy with the current release to update. The release is in the "}
             <a href={`${SITE_PRIMARY}/#download`}>download section</a> of the web site.
           </p>
         </div>
+      ) : null}
+      {view.signedMissing ? (
+        <p className="settings-foot">{`v${view.signedMissing.version} is out, but its signed update could not be read just now. Check again to install it here.`}</p>
       ) : null}
       {view.showStatus && status ? (
         <p className="settings-status selectable" role="status">

@@ -1,30 +1,48 @@
 // What the Updates card says, as plain data: the description, the check's status text and which of the
-// install, fallback and rebuild blocks show. The rebuild words are for an update that this program
-// cannot install by itself; an update it can install is offered the same way on every system.
+// install, fallback and outside-the-app blocks show. The card speaks of what this copy can do, as the
+// shell's updater tells it before any update is out: install a signed update itself, leave updates to
+// the system's package manager, or leave them to the user when it may not replace its own file.
 import type { OsName } from "../../shared/os";
-import type { UpdateCheckResult, UpdateInfo } from "../../update/updateCheck";
+import type { InstallState, UpdateCheckResult, UpdateInfo } from "../../update/updateCheck";
+
+// How this copy gets its updates.
+export type UpdateRoad = "in-app" | "package" | "replace";
 
 export interface UpdatesView {
-  // Linux and an update that cannot install in the program: the package is rebuilt instead.
-  rebuild: boolean;
-  description: "rebuild" | "in-app";
+  road: UpdateRoad;
   install: { label: string; disabled: boolean; note: string | null } | null;
   fallback: { label: string; url: string; dmg: boolean } | null;
-  rebuildNotice: { version: string; notes: string | null } | null;
+  // An update out that this copy leaves to its package manager or to the user.
+  outsideNotice: { version: string; notes: string | null; road: "package" | "replace" } | null;
+  // Linux, a copy that installs its own updates, and an update whose signed feed could not be read.
+  signedMissing: { version: string } | null;
   // The check's status text shows only while no update is on offer.
   showStatus: boolean;
 }
 
 const DMG = /\.dmg(\?.*)?$/i;
 
-export function updatesView(os: OsName, update: UpdateInfo | null, updating: boolean, progress: number | null): UpdatesView {
-  const rebuild = os === "linux" && update !== null && !update.canAutoInstall;
+// The road of this copy: the updater's word when it gave one; without it (outside the desktop shell, or
+// before it answered) an update on Linux that cannot install in the program counts as a package's.
+export function updateRoad(os: OsName, update: UpdateInfo | null, install: InstallState | null): UpdateRoad {
+  if (install) return install.canInstall ? "in-app" : install.package ? "package" : "replace";
+  return os === "linux" && update !== null && !update.canAutoInstall ? "package" : "in-app";
+}
+
+export function updatesView(
+  os: OsName,
+  update: UpdateInfo | null,
+  updating: boolean,
+  progress: number | null,
+  install: InstallState | null,
+): UpdatesView {
+  const road = updateRoad(os, update, install);
   const view: UpdatesView = {
-    rebuild,
-    description: rebuild ? "rebuild" : "in-app",
+    road,
     install: null,
     fallback: null,
-    rebuildNotice: null,
+    outsideNotice: null,
+    signedMissing: null,
     showStatus: update === null,
   };
   if (!update) return view;
@@ -35,7 +53,13 @@ export function updatesView(os: OsName, update: UpdateInfo | null, updating: boo
       disabled: updating,
       note: updating ? null : `Signed update · v${update.version} — one click installs and restarts. No browser required.`,
     };
-  } else if (update.downloadUrl && os !== "linux") {
+    return view;
+  }
+  if (road !== "in-app") {
+    view.outsideNotice = { version: update.version, notes: update.notes ?? null, road };
+  } else if (os === "linux") {
+    view.signedMissing = { version: update.version };
+  } else if (update.downloadUrl) {
     const dmg = DMG.test(update.downloadUrl);
     view.fallback = {
       label: dmg ? `Fallback: download macOS v${update.version}` : `Fallback: download v${update.version}`,
@@ -43,14 +67,22 @@ export function updatesView(os: OsName, update: UpdateInfo | null, updating: boo
       dmg,
     };
   }
-  if (rebuild) view.rebuildNotice = { version: update.version, notes: update.notes ?? null };
   return view;
 }
 
 // The status line after "Check for updates", given the check's result and the offer it left behind.
-export function checkStatusText(os: OsName, result: UpdateCheckResult, update: UpdateInfo | null): string {
+export function checkStatusText(os: OsName, result: UpdateCheckResult, update: UpdateInfo | null, install: InstallState | null): string {
   if (result.status === "error") return result.message;
   if (result.status === "latest") return "You’re up to date.";
-  const how = update?.canAutoInstall ? "Update & restart ready" : os === "linux" ? "rebuild the package to install it" : "download fallback only";
+  const road = updateRoad(os, update, install);
+  const how = update?.canAutoInstall
+    ? "Update & restart ready"
+    : road === "package"
+      ? "rebuild the package to install it"
+      : road === "replace"
+        ? "replace this copy to install it"
+        : os === "linux"
+          ? "check again for its signed update"
+          : "download fallback only";
   return `v${result.remote.version} is ready (${how}).`;
 }
