@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/assets/asset_table.h"
 #include "platform/diagnostics.h"
 #include "platform/gtk/gtk_backend.h"
+#include "shell/command_line.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 
@@ -25,6 +28,19 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked on a terminal: answered before the desktop, the single-instance check or anything of the
+  // program starts, so neither a first launch nor one beside a running copy does anything else.
+  const std::vector<std::string> args(argv, argv + argc);
+  switch (shell::terminal_answer(args)) {
+    case shell::TerminalAnswer::kHelp:
+      std::fputs(shell::usage_text(shell::usage_places()).c_str(), stdout);
+      end_process(0);
+    case shell::TerminalAnswer::kVersion:
+      std::fputs(shell::version_text().c_str(), stdout);
+      end_process(0);
+    case shell::TerminalAnswer::kNone:
+      break;
+  }
   try {
     // Never destroyed, for the same reason: program threads keep using the backend until the process ends.
     platform::Backend& backend = *platform::gtk::make_backend(argc, argv).release();

@@ -95,11 +95,12 @@ class ProgramHome {
   fs::path root_;
 };
 
-// The program, started directly (the test needs its own exit status), in a process group of its own.
+// The program, started directly (the test needs its own exit status), in a process group of its own;
+// its standard output goes to `stdout_file` when one is given.
 class Program {
  public:
   Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-          const fs::path& stderr_file) {
+          const fs::path& stderr_file, const std::optional<fs::path>& stdout_file = std::nullopt) {
     std::vector<std::string> env_text;
     for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
     std::vector<char*> args, envp;
@@ -112,6 +113,10 @@ class Program {
       setpgid(0, 0);
       int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (err >= 0) ::dup2(err, 2);
+      if (stdout_file) {
+        int out = ::open(stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out >= 0) ::dup2(out, 1);
+      }
       execve(args[0], args.data(), envp.data());
       _exit(127);
     }

@@ -30,7 +30,9 @@ lintian --fail-on error "$package" || fail "lintian reports errors"
 
 root="$work/root"
 dpkg-deb -x "$package" "$root"
-desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry does not validate"
+# Hints count too: one of them is a menu entry filed under two main categories, shown twice in a menu.
+validated="$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1)" || { echo "$validated"; fail "the menu entry does not validate"; }
+[ -z "$validated" ] || { echo "$validated"; fail "the menu entry validates only with hints"; }
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the AppStream file does not validate"
 
 # The listing's screenshot is the picture kept in docs/screenshots/, of the size the listing gives.
@@ -59,6 +61,15 @@ for size in (32, 128, 256):
 svg = f"{root}/usr/share/icons/hicolor/scalable/apps/{app}.svg"
 assert open(svg).read().lstrip().startswith("<svg"), svg
 PY
+
+# The installed copy answers on the terminal, and its manual page names every switch its usage does.
+version="$("$root/usr/bin/marrowlight" --version)" || fail "--version failed"
+[ "$version" = "Marrowlight $(dpkg-deb -f "$package" Version)" ] || fail "--version printed \"$version\""
+usage="$("$root/usr/bin/marrowlight" --help)" || fail "--help failed"
+manual="$(zcat "$root/usr/share/man/man1/marrowlight.1.gz" | MANWIDTH=200 man -l - 2>/dev/null)"
+for switch in $(printf '%s\n' "$usage" | grep -oE '^  (-[a-z], )?--[a-z]+' | grep -oE -- '--[a-z]+'); do
+  printf '%s\n' "$manual" | grep -qe "$switch" || fail "the manual page does not name $switch"
+done
 
 # Start the installed copy with a profile of its own and wait for its window.
 profile="$work/profile"

@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/plugins/desktop_entry.h"
+#include "platform/user_folders.h"
 
 namespace platform::gtk {
 namespace {
@@ -99,14 +100,6 @@ Result<void> write_entry(const std::filesystem::path& path, const std::string& t
   return ok();
 }
 
-std::optional<std::filesystem::path> user_folder(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return std::filesystem::path(value);
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / fallback;
-  return std::nullopt;
-}
-
 // Whether `a` and `b` name the same file (symbolic links followed); equal texts when either is missing.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
@@ -184,7 +177,7 @@ Result<bool> autostart_enabled(const std::string& identifier, const std::filesys
 }
 
 Result<std::filesystem::path> scheme_handler_entry_path(const std::string& identifier) {
-  std::optional<std::filesystem::path> data = user_folder("XDG_DATA_HOME", ".local/share");
+  std::optional<std::filesystem::path> data = xdg_user_folder("XDG_DATA_HOME", ".local/share");
   if (!data) return make_error("no data folder for the link handler entry");
   return *data / "applications" / (identifier + kHandlerSuffix);
 }

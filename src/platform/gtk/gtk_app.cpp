@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
+#include "platform/user_folders.h"
 #include "platform/automation_switch.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/desktop_open.h"
@@ -47,8 +48,7 @@ std::optional<std::filesystem::path> env_dir(const char* name) {
 
 // $XDG_<kind>_HOME, else $HOME/<fallback>.
 Result<std::filesystem::path> xdg_home(const char* variable, const char* fallback) {
-  if (auto dir = env_dir(variable)) return *dir;
-  if (auto home = env_dir("HOME")) return *home / fallback;
+  if (auto dir = xdg_user_folder(variable, fallback)) return *dir;
   return make_error(std::string("no home directory for ") + variable);
 }
 
