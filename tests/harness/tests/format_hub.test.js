@@ -18,7 +18,7 @@ const { hub } = require('../routes/format_hub');
 
 const primary = road.host('MLG_SITE_HOST');
 const mirror = road.host('MLG_SITE_MIRROR_HOST');
-const UNAVAILABLE = 'Could not download the set radar and no cached copy exists.';
+const UNAVAILABLE = 'Could not download the format lists (legality, rotation and bans) and no cached copy exists.';
 const BAN_TITLE = 'Banned & Restricted update';
 const SHIFT = '\uE008';
 

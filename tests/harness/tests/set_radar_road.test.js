@@ -86,7 +86,7 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
   });
   assert.deepEqual([seen.alert.title, seen.alert.body], [
     'Arena drop expected tomorrow',
-    'Road Tides, Road Crowns is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
+    'Road Tides, Road Crowns are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
   ]);
   assert.match(seen.window, /Road Tides, Road Crowns/);
   await pastFirstStart(session);

@@ -109,15 +109,19 @@ describe("days to the game", () => {
     expect(nextArenaDropDays({ ...bundle, sets: [byCode("zqc")] }, now)).toBeUndefined();
   });
 
-  it("writes the alert for estimated and confirmed dates", () => {
-    const official = { name: "Alpha", datesConfidence: { ...byCode("zqa").datesConfidence, arena: "official" } };
-    const override = { name: "Beta", datesConfidence: { ...official.datesConfidence, arena: "override" } };
-    const estimated = { name: "Gamma", datesConfidence: { ...official.datesConfidence, arena: "estimated" } };
-    expect(releaseAlert([official, override])).toEqual({ title: "Arena drop tomorrow", body: "Alpha, Beta hits MTG Arena tomorrow. Open Set Radar for the gallery." });
-    expect(releaseAlert([official, estimated])).toEqual({
-      title: "Arena drop expected tomorrow",
-      body: "Alpha, Gamma is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.",
-    });
+  const official = { name: "Alpha", datesConfidence: { ...byCode("zqa").datesConfidence, arena: "official" } };
+  const override = { name: "Beta", datesConfidence: { ...official.datesConfidence, arena: "override" } };
+  const estimated = { name: "Gamma", datesConfidence: { ...official.datesConfidence, arena: "estimated" } };
+  it.each([
+    ["one confirmed set", [official], "Arena drop tomorrow", "Alpha hits MTG Arena tomorrow. Open Set Radar for the gallery."],
+    ["two confirmed sets", [official, override], "Arena drop tomorrow", "Alpha, Beta hit MTG Arena tomorrow. Open Set Radar for the gallery."],
+    ["one estimated set", [estimated], "Arena drop expected tomorrow", "Gamma is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery."],
+    ["two sets, one estimated", [official, estimated], "Arena drop expected tomorrow", "Alpha, Gamma are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery."],
+  ])("writes the alert for %s", (_case, sets, title, body) => {
+    expect(releaseAlert(sets)).toEqual({ title, body });
+  });
+
+  it("has no alert without a set", () => {
     expect(releaseAlert([])).toBeUndefined();
   });
 });

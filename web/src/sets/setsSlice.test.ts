@@ -65,7 +65,7 @@ describe.each(["Pacific/Kiritimati", "America/Los_Angeles", "Europe/Berlin"])("i
     at(2026, 10, 11, 9);
     await createAppStore().getState().refreshSets();
     expect(toasts()).toEqual([
-      { title: "Arena drop expected tomorrow", body: `${names.join(", ")} is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.` },
+      { title: "Arena drop expected tomorrow", body: `${names.join(", ")} are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.` },
     ]);
     expect(storage.getItem(SETS_ARENA_NOTIFY_DAY_KEY)).toBe("2026-10-11");
 
