@@ -4,6 +4,7 @@ import { DecklistView } from "../../decklists/DecklistView";
 import { metaListForName } from "../../decklists/metaList";
 import { TrackedClinic } from "../../decklists/TrackedClinic";
 import { CLINIC_EYEBROW } from "../../decklists/ClinicPanel";
+import { hasRankedLists } from "../../decklists/clinic";
 import { useAppStore } from "../../store";
 import { writeDeckRuns } from "../../tracker/localTables";
 import { deckKey } from "../../tracker/records";
@@ -201,7 +202,8 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
           {idle ? <MatchHistory matches={visible} now={now} onOpenDeck={openStatsDeck} onOpenArchetype={openMatchupTag} /> : null}
           {!idle ? null : stored ? (
             deck.format === "unknown" || isCoveredFormat(deck.format) ? (
-              <TrackedClinic deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} preferredFormat={deckFormat ?? null} />
+              // Without a ranked list today (offline, no feed yet) there is no comparison to show.
+              !hasRankedLists(meta) ? null : <TrackedClinic deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} preferredFormat={deckFormat ?? null} />
             ) : (
               <section className="panel clinic">
                 <p className="eyebrow">{CLINIC_EYEBROW}</p>
