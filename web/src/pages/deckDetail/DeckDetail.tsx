@@ -55,7 +55,15 @@ export function uncoveredText(format: string): string {
 
 // A deck's detail: header and actions, fresh runs, the panels of its visible matches, game analytics,
 // the history of its builds and the clinic against today's ranked list.
-export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = Date.now() }: DeckDetailProps) {
+// The period the detail's figures cover: the fresh run, else every match of the deck, whatever My
+// Stats' list was filtered to (its row can show fewer matches than the detail).
+export function periodText(visible: number, runStart: number | undefined, listFilter: string | null | undefined): string {
+  const matches = `${visible} ${visible === 1 ? "match" : "matches"}`;
+  if (runStart !== undefined) return `Figures of the fresh run since ${localDate(runStart)} · ${matches}`;
+  return `All-time figures · ${matches}${listFilter ? ` — My Stats' list shows ${listFilter} only` : ""}`;
+}
+
+export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = Date.now(), listFilter = null }: DeckDetailProps) {
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const all = useAppStore((s) => s.trackerMatches);
@@ -186,6 +194,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
           </button>
         </p>
       ) : null}
+      {visible.length > 0 ? <p className="muted small deck-detail__period">{periodText(visible.length, peek ? undefined : runStart, listFilter)}</p> : null}
       {visible.length === 0 ? (
         <section className="panel empty">
           <h3>Fresh run started</h3>
