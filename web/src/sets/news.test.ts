@@ -47,6 +47,27 @@ describe("ban changes", () => {
     expect(names(banChanges(bundle, snapshot))).toEqual(expected);
   });
 
+  it.each<[string, BanSnapshot, SetsBundle | null, string]>([
+    ["the snapshot's spelling", { pioneer: ["veiled scholar"], spelled: { "veiled scholar": "Veiled Scholar" } }, null, "Veiled Scholar"],
+    ["the previous bundle's spelling", { pioneer: ["veiled scholar"] }, withBans([], ["Veiled  Scholar "]), "Veiled Scholar"],
+    ["the snapshot before the previous bundle", { pioneer: ["veiled scholar"], spelled: { "veiled scholar": "Veiled Scholar" } }, withBans([], ["VEILED SCHOLAR"]), "Veiled Scholar"],
+    ["no spelling known", { pioneer: ["veiled scholar"] }, withBans([], []), "veiled scholar"],
+  ])("names a lifted ban by %s", (_, snapshot, previous, name) => {
+    const changes = banChanges(withBans(undefined, ["Ember Lattice"]), snapshot, previous);
+    expect(names(changes)).toEqual([{ format: "pioneer", added: ["Ember Lattice"], removed: [name] }]);
+    expect(banNamesPreview(changes)).toEqual(["Ember Lattice", name]);
+    // The alert is remembered by the names, however they are spelled.
+    expect(banSignature(changes)).toBe("pioneer:+ember lattice:-veiled scholar");
+  });
+
+  it("keeps the feed's spelling of every listed name in the next snapshot", () => {
+    expect(nextBanSnapshot(withBans(["Up the  Beanstalk"]), { pioneer: ["x"], spelled: { x: "X", gone: "Gone" } })).toEqual({
+      standard: ["up the beanstalk"],
+      pioneer: ["x"],
+      spelled: { "up the beanstalk": "Up the Beanstalk", x: "X" },
+    });
+  });
+
   it("reads the summary, the signature and the preview of a change", () => {
     const changes = banChanges(withBans(["Old", "Fresh Ban"], ["Kept"]), { standard: ["old"], pioneer: ["gone", "kept"] });
     expect(banSummary(changes)).toBe("Standard: 1 banned · Pioneer: 1 unbanned");
@@ -67,7 +88,7 @@ describe("ban changes", () => {
     expect(needsBanBaseline(withBans(["A"]), undefined)).toBe(true);
     expect(needsBanBaseline(withBans(["A"]), { standard: [] })).toBe(false);
     expect(needsBanBaseline({ date: "2026-10-11", sets: [] }, undefined)).toBe(false);
-    expect(nextBanSnapshot(withBans(["B ", "a", "A"]), { pioneer: ["z"] })).toEqual({ standard: ["a", "b"], pioneer: ["z"] });
+    expect(nextBanSnapshot(withBans(["B ", "a", "A"]), { pioneer: ["z"] })).toEqual({ standard: ["a", "b"], pioneer: ["z"], spelled: { b: "B" } });
     expect(nextBanSnapshot({ date: "2026-10-11", sets: [] }, undefined)).toBeUndefined();
   });
 });

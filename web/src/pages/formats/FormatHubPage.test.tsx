@@ -286,6 +286,6 @@ describe("Format Hub bans", () => {
     setStore(hubBundle(), { banChanges: [{ format: "standard", added: [{ name: "Up the Beanstalk", setCode: "woe" }], removed: [] }] });
     await mount();
     expect(useAppStore.getState().banChanges).toEqual([]);
-    expect(JSON.parse(localStorage.getItem(BANS_SNAPSHOT_KEY)!)).toEqual({ standard: ["nowhere card", "up the beanstalk"], pioneer: [] });
+    expect(JSON.parse(localStorage.getItem(BANS_SNAPSHOT_KEY)!)).toEqual({ standard: ["nowhere card", "up the beanstalk"], pioneer: [], spelled: { "nowhere card": "Nowhere Card", "up the beanstalk": "Up the Beanstalk" } });
   });
 });
