@@ -35,6 +35,23 @@ async function relaunch(options) {
   return run.session;
 }
 
+// Runs `fn` in the alert window's page and answers what it returns (null without that window); the
+// session is left on the main window.
+async function inAlertWindow(session, fn) {
+  const main = await session.windowHandle();
+  try {
+    for (const handle of await session.windowHandles()) {
+      await session.switchToWindow(handle);
+      if (await session.execute('return location.hash') === '#/toast') return await session.execute(fn);
+    }
+    return null;
+  } catch {
+    return null;
+  } finally {
+    await session.switchToWindow(main);
+  }
+}
+
 // Clicks the first element of `css` whose text matches `label`.
 const clickText = (session, css, label) => waitFor(() => session.execute((sel, want) => {
   const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.replace(/\s+/g, ' ').trim().match(new RegExp(want)));
@@ -89,6 +106,21 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
     'Road Tides, Road Crowns are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
   ]);
   assert.match(seen.window, /Road Tides, Road Crowns/);
+  // The card shows its whole text: the window grew to hold every line of it, within the screen.
+  let fit = null;
+  await waitFor(async () => {
+    fit = await inAlertWindow(session, () => {
+      const card = document.querySelector('.mlg-toast');
+      const lead = document.querySelector('.mlg-toast__lead');
+      if (!card || !lead) return null;
+      return { inner: innerHeight, screenBottom: screen.availTop + screen.availHeight, top: screenY,
+        leadCut: lead.scrollHeight - lead.clientHeight, cardBottom: Math.ceil(card.getBoundingClientRect().bottom) };
+    });
+    return fit && fit.inner > 104 && fit.leadCut <= 0 && fit.cardBottom <= fit.inner;
+  }, { what: 'the whole release alert in its window', timeoutMs: 7000 }).catch((error) => {
+    throw new Error(`${error.message} (${JSON.stringify(fit)})`);
+  });
+  assert.ok(fit.top + fit.inner <= fit.screenBottom, JSON.stringify(fit));
   await pastFirstStart(session);
 
   await openPage(session, 'daily');
