@@ -202,7 +202,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
         </section>
       ) : (
         <>
-          <StatTilesPanel tiles={panels.tiles} />
+          <StatTilesPanel tiles={panels.tiles} countTitle={periodText(visible.length, peek ? undefined : runStart, null)} />
           {stored ? <DecklistView deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} /> : null}
           <BreakdownPanel rows={panels.breakdown} />
           <QueueRecordPanel rows={panels.queues} />

@@ -66,5 +66,6 @@ describe("My Stats with the deck features", () => {
     fireEvent.click(screen.getByText(chipLabel, { selector: ".chip-row--time .chip" }));
     fireEvent.click(screen.getByText("Red Deck", { selector: ".deck-row bdi" }));
     expect(document.querySelector(".deck-detail__period")?.textContent).toBe(text);
+    expect(document.querySelector(".deck-detail .stat-tiles .tile")?.getAttribute("title")).toBe("All-time figures · 3 matches");
   });
 });
