@@ -87,7 +87,7 @@ test('a Standard ban and a Pioneer unban: the alert and the pulse, until the For
     await waitFor(async () => (await banPulse(session)) !== null, { what: 'the ban pulse on the Decks page', timeoutMs: 30000 });
     const pulse = await banPulse(session);
     assert.match(pulse, /Banned & Restricted update/);
-    assert.ok(pulse.includes(`Standard: 1 banned · Pioneer: 1 unbanned — ${hub.newBan.name}, ${hub.liftedBan.name.toLowerCase()}`), pulse);
+    assert.ok(pulse.includes(`Standard: 1 banned · Pioneer: 1 unbanned — ${hub.newBan.name}, ${hub.liftedBan.name}`), pulse);
     const open = await session.find('.pulse--bans .pulse__cta');
     assert.equal(await open.text(), 'Format Hub →');
     await open.click();

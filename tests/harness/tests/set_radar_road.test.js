@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { openPage, pastFirstStart } = require('../lib/main_window');
-const { pageTexts, pendingAlert, textOf, textsOf, ALERT_PAGE_WAIT_MS } = require('../lib/windows');
+const { alertFit, inAlertWindow, pageTexts, pendingAlert, textOf, textsOf, ALERT_PAGE_WAIT_MS } = require('../lib/windows');
 const fixture = require('../fixtures/set_radar');
 const { routes } = require('../routes/sets_site');
 
@@ -33,23 +33,6 @@ async function relaunch(options) {
   if (run) await run.quit();
   run = await road.launch(options);
   return run.session;
-}
-
-// Runs `fn` in the alert window's page and answers what it returns (null without that window); the
-// session is left on the main window.
-async function inAlertWindow(session, fn) {
-  const main = await session.windowHandle();
-  try {
-    for (const handle of await session.windowHandles()) {
-      await session.switchToWindow(handle);
-      if (await session.execute('return location.hash') === '#/toast') return await session.execute(fn);
-    }
-    return null;
-  } catch {
-    return null;
-  } finally {
-    await session.switchToWindow(main);
-  }
 }
 
 // Clicks the first element of `css` whose text matches `label`.
@@ -106,17 +89,11 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
     'Road Tides, Road Crowns are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
   ]);
   assert.match(seen.window, /Road Tides, Road Crowns/);
-  // The card shows its whole text: the window grew to hold every line of it, within the screen.
+  // The card shows its whole text, within the window and the screen.
   let fit = null;
   await waitFor(async () => {
-    fit = await inAlertWindow(session, () => {
-      const card = document.querySelector('.mlg-toast');
-      const lead = document.querySelector('.mlg-toast__lead');
-      if (!card || !lead) return null;
-      return { inner: innerHeight, screenBottom: screen.availTop + screen.availHeight, top: screenY,
-        leadCut: lead.scrollHeight - lead.clientHeight, cardBottom: Math.ceil(card.getBoundingClientRect().bottom) };
-    });
-    return fit && fit.inner > 104 && fit.leadCut <= 0 && fit.cardBottom <= fit.inner;
+    fit = await inAlertWindow(session, alertFit);
+    return fit && fit.leadCut <= 0 && fit.textOverflow <= 0 && fit.cardBottom <= fit.inner;
   }, { what: 'the whole release alert in its window', timeoutMs: 7000 }).catch((error) => {
     throw new Error(`${error.message} (${JSON.stringify(fit)})`);
   });

@@ -78,9 +78,8 @@ export default function ToastApp() {
   }, [toast]);
 
   // Once an alert is on screen (the frame after it was rendered) the native side starts its time; a
-  // page that loads late on a busy machine still shows the alert for all of it.
-  // The window is asked first for the height that shows the whole card, so the alert's time runs with
-  // all of its text in view.
+  // page that loads late on a busy machine still shows the alert for all of it. The window is asked
+  // first for the height that shows the whole card, so that time runs with all of its text in view.
   const card = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
     if (!toast || toast.moving || !inDesktopShell()) return;

@@ -53,8 +53,6 @@ export function uncoveredText(format: string): string {
   return `The clinic measures a list against today's Standard and Pioneer ranked boards. This is a ${format} deck, and Marrowlight doesn't track that metagame — the decklist, version history, record and "Export decklists" work the same for every format.`;
 }
 
-// A deck's detail: header and actions, fresh runs, the panels of its visible matches, game analytics,
-// the history of its builds and the clinic against today's ranked list.
 // The period the detail's figures cover: the fresh run, else every match of the deck, whatever My
 // Stats' list was filtered to (its row can show fewer matches than the detail).
 export function periodText(visible: number, runStart: number | undefined, listFilter: string | null | undefined): string {
@@ -63,6 +61,8 @@ export function periodText(visible: number, runStart: number | undefined, listFi
   return `All-time figures · ${matches}${listFilter ? ` — My Stats' list shows ${listFilter} only` : ""}`;
 }
 
+// A deck's detail: header and actions, fresh runs, the panels of its visible matches, game analytics,
+// the history of its builds and the clinic against today's ranked list.
 export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = Date.now(), listFilter = null }: DeckDetailProps) {
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
