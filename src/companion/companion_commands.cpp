@@ -78,6 +78,13 @@ std::vector<platform::CommandEntry> toast_entries() {
          toast::toast_drawn(app);
          return kNull;
        }},
+      {"toast_fit",
+       [](App& app, const CommandArgs& args) -> Result<std::string> {
+         auto height = args.number("height");
+         if (!height) return platform::make_error(height.error());
+         toast::toast_fit(app, *height);
+         return kNull;
+       }},
       with_flag("toast_move_mode", "on", toast::toast_move_mode),
       with_flag("toast_set_enabled", "enabled", toast::toast_set_enabled),
       {"toast_save_geometry",

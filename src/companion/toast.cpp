@@ -1,5 +1,7 @@
 #include "companion/toast.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <system_error>
 
@@ -45,6 +47,17 @@ struct Arrival {
   bool lingering = false;  // its hide timer runs
 };
 Arrival ARRIVAL;
+
+// The inner height the alert window has now: kHeight when it is made, what its page asked for since.
+// Set where the window is made (a worker thread) and on the event loop.
+std::atomic<double> HEIGHT{kHeight};
+
+// The resolved position, fitted to the window's height.
+std::optional<platform::LogicalPosition> placed_position(platform::App& app) {
+  auto p = resolve_position(app);
+  if (!p) return std::nullopt;
+  return within_work_area(app, *p, HEIGHT.load());
+}
 
 void store_pending(platform::App& app, const ToastPayload& payload) {
   const uint64_t now = app.clock().monotonic_ms();
@@ -118,7 +131,12 @@ void present(platform::App& app, const ToastPayload& payload, uint64_t generatio
     });
     return;
   }
-  if (auto p = resolve_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
+  if (payload.moving && HEIGHT.load() != kHeight) {
+    // The preview keeps the alert's own size, whatever the last alert grew to.
+    HEIGHT = kHeight;
+    (void)window->set_inner_size(platform::LogicalSize{kWidth, kHeight});
+  }
+  if (auto p = placed_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
   (void)window->show();
   (void)window->set_always_on_top(true);
   companion::set_ignore_cursor_events_safe(*window, !payload.moving);
@@ -220,7 +238,10 @@ platform::Result<platform::WindowPtr> ensure_window(platform::App& app) {
     return window_config(app);
   });
   // Clicks pass through the alert from the moment it exists.
-  if (window.ok() && created) companion::set_ignore_cursor_events_safe(*window.value(), true);
+  if (window.ok() && created) {
+    HEIGHT = kHeight;
+    companion::set_ignore_cursor_events_safe(*window.value(), true);
+  }
   return window;
 }
 
@@ -294,6 +315,40 @@ void toast_drawn(platform::App& app) {
   begin_linger_when_seen(app, arrival);
 }
 
+void toast_fit(platform::App& app, double height) {
+  if (MOVING || !std::isfinite(height)) return;
+  platform::WindowPtr window = app.get_window(kLabel);
+  if (!window) return;
+  const double fitted = std::clamp(std::ceil(height), kHeight, kMaxHeight);
+  if (fitted == HEIGHT.load()) return;
+  HEIGHT = fitted;
+  (void)window->set_inner_size(platform::LogicalSize{kWidth, fitted});
+  if (auto p = placed_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
+}
+
+platform::LogicalPosition within_work_area(platform::App& app, platform::LogicalPosition position, double height) {
+  if (!(height > kHeight)) return position;
+  auto monitors = app.available_monitors();
+  if (!monitors.ok()) return position;
+  double best = 0;
+  std::optional<overlay::MonitorRect> area;
+  for (const auto& m : monitors.value()) {
+    const double s = m.scale_factor >= overlay::kMinScaleFactor ? m.scale_factor : overlay::kMinScaleFactor;
+    const platform::PhysicalRect free = m.free_area();
+    const overlay::MonitorRect r{free.position.x / s, free.position.y / s, free.size.width / s, free.size.height / s};
+    const double across = std::min(position.x + kWidth, r.x + r.width) - std::max(position.x, r.x);
+    const double down = std::min(position.y + kHeight, r.y + r.height) - std::max(position.y, r.y);
+    if (across > 0 && down > 0 && across * down > best) {
+      best = across * down;
+      area = r;
+    }
+  }
+  if (!area) return position;
+  const double bottom = area->y + area->height;
+  if (position.y + height <= bottom) return position;
+  return platform::LogicalPosition{position.x, std::max(area->y, bottom - height)};
+}
+
 void toast_set_enabled(platform::App& app, bool enabled) {
   ENABLED = enabled;
   companion::write_switch(enabled_path(app), enabled);
@@ -316,7 +371,7 @@ std::optional<platform::LogicalPosition> toast_reset_position(platform::App& app
   (void)app.post([&app] {
     platform::WindowPtr window = app.get_window(kLabel);
     if (!window) return;
-    if (auto p = resolve_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
+    if (auto p = placed_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
   });
   return corner_position(app);
 }
@@ -327,6 +382,7 @@ void reset_state() {
   GENERATION = 0;
   CLOSED_AT = 0;
   ARRIVAL = Arrival{};
+  HEIGHT = kHeight;
   std::lock_guard<std::mutex> lock(PENDING_MUTEX);
   PENDING.reset();
 }

@@ -31,6 +31,8 @@ inline constexpr const char* kMovingEvent = "toast:moving";
 inline constexpr const char* kToastEvent = "mlg:toast";
 inline constexpr double kWidth = 344;
 inline constexpr double kHeight = 104;
+// The tallest the alert grows so that its card shows its whole text (up to four lines of it).
+inline constexpr double kMaxHeight = 184;
 inline constexpr uint64_t kLingerMs = 7000;
 // How long an alert stays once it is shown and drawn.
 inline constexpr auto kHideAfter = std::chrono::seconds(7) + std::chrono::nanoseconds(350'000'000);
@@ -113,6 +115,17 @@ std::optional<ToastPayload> toast_pending(platform::App& app);
 // The page names no alert: a page that drew an older alert and says so as a newer one is presented
 // starts the newer one's time early by the moment that page takes to draw it.
 void toast_drawn(platform::App& app);
+
+// The alert window's page needs `height` logical pixels to show the alert it was given: the window
+// takes that height, between kHeight and kMaxHeight, and where growing down would pass the bottom of
+// its monitor's work area it moves up, never above that area's top. Said of the placement preview,
+// without a window, or of a height that is no number, it changes nothing. Event-loop thread.
+void toast_fit(platform::App& app, double height);
+
+// Where a window of `height` goes when the alert at its default height would sit at `position`: as
+// high as it is, or moved up to keep its bottom within the work area of the monitor that rectangle
+// overlaps most. Unchanged without monitors, outside every monitor, or at the default height.
+platform::LogicalPosition within_work_area(platform::App& app, platform::LogicalPosition position, double height);
 
 // Switches alerts on or off and stores the switch; off also ends an alert or placement mode at once.
 // Event-loop thread.

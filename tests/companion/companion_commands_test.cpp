@@ -108,6 +108,7 @@ TEST_F(CommandsTest, ArgumentsAreReadByTheTableRules) {
       {"presence_layer_geometry", "[]", "null"},
       {"toast_pending", R"({"on":true})", "null"},
       {"toast_drawn", R"({"title":"x"})", "null"},
+      {"toast_fit", R"({"height":140})", "null"},
       {"overlay_is_enabled", "{}", "true"},
       {"overlay_is_companion", "{}", "false"},
       {"presence_is_enabled", "{}", "true"},

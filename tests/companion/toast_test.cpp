@@ -370,6 +370,83 @@ TEST_F(ToastTest, TheSavedPositionIsUsedWhileItIsOnScreen) {
   }
 }
 
+// A card that needs more than the alert's own height gets it, up to the tallest the alert grows; where
+// growing down would pass the bottom of the monitor's work area the window moves up, never above it.
+TEST_F(ToastTest, TheWindowTakesTheHeightItsPageNeedsWithinTheWorkArea) {
+  using platform::LogicalPosition;
+  using platform::LogicalSize;
+  using platform::PhysicalRect;
+  struct Case {
+    const char* name;
+    std::optional<PhysicalRect> work;
+    std::string saved;  // "" : the corner
+    double asked;
+    LogicalSize size;
+    LogicalPosition at;
+  } cases[] = {
+      {"a taller card at the corner grows down", std::nullopt, "", 130.2, {344, 131}, {1080, 16}},
+      {"no taller than four lines of text", std::nullopt, "", 600, {344, 184}, {1080, 16}},
+      {"never below the alert's own height", std::nullopt, "", 40, {344, 104}, {1080, 16}},
+      {"room below within the work area: stays", PhysicalRect{{0, 24}, {1440, 836}}, "[200, 600]", 150, {344, 150},
+       {200, 600}},
+      {"near the work area's bottom: moves up", PhysicalRect{{0, 24}, {1440, 836}}, "[200, 740]", 150, {344, 150},
+       {200, 710}},
+      {"a work area too short: at its top", PhysicalRect{{0, 24}, {1440, 150}}, "[200, 30]", 184, {344, 184},
+       {200, 24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::headless::HeadlessBackend fresh;
+    platform::Monitor laptop = monitor(0, 0, 1440, 900);
+    laptop.work_area = c.work;
+    fresh.set_monitors({laptop}, 0);
+    platform::headless::LoopThread loop(fresh, [&] { (void)fresh.run(platform::Builder{}, platform::Context{}); });
+    ASSERT_TRUE(fresh.wait_until_ready());
+    toast::reset_state();
+    if (!c.saved.empty()) {
+      fs::create_directories(*fresh.app().app_data_dir());
+      std::ofstream(*fresh.app().app_data_dir() / "toast-geometry.json") << c.saved;
+    }
+    toast::show_toast(fresh.app(), "Arena drop expected tomorrow", "A long body");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(fresh.run_on_loop([] {}));
+    ASSERT_TRUE(fresh.run_on_loop([&] { toast::toast_fit(fresh.app(), c.asked); }));
+    platform::headless::WindowRecord w = fresh.window("toast");
+    EXPECT_EQ(w.size, c.size);
+    EXPECT_EQ(w.position, c.at);
+  }
+}
+
+// The page asks through its command; the height lasts for the window it was asked of, and neither the
+// preview nor the next alert's new window inherits it.
+TEST_F(ToastTest, AFittedHeightBelongsToItsWindowAndNeverToThePreview) {
+  start_on_laptop();
+  alert("T", "A body long enough for four lines");
+  take_log("toast");
+  ASSERT_EQ(*backend.invoke("toast", "toast_fit", R"({"height":144})"), "null");
+  settle();
+  EXPECT_THAT(take_log("toast"), ElementsAre("set_inner_size(344,144)", "set_position(1080,16)"));
+  ASSERT_EQ(*backend.invoke("toast", "toast_fit", R"({"height":143.5})"), "null");  // the same height
+  settle();
+  EXPECT_THAT(take_log("toast"), IsEmpty());
+  EXPECT_FALSE(backend.invoke("toast", "toast_fit", R"({"height":"tall"})").ok());
+
+  // Placement mode: the preview is the alert's own size and asks for nothing.
+  ASSERT_EQ(*call("toast_move_mode", R"({"on":true})"), "null");
+  ASSERT_TRUE(eventually([this] { return backend.window("toast").size == platform::LogicalSize{344, 104}; }));
+  ASSERT_EQ(*backend.invoke("toast", "toast_fit", R"({"height":170})"), "null");
+  settle();
+  EXPECT_EQ(backend.window("toast").size, (platform::LogicalSize{344, 104}));
+  ASSERT_EQ(*call("toast_move_mode", R"({"on":false})"), "null");
+  settle();
+  ASSERT_FALSE(backend.window("toast").exists);
+
+  // Without a window the page's word changes nothing; a new alert's window starts at its own height.
+  ASSERT_EQ(*backend.invoke("toast", "toast_fit", R"({"height":170})"), "null");
+  alert("T", "Short");
+  EXPECT_EQ(backend.window("toast").config.inner_size, (platform::LogicalSize{344, 104}));
+  EXPECT_EQ(backend.window("toast").size, (platform::LogicalSize{344, 104}));
+}
+
 TEST_F(ToastTest, ResettingThePositionForgetsItAndMovesAShownAlertToTheCorner) {
   start_on_laptop();
   ASSERT_EQ(*call("toast_save_geometry", R"({"geometry":{"x":100,"y":50}})"), "null");

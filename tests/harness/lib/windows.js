@@ -53,4 +53,43 @@ async function pendingAlert(session) {
   return answer.value || null;
 }
 
-module.exports = { pageTexts, textOf, textsOf, openPage, pendingAlert, ALERT_PAGE_WAIT_MS };
+// Runs `fn` (a function, sent as its source, given `args`) in the alert window's page and answers what
+// it returns; null without that window or when the window went meanwhile. The session is left on
+// "main".
+async function inAlertWindow(session, fn, ...args) {
+  const main = await session.windowHandle();
+  try {
+    for (const handle of await session.windowHandles()) {
+      if (handle === main) continue;
+      await session.switchToWindow(handle);
+      if (await session.execute('return location.hash') === '#/toast') return await session.execute(fn, ...args);
+    }
+    return null;
+  } catch {
+    return null;
+  } finally {
+    await session.switchToWindow(main);
+  }
+}
+
+// How the alert card fits its window, read in the alert page (pass it to `inAlertWindow`): how far its
+// lead is cut by its line limit, how far its lines run past the card's padding, where the card and
+// the window end, and where the screen's free area ends.
+function alertFit() {
+  const card = document.querySelector('.mlg-toast');
+  const text = document.querySelector('.mlg-toast__text');
+  const lead = document.querySelector('.mlg-toast__lead');
+  if (!card || !text || !lead) return null;
+  const box = card.getBoundingClientRect();
+  const lines = [...text.children].map((l) => l.getBoundingClientRect());
+  return {
+    inner: innerHeight,
+    top: screenY,
+    screenBottom: (screen.availTop || 0) + screen.availHeight,
+    leadCut: lead.scrollHeight - lead.clientHeight,
+    textOverflow: Math.ceil(Math.max(...lines.map((l) => l.bottom)) - (box.bottom - parseFloat(getComputedStyle(card).paddingBottom))),
+    cardBottom: Math.ceil(box.bottom),
+  };
+}
+
+module.exports = { pageTexts, textOf, textsOf, openPage, pendingAlert, inAlertWindow, alertFit, ALERT_PAGE_WAIT_MS };

@@ -18,7 +18,7 @@ const { hub } = require('../routes/format_hub');
 
 const primary = road.host('MLG_SITE_HOST');
 const mirror = road.host('MLG_SITE_MIRROR_HOST');
-const UNAVAILABLE = 'Could not download the set radar and no cached copy exists.';
+const UNAVAILABLE = 'Could not download the format lists (legality, rotation and bans) and no cached copy exists.';
 const BAN_TITLE = 'Banned & Restricted update';
 const SHIFT = '\uE008';
 
@@ -87,7 +87,7 @@ test('a Standard ban and a Pioneer unban: the alert and the pulse, until the For
     await waitFor(async () => (await banPulse(session)) !== null, { what: 'the ban pulse on the Decks page', timeoutMs: 30000 });
     const pulse = await banPulse(session);
     assert.match(pulse, /Banned & Restricted update/);
-    assert.ok(pulse.includes(`Standard: 1 banned · Pioneer: 1 unbanned — ${hub.newBan.name}, ${hub.liftedBan.name.toLowerCase()}`), pulse);
+    assert.ok(pulse.includes(`Standard: 1 banned · Pioneer: 1 unbanned — ${hub.newBan.name}, ${hub.liftedBan.name}`), pulse);
     const open = await session.find('.pulse--bans .pulse__cta');
     assert.equal(await open.text(), 'Format Hub →');
     await open.click();

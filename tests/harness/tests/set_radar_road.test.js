@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const road = require('../lib/road');
 const { waitFor } = require('../lib/webdriver');
 const { openPage, pastFirstStart } = require('../lib/main_window');
-const { pageTexts, pendingAlert, textOf, textsOf, ALERT_PAGE_WAIT_MS } = require('../lib/windows');
+const { alertFit, inAlertWindow, pageTexts, pendingAlert, textOf, textsOf, ALERT_PAGE_WAIT_MS } = require('../lib/windows');
 const fixture = require('../fixtures/set_radar');
 const { routes } = require('../routes/sets_site');
 
@@ -86,9 +86,18 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
   });
   assert.deepEqual([seen.alert.title, seen.alert.body], [
     'Arena drop expected tomorrow',
-    'Road Tides, Road Crowns is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
+    'Road Tides, Road Crowns are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
   ]);
   assert.match(seen.window, /Road Tides, Road Crowns/);
+  // The card shows its whole text, within the window and the screen.
+  let fit = null;
+  await waitFor(async () => {
+    fit = await inAlertWindow(session, alertFit);
+    return fit && fit.leadCut <= 0 && fit.textOverflow <= 0 && fit.cardBottom <= fit.inner;
+  }, { what: 'the whole release alert in its window', timeoutMs: 7000 }).catch((error) => {
+    throw new Error(`${error.message} (${JSON.stringify(fit)})`);
+  });
+  assert.ok(fit.top + fit.inner <= fit.screenBottom, JSON.stringify(fit));
   await pastFirstStart(session);
 
   await openPage(session, 'daily');

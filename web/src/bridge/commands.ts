@@ -30,6 +30,7 @@ export type CommandName =
   | "toast_move_mode"
   | "toast_pending"
   | "toast_drawn"
+  | "toast_fit"
   | "toast_reset_position"
   | "toast_save_geometry"
   | "toast_layer_geometry"

@@ -40,6 +40,10 @@ export const toastPending = (): Promise<unknown> => askCommand("toast_pending");
 // runs from then, however long the page took to load.
 export const toastDrawn = () => callCommand("toast_drawn");
 
+// Asks for the alert window's height that shows the whole alert (logical pixels; the native side keeps
+// it between the alert's own height and its tallest).
+export const toastFit = (height: number) => callCommand("toast_fit", { height });
+
 // Puts the alert back in its default place; answers where it went ({x, y}), unread.
 export const toastResetPosition = (): Promise<unknown> => askCommand("toast_reset_position");
 

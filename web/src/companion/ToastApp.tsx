@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { toastMoveMode } from "../bridge/commands";
-import { LAYER_COMMANDS, toastDrawn, toastPending, toastResetPosition, toastSaveGeometry } from "../bridge/companionWindows";
+import { LAYER_COMMANDS, toastDrawn, toastFit, toastPending, toastResetPosition, toastSaveGeometry } from "../bridge/companionWindows";
 import { listenNative } from "../bridge/events";
 import { inDesktopShell } from "../bridge/native";
 import { DRAG_ATTR } from "./dragRegion";
@@ -23,6 +23,17 @@ function demoToast(): ToastPayload | null {
     lingerMs: 60000,
     moving,
   };
+}
+
+// The height the alert card needs for its whole text: the card's frame (padding, border) around the
+// extent of its lines. The text column is stretched to the window, so its lines are measured, not it.
+export function neededCardHeight(card: HTMLElement): number {
+  const text = card.querySelector<HTMLElement>(".mlg-toast__text");
+  const lines = text ? [...text.children] : [];
+  if (!text || lines.length === 0) return card.offsetHeight;
+  const top = lines[0].getBoundingClientRect().top;
+  const bottom = Math.max(...lines.map((l) => l.getBoundingClientRect().bottom));
+  return card.offsetHeight - text.clientHeight + (bottom - top);
 }
 
 // The alert window's page: one alert at a time, or the placement preview. The event is subscribed
@@ -67,10 +78,15 @@ export default function ToastApp() {
   }, [toast]);
 
   // Once an alert is on screen (the frame after it was rendered) the native side starts its time; a
-  // page that loads late on a busy machine still shows the alert for all of it.
+  // page that loads late on a busy machine still shows the alert for all of it. The window is asked
+  // first for the height that shows the whole card, so that time runs with all of its text in view.
+  const card = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
     if (!toast || toast.moving || !inDesktopShell()) return;
-    const frame = requestAnimationFrame(() => void toastDrawn());
+    const frame = requestAnimationFrame(() => {
+      if (card.current) void toastFit(Math.ceil(neededCardHeight(card.current)));
+      void toastDrawn();
+    });
     return () => cancelAnimationFrame(frame);
   }, [toast]);
 
@@ -124,7 +140,7 @@ export default function ToastApp() {
   const tone = toastTone(lead);
   const classes = ["mlg-toast", `is-${tone}`, rest.length === 0 ? "is-plain" : "", leaving ? "is-leaving" : ""].filter(Boolean).join(" ");
   return (
-    <div className={classes} role="status">
+    <div ref={card} className={classes} role="status">
       <span className="mlg-toast__accent" aria-hidden="true" />
       <div className="mlg-toast__text">
         <div className="mlg-toast__title">{toast.title}</div>

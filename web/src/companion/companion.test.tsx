@@ -79,6 +79,29 @@ describe("alert page", () => {
   });
 });
 
+describe("alert page size", () => {
+  // The window is asked for the card's whole height before the alert's time begins to run; the
+  // preview keeps the alert's own size and asks for nothing.
+  it.each([
+    ["an alert", alert, ["toast_fit", "toast_drawn"]],
+    ["the placement preview", { ...alert, moving: true }, []],
+  ])("%s asks %j once drawn", async (_case, payload, asked) => {
+    const frames = installSteppedFrames();
+    shell = installFakeShell("toast");
+    shell.answers.set("toast_pending", payload);
+    shell.answers.set("toast_fit", null);
+    shell.answers.set("toast_drawn", null);
+    render(<ToastApp />);
+    await act(async () => {});
+    act(() => frames.step());
+    await act(async () => {});
+    const sizing = shell.invokes.map((c) => c.cmd).filter((c) => c === "toast_fit" || c === "toast_drawn");
+    expect(sizing).toEqual(asked);
+    if (asked.length > 0) expect(typeof shell.calls("toast_fit")[0]?.height).toBe("number");
+    vi.unstubAllGlobals();
+  });
+});
+
 describe("companion frame", () => {
   it("marks the document while mounted and follows another window's appearance", async () => {
     shell = installFakeShell("presence-menu");

@@ -160,6 +160,12 @@ function boardsOf(meta: MetaBundle | null | undefined, mode: PlayMode): { deck: 
   return out;
 }
 
+// Whether today's feed has any ranked list to compare with, in either mode: without one a clinic has
+// nothing to show but its own controls.
+export function hasRankedLists(meta: MetaBundle | null | undefined): boolean {
+  return boardsOf(meta, "bo1").length > 0 || boardsOf(meta, "bo3").length > 0;
+}
+
 // The ranked list nearest to your main across the meta's boards of the mode: the fewest cards off,
 // then the better name score, then a deck of the preferred format.
 export function closestRankedList(

@@ -8,14 +8,16 @@ import type { FormatId } from "./setsModel";
 export const BAN_FORMATS: readonly FormatId[] = ["standard", "pioneer"];
 
 // Banned names per format as last seen, each list normalised and sorted; a format without an entry has
-// no baseline yet.
-export type BanSnapshot = Partial<Record<FormatId, string[]>>;
+// no baseline yet. `spelled` keeps how the feed wrote each listed name (normalised name → spelling), so
+// a ban lifted later is named as the feed named it.
+export type BanSnapshot = Partial<Record<FormatId, string[]>> & { spelled?: Record<string, string> };
 
 export interface BanChange {
   format: FormatId;
   // Bans newly on the list, as the bundle gives them.
   added: BanEntry[];
-  // Normalised names no longer on it.
+  // Names no longer on it, as the feed spelled them where the snapshot or the previous bundle still
+  // knows it, else normalised.
   removed: string[];
 }
 
@@ -38,8 +40,24 @@ export function banNameList(names: Iterable<string>): string[] {
   return [...out].sort();
 }
 
-// The changes of each format that both the bundle and the snapshot list, standard first.
-export function banChanges(bundle: SetsBundle, snapshot: BanSnapshot | undefined): BanChange[] {
+// How the bundle's ban lists spell each name, by normalised name (the first spelling met wins).
+export function banSpellings(bundle: SetsBundle | null | undefined): Map<string, string> {
+  const out = new Map<string, string>();
+  if (!bundle) return out;
+  for (const format of BAN_FORMATS) {
+    for (const ban of bundleBans(bundle, format) ?? []) {
+      const key = normalizeBanName(ban.name);
+      if (key !== "" && !out.has(key)) out.set(key, ban.name.trim().replace(/\s+/g, " "));
+    }
+  }
+  return out;
+}
+
+// The changes of each format that both the bundle and the snapshot list, standard first. A lifted ban
+// takes its spelling from the snapshot, else from `previous` (the bundle shown or stored before this one).
+export function banChanges(bundle: SetsBundle, snapshot: BanSnapshot | undefined, previous?: SetsBundle | null): BanChange[] {
+  const spelledBefore = banSpellings(previous);
+  const spell = (key: string) => (snapshot?.spelled && Object.hasOwn(snapshot.spelled, key) ? snapshot.spelled[key] : undefined) ?? spelledBefore.get(key) ?? key;
   const changes: BanChange[] = [];
   for (const format of BAN_FORMATS) {
     const bans = bundleBans(bundle, format);
@@ -54,7 +72,7 @@ export function banChanges(bundle: SetsBundle, snapshot: BanSnapshot | undefined
       now.add(key);
       if (!before.has(key)) added.push(ban);
     }
-    const removed = [...before].filter((name) => name !== "" && !now.has(name));
+    const removed = [...before].filter((name) => name !== "" && !now.has(name)).map(spell);
     if (added.length > 0 || removed.length > 0) changes.push({ format, added, removed });
   }
   return changes;
@@ -64,12 +82,21 @@ export function banChanges(bundle: SetsBundle, snapshot: BanSnapshot | undefined
 // previous snapshot had. Undefined when no format has an entry.
 export function nextBanSnapshot(bundle: SetsBundle, previous: BanSnapshot | undefined): BanSnapshot | undefined {
   const next: BanSnapshot = {};
+  const now = banSpellings(bundle);
+  const spelled: Record<string, string> = {};
   for (const format of BAN_FORMATS) {
     const bans = bundleBans(bundle, format);
     const list = bans ? banNameList(bans.map((b) => b.name)) : previous?.[format];
-    if (list) next[format] = list;
+    if (!list) continue;
+    next[format] = list;
+    for (const key of list) {
+      const spelling = now.get(key) ?? (previous?.spelled && Object.hasOwn(previous.spelled, key) ? previous.spelled[key] : undefined);
+      if (spelling !== undefined && spelling !== key) spelled[key] = spelling;
+    }
   }
-  return Object.keys(next).length > 0 ? next : undefined;
+  if (Object.keys(next).length === 0) return undefined;
+  if (Object.keys(spelled).length > 0) next.spelled = spelled;
+  return next;
 }
 
 // Whether the bundle lists bans for a format the snapshot has no baseline of (a first run).
@@ -97,7 +124,7 @@ export function banSignature(changes: readonly BanChange[]): string {
   return changes
     .map((change) => {
       const added = change.added.map((b) => normalizeBanName(b.name)).sort().join(",");
-      const removed = [...change.removed].sort().join(",");
+      const removed = change.removed.map(normalizeBanName).sort().join(",");
       return `${change.format}:+${added}:-${removed}`;
     })
     .sort()

@@ -47,6 +47,27 @@ describe("ban changes", () => {
     expect(names(banChanges(bundle, snapshot))).toEqual(expected);
   });
 
+  it.each<[string, BanSnapshot, SetsBundle | null, string]>([
+    ["the snapshot's spelling", { pioneer: ["veiled scholar"], spelled: { "veiled scholar": "Veiled Scholar" } }, null, "Veiled Scholar"],
+    ["the previous bundle's spelling", { pioneer: ["veiled scholar"] }, withBans([], ["Veiled  Scholar "]), "Veiled Scholar"],
+    ["the snapshot before the previous bundle", { pioneer: ["veiled scholar"], spelled: { "veiled scholar": "Veiled Scholar" } }, withBans([], ["VEILED SCHOLAR"]), "Veiled Scholar"],
+    ["no spelling known", { pioneer: ["veiled scholar"] }, withBans([], []), "veiled scholar"],
+  ])("names a lifted ban by %s", (_, snapshot, previous, name) => {
+    const changes = banChanges(withBans(undefined, ["Ember Lattice"]), snapshot, previous);
+    expect(names(changes)).toEqual([{ format: "pioneer", added: ["Ember Lattice"], removed: [name] }]);
+    expect(banNamesPreview(changes)).toEqual(["Ember Lattice", name]);
+    // The alert is remembered by the names, however they are spelled.
+    expect(banSignature(changes)).toBe("pioneer:+ember lattice:-veiled scholar");
+  });
+
+  it("keeps the feed's spelling of every listed name in the next snapshot", () => {
+    expect(nextBanSnapshot(withBans(["Up the  Beanstalk"]), { pioneer: ["x"], spelled: { x: "X", gone: "Gone" } })).toEqual({
+      standard: ["up the beanstalk"],
+      pioneer: ["x"],
+      spelled: { "up the beanstalk": "Up the Beanstalk", x: "X" },
+    });
+  });
+
   it("reads the summary, the signature and the preview of a change", () => {
     const changes = banChanges(withBans(["Old", "Fresh Ban"], ["Kept"]), { standard: ["old"], pioneer: ["gone", "kept"] });
     expect(banSummary(changes)).toBe("Standard: 1 banned · Pioneer: 1 unbanned");
@@ -67,7 +88,7 @@ describe("ban changes", () => {
     expect(needsBanBaseline(withBans(["A"]), undefined)).toBe(true);
     expect(needsBanBaseline(withBans(["A"]), { standard: [] })).toBe(false);
     expect(needsBanBaseline({ date: "2026-10-11", sets: [] }, undefined)).toBe(false);
-    expect(nextBanSnapshot(withBans(["B ", "a", "A"]), { pioneer: ["z"] })).toEqual({ standard: ["a", "b"], pioneer: ["z"] });
+    expect(nextBanSnapshot(withBans(["B ", "a", "A"]), { pioneer: ["z"] })).toEqual({ standard: ["a", "b"], pioneer: ["z"], spelled: { b: "B" } });
     expect(nextBanSnapshot({ date: "2026-10-11", sets: [] }, undefined)).toBeUndefined();
   });
 });
@@ -109,15 +130,19 @@ describe("days to the game", () => {
     expect(nextArenaDropDays({ ...bundle, sets: [byCode("zqc")] }, now)).toBeUndefined();
   });
 
-  it("writes the alert for estimated and confirmed dates", () => {
-    const official = { name: "Alpha", datesConfidence: { ...byCode("zqa").datesConfidence, arena: "official" } };
-    const override = { name: "Beta", datesConfidence: { ...official.datesConfidence, arena: "override" } };
-    const estimated = { name: "Gamma", datesConfidence: { ...official.datesConfidence, arena: "estimated" } };
-    expect(releaseAlert([official, override])).toEqual({ title: "Arena drop tomorrow", body: "Alpha, Beta hits MTG Arena tomorrow. Open Set Radar for the gallery." });
-    expect(releaseAlert([official, estimated])).toEqual({
-      title: "Arena drop expected tomorrow",
-      body: "Alpha, Gamma is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.",
-    });
+  const official = { name: "Alpha", datesConfidence: { ...byCode("zqa").datesConfidence, arena: "official" } };
+  const override = { name: "Beta", datesConfidence: { ...official.datesConfidence, arena: "override" } };
+  const estimated = { name: "Gamma", datesConfidence: { ...official.datesConfidence, arena: "estimated" } };
+  it.each([
+    ["one confirmed set", [official], "Arena drop tomorrow", "Alpha hits MTG Arena tomorrow. Open Set Radar for the gallery."],
+    ["two confirmed sets", [official, override], "Arena drop tomorrow", "Alpha, Beta hit MTG Arena tomorrow. Open Set Radar for the gallery."],
+    ["one estimated set", [estimated], "Arena drop expected tomorrow", "Gamma is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery."],
+    ["two sets, one estimated", [official, estimated], "Arena drop expected tomorrow", "Alpha, Gamma are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery."],
+  ])("writes the alert for %s", (_case, sets, title, body) => {
+    expect(releaseAlert(sets)).toEqual({ title, body });
+  });
+
+  it("has no alert without a set", () => {
     expect(releaseAlert([])).toBeUndefined();
   });
 });

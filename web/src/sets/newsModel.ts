@@ -32,16 +32,18 @@ export interface AlertText {
   body: string;
 }
 
-// The alert for the sets that reach the game tomorrow; "expected" unless every date is confirmed.
+// The alert for the sets that reach the game tomorrow; "expected" unless every date is confirmed. The
+// verb agrees with the number of sets named.
 export function releaseAlert(sets: readonly Pick<SetEntry, "name" | "datesConfidence">[]): AlertText | undefined {
   if (sets.length === 0) return undefined;
   const names = sets.map((s) => s.name).join(", ");
+  const one = sets.length === 1;
   if (sets.every(arenaDateConfirmed)) {
-    return { title: "Arena drop tomorrow", body: `${names} hits MTG Arena tomorrow. Open Set Radar for the gallery.` };
+    return { title: "Arena drop tomorrow", body: `${names} ${one ? "hits" : "hit"} MTG Arena tomorrow. Open Set Radar for the gallery.` };
   }
   return {
     title: "Arena drop expected tomorrow",
-    body: `${names} is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.`,
+    body: `${names} ${one ? "is" : "are"} expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.`,
   };
 }
 

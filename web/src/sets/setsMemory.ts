@@ -3,7 +3,7 @@
 // loses nothing else and touches no other key.
 import { emptyTable, isSafeKey } from "../meta/fields";
 import { readJson, readText, writeJson, writeText } from "../prefs/storage";
-import { BAN_FORMATS, banNameList, type BanSnapshot } from "./banDiff";
+import { BAN_FORMATS, banNameList, normalizeBanName, type BanSnapshot } from "./banDiff";
 import type { CardSnapshot } from "./newsModel";
 
 // The last valid bundle, in compact form.
@@ -43,7 +43,8 @@ export function writeCardSnapshot(snapshot: CardSnapshot): boolean {
 }
 
 // The ban snapshot, or undefined when there is none or it is no object. A format whose entry is no
-// list of texts has no baseline.
+// list of texts has no baseline; spellings that are not texts, or whose key could reach an object's
+// prototype, are left out.
 export function readBanSnapshot(): BanSnapshot | undefined {
   const stored = ownObject(readJson(BANS_SNAPSHOT_KEY));
   if (!stored) return undefined;
@@ -51,6 +52,15 @@ export function readBanSnapshot(): BanSnapshot | undefined {
   for (const format of BAN_FORMATS) {
     const names = Object.hasOwn(stored, format) ? stored[format] : undefined;
     if (isTextList(names)) out[format] = banNameList(names);
+  }
+  const spelled = Object.hasOwn(stored, "spelled") ? ownObject(stored.spelled) : undefined;
+  if (spelled) {
+    const table = emptyTable<string>();
+    for (const key of Object.keys(spelled)) {
+      const value = spelled[key];
+      if (isSafeKey(key) && typeof value === "string" && value.trim() !== "") table[normalizeBanName(key)] = value;
+    }
+    out.spelled = table;
   }
   return out;
 }

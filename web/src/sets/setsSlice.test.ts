@@ -9,7 +9,8 @@ import { buildSetsFixture, type RawSetsBundle } from "../testing/setsFixture";
 import { startSiteDouble, type SiteDouble } from "../testing/siteDouble";
 import { buildSiteFixture } from "../testing/siteFixture";
 import { setsFeedSettings, SETS_UNAVAILABLE_MESSAGE } from "./setsFeed";
-import { BANS_NOTIFIED_SIG_KEY, BANS_SNAPSHOT_KEY, SETS_ARENA_NOTIFY_DAY_KEY, SETS_CARD_SNAPSHOT_KEY } from "./setsMemory";
+import { banNamesPreview } from "./banDiff";
+import { BANS_NOTIFIED_SIG_KEY, BANS_SNAPSHOT_KEY, SETS_ARENA_NOTIFY_DAY_KEY, SETS_CARD_SNAPSHOT_KEY, SETS_LAST_GOOD_KEY } from "./setsMemory";
 
 let double: SiteDouble;
 let storage: MemoryStorage;
@@ -65,7 +66,7 @@ describe.each(["Pacific/Kiritimati", "America/Los_Angeles", "Europe/Berlin"])("i
     at(2026, 10, 11, 9);
     await createAppStore().getState().refreshSets();
     expect(toasts()).toEqual([
-      { title: "Arena drop expected tomorrow", body: `${names.join(", ")} is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.` },
+      { title: "Arena drop expected tomorrow", body: `${names.join(", ")} are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.` },
     ]);
     expect(storage.getItem(SETS_ARENA_NOTIFY_DAY_KEY)).toBe("2026-10-11");
 
@@ -135,7 +136,9 @@ describe("ban-list news", () => {
     const store = createAppStore();
     await store.getState().refreshSets();
     expect(store.getState().banChanges).toEqual([]);
-    expect(JSON.parse(storage.getItem(BANS_SNAPSHOT_KEY)!)).toEqual({ standard: standard.map((b) => b.name.toLowerCase()).sort(), pioneer: ["lifted card"] });
+    const snapshot = JSON.parse(storage.getItem(BANS_SNAPSHOT_KEY)!);
+    expect([snapshot.standard, snapshot.pioneer]).toEqual([standard.map((b) => b.name.toLowerCase()).sort(), ["lifted card"]]);
+    expect(snapshot.spelled["lifted card"]).toBe("Lifted Card");
     expect(toasts().filter((t) => t.title === "Banned & Restricted update")).toEqual([]);
 
     serve(changed("2026-10-12"));
@@ -143,7 +146,7 @@ describe("ban-list news", () => {
     const changes = store.getState().banChanges;
     expect(changes.map((c) => [c.format, c.added.map((b) => b.name), c.removed])).toEqual([
       ["standard", ["Fresh Ban"], []],
-      ["pioneer", [], ["lifted card"]],
+      ["pioneer", [], ["Lifted Card"]],
     ]);
     const banToasts = () => toasts().filter((t) => t.title === "Banned & Restricted update");
     expect(banToasts()).toEqual([{ title: "Banned & Restricted update", body: "Standard: 1 banned · Pioneer: 1 unbanned. Open Marrowlight for the full lists." }]);
@@ -188,6 +191,34 @@ describe("ban-list news", () => {
     expect(toasts()).toEqual([]);
   });
 
+  // A snapshot written before spellings were kept holds lower-cased names only: the bundle before this
+  // one (stored, or shown in this run) still spells a ban it listed.
+  it.each([
+    ["the stored copy of the previous bundle", true, "Lifted Card"],
+    ["nothing that spells it", false, "lifted card"],
+  ])("names a lifted ban as %s spells it", async (_case, keepStored, name) => {
+    serve(fixture.bundle);
+    await createAppStore().getState().refreshSets();
+    storage.setItem(BANS_SNAPSHOT_KEY, JSON.stringify({ standard: standard.map((b) => b.name.toLowerCase()).sort(), pioneer: ["lifted card"] }));
+    if (!keepStored) storage.removeItem(SETS_LAST_GOOD_KEY);
+    serve(changed("2026-10-12"));
+    const store = createAppStore();
+    await store.getState().refreshSets();
+    expect(store.getState().banChanges.map((c) => c.removed)).toEqual([[], [name]]);
+    expect(banNamesPreview(store.getState().banChanges)).toEqual(["Fresh Ban", name]);
+  });
+
+  it("keeps the feed's spelling in the snapshot across a bundle that lacks a format's list", async () => {
+    serve(fixture.bundle);
+    const store = createAppStore();
+    await store.getState().refreshSets();
+    const { pioneer: _gone, ...withoutPioneer } = fixture.bundle.formats;
+    serve({ ...fixture.bundle, date: "2026-10-12", formats: withoutPioneer as RawSetsBundle["formats"] });
+    await store.getState().refreshSets();
+    store.getState().markBansSeen();
+    expect(JSON.parse(storage.getItem(BANS_SNAPSHOT_KEY)!).spelled["lifted card"]).toBe("Lifted Card");
+  });
+
   it("sends no alert with the switches off", async () => {
     storage.setItem("kst.prefs", JSON.stringify({ notifyBanlist: false, notifyArenaEve: false }));
     const store = await afterAChange();
@@ -205,7 +236,7 @@ describe("ban-list news", () => {
     const store = createAppStore();
     await store.getState().refreshSets();
     expect(store.getState().banChanges).toEqual([]);
-    expect(Object.keys(JSON.parse(storage.getItem(BANS_SNAPSHOT_KEY)!))).toEqual(["standard", "pioneer"]);
+    expect(Object.keys(JSON.parse(storage.getItem(BANS_SNAPSHOT_KEY)!)).filter((k) => k !== "spelled")).toEqual(["standard", "pioneer"]);
     expect(toasts().filter((t) => t.title === "Banned & Restricted update")).toEqual([]);
   });
 });

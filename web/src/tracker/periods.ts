@@ -163,8 +163,11 @@ export function periodSummary(matches: readonly TrackedMatch[], period: Period):
   };
 }
 
-// "No matches this week" or "This week: 57% WR · 4–3".
-export function weekLabel(s: PeriodSummary): string {
-  if (s.games === 0) return "No matches this week";
-  return `This week: ${Math.round(s.winRate * 100)}% WR · ${s.wins}–${s.losses}`;
+// The stretch of play a summary covers, as its headline names it.
+export type PeriodName = "week" | "session";
+
+// "No matches this week" or "This week: 57% WR · 4–3"; "This session: …" for a session's figures.
+export function weekLabel(s: PeriodSummary, period: PeriodName = "week"): string {
+  if (s.games === 0) return `No matches this ${period}`;
+  return `This ${period}: ${Math.round(s.winRate * 100)}% WR · ${s.wins}–${s.losses}`;
 }

@@ -11,6 +11,17 @@ import { deckColour, type ClimbModel, type DeckClimbRow, type Stretch } from "./
 // A number of steps: whole, or with one decimal.
 export const stepsText = (n: number) => String(Math.round(n * 10) / 10);
 
+// "1 step" / "2 steps" / "0.5 steps" (with `word` before "step"), the number as shown deciding.
+export function stepCount(n: number, word = ""): string {
+  const text = stepsText(n);
+  return `${text} ${word}${text === "1" || text === "-1" ? "step" : "steps"}`;
+}
+
+// The net change of a deck's climb row: "▲ 1 step", "▼ 2.5 steps" or "· flat".
+export function deckStepChange(delta: number): string {
+  return delta === 0 ? "· flat" : `${delta > 0 ? "▲" : "▼"} ${stepCount(Math.abs(delta))}`;
+}
+
 // "{start} → {end}", the end alone when there is one stamp (or both are one rank), else none.
 export function rankRange(start: RankRecord | null, end: RankRecord | null): string | null {
   const last = end ?? start;
@@ -23,7 +34,7 @@ export function deltaMark(delta: number | null): { text: string; title: string; 
   if (delta === null) return { text: "—", title: "No rank delta for this stretch", kind: "none" };
   if (delta === 0) return { text: "flat", title: "Rank flat across this stretch", kind: "flat" };
   const n = Math.abs(delta);
-  const steps = `${stepsText(n)} ${n === 1 ? "rank step" : "rank steps"}`;
+  const steps = stepCount(n, "rank ");
   return delta > 0 ? { text: `▲ ${stepsText(n)}`, title: `Gained ${steps}`, kind: "up" } : { text: `▼ ${stepsText(n)}`, title: `Lost ${steps}`, kind: "down" };
 }
 
@@ -207,12 +218,12 @@ export function PreviousSeason({ model, now }: { model: ClimbModel; now: number 
 function DeckRow({ row, highlighted, onHover, onOpenDeck }: { row: DeckClimbRow } & HoverProps) {
   const range = rankRange(row.startRank, row.endRank);
   const delta = row.delta;
-  const change = delta === 0 ? "· flat" : `${delta > 0 ? "▲" : "▼"} ${stepsText(Math.abs(delta))} step`;
+  const change = deckStepChange(delta);
   const title = [
     row.name,
     range ?? "No rank stamps",
     `${row.wins}W–${row.losses}L`,
-    delta === 0 ? "Rank flat on this deck" : `${delta > 0 ? "+" : ""}${stepsText(delta)} rank steps`,
+    delta === 0 ? "Rank flat on this deck" : `${delta > 0 ? "+" : ""}${stepCount(delta, "rank ")}`,
     row.legs > 1 ? `${row.legs} separate stretches` : null,
     "Open full deck stats",
   ]

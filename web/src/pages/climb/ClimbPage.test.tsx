@@ -6,6 +6,7 @@ import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
 import { aMatch, aStatus } from "../../testing/matches";
 import type { TrackedMatch } from "../../tracker/types";
 import ClimbPage from "./ClimbPage";
+import { deckStepChange, deltaMark } from "./ClimbLists";
 import { alertSeasonRecap, RECAP_DISMISSED_KEY, RECAP_NOTIFIED_KEY, readSeasonList } from "./seasonRecap";
 import { seasonSummaries } from "./climbModel";
 import { closedSeasonsMark, useSeasonRecapAlert } from "./recapAlert";
@@ -89,7 +90,9 @@ describe("the Climb page", () => {
     await show();
     expect(screen.getByText("Season closed")).toBeTruthy();
     expect(screen.getByText(/recap ready · 60%$/)).toBeTruthy();
-    expect(screen.getByText("3–2 across 5 games · peak Gold 3. Open Climb to share your story.")).toBeTruthy();
+    // On Climb itself the banner gives the figures; the way here is the alert's to tell.
+    expect(document.querySelector(".climb-recap .muted")?.textContent).toBe("3–2 across 5 games · peak Gold 3.");
+    expect(document.body.textContent).not.toContain("Open Climb");
     fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
     expect(screen.queryByText("Season closed")).toBeNull();
     expect(readSeasonList(RECAP_DISMISSED_KEY)).toHaveLength(1);
@@ -200,5 +203,18 @@ describe("what the closed seasons depend on", () => {
     ["the same history in the next month", base, new Date(2026, 7, 1, 9).getTime(), false],
   ])("%s", (_name, list, at, same) => {
     expect(closedSeasonsMark(list, at) === closedSeasonsMark(base, now)).toBe(same);
+  });
+});
+
+describe("the steps a climb names", () => {
+  it.each([
+    [1, "▲ 1 step", "Gained 1 rank step"],
+    [2, "▲ 2 steps", "Gained 2 rank steps"],
+    [-0.5, "▼ 0.5 steps", "Lost 0.5 rank steps"],
+    [1.04, "▲ 1 step", "Gained 1 rank step"],
+    [0, "· flat", "Rank flat across this stretch"],
+  ])("a change of %d reads %s", (delta, row, title) => {
+    expect(deckStepChange(delta)).toBe(row);
+    expect(deltaMark(delta).title).toBe(title);
   });
 });

@@ -10,7 +10,7 @@ import { ShareMenu } from "../../share/ShareMenu";
 import { OnboardingCard } from "../health/OnboardingCard";
 import { CountUp } from "../stats/CountUp";
 import { climbFilter, climbModel, climbSeasons, seasonSummaries, type ClimbModel } from "./climbModel";
-import { ClimbPath, DeckClimbList, PreviousSeason, RecentForm } from "./ClimbLists";
+import { ClimbPath, DeckClimbList, PreviousSeason, RecentForm, stepCount } from "./ClimbLists";
 import { FriendsBoard } from "./FriendsBoard";
 import { RankChart } from "./RankChart";
 import { RecapBanner } from "./RecapBanner";
@@ -19,8 +19,6 @@ import "../stats/stats.css";
 import "./climb.css";
 
 const CLOCK_MS = 60_000;
-
-const stepWord = (n: number) => `${Number.isInteger(n) ? n : n.toFixed(1)} ${n === 1 ? "step" : "steps"}`;
 
 function Tiles({ model, now }: { model: ClimbModel; now: number }) {
   const { current, peak, record, nextStep, matchesToNext, pace } = model;
@@ -66,7 +64,7 @@ function pathSummary(model: ClimbModel): string {
   let text = `Started at ${start}`;
   if (model.samples.length > 1) {
     const gain = model.gain;
-    text += ` · ${model.samples.length} rank samples · ${gain >= 0 ? "up" : "down"} ${stepWord(Math.round(Math.abs(gain) * 10) / 10)}`;
+    text += ` · ${model.samples.length} rank samples · ${gain >= 0 ? "up" : "down"} ${stepCount(Math.abs(gain))}`;
   }
   const k = model.stretches.length;
   if (k > 0) text += ` · ${k} deck ${k === 1 ? "stretch" : "stretches"}`;

@@ -12,6 +12,10 @@ interface Props {
   onOpenDeck(key: string): void;
 }
 
+// A date label near either edge of the plot runs inward, so it stays inside the drawing.
+const DATE_EDGE = 40;
+const dateAnchor = (x: number) => (x < CHART.left + DATE_EDGE ? "start" : x > CHART.width - CHART.right - DATE_EDGE ? "end" : "middle");
+
 // The drawing that only changes with the samples and the highlight; a hover leaves it alone.
 const ChartBody = memo(function ChartBody({ geometry, highlighted, onOpenDeck }: { geometry: ChartGeometry; highlighted: string | null; onOpenDeck(key: string): void }) {
   const g = geometry;
@@ -32,7 +36,7 @@ const ChartBody = memo(function ChartBody({ geometry, highlighted, onOpenDeck }:
         </g>
       ))}
       {g.vGrid.map((l, i) => (
-        <text key={`v${i}`} className="climb-chart__date" x={l.at} y={CHART.height - 8} textAnchor={i === 0 ? "start" : i === g.vGrid.length - 1 ? "end" : "middle"}>
+        <text key={`v${i}`} className="climb-chart__date" x={l.at} y={CHART.height - 8} textAnchor={dateAnchor(l.at)}>
           {l.label}
         </text>
       ))}
@@ -51,10 +55,10 @@ const ChartBody = memo(function ChartBody({ geometry, highlighted, onOpenDeck }:
           onClick={() => onOpenDeck(p.deckKey)}
         />
       ))}
-      {g.peak ? (
+      {g.peak && g.peakLabel ? (
         <g className="climb-chart__peak">
           <circle cx={g.peak.x} cy={g.peak.y} r={4.5} />
-          <text x={g.peak.x} y={Math.max(CHART.top + 8, g.peak.y - 9)} textAnchor="middle">
+          <text x={g.peakLabel.x} y={g.peakLabel.y} textAnchor={g.peakLabel.anchor}>
             peak
           </text>
         </g>

@@ -6,7 +6,7 @@ import { percentLabel } from "../../tracker/records";
 import { seasonLabel } from "../../tracker/time";
 import { recapSeason, type SeasonSummary } from "./climbModel";
 import { shareClimb } from "./climbShare";
-import { addSeason, readSeasonList, recapBody, RECAP_DISMISSED_KEY } from "./seasonRecap";
+import { addSeason, readSeasonList, recapFigures, RECAP_DISMISSED_KEY } from "./seasonRecap";
 
 export function RecapBanner({ summaries, now }: { summaries: readonly SeasonSummary[]; now: number }) {
   const [dismissed, setDismissed] = useState(() => new Set(readSeasonList(RECAP_DISMISSED_KEY)));
@@ -22,7 +22,7 @@ export function RecapBanner({ summaries, now }: { summaries: readonly SeasonSumm
       <div>
         <p className="eyebrow">Season closed</p>
         <h3>{`${label} recap ready · ${season.rate !== null ? percentLabel(season.rate) : `${season.wins}–${season.losses}`}`}</h3>
-        <p className="muted">{recapBody(season)}</p>
+        <p className="muted">{recapFigures(season)}</p>
       </div>
       <div className="climb-recap__actions">
         <ShareMenu

@@ -80,9 +80,62 @@ describe("grid, segments and marked dots", () => {
     expect(chartGeometry([sample(t0, "Gold 3"), sample(t0 + 1, "Gold 1")]).peak).toBeNull();
   });
 
-  it("puts two dates under a span of less than a day, else four", () => {
-    expect(chartGeometry([sample(t0, "Gold 3"), sample(t0 + 3_600_000, "Gold 1")]).vGrid).toHaveLength(2);
-    expect(chartGeometry([sample(t0, "Gold 3"), sample(t0 + 86_400_000, "Gold 1")]).vGrid).toHaveLength(4);
+  // Local times in the tests' zone (Europe/Berlin).
+  const local = (month: number, day: number, hour: number) => new Date(2026, month - 1, day, hour).getTime();
+  it.each([
+    ["a single sample: its date and time", local(6, 1, 12), local(6, 1, 12), ["Jun 1, 12:00 PM"]],
+    ["three hours: whole hours, the date once", local(6, 1, 12), local(6, 1, 15), ["Jun 1, 12 PM", "1 PM", "2 PM", "3 PM"]],
+    ["a night: the new day's first hour names its date", local(6, 1, 20), local(6, 2, 8), ["Jun 1, 9 PM", "Jun 2, 12 AM", "3 AM", "6 AM"]],
+    ["just under two days: still hours", local(11, 9, 14), local(11, 11, 13), ["Nov 10, 12 AM", "12 PM", "Nov 11, 12 AM", "12 PM"]],
+    ["two and a half days: each date once", local(11, 9, 14), local(11, 12, 2), ["Nov 10", "Nov 11", "Nov 12"]],
+    ["a month: days a week apart", local(6, 1, 12), local(6, 30, 12), ["Jun 2", "Jun 9", "Jun 16", "Jun 23", "Jun 30"]],
+  ])("labels the time axis for %s", (_case, from, to, labels) => {
+    const axis = chartGeometry([sample(from, "Gold 3"), sample(to, "Gold 1")]).vGrid;
+    expect(axis.map((l) => l.label)).toEqual(labels);
+    const dates = axis.map((l) => l.label.split(", ")[0]).filter((l) => /^[A-Z][a-z]{2} \d+$/.test(l));
+    expect(new Set(dates).size).toBe(dates.length);
+    for (const l of axis) {
+      expect(l.at).toBeGreaterThanOrEqual(CHART.left);
+      expect(l.at).toBeLessThanOrEqual(CHART.width - CHART.right);
+    }
+  });
+
+  it("never repeats a date along a span of any length", () => {
+    for (const hours of [1, 5, 23, 25, 47, 48, 49, 60, 71, 75, 100, 200, 24 * 90, 24 * 400]) {
+      const labels = chartGeometry([sample(t0, "Gold 3"), sample(t0 + hours * 3_600_000, "Gold 1")]).vGrid.map((l) => l.label);
+      const dates = labels.map((l) => l.split(", ")[0]).filter((l) => /^[A-Z][a-z]{2} \d+$/.test(l));
+      expect(new Set(dates).size, `${hours} h: ${labels.join(" | ")}`).toBe(dates.length);
+      expect(labels.length).toBeLessThanOrEqual(5);
+    }
+  });
+
+  // The label's box: 22 px wide, from 8 px above its baseline to 2 px below.
+  const boxOf = (l: { x: number; y: number; anchor: string }) => {
+    const x1 = l.anchor === "start" ? l.x : l.anchor === "end" ? l.x - 22 : l.x - 11;
+    return { x1, x2: x1 + 22, y1: l.y - 8, y2: l.y + 2 };
+  };
+  const coversMark = (l: { x: number; y: number; anchor: string }, m: { x: number; y: number }, r: number) => {
+    const b = boxOf(l);
+    const dx = Math.max(b.x1 - m.x, 0, m.x - b.x2);
+    const dy = Math.max(b.y1 - m.y, 0, m.y - b.y2);
+    return dx * dx + dy * dy < r * r;
+  };
+  it.each([
+    ["a peak at the top of the plot", [["Gold 3", 0], ["Gold 1", 10], ["Gold 2", 20]]],
+    ["a peak in the middle", [["Gold 4", 0], ["Gold 2", 10], ["Gold 3", 20], ["Gold 4", 30]]],
+    ["a peak beside the next dot, at the top", [["Gold 4", 0], ["Gold 1", 10], ["Gold 2", 10.2], ["Gold 3", 30]]],
+    ["a peak at the first sample", [["Gold 1", 0], ["Gold 2", 10], ["Gold 3", 20]]],
+    ["a peak just before now", [["Gold 4", 0], ["Gold 1", 29.8], ["Gold 2", 30]]],
+  ] as [string, [string, number][]][])("puts the peak's label clear of every mark: %s", (_case, series) => {
+    const g = chartGeometry(series.map(([rank, hours], i) => sample(t0 + hours * 3_600_000, rank, i % 2 === 0 ? "a" : "b")));
+    const label = g.peakLabel!;
+    expect(coversMark(label, g.peak!, 4.5)).toBe(false);
+    for (const d of g.dots) expect(coversMark(label, d, g.dotRadius)).toBe(false);
+    expect(coversMark(label, g.now!, 9)).toBe(false);
+    const b = boxOf(label);
+    expect(b.x1).toBeGreaterThanOrEqual(0);
+    expect(b.x2).toBeLessThanOrEqual(CHART.width);
+    expect(b.y1).toBeGreaterThanOrEqual(0);
   });
 });
 

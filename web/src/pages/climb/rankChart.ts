@@ -22,6 +22,13 @@ export interface GridLine {
   label: string;
 }
 
+// Where a label's text goes: its baseline point and which end of the text sits there.
+export interface LabelSpot {
+  x: number;
+  y: number;
+  anchor: "start" | "middle" | "end";
+}
+
 export interface Segment {
   x1: number;
   y1: number;
@@ -62,6 +69,8 @@ export interface ChartGeometry {
   dotPaths: DeckPath[];
   now: Dot | null;
   peak: Dot | null;
+  // Where the peak's label sits: clear of every mark, or none without a peak.
+  peakLabel: LabelSpot | null;
 }
 
 const fixed = (n: number) => (Number.isFinite(n) ? Math.round(n * 100) / 100 : 0);
@@ -134,13 +143,103 @@ const circle = (x: number, y: number, r: number) =>
   `M${fixed(x - r)},${fixed(y)} a${r},${r} 0 1,0 ${fixed(2 * r)},0 a${r},${r} 0 1,0 ${fixed(-2 * r)},0`;
 
 const SHORT_DATE: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" };
+const HOUR: Intl.DateTimeFormatOptions = { hour: "numeric" };
+const HOUR_MINUTE: Intl.DateTimeFormatOptions = { hour: "numeric", minute: "2-digit" };
 
-function shortDate(ms: number): string {
+function formatted(ms: number, options: Intl.DateTimeFormatOptions): string {
   try {
-    return dateFormat(undefined, SHORT_DATE).format(ms);
+    return dateFormat(undefined, options).format(ms);
   } catch {
     return "—";
   }
+}
+
+const shortDate = (ms: number) => formatted(ms, SHORT_DATE);
+
+const HOUR_MS = 3_600_000;
+// Labels along the time axis: at most this many, so each stays readable beside the next.
+const MAX_TIME_LABELS = 5;
+const HOUR_STEPS = [1, 2, 3, 4, 6, 12, 24];
+const DAY_STEPS = [1, 2, 3, 4, 7, 14, 28, 56, 91, 182, 364];
+// Below this span the axis counts hours; from it on, days.
+const HOURS_AXIS_BELOW_MS = 2 * DAY_MS;
+
+const localDay = (ms: number) => {
+  const d = new Date(ms);
+  return `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
+};
+
+// The time axis from t0 to t1: whole local days, each date once, from a span of two days; under that,
+// whole hours, with the date on the first label of each day. Labels sit at their own times, so a label
+// means the moment under it. A span under an hour (or a single sample) shows its start alone.
+export function timeAxis(t0: number, t1: number): GridLine[] {
+  const span = Math.max(0, t1 - t0);
+  const xOf = (t: number) => CHART.left + ((t - t0) / Math.max(1, span)) * PLOT_WIDTH;
+  if (span < HOUR_MS) return [{ at: CHART.left, label: `${shortDate(t0)}, ${formatted(t0, HOUR_MINUTE)}` }];
+  const ticks: number[] = [];
+  if (span < HOURS_AXIS_BELOW_MS) {
+    const step = HOUR_STEPS.find((h) => Math.floor(span / (h * HOUR_MS)) + 1 <= MAX_TIME_LABELS) ?? 24;
+    const d = new Date(t0);
+    d.setMinutes(0, 0, 0);
+    if (d.getTime() < t0) d.setHours(d.getHours() + 1);
+    while (d.getHours() % step !== 0) d.setHours(d.getHours() + 1);
+    for (; d.getTime() <= t1; d.setHours(d.getHours() + step)) ticks.push(d.getTime());
+    let day = "";
+    return ticks.map((t) => {
+      const today = localDay(t);
+      const label = today === day ? formatted(t, HOUR) : `${shortDate(t)}, ${formatted(t, HOUR)}`;
+      day = today;
+      return { at: xOf(t), label };
+    });
+  }
+  const days = span / DAY_MS;
+  const step = DAY_STEPS.find((n) => Math.floor(days / n) + 1 <= MAX_TIME_LABELS) ?? Math.ceil(days / (MAX_TIME_LABELS - 1));
+  const d = new Date(t0);
+  d.setHours(0, 0, 0, 0);
+  if (d.getTime() < t0) d.setDate(d.getDate() + 1);
+  for (; d.getTime() <= t1; d.setDate(d.getDate() + step)) ticks.push(d.getTime());
+  return ticks.map((t) => ({ at: xOf(t), label: shortDate(t) }));
+}
+
+// The peak label's text box around its baseline point (10 px text, four letters).
+const PEAK_LABEL = { width: 22, ascent: 8, descent: 2 } as const;
+const PEAK_RADIUS = 4.5;
+const NOW_RADIUS = 9;
+
+interface Mark {
+  x: number;
+  y: number;
+  r: number;
+}
+
+function labelBox(spot: LabelSpot): { x1: number; x2: number; y1: number; y2: number } {
+  const x1 = spot.anchor === "start" ? spot.x : spot.anchor === "end" ? spot.x - PEAK_LABEL.width : spot.x - PEAK_LABEL.width / 2;
+  return { x1, x2: x1 + PEAK_LABEL.width, y1: spot.y - PEAK_LABEL.ascent, y2: spot.y + PEAK_LABEL.descent };
+}
+
+function covers(box: ReturnType<typeof labelBox>, mark: Mark): boolean {
+  const dx = Math.max(box.x1 - mark.x, 0, mark.x - box.x2);
+  const dy = Math.max(box.y1 - mark.y, 0, mark.y - box.y2);
+  return dx * dx + dy * dy < mark.r * mark.r;
+}
+
+// The peak label's place: above its dot, else to its right, its left or below it; the first of these
+// that stays inside the drawing and covers no mark (a dot, the peak's own, the "now" dot), else the
+// first inside the drawing.
+export function peakLabelSpot(peak: { x: number; y: number }, marks: readonly Mark[]): LabelSpot {
+  const gap = PEAK_RADIUS + 3;
+  const candidates: LabelSpot[] = [
+    { x: peak.x, y: peak.y - gap, anchor: "middle" },
+    { x: peak.x + gap, y: peak.y + 3.5, anchor: "start" },
+    { x: peak.x - gap, y: peak.y + 3.5, anchor: "end" },
+    { x: peak.x, y: peak.y + gap + PEAK_LABEL.ascent, anchor: "middle" },
+  ];
+  const inside = candidates.filter((c) => {
+    const b = labelBox(c);
+    return b.x1 >= 0 && b.x2 <= CHART.width && b.y1 >= 0 && b.y2 <= BASELINE + CHART.bottom / 2;
+  });
+  const all = [{ ...peak, r: PEAK_RADIUS }, ...marks];
+  return inside.find((c) => !all.some((m) => covers(labelBox(c), m))) ?? inside[0] ?? candidates[0];
 }
 
 // Horizontal grid lines: quarters of the axis in Mythic, else whole steps (doubled until at most six
@@ -201,14 +300,7 @@ export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
   const area =
     drawn.length > 1 ? `${line} L${fixed(drawn[drawn.length - 1].x)},${BASELINE} L${fixed(drawn[0].x)},${BASELINE} Z` : null;
   const allMythic = scores.length > 0 && scores.every((s) => s >= 20);
-  const vCount = timeSpan < DAY_MS ? 2 : 4;
-  const vGrid: GridLine[] =
-    points.length === 0
-      ? []
-      : Array.from({ length: vCount }, (_, k) => {
-          const at = t0 + (timeSpan * k) / (vCount - 1);
-          return { at: CHART.left + (PLOT_WIDTH * k) / (vCount - 1), label: shortDate(at) };
-        });
+  const vGrid: GridLine[] = points.length === 0 ? [] : timeAxis(t0, t0 + timeSpan);
   const segments: Segment[] = [];
   for (let i = 0; i < drawn.length - 1; i += 1) {
     const key = drawn[i].sample.deckKey !== "" ? drawn[i].sample.deckKey : drawn[i + 1].sample.deckKey;
@@ -235,6 +327,8 @@ export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
     spots.add(spot);
     return true;
   });
+  const now = points.length > 0 ? dotAt(points.length - 1) : null;
+  const peak = peakIndex >= 0 && peakIndex < points.length - 1 ? dotAt(peakIndex) : null;
   return {
     points,
     low,
@@ -248,8 +342,11 @@ export function chartGeometry(samples: readonly RankSample[]): ChartGeometry {
     segments,
     dots,
     dotRadius,
-    now: points.length > 0 ? dotAt(points.length - 1) : null,
-    peak: peakIndex >= 0 && peakIndex < points.length - 1 ? dotAt(peakIndex) : null,
+    now,
+    peak,
+    peakLabel: peak
+      ? peakLabelSpot(peak, [...shownDots.map((d) => ({ x: d.x, y: d.y, r: dotRadius })), ...(now ? [{ x: now.x, y: now.y, r: NOW_RADIUS }] : [])])
+      : null,
   };
 }
 

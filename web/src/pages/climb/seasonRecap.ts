@@ -22,10 +22,15 @@ export function addSeason(key: string, season: string): boolean {
   return writeJson(key, [...list, season]);
 }
 
-// "{w}–{l} across {n} games · peak {rank}. Open Climb to share your story."
-export function recapBody(s: SeasonSummary): string {
+// "{w}–{l} across {n} games · peak {rank}": the season's figures, as the banner on Climb shows them.
+export function recapFigures(s: SeasonSummary): string {
   const peak = s.peakScore !== null ? ` · peak ${scoreLabel(s.peakScore)}` : "";
-  return `${s.wins}–${s.losses} across ${s.games} games${peak}. Open Climb to share your story.`;
+  return `${s.wins}–${s.losses} across ${s.games} games${peak}.`;
+}
+
+// The alert's body: the figures and where to share them (the alert shows over any page, or the game).
+export function recapBody(s: SeasonSummary): string {
+  return `${recapFigures(s)} Open Climb to share your story.`;
 }
 
 export const recapTitle = (s: SeasonSummary, now: number) => `Marrowlight · ${seasonLabel(s.seasonKey, now)} climb`;

@@ -80,8 +80,8 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function show(matches: TrackedMatch[], extra: { runs?: Map<string, number>; onBack?: () => void } = {}) {
-  useAppStore.setState({ meta, trackerMatches: matches });
+function show(matches: TrackedMatch[], extra: { runs?: Map<string, number>; onBack?: () => void; meta?: MetaBundle | null } = {}) {
+  useAppStore.setState({ meta: extra.meta === undefined ? meta : extra.meta, trackerMatches: matches });
   let runs = extra.runs ?? new Map<string, number>();
   const [deck] = deckSummaries(matches, runs);
   const view = render(<DeckDetail deck={deck} onBack={extra.onBack ?? (() => {})} runs={runs} onRunsChange={(r) => (runs = r)} now={base + 100 * hour} />);
@@ -156,5 +156,20 @@ describe("deck detail", () => {
     });
     expect(deleteMatches).toHaveBeenCalledWith(matches.map((m) => m.matchId));
     expect(onBack).toHaveBeenCalled();
+  });
+
+  // Offline (no feed yet) or a feed without lists: the detail says so once, in its actions, and shows
+  // no comparison panel with controls that compare nothing.
+  it.each([
+    ["offline, without a feed", null],
+    ["with a feed that has no ranked list", { ...meta, formats: [{ ...meta.formats[0], bo1DeckIds: [], bo3DeckIds: [] }], decks: Object.create(null) }],
+  ])("shows no clinic %s", async (_case, bundle) => {
+    show([played(1, "A", listA, [5, 5])], { meta: bundle as MetaBundle | null });
+    await waitFor(() => expect(document.querySelector(".build-row, .version-history, .match-history")).toBeTruthy(), { timeout: 8000 });
+    expect(screen.getByText("No matching meta list today")).toBeTruthy();
+    await act(async () => {});
+    expect(document.querySelector(".clinic")).toBeNull();
+    expect(screen.queryByText("Copy diff")).toBeNull();
+    expect(screen.queryByText("Show cards off")).toBeNull();
   });
 });

@@ -4,6 +4,7 @@ import { DecklistView } from "../../decklists/DecklistView";
 import { metaListForName } from "../../decklists/metaList";
 import { TrackedClinic } from "../../decklists/TrackedClinic";
 import { CLINIC_EYEBROW } from "../../decklists/ClinicPanel";
+import { hasRankedLists } from "../../decklists/clinic";
 import { useAppStore } from "../../store";
 import { writeDeckRuns } from "../../tracker/localTables";
 import { deckKey } from "../../tracker/records";
@@ -52,9 +53,17 @@ export function uncoveredText(format: string): string {
   return `The clinic measures a list against today's Standard and Pioneer ranked boards. This is a ${format} deck, and Marrowlight doesn't track that metagame — the decklist, version history, record and "Export decklists" work the same for every format.`;
 }
 
+// The period the detail's figures cover: the fresh run, else every match of the deck, whatever My
+// Stats' list was filtered to (its row can show fewer matches than the detail).
+export function periodText(visible: number, runStart: number | undefined, listFilter: string | null | undefined): string {
+  const matches = `${visible} ${visible === 1 ? "match" : "matches"}`;
+  if (runStart !== undefined) return `Figures of the fresh run since ${localDate(runStart)} · ${matches}`;
+  return `All-time figures · ${matches}${listFilter ? ` — My Stats' list shows ${listFilter} only` : ""}`;
+}
+
 // A deck's detail: header and actions, fresh runs, the panels of its visible matches, game analytics,
 // the history of its builds and the clinic against today's ranked list.
-export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = Date.now() }: DeckDetailProps) {
+export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = Date.now(), listFilter = null }: DeckDetailProps) {
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const all = useAppStore((s) => s.trackerMatches);
@@ -185,6 +194,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
           </button>
         </p>
       ) : null}
+      {visible.length > 0 ? <p className="muted small deck-detail__period">{periodText(visible.length, peek ? undefined : runStart, listFilter)}</p> : null}
       {visible.length === 0 ? (
         <section className="panel empty">
           <h3>Fresh run started</h3>
@@ -192,7 +202,7 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
         </section>
       ) : (
         <>
-          <StatTilesPanel tiles={panels.tiles} />
+          <StatTilesPanel tiles={panels.tiles} countTitle={periodText(visible.length, peek ? undefined : runStart, null)} />
           {stored ? <DecklistView deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} /> : null}
           <BreakdownPanel rows={panels.breakdown} />
           <QueueRecordPanel rows={panels.queues} />
@@ -201,7 +211,8 @@ export function DeckDetail({ deck, onBack, runs = NO_RUNS, onRunsChange, now = D
           {idle ? <MatchHistory matches={visible} now={now} onOpenDeck={openStatsDeck} onOpenArchetype={openMatchupTag} /> : null}
           {!idle ? null : stored ? (
             deck.format === "unknown" || isCoveredFormat(deck.format) ? (
-              <TrackedClinic deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} preferredFormat={deckFormat ?? null} />
+              // Without a ranked list today (offline, no feed yet) there is no comparison to show.
+              !hasRankedLists(meta) ? null : <TrackedClinic deckName={deck.name} main={stored.deckMain!} side={stored.deckSide ?? []} preferredFormat={deckFormat ?? null} />
             ) : (
               <section className="panel clinic">
                 <p className="eyebrow">{CLINIC_EYEBROW}</p>

@@ -50,4 +50,22 @@ describe("My Stats with the deck features", () => {
     await act(async () => {});
     expect(screen.getByText(/1 match hidden by fresh runs\./)).toBeTruthy();
   });
+
+  // The row counts the filter's matches, the detail every match of the deck: the detail says which.
+  it.each([
+    ["This season", "season", "All-time figures · 3 matches — My Stats' list shows This season only"],
+    ["All time", "all", "All-time figures · 3 matches"],
+  ])("names the period of the detail's figures when the list shows %s", async (chipLabel, _kind, text) => {
+    const now = Date.now();
+    const lastYear = now - 400 * 86_400_000;
+    await show([
+      aMatch({ deckId: "d1", deckName: "Red Deck", endedAt: now - 60_000 }),
+      aMatch({ deckId: "d1", deckName: "Red Deck", endedAt: now - 120_000 }),
+      aMatch({ deckId: "d1", deckName: "Red Deck", endedAt: lastYear }),
+    ]);
+    fireEvent.click(screen.getByText(chipLabel, { selector: ".chip-row--time .chip" }));
+    fireEvent.click(screen.getByText("Red Deck", { selector: ".deck-row bdi" }));
+    expect(document.querySelector(".deck-detail__period")?.textContent).toBe(text);
+    expect(document.querySelector(".deck-detail .stat-tiles .tile")?.getAttribute("title")).toBe("All-time figures · 3 matches");
+  });
 });

@@ -65,8 +65,19 @@ describe("digest chips", () => {
   });
 
   it("counts the current streak over decided matches, skipping draws", () => {
-    const chips = digestChips(input({ matches: [m(50, "win"), m(40, "loss"), m(35, "draw"), m(30, "loss"), m(29, "loss")] }));
-    expect(chips).toEqual([{ kind: "streak", label: "L streak ×3", detail: "Current run · decided matches" }]);
+    const chips = digestChips(input({ matches: [m(9, "win"), m(8, "loss"), m(7, "draw"), m(6, "loss"), m(5, "loss")] }));
+    expect(chips.find((c) => c.kind === "streak")).toEqual({ kind: "streak", label: "L streak ×3", detail: "Current run · decided matches" });
+  });
+
+  const weeks = (n: number) => n * 7 * 24;
+  it.each([
+    ["a run made of matches five weeks old", [m(weeks(5), "win"), m(weeks(5) + 1, "win"), m(weeks(5) + 2, "win")], null],
+    ["a run that began before the window, counted from its start", [m(2, "win"), m(3, "win"), m(weeks(5), "win"), m(weeks(5) + 1, "win")], "W streak ×2"],
+    ["one match inside the window is no streak", [m(2, "loss"), m(weeks(5), "loss"), m(weeks(5) + 1, "loss")], null],
+    ["a match after now is outside the window", [m(-1, "win"), m(-2, "win"), m(1, "loss"), m(2, "loss")], "L streak ×2"],
+  ])("counts only what falls inside the window: %s", (_case, matches, label) => {
+    const chips = digestChips(input({ matches }));
+    expect(chips.find((c) => c.kind === "streak")?.label ?? null).toBe(label);
   });
 
   it.each([

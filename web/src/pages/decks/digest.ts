@@ -69,8 +69,11 @@ export interface DigestInput {
 
 const decided = (m: MatchOutcome) => m.result === "win" || m.result === "loss";
 
+// The decided matches that ended inside the panel's window: every chip speaks of that window alone.
+const decidedInWindow = (input: DigestInput) => input.matches.filter((m) => m.endedAt >= input.window.start && m.endedAt <= input.nowMs && decided(m));
+
 function recordChip(input: DigestInput): DigestChip | undefined {
-  const inWindow = input.matches.filter((m) => m.endedAt >= input.window.start && m.endedAt <= input.nowMs && decided(m));
+  const inWindow = decidedInWindow(input);
   if (inWindow.length === 0) return undefined;
   const wins = inWindow.filter((m) => m.result === "win").length;
   const losses = inWindow.length - wins;
@@ -95,8 +98,9 @@ function metaChip(input: DigestInput): DigestChip | undefined {
   return undefined;
 }
 
+// A run that began before the window counts from the window's start: matches weeks old are no news.
 function streakChip(input: DigestInput): DigestChip | undefined {
-  const newestFirst = input.matches.filter(decided).sort((a, b) => b.endedAt - a.endedAt);
+  const newestFirst = decidedInWindow(input).sort((a, b) => b.endedAt - a.endedAt);
   if (newestFirst.length === 0) return undefined;
   const result = newestFirst[0].result;
   let n = 0;

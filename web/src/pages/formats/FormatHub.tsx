@@ -19,6 +19,7 @@ import {
   exitLabel,
   hasExit,
   leavingText,
+  legalSetsText,
   listingMessage,
   pickTab,
   rotationRoster,
@@ -134,10 +135,12 @@ function StandardTab({ formats, next, locale }: { formats: FormatsBlock; next: N
   const summary = rotationSummary(rotation, roster, daysUntil(rotation?.nextDate, setsNow()), locale);
   const bans = useMemo(() => banList(standard.bans), [standard.bans]);
   const cards = rotation?.cardNames.length ?? 0;
+  const legal = legalSetsText(standard.sets.length);
   return (
     <>
       <p className="hub-legality">
-        <strong>{setCount(standard.sets.length)}</strong> are Standard-legal right now
+        <strong>{legal.count}</strong>
+        {legal.rest}
         {next ? (
           <>
             {" · next rotation "}

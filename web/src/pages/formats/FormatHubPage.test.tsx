@@ -5,13 +5,14 @@ import { CARD_SITE_ORIGIN } from "../../cards/cardPages";
 import { addDays } from "../../meta/calendar";
 import { readSetsBundle, type SetsBundle } from "../../meta/setsReader";
 import { localDateOf } from "../../sets/setDates";
+import { SETS_UNAVAILABLE_MESSAGE } from "../../sets/setsFeed";
 import { BANS_SNAPSHOT_KEY } from "../../sets/setsMemory";
 import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
 import { aMatch } from "../../testing/matches";
 import { resetPageStore } from "../../testing/pageStore";
 import { paletteBundle } from "../../testing/paletteBundle";
-import FormatHubPage from "./FormatHubPage";
+import FormatHubPage, { HUB_UNAVAILABLE_MESSAGE } from "./FormatHubPage";
 
 const ID = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0")}`;
 const inDays = (n: number) => addDays(localDateOf(Date.now()), n)!;
@@ -115,6 +116,17 @@ describe("Format Hub states", () => {
       fireEvent.click(screen.getByRole("button", { name: retry }));
       expect(refreshSets).toHaveBeenCalledTimes(1);
     }
+  });
+
+  it.each([
+    ["the feed's own failure, in the hub's words", SETS_UNAVAILABLE_MESSAGE, HUB_UNAVAILABLE_MESSAGE],
+    ["any other message as it stands", "Failed to load sets", "Failed to load sets"],
+  ])("names what is missing offline: %s", async (_case, setsError, shown) => {
+    setStore(null, { setsError });
+    await mount();
+    const text = document.querySelector(".page-error__message")!.textContent!;
+    expect(text).toBe(shown);
+    expect(text).not.toContain("set radar");
   });
 
   it("shows the error as text", async () => {
@@ -274,6 +286,6 @@ describe("Format Hub bans", () => {
     setStore(hubBundle(), { banChanges: [{ format: "standard", added: [{ name: "Up the Beanstalk", setCode: "woe" }], removed: [] }] });
     await mount();
     expect(useAppStore.getState().banChanges).toEqual([]);
-    expect(JSON.parse(localStorage.getItem(BANS_SNAPSHOT_KEY)!)).toEqual({ standard: ["nowhere card", "up the beanstalk"], pioneer: [] });
+    expect(JSON.parse(localStorage.getItem(BANS_SNAPSHOT_KEY)!)).toEqual({ standard: ["nowhere card", "up the beanstalk"], pioneer: [], spelled: { "nowhere card": "Nowhere Card", "up the beanstalk": "Up the Beanstalk" } });
   });
 });

@@ -4,11 +4,18 @@
 import { useEffect, useState } from "react";
 import { useLocale } from "../../i18n";
 import type { SetsBundle } from "../../meta/setsReader";
+import { SETS_UNAVAILABLE_MESSAGE } from "../../sets/setsFeed";
 import { useAppStore } from "../../store";
 import { FormatHub } from "./FormatHub";
 import { hubTabs, nextRotation, setCount, type TabRequest } from "./formatHubModel";
 import "../decks/decks.css";
 import "./formats.css";
+
+// The sets feed names what it failed to fetch after the Set Radar; here the same failure is the hub's.
+export const HUB_UNAVAILABLE_MESSAGE =
+  "Could not download the format lists (legality, rotation and bans) and no cached copy exists. Check your connection — the app retries when you’re back online.";
+
+export const hubErrorText = (error: string): string => (error === SETS_UNAVAILABLE_MESSAGE ? HUB_UNAVAILABLE_MESSAGE : error);
 
 function Loading() {
   return (
@@ -75,7 +82,7 @@ export default function FormatHubPage() {
       return (
         <section className="page-error format-hub-state">
           <h2>Format hub offline</h2>
-          <p className="page-error__message">{error}</p>
+          <p className="page-error__message">{hubErrorText(error)}</p>
           <RetryButton label="Retry" />
         </section>
       );

@@ -10,6 +10,7 @@ import {
   exitLabel,
   exitSortKey,
   leavingText,
+  legalSetsText,
   listingMessage,
   nextRotation,
   NO_EXIT_KEY,
@@ -90,8 +91,18 @@ describe("next rotation", () => {
   it.each([
     [1, 0, "(1 set leaves)"],
     [2, 12, "(2 sets leave, 12 cards)"],
+    [1, 1, "(1 set leaves, 1 card)"],
   ])("%i sets and %i cards read %s", (sets, cards, text) => {
     expect(leavingText(sets, cards)).toBe(text);
+  });
+
+  it.each([
+    [1, "1 set is Standard-legal right now"],
+    [4, "4 sets are Standard-legal right now"],
+    [0, "0 sets are Standard-legal right now"],
+  ])("%i legal sets read %s", (n, text) => {
+    const { count, rest } = legalSetsText(n);
+    expect(count + rest).toBe(text);
   });
 });
 

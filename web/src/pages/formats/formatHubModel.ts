@@ -241,7 +241,14 @@ export function listingMessage(name: string, listings: readonly CardOccurrence[]
 
 export const setCount = (n: number): string => `${n} set${n === 1 ? "" : "s"}`;
 
+const cardCount = (n: number): string => `${n} card${n === 1 ? "" : "s"}`;
+
+// "1 set is Standard-legal right now" / "4 sets are …": the count (shown in bold) and the rest.
+export function legalSetsText(n: number): { count: string; rest: string } {
+  return { count: setCount(n), rest: ` ${n === 1 ? "is" : "are"} Standard-legal right now` };
+}
+
 // "(1 set leaves, 12 cards)" / "(7 sets leave)": the sets of the next rotation and its card count.
 export function leavingText(sets: number, cards: number): string {
-  return `(${setCount(sets)} ${sets === 1 ? "leaves" : "leave"}${cards > 0 ? `, ${cards} cards` : ""})`;
+  return `(${setCount(sets)} ${sets === 1 ? "leaves" : "leave"}${cards > 0 ? `, ${cardCount(cards)}` : ""})`;
 }

@@ -31,7 +31,11 @@ describe("onboarding card", () => {
     withMatches(2);
     render(<OnboardingCard />);
     expect(screen.getByText("You’re live")).toBeTruthy();
-    expect(screen.getByText("· started with First Deck")).toBeTruthy();
+    // The line reads as one sentence, the deck's name alone in its own element (nothing clipped with it).
+    const line = document.querySelector(".onboarding-live")!;
+    expect(line.textContent).toBe("You’re live 2 matches on this PC · started with First Deck. Stats, Climb, and Matchups fill from your log only.");
+    expect(line.querySelector("bdi")!.textContent).toBe("First Deck");
+    expect(line.querySelector(".text-clip")).toBeNull();
     expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe("Setup 3 of 3");
     fireEvent.click(screen.getByText("Open Matchups →"));
     expect(useAppStore.getState().page).toBe("matchups");

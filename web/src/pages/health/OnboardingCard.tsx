@@ -39,7 +39,13 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
         <p className="onboarding-live">
           <strong>{t("daily.youreLive")}</strong>{" "}
           {`${count} ${count === 1 ? "match" : "matches"} on this PC`}
-          {oldest?.deckName ? <span className="text-clip">{` · started with ${oldest.deckName}`}</span> : null}
+          {/* The deck's name is shown whole and may wrap: a clipped name ran into the sentence after it. */}
+          {oldest?.deckName ? (
+            <>
+              {" · started with "}
+              <bdi className="onboarding-live__deck">{oldest.deckName}</bdi>
+            </>
+          ) : null}
           {". Stats, Climb, and Matchups fill from your log only."}
         </p>
       ) : (

@@ -16,7 +16,8 @@ vi.mock("../../cloud/rollup", () => ({
   },
 }));
 
-const { default: MatchupsPage } = await import("./MatchupsPage");
+const { default: MatchupsPage, NO_META_LISTS, NOTHING_IDENTIFIED } = await import("./MatchupsPage");
+const { paletteBundle } = await import("../../testing/paletteBundle");
 
 let shell: FakeShell | undefined;
 const initial = useAppStore.getState();
@@ -123,5 +124,19 @@ describe("the Matchups page", () => {
     expect((screen.getByPlaceholderText("Filter archetypes…") as HTMLInputElement).value).toBe("Mono-Red Aggro");
     expect(document.querySelector(".matchup-detail")?.getAttribute("data-slug")).toBe("standard-mono-red-aggro");
     expect([...document.querySelectorAll(".matchup-row")].map((r) => r.getAttribute("data-slug"))).toEqual(["standard-mono-red-aggro"]);
+  });
+
+  // Untagged matches: whether they can be named depends on today's lists.
+  it.each([
+    ["offline, without today's meta feed", false, NO_META_LISTS, "Waiting for today's meta feed: archetypes are read from its ranked lists"],
+    ["with the feed, when nothing matched", true, NOTHING_IDENTIFIED, "No cards seen, or confidence too low to count"],
+  ])("says what keeps the archetypes unknown %s", async (_case, withFeed, text, tip) => {
+    const seen = Array.from({ length: 3 }, (_, i) => aMatch({ endedAt: now - i * 60_000, deckName: "Azorius Control", opponentName: `x${i}` }));
+    withMatches(seen);
+    if (withFeed) useAppStore.setState({ meta: paletteBundle({ d1: { name: "Mono Red", format: "standard", mode: "bo1", main: [[4, "Shock"]] } }) });
+    await show();
+    expect(screen.getByText("0 of 3 matches identified")).toBeTruthy();
+    expect(document.querySelector(".matchups-rows p")?.textContent).toBe(text);
+    expect(screen.getByText("3 still unknown").getAttribute("title")).toBe(tip);
   });
 });

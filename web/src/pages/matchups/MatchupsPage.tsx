@@ -42,6 +42,14 @@ type Community = { key: string; state: "idle" | "loading" | "ready"; rows: Rollu
 
 const TITLE = "Your record vs the field";
 
+// Archetypes are read against today's ranked lists: without them no match can be named, whatever the
+// log recorded, so the page says what is missing rather than asking for Detailed Logs.
+export const NO_META_LISTS =
+  "Today's meta feed isn't loaded — archetypes are read from its ranked lists, so none can be named yet. Your matches are kept; they are identified once the feed downloads.";
+const NO_META_TIP = "Waiting for today's meta feed: archetypes are read from its ranked lists";
+export const NOTHING_IDENTIFIED =
+  "No archetypes identified yet for these matches. Play with Detailed Logs on — the more cards an opponent reveals, the better the read.";
+
 const verdictOf = (pct: number | null) => (pct === null ? "even" : verdict(pct / 100));
 const gamesWord = (n: number) => `${n} ${n === 1 ? "game" : "games"}`;
 
@@ -272,7 +280,7 @@ export default function MatchupsPage() {
         <div className="matchups-counts">
           <span>{`${counts.identified} of ${counts.total} ${counts.total === 1 ? "match" : "matches"} identified`}</span>
           {counts.unknown > 0 ? (
-            <span className="muted small" title="No cards seen, or confidence too low to count">
+            <span className="muted small" title={context.candidates.length === 0 ? NO_META_TIP : "No cards seen, or confidence too low to count"}>
               {`${counts.unknown} still unknown`}
             </span>
           ) : null}
@@ -312,9 +320,7 @@ export default function MatchupsPage() {
         <h3>By archetype</h3>
         {shown.length === 0 ? (
           <p className="muted">
-            {filtered.length === 0
-              ? "No matches in this filter."
-              : "No archetypes identified yet for these matches. Play with Detailed Logs on — the more cards an opponent reveals, the better the read."}
+            {filtered.length === 0 ? "No matches in this filter." : context.candidates.length === 0 ? NO_META_LISTS : NOTHING_IDENTIFIED}
           </p>
         ) : (
           <ul className="matchup-list">

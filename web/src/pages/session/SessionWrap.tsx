@@ -27,7 +27,7 @@ export default function SessionWrap() {
     setNow(Date.now());
   }, [matches]);
   if (!wrap || dismissed.includes(wrap.key)) return null;
-  const share = (id: string) => shareCard(id, () => renderRecapCard(wrap.stats, SESSION_KICKER), SESSION_FILE, sessionCaption(wrap.stats));
+  const share = (id: string) => shareCard(id, () => renderRecapCard(wrap.stats, SESSION_KICKER, "session"), SESSION_FILE, sessionCaption(wrap.stats));
   const dismiss = () => {
     dismissWrap(wrap.key);
     setDismissed(readDismissedWraps());

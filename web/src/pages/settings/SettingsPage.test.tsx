@@ -270,6 +270,14 @@ describe("soundscape", () => {
 });
 
 describe("alerts", () => {
+  it("describes the alert card without naming another system's notifications", async () => {
+    desktop();
+    await mount();
+    const text = document.querySelector('[data-card="notifications"] .settings-card__desc')!.textContent!;
+    expect(text).toContain("shows over fullscreen Arena, where the desktop's own notifications are held back");
+    expect(text).not.toMatch(/Windows|macOS/);
+  });
+
   it("sends a test alert while alerts are on", async () => {
     const s = desktop();
     await mount();

@@ -217,7 +217,7 @@ export const SETTINGS_CARDS: readonly SettingsCard[] = [
     id: "notifications",
     title: { key: "settings.notifications" },
     description:
-      "Alerts stay on this PC. They're painted in a small always-on-top card, top-right for 7s — click-through, so it never steals a click from Arena, and it shows over fullscreen Arena where Windows' own banners are muted. Match-end fires from the tracker itself, so it lands even while the app sits in the tray.",
+      "Alerts stay on this PC. They're painted in a small always-on-top card, top-right for 7s — click-through, so it never steals a click from Arena, and it shows over fullscreen Arena, where the desktop's own notifications are held back. Match-end fires from the tracker itself, so it lands even while the app sits in the tray.",
     wide: true,
     rows: [
       { kind: "toggle", id: "arena-eve", label: "Set Radar · Arena eve", description: "Day before a set drops on MTG Arena (at most once per day)", value: (p) => p.notifyArenaEve, set: (s, on) => s.setNotifyArenaEve(on) },

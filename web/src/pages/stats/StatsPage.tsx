@@ -23,7 +23,7 @@ import {
 import { statsSlots } from "./slots";
 import { StatsActions } from "./StatsActions";
 import { prepareStatsFolds, statsModelOf } from "./statsFold";
-import { deckComparison, footerText, type TimeFilter } from "./statsModel";
+import { deckComparison, footerText, listFilterLabel, type TimeFilter } from "./statsModel";
 import "./stats.css";
 
 const CLOCK_MS = 60_000;
@@ -111,7 +111,7 @@ export default function StatsPage() {
     const back = () => setSelected(null);
     return (
       <div className="stats-page">
-        {Detail ? <Detail deck={selectedDeck} onBack={back} runs={runs} onRunsChange={setRuns} now={now} /> : <DeckView deck={selectedDeck} onBack={back} now={now} runStart={runs.get(selectedDeck.key)} />}
+        {Detail ? <Detail deck={selectedDeck} onBack={back} runs={runs} onRunsChange={setRuns} now={now} listFilter={listFilterLabel(model.timeFilter, model.queueFilter, now)} /> : <DeckView deck={selectedDeck} onBack={back} now={now} runStart={runs.get(selectedDeck.key)} />}
       </div>
     );
   }

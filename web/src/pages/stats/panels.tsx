@@ -120,12 +120,13 @@ export function InsightChips({ chips, onOpenDeck }: { chips: readonly Insight[];
 }
 
 
-export function StatTilesPanel({ tiles }: { tiles: Tiles }) {
+// `countTitle` says what the match count covers where it is not the page's filters (a deck's detail).
+export function StatTilesPanel({ tiles, countTitle }: { tiles: Tiles; countTitle?: string }) {
   const { record } = tiles;
   const n = tiles.lastResults.length;
   return (
     <div className="stat-tiles">
-      <div className="tile" title={`${tiles.count} matches in the current time / queue filter`}>
+      <div className="tile" title={countTitle ?? `${tiles.count} matches in the current time / queue filter`}>
         <div className="tile__value">
           <CountUp value={tiles.count} />
         </div>

@@ -10,6 +10,9 @@ export interface DeckDetailProps {
   runs?: ReadonlyMap<string, number>;
   onRunsChange?(runs: Map<string, number>): void;
   now?: number;
+  // What My Stats' own filters keep ("This season"), or null when they keep every match: the detail
+  // counts every match of the deck and says so beside it.
+  listFilter?: string | null;
 }
 
 export const statsSlots: {

@@ -539,6 +539,14 @@ export function deckComparison(all: readonly TrackedMatch[], a: string | null, b
 }
 
 // The footer line under the history.
+// What the page's filters keep, as a reader names it ("This season", "Last 24 hours · Ladder"); null
+// when they keep every match.
+export function listFilterLabel(timeFilter: TimeFilter, queueFilter: string | null, now: number): string | null {
+  const time = timeFilter === "all" ? null : timeFilter === "today" ? "Last 24 hours" : seasonLabel(timeFilter, now);
+  const parts = [time, queueFilter === null ? null : queueLabel(queueFilter)].filter((p): p is string => p !== null);
+  return parts.length > 0 ? parts.join(" · ") : null;
+}
+
 export function footerText(restoredCount: number, hidden: number): string {
   let text =
     restoredCount > 0

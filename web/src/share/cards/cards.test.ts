@@ -135,6 +135,16 @@ describe("the other cards", () => {
     expect(textOf(doc)).not.toContain("BEST DECK");
   });
 
+  it.each([
+    ["week", "This week: 75% WR · 3–1"],
+    ["session", "This session: 75% WR · 3–1"],
+  ] as const)("heads a recap of a %s with that stretch's name", (period, headline) => {
+    const doc = fakeDocument();
+    const matches = ["win", "win", "loss", "win"].map((result, i) => aMatch({ endedAt: 1000 + i, result }));
+    drawRecap(cardOn(doc, 1080, 1080), periodSummary(matches, { from: 0, to: 5000 }), period);
+    expect(textOf(doc)).toContain(headline);
+  });
+
   it("draws a skin in its own colours and names its file by id", () => {
     const doc = fakeDocument();
     const chandra = SKINS[1];
@@ -158,6 +168,21 @@ describe("the other cards", () => {
     expect(textOf(doc)).not.toContain("RANK PATH");
     expect(textOf(doc).join("")).toContain("WINDOW");
     expect(textOf(doc)).toContain("All-time");
+  });
+
+  it.each([
+    ["one win", ["win"], "—", "1 game"],
+    ["two wins", ["win", "win"], "W ×2", "2 games"],
+    ["three losses after a win", ["loss", "loss", "loss", "win"], "L ×3", "4 games"],
+  ])("writes the climb card's streak and games for %s", (_case, results, streak, games) => {
+    const at = Date.UTC(2026, 5, 10);
+    const matches = results.map((result, i) => aMatch({ endedAt: at - i * 60_000, result }));
+    const doc = fakeDocument();
+    drawClimbCard(cardOn(doc, 1080, 1080), climbCardData(matches, "all", Date.UTC(2026, 5, 20)));
+    const shown = textOf(doc);
+    expect(shown.filter((t) => /^[WL] ×/.test(t))).toEqual(streak === "—" ? [] : [streak]);
+    if (streak === "—") expect(shown).toContain("—");
+    expect(shown).toContain(games);
   });
 
   it("names climb files and labels by range", () => {

@@ -149,8 +149,9 @@ export function drawClimbCard(card: Card, data: ClimbCardData): void {
   const tileW = (CONTENT_WIDTH - 2 * 24) / 3;
   const decided = data.wins + data.losses;
   const pct = decided > 0 ? Math.round((data.wins / decided) * 100) : null;
-  drawTile(card, { x: MARGIN, y, w: tileW, h: tileH, label: "Record", value: pct === null ? `${data.wins}–${data.losses}` : `${data.wins}–${data.losses} · ${pct}%`, sub: `${data.games} games` });
-  const streak = data.streak;
+  drawTile(card, { x: MARGIN, y, w: tileW, h: tileH, label: "Record", value: pct === null ? `${data.wins}–${data.losses}` : `${data.wins}–${data.losses} · ${pct}%`, sub: `${data.games} ${data.games === 1 ? "game" : "games"}` });
+  // One result is no streak: the tile shows one from two in a row, as every other streak does.
+  const streak = data.streak && data.streak.count >= 2 ? data.streak : null;
   drawTile(card, {
     x: MARGIN + tileW + 24,
     y,

@@ -1,5 +1,5 @@
 // The recap card (1080 × 1080): a period's headline, record, games and best deck.
-import { weekLabel, type PeriodSummary } from "../../tracker/periods";
+import { weekLabel, type PeriodName, type PeriodSummary } from "../../tracker/periods";
 import { drawBar, drawChip, drawFooter, drawPanel, drawRing, drawTile, encodePng, MARGIN, CONTENT_TOP, PALETTE, percentColour, startCard, type Card } from "../kit";
 import { cutToWidth, font, wrapLines } from "../layout";
 
@@ -7,10 +7,11 @@ export const RECAP_SIZE = { width: 1080, height: 1080 } as const;
 export const DEFAULT_RECAP_KICKER = "Local recap · tracked on this PC";
 const CONTENT_WIDTH = RECAP_SIZE.width - 2 * MARGIN;
 
-export function drawRecap(card: Card, s: PeriodSummary): void {
+// The headline names the stretch the figures cover: a session's card never says "This week".
+export function drawRecap(card: Card, s: PeriodSummary, period: PeriodName = "week"): void {
   const { ctx } = card;
   let y = CONTENT_TOP;
-  const lines = wrapLines(card.measure, weekLabel(s), font(800, 56), CONTENT_WIDTH, 2);
+  const lines = wrapLines(card.measure, weekLabel(s, period), font(800, 56), CONTENT_WIDTH, 2);
   ctx.font = font(800, 56);
   ctx.fillStyle = card.accent;
   ctx.textAlign = "left";
@@ -67,8 +68,8 @@ export function drawRecap(card: Card, s: PeriodSummary): void {
   drawFooter(card);
 }
 
-export async function renderRecapCard(summary: PeriodSummary, kicker: string = DEFAULT_RECAP_KICKER): Promise<Blob> {
+export async function renderRecapCard(summary: PeriodSummary, kicker: string = DEFAULT_RECAP_KICKER, period: PeriodName = "week"): Promise<Blob> {
   const card = await startCard(RECAP_SIZE.width, RECAP_SIZE.height, kicker);
-  drawRecap(card, summary);
+  drawRecap(card, summary, period);
   return encodePng(card.canvas);
 }
