@@ -314,11 +314,11 @@ TEST_F(LogTailerTest, TextTheLogHeldAtTheStartIsBacklogAndLaterTextIsNew) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     replace(c.at_start);
-    std::optional<LogFileInfo> info = look_at(log_);
-    ASSERT_TRUE(info);
+    std::optional<LogAtStart> at_start = look_at_log(log_);
+    ASSERT_TRUE(at_start);
     LogParser parser;
     Recorder rec;
-    LogTailer tailer(log_, parser, rec.sinks(), LogAtStart{info->identity, info->size});
+    LogTailer tailer(log_, parser, rec.sinks(), at_start);
     if (c.poll_at_start) tailer.poll();
     c.then();
     tailer.poll();
