@@ -14,12 +14,18 @@ std::optional<LogAtStart> look_at_log(const std::filesystem::path& path) {
   if (!file) return std::nullopt;
   std::optional<uint64_t> size = file->size();
   if (!size) return std::nullopt;
-  return LogAtStart{file->identity(), *size, file->head(*size)};
+  LogFingerprint fingerprint{file->identity(), file->head(*size)};
+  return LogAtStart{std::move(*file), *size, std::move(fingerprint)};
 }
 
 LogTailer::LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks,
                      std::optional<LogAtStart> at_start)
-    : log_(std::move(log)), parser_(parser), sinks_(std::move(sinks)), backlog_(std::move(at_start)) {}
+    : log_(std::move(log)), parser_(parser), sinks_(std::move(sinks)) {
+  if (!at_start) return;
+  file_ = std::move(at_start->file);
+  seen_ = at_start->fingerprint;
+  backlog_ = Backlog{std::move(at_start->fingerprint), at_start->size};
+}
 
 LogTailer::Handed LogTailer::read_to(uint64_t to, bool from_backlog, bool at_end) {
   std::vector<TrackedMatch> finished;
@@ -69,7 +75,7 @@ void LogTailer::start_over() {
   sinks_.clear_live();
   framer_.clear();
   offset_ = 0;
-  head_.clear();
+  seen_.head.clear();
 }
 
 void LogTailer::poll() {
@@ -100,14 +106,13 @@ void LogTailer::poll() {
   uint64_t size = info->size;
   if (file_->identity() != info->identity) size = file_->size().value_or(0);
   const LogFingerprint now{file_->identity(), file_->head(size)};
+  seen_.identity = now.identity;
   // Rewritten in place, or cut shorter than what was read: the text read so far is no longer there.
-  if (!same_log(LogFingerprint{file_->identity(), head_}, now) || size < offset_) start_over();
+  if (!same_log(seen_, now) || size < offset_) start_over();
   // Another file than the one found at start, or that file rewritten or cut shorter, holds nothing of
   // the backlog.
-  if (backlog_ && (!same_log(LogFingerprint{backlog_->identity, backlog_->head}, now) || size < backlog_->size)) {
-    backlog_.reset();
-  }
-  if (now.head.size() > head_.size()) head_ = now.head;
+  if (backlog_ && (!same_log(backlog_->fingerprint, now) || size < backlog_->size)) backlog_.reset();
+  if (now.head.size() > seen_.head.size()) seen_.head = now.head;
   if (offset_ < size) read_through(size, /*at_end=*/false);
   sinks_.sync_status(parser_, true);
 }

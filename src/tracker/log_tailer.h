@@ -22,14 +22,15 @@ namespace tracker {
 
 class LogParser;
 
-// The current log as the program found it at start: which file, how long it was, how it began.
+// The current log as the program found it at start, held open from then on: should the game begin a
+// new log before the first poll, what the old one held is still read. Move-only.
 struct LogAtStart {
-  FileIdentity identity;
-  uint64_t size = 0;
-  std::string head;  // its first bytes (LogFingerprint); empty when they were not read
+  LogFile file;
+  uint64_t size = 0;            // its length then; the lines that end within it are backlog
+  LogFingerprint fingerprint;  // how it began
 };
 
-// The log at `path` as it is now; none when there is no regular file there.
+// The log at `path` as it is now, opened; none when there is no regular file there.
 std::optional<LogAtStart> look_at_log(const std::filesystem::path& path);
 
 // Where a poll's results go. The tracker thread wires them to the history store and the publishers.
@@ -50,8 +51,8 @@ struct TailSinks {
 class LogTailer {
  public:
   // Follows the file at `log` from its first byte. `parser` must outlive the tailer. With `at_start`,
-  // lines that end within its first `size` bytes are backlog as long as the log is still that file and
-  // never shorter; a replaced or truncated log holds none.
+  // that file is the one read first, and lines that end within its first `size` bytes are backlog as
+  // long as it is still that file and never shorter; a replaced, rewritten or truncated log holds none.
   LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks,
             std::optional<LogAtStart> at_start = std::nullopt);
 
@@ -78,9 +79,15 @@ class LogTailer {
   TailSinks sinks_;
   uint64_t offset_ = 0;  // bytes of the log already handed to the framer
   std::optional<LogFile> file_;  // the file those bytes came from, held open
-  std::string head_;     // that file's first bytes, as far as seen (LogFingerprint)
+  LogFingerprint seen_;  // that file as far as seen: its identity and first bytes
   LineFramer framer_;    // the unfinished last line
-  std::optional<LogAtStart> backlog_;  // the log at start, while part of its backlog is unread
+
+  // The log at start, while part of its backlog is unread.
+  struct Backlog {
+    LogFingerprint fingerprint;
+    uint64_t size = 0;
+  };
+  std::optional<Backlog> backlog_;
   bool found_log_ = false;
 
   // What handing on one span did.

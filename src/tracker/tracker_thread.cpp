@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -103,8 +104,9 @@ void announce_log_path(platform::App& app, const fs::path& log) {
 
 void start(platform::App& app) {
   platform::App* handle = &app;
-  std::optional<LogAtStart> at_start = current_log_now(app);
-  auto started = app.spawn([handle, at_start] { run_loop(*handle, at_start); });
+  // Shared only so that the thread body can be copied; the thread takes the open log out of it.
+  auto at_start = std::make_shared<std::optional<LogAtStart>>(current_log_now(app));
+  auto started = app.spawn([handle, at_start] { run_loop(*handle, std::move(*at_start)); });
   if (!started.ok()) platform::panic("failed to spawn thread");
 }
 
@@ -156,7 +158,7 @@ void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
   guarded("history repair", [&] { reconcile_persistence(app); });
 
   std::optional<LogTailer> tailer;
-  tailer.emplace(paths->log, parser, tail_sinks(app), log_at_start);
+  tailer.emplace(paths->log, parser, tail_sinks(app), std::move(log_at_start));
 
   for (;;) {
     guarded("poll", [&] {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracker/line_framer.h"
@@ -302,12 +303,14 @@ TEST_F(LogTailerTest, TextTheLogHeldAtTheStartIsBacklogAndLaterTextIsNew) {
        {"m-1 backlog", "m-2 new"}},
       {"the match's last line ended after the start", first.substr(0, first.size() - 1), false,
        [&] { append("\n"); }, {"m-1 new"}},
+      // The file held since the start is still read to its end: the same match in the new log is
+      // finished again, which the history's known ids turn away.
       {"a new log under the same name", first, false,
        [&] {
          std::ofstream(dir_ / "Player.log.new", std::ios::binary) << first;
          fs::rename(dir_ / "Player.log.new", log_);
        },
-       {"m-1 new"}},
+       {"m-1 backlog", "m-1 new"}},
       {"the log cut shorter and written again", first + "DETAILED LOGS: ENABLED\n", false,
        [&] { replace(first); }, {"m-1 new"}},
   };
@@ -318,7 +321,7 @@ TEST_F(LogTailerTest, TextTheLogHeldAtTheStartIsBacklogAndLaterTextIsNew) {
     ASSERT_TRUE(at_start);
     LogParser parser;
     Recorder rec;
-    LogTailer tailer(log_, parser, rec.sinks(), at_start);
+    LogTailer tailer(log_, parser, rec.sinks(), std::move(at_start));
     if (c.poll_at_start) tailer.poll();
     c.then();
     tailer.poll();
