@@ -107,12 +107,15 @@ void LogTailer::poll() {
   if (file_->identity() != info->identity) size = file_->size().value_or(0);
   const LogFingerprint now{file_->identity(), file_->head(size)};
   seen_.identity = now.identity;
+  // A log emptied under a writer that keeps its place reads as NUL bytes up to where the writer went
+  // on: no game log begins with one, and what follows them continues the log read so far.
+  const bool emptied_under_writer = !now.head.empty() && now.head.front() == '\0';
   // Rewritten in place, or cut shorter than what was read: the text read so far is no longer there.
-  if (!same_log(seen_, now) || size < offset_) start_over();
+  if ((!emptied_under_writer && !same_log(seen_, now)) || size < offset_) start_over();
   // Another file than the one found at start, or that file rewritten or cut shorter, holds nothing of
   // the backlog.
   if (backlog_ && (!same_log(backlog_->fingerprint, now) || size < backlog_->size)) backlog_.reset();
-  if (now.head.size() > seen_.head.size()) seen_.head = now.head;
+  if (!emptied_under_writer && now.head.size() > seen_.head.size()) seen_.head = now.head;
   if (offset_ < size) read_through(size, /*at_end=*/false);
   sinks_.sync_status(parser_, true);
 }

@@ -428,3 +428,22 @@ TEST_F(LogTailerTest, ALogRewrittenInPlaceIsReadFromItsStartWhenItBeginsDifferen
 
 }  // namespace
 }  // namespace tracker
+
+namespace tracker {
+namespace {
+
+// A log emptied while the game writes on at its own position reads as NUL bytes up to that position:
+// that is no new log, and the match in play goes on.
+TEST_F(LogTailerTest, ALogEmptiedUnderItsWriterContinuesWhereItWas) {
+  const std::string start = "Log started 2026-03-01 20:00:00\n" + kPlaying + "\n";
+  append(start);
+  tailer_->poll();
+  ASSERT_EQ(parser_.current_match_id, std::optional<std::string>("m-1"));
+  replace(std::string(start.size(), '\0') + kCompleted + "\n");
+  tailer_->poll();
+  EXPECT_EQ(rec_.finished, std::vector<std::string>{"m-1 new"});
+  EXPECT_EQ(rec_.clears, 0);
+}
+
+}  // namespace
+}  // namespace tracker
