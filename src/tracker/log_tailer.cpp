@@ -15,7 +15,7 @@ std::optional<LogAtStart> look_at_log(const std::filesystem::path& path) {
   std::optional<uint64_t> size = file->size();
   if (!size) return std::nullopt;
   LogFingerprint fingerprint{file->identity(), file->head(*size)};
-  return LogAtStart{std::move(*file), *size, std::move(fingerprint)};
+  return LogAtStart{path, std::move(*file), *size, std::move(fingerprint)};
 }
 
 LogTailer::LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks,

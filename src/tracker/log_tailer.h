@@ -25,6 +25,7 @@ class LogParser;
 // The current log as the program found it at start, held open from then on: should the game begin a
 // new log before the first poll, what the old one held is still read. Move-only.
 struct LogAtStart {
+  std::filesystem::path path;  // where it was found
   LogFile file;
   uint64_t size = 0;            // its length then; the lines that end within it are backlog
   LogFingerprint fingerprint;  // how it began

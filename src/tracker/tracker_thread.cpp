@@ -157,6 +157,8 @@ void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
   read_previous_log(app, parser, paths->prev_log);
   guarded("history repair", [&] { reconcile_persistence(app); });
 
+  // A log that turned up in an earlier folder since start() looked holds nothing of the backlog.
+  if (log_at_start && log_at_start->path != paths->log) log_at_start.reset();
   std::optional<LogTailer> tailer;
   tailer.emplace(paths->log, parser, tail_sinks(app), std::move(log_at_start));
 
