@@ -35,6 +35,12 @@ std::vector<TrackedMatch> drain_complete_lines(LineFramer& framer, std::string_v
   return finished;
 }
 
+std::vector<TrackedMatch> finish_last_line(LineFramer& framer, LogParser& parser) {
+  std::vector<TrackedMatch> finished;
+  framer.finish([&](std::string_view line) { feed_one(parser, line, finished); });
+  return finished;
+}
+
 FileFeed feed_file(const std::filesystem::path& path, LogParser& parser) {
   FileFeed feed;
   LineFramer framer;

@@ -21,6 +21,10 @@ class LogParser;
 // the parser finished, in the order it finished them. An unfinished line stays in `framer`.
 std::vector<TrackedMatch> drain_complete_lines(LineFramer& framer, std::string_view bytes, LogParser& parser);
 
+// End of a file: hands the unfinished line left in `framer`, when there is one, to `parser` as the
+// file's last line. Answers the match it finished, if any.
+std::vector<TrackedMatch> finish_last_line(LineFramer& framer, LogParser& parser);
+
 // What parsing one whole file gave.
 struct FileFeed {
   std::vector<TrackedMatch> matches;  // finished matches, in order

@@ -1,5 +1,7 @@
 #include "tracker/log_location.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -17,55 +19,89 @@ fs::path game_folder_in_profile(const fs::path& profile) {
   return profile / "AppData" / "LocalLow" / "Wizards Of The Coast" / "MTGA";
 }
 
-// The profiles of a Windows prefix to look in: the given user, Proton's user, then the rest by name.
-std::vector<fs::path> prefix_profiles(const fs::path& prefix, const std::optional<std::string>& user) {
+fs::path proton_prefix(const fs::path& steam_root) {
+  return steam_root / "steamapps" / "compatdata" / kSteamAppId / "pfx";
+}
+
+// The names of the folders directly inside `dir`, sorted, hidden ones left out as a shell's "*" would.
+// A folder that cannot be listed has none.
+std::vector<std::string> subfolder_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code type_ec;
+    if (!it->is_directory(type_ec)) continue;
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The game folders of a Wine or Proton prefix: the given user, Proton's user, then the rest by name.
+// A prefix without a users folder has no profile to look in.
+void add_prefix_profiles(std::vector<fs::path>& out, const fs::path& prefix, const std::optional<std::string>& user) {
   fs::path users = prefix / "drive_c" / "users";
+  std::error_code ec;
+  if (!fs::is_directory(users, ec)) return;
   std::vector<std::string> names;
   if (user && !user->empty()) names.push_back(*user);
   names.push_back(kProtonUser);
-  std::vector<std::string> others;
-  std::error_code ec;
-  for (fs::directory_iterator it(users, ec), end; !ec && it != end; it.increment(ec)) {
-    others.push_back(it->path().filename().string());
-  }
-  std::sort(others.begin(), others.end());
-  for (auto& name : others) {
+  for (auto& name : subfolder_names(users)) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   }
-  std::vector<fs::path> profiles;
-  for (const auto& name : names) profiles.push_back(users / name);
-  return profiles;
+  for (const auto& name : names) out.push_back(game_folder_in_profile(users / name));
+}
+
+// The game folders of a prefix whose users are taken as they come: every user folder by name.
+void add_every_profile(std::vector<fs::path>& out, const fs::path& prefix) {
+  fs::path users = prefix / "drive_c" / "users";
+  for (const auto& name : subfolder_names(users)) out.push_back(game_folder_in_profile(users / name));
+}
+
+bool is_log_file(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
+LogPaths log_paths_in(const fs::path& folder) { return LogPaths{folder, folder / "Player.log", folder / "Player-prev.log"}; }
+
+LogPaths home_log_paths(const fs::path& home) {
+  return log_paths_in(home / "Library" / "Logs" / "Wizards Of The Coast" / "MTGA");
+}
+
 std::vector<fs::path> candidate_log_folders(const fs::path& home, const std::optional<std::string>& user) {
   std::vector<fs::path> folders;
-  folders.push_back(home / "Library" / "Logs" / "Wizards Of The Coast" / "MTGA");
+  folders.push_back(home_log_paths(home).folder);
   const fs::path prefixes[] = {
       home / ".wine",
-      home / ".steam" / "steam" / "steamapps" / "compatdata" / kSteamAppId / "pfx",
-      home / ".local" / "share" / "Steam" / "steamapps" / "compatdata" / kSteamAppId / "pfx",
+      proton_prefix(home / ".steam" / "steam"),
+      proton_prefix(home / ".local" / "share" / "Steam"),
+      proton_prefix(home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam"),
   };
-  for (const auto& prefix : prefixes) {
-    for (const auto& profile : prefix_profiles(prefix, user)) folders.push_back(game_folder_in_profile(profile));
-  }
+  for (const auto& prefix : prefixes) add_prefix_profiles(folders, prefix, user);
+  add_every_profile(folders, home / "Games" / "magic-the-gathering-arena");
+  const fs::path bottles = home / ".local" / "share" / "bottles" / "bottles";
+  for (const auto& bottle : subfolder_names(bottles)) add_every_profile(folders, bottles / bottle);
   return folders;
+}
+
+std::optional<LogPaths> find_existing_log(const fs::path& home, const std::optional<std::string>& user) {
+  for (const auto& folder : candidate_log_folders(home, user)) {
+    LogPaths paths = log_paths_in(folder);
+    if (is_log_file(paths.log)) return paths;
+  }
+  return std::nullopt;
 }
 
 std::optional<LogPaths> find_log_paths(const std::optional<std::string>& home,
                                        const std::optional<std::string>& user) {
   if (!home) return std::nullopt;
-  std::vector<fs::path> folders = candidate_log_folders(*home, user);
-  fs::path chosen = folders.front();
-  for (const auto& folder : folders) {
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) {
-      chosen = folder;
-      break;
-    }
-  }
-  return LogPaths{chosen, chosen / "Player.log", chosen / "Player-prev.log"};
+  if (auto found = find_existing_log(*home, user)) return found;
+  return home_log_paths(*home);
 }
 
 }  // namespace tracker

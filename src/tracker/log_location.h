@@ -1,7 +1,8 @@
 #pragma once
 // Where the game writes its log. The game's own folder under the home directory comes first; on Linux
 // the game runs under Wine or Proton, so the log lies inside a Windows prefix instead, under the
-// prefix user's AppData/LocalLow.
+// prefix user's AppData/LocalLow. The game may be installed, or first run, after this program started:
+// the tracker then looks again at every poll until a log turns up (tracker/tracker_thread.h).
 
 #include <filesystem>
 #include <optional>
@@ -14,17 +15,32 @@ namespace tracker {
 struct LogPaths {
   std::filesystem::path folder;    // the log folder in use
   std::filesystem::path log;       // <folder>/Player.log, polled
-  std::filesystem::path prev_log;  // <folder>/Player-prev.log, read once at start
+  std::filesystem::path prev_log;  // <folder>/Player-prev.log, read once when the folder is taken
+  bool operator==(const LogPaths&) const = default;
 };
 
+// The log files of `folder`.
+LogPaths log_paths_in(const std::filesystem::path& folder);
+
 // The log folders to look at, in order of preference: <home>/Library/Logs/Wizards Of The Coast/MTGA,
-// then the Wine prefix ~/.wine and the Steam (Proton) prefixes of the game's app id under
-// ~/.steam/steam/steamapps and ~/.local/share/Steam/steamapps, each with the prefix user `user`,
-// "steamuser" and then every other user folder of the prefix in name order.
+// then the Wine prefix ~/.wine, the Steam (Proton) prefixes of the game's app id under
+// ~/.steam/steam/steamapps, ~/.local/share/Steam/steamapps and Flatpak Steam's
+// ~/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps, each with the prefix user `user`,
+// "steamuser" and then every other user folder of the prefix in name order; then Lutris' default
+// prefix ~/Games/magic-the-gathering-arena and every Bottles bottle under ~/.local/share/bottles/bottles,
+// bottles and their users in name order. Folder names are listed, never expanded by a shell; hidden
+// ones are skipped. Prefixes that are not there cost one failed look each.
 std::vector<std::filesystem::path> candidate_log_folders(const std::filesystem::path& home,
                                                          const std::optional<std::string>& user);
 
-// The first candidate folder that exists, else the home-directory folder; none without a home directory.
+// The first candidate folder whose Player.log is a regular file; none when no candidate has one.
+std::optional<LogPaths> find_existing_log(const std::filesystem::path& home, const std::optional<std::string>& user);
+
+// The log files of the home-directory folder, the first candidate: followed while no candidate has a log.
+LogPaths home_log_paths(const std::filesystem::path& home);
+
+// The first candidate folder whose Player.log exists, else the home-directory folder (the fallback,
+// which the tracker follows while it keeps looking); none without a home directory.
 std::optional<LogPaths> find_log_paths(const std::optional<std::string>& home,
                                        const std::optional<std::string>& user);
 

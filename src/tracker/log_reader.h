@@ -30,6 +30,21 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// How many of a log's first bytes tell it apart from another file: the game stamps its first line with
+// the time it started, and a file system may give a new file the device, inode and length of an old one
+// (ext4 reuses a freed inode number; a log rewritten in place keeps its own).
+constexpr size_t kLogHeadBytes = 4096;
+
+// A log file as a reader knows it: where it lies on disk and how it begins.
+struct LogFingerprint {
+  FileIdentity identity;
+  std::string head;  // the file's first bytes, at most kLogHeadBytes; fewer while it is shorter
+};
+
+// Whether `now` is the log `before` was: the same device and inode, and first bytes that agree as far
+// as both reach (the shorter one may have grown since).
+bool same_log(const LogFingerprint& before, const LogFingerprint& now);
+
 // What one look at a log path found.
 struct LogFileInfo {
   bool regular = false;   // a regular file (after following links); nothing else is ever read
@@ -52,6 +67,38 @@ struct ReadResult {
 // so the caller can resume right after it.
 ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink,
                      std::optional<FileIdentity> expected = std::nullopt);
+
+// One log file held open. Reading through the descriptor keeps working after the game renamed the file
+// away or removed it, so what it wrote last before it started a new log is still read. Move-only.
+class LogFile {
+ public:
+  // Opens the regular file at `path` without blocking; none, with `error` set when given, when it
+  // cannot be opened or is no regular file.
+  static std::optional<LogFile> open(const std::filesystem::path& path, std::string* error = nullptr);
+
+  LogFile(LogFile&& other) noexcept;
+  LogFile& operator=(LogFile&& other) noexcept;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile();
+
+  // The identity it had when it was opened (a descriptor keeps its file).
+  const FileIdentity& identity() const { return identity_; }
+
+  // Its length now; none when the descriptor cannot be queried.
+  std::optional<uint64_t> size() const;
+
+  // Reads bytes [from, to) as read_span does.
+  ReadResult read(uint64_t from, uint64_t to, const ChunkFn& sink) const;
+
+  // Its first min(`length`, kLogHeadBytes) bytes, fewer when it is shorter or cannot be read.
+  std::string head(uint64_t length) const;
+
+ private:
+  LogFile(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+  int fd_ = -1;
+  FileIdentity identity_;
+};
 
 // Reads the file from its start to the size it had when it was opened, in the same pieces. Bytes
 // appended while it is read are left for later; a file that is not regular is an error at once.

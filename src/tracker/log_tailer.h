@@ -22,11 +22,17 @@ namespace tracker {
 
 class LogParser;
 
-// The current log as the program found it at start: which file, and how long it was.
+// The current log as the program found it at start, held open from then on: should the game begin a
+// new log before the first poll, what the old one held is still read. Move-only.
 struct LogAtStart {
-  FileIdentity identity;
-  uint64_t size = 0;
+  std::filesystem::path path;  // where it was found
+  LogFile file;
+  uint64_t size = 0;            // its length then; the lines that end within it are backlog
+  LogFingerprint fingerprint;  // how it began
 };
+
+// The log at `path` as it is now, opened; none when there is no regular file there.
+std::optional<LogAtStart> look_at_log(const std::filesystem::path& path);
 
 // Where a poll's results go. The tracker thread wires them to the history store and the publishers.
 struct TailSinks {
@@ -46,17 +52,24 @@ struct TailSinks {
 class LogTailer {
  public:
   // Follows the file at `log` from its first byte. `parser` must outlive the tailer. With `at_start`,
-  // lines that end within its first `size` bytes are backlog as long as the log is still that file and
-  // never shorter; a replaced or truncated log holds none.
+  // that file is the one read first, and lines that end within its first `size` bytes are backlog as
+  // long as it is still that file and never shorter; a replaced, rewritten or truncated log holds none.
   LogTailer(std::filesystem::path log, LogParser& parser, TailSinks sinks,
             std::optional<LogAtStart> at_start = std::nullopt);
 
-  // One poll. A log that is another file than the one read so far (the game writes a new one at each
-  // start; told apart by device and inode, whatever its size), or that shrank below the read position,
-  // was replaced or truncated: the parser forgets the match in play, the live match is cleared and
-  // reading restarts at byte 0 in the same poll. A path that is not a regular file counts as no log. A
-  // read that fails part-way keeps what it read and parsed; the rest is tried again next poll.
+  // One poll. The file is held open from the first poll that finds it. When the name leads to another
+  // file (the game renames its log to Player-prev.log and begins a new one at each start), the file
+  // held is first read to its end, its last line too, so a match whose last lines came just before the
+  // rename is recorded; then the parser forgets the match in play, the live match is cleared and the
+  // new file is read from byte 0 in the same poll, whatever its length. A log rewritten in place (its
+  // first bytes changed) or shrunk below the read position starts over the same way, with nothing of
+  // the old text left to read. A path that is not a regular file counts as no log, and the file held
+  // stays held. A read that fails part-way keeps what it read and parsed; the rest is tried again next
+  // poll.
   void poll();
+
+  // Whether any poll has found the log.
+  bool found_log() const { return found_log_; }
 
   // Bytes of the log read so far.
   uint64_t offset() const { return offset_; }
@@ -66,13 +79,35 @@ class LogTailer {
   LogParser& parser_;
   TailSinks sinks_;
   uint64_t offset_ = 0;  // bytes of the log already handed to the framer
-  std::optional<FileIdentity> identity_;  // the file those bytes came from
+  std::optional<LogFile> file_;  // the file those bytes came from, held open
+  LogFingerprint seen_;  // that file as far as seen: its identity and first bytes
   LineFramer framer_;    // the unfinished last line
-  std::optional<LogAtStart> backlog_;  // the log at start, while part of its backlog is unread
 
-  // Reads [offset_, to) as far as it can and hands on the matches those bytes finished, when it read
-  // any; answers whether it finished a match.
-  bool read_to(uint64_t to, bool from_backlog);
+  // The log at start, while part of its backlog is unread.
+  struct Backlog {
+    LogFingerprint fingerprint;
+    uint64_t size = 0;
+  };
+  std::optional<Backlog> backlog_;
+  bool found_log_ = false;
+
+  // What handing on one span did.
+  struct Handed {
+    bool any = false;       // bytes or a last line reached the parser
+    bool finished = false;  // a match finished
+  };
+
+  // Reads the held file from the read position to `size`, backlog first, and syncs the live match
+  // when the lines changed it. With `at_end` the file is complete: its unfinished last line counts too.
+  void read_through(uint64_t size, bool at_end);
+
+  // Reads [offset_, to) as far as it can (and, with `at_end`, the last line once all of it was read)
+  // and hands on the matches those lines finished, when any reached the parser.
+  Handed read_to(uint64_t to, bool from_backlog, bool at_end);
+
+  // The text read so far is gone: the parser forgets the match in play, the live match is cleared and
+  // reading starts again at byte 0.
+  void start_over();
 };
 
 }  // namespace tracker

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,31 +51,80 @@ void guarded(const char* what, F&& step) {
   }
 }
 
-std::optional<LogPaths> log_paths(platform::App& app) {
-  return find_log_paths(env_value(app, "HOME"), env_value(app, "USER"));
-}
+// Where the tracker looks for the game's log.
+struct LogSearch {
+  std::optional<std::string> home;
+  std::optional<std::string> user;
+};
+
+LogSearch log_search(platform::App& app) { return LogSearch{env_value(app, "HOME"), env_value(app, "USER")}; }
 
 // The current log as it is now, when it is a regular file.
 std::optional<LogAtStart> current_log_now(platform::App& app) {
-  std::optional<LogPaths> paths = log_paths(app);
+  LogSearch search = log_search(app);
+  std::optional<LogPaths> paths = find_log_paths(search.home, search.user);
   if (!paths) return std::nullopt;
-  std::optional<LogFileInfo> info = look_at(paths->log);
-  if (!info || !info->regular) return std::nullopt;
-  return LogAtStart{info->identity, info->size};
+  return look_at_log(paths->log);
+}
+
+// The previous run's log, read once whenever a log folder is taken, then forgotten as a session.
+void read_previous_log(platform::App& app, LogParser& parser, const fs::path& prev_log) {
+  std::error_code ec;
+  if (fs::status(prev_log, ec).type() == fs::file_type::not_found || ec) return;
+  guarded("reading the previous log", [&] {
+    backfill_file(app, parser, prev_log);
+    parser.reset_session();
+  });
+}
+
+TailSinks tail_sinks(platform::App& app) {
+  TailSinks sinks;
+  sinks.record_matches = [&app](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now,
+                                bool from_backlog) {
+    record_matches(app, std::move(finished), std::move(rank_now), from_backlog);
+  };
+  sinks.sync_live = [&app](const LogParser& p) { sync_live(app, p); };
+  sinks.sync_status = [&app](const LogParser& p, bool found) { sync_status(app, p, found); };
+  sinks.clear_live = [&app] { publish_live(app, std::nullopt); };
+  return sinks;
+}
+
+// Tells the pages which log is followed now. The status's path is not among the values a poll
+// compares, so the status goes out here.
+void announce_log_path(platform::App& app, const fs::path& log) {
+  auto& shared = platform::state<TrackerShared>(app);
+  {
+    std::lock_guard<std::mutex> lock(shared.lock);
+    shared.data.status.log_path = log.string();
+  }
+  emit_status(app);
 }
 
 }  // namespace
 
 void start(platform::App& app) {
   platform::App* handle = &app;
-  std::optional<LogAtStart> at_start = current_log_now(app);
-  auto started = app.spawn([handle, at_start] { run_loop(*handle, at_start); });
+  // Shared only so that the thread body can be copied; the thread takes the open log out of it.
+  auto at_start = std::make_shared<std::optional<LogAtStart>>(current_log_now(app));
+  auto started = app.spawn([handle, at_start] { run_loop(*handle, std::move(*at_start)); });
   if (!started.ok()) platform::panic("failed to spawn thread");
 }
 
 void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
   auto& shared = platform::state<TrackerShared>(app);
-  std::optional<LogPaths> paths = log_paths(app);
+  const LogSearch search = log_search(app);
+  std::optional<LogPaths> paths;
+  // No candidate has a log at the start: the home-directory folder is followed, and the candidates
+  // are looked at again before each poll until one has a log (the game installed or first run after
+  // this program started). A log once found is followed for good.
+  bool searching = false;
+  if (search.home) {
+    paths = find_existing_log(*search.home, search.user);
+    if (!paths) {
+      paths = home_log_paths(*search.home);
+      searching = true;
+    }
+  }
 
   std::optional<fs::path> matches_path;
   std::optional<fs::path> deleted_path;
@@ -104,27 +154,31 @@ void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
   if (!paths) return;
 
   LogParser parser(app.clock());
-  std::error_code ec;
-  if (fs::status(paths->prev_log, ec).type() != fs::file_type::not_found && !ec) {
-    guarded("reading the previous log", [&] {
-      backfill_file(app, parser, paths->prev_log);
-      parser.reset_session();
-    });
-  }
+  read_previous_log(app, parser, paths->prev_log);
   guarded("history repair", [&] { reconcile_persistence(app); });
 
-  TailSinks sinks;
-  sinks.record_matches = [&app](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now,
-                                bool from_backlog) {
-    record_matches(app, std::move(finished), std::move(rank_now), from_backlog);
-  };
-  sinks.sync_live = [&app](const LogParser& p) { sync_live(app, p); };
-  sinks.sync_status = [&app](const LogParser& p, bool found) { sync_status(app, p, found); };
-  sinks.clear_live = [&app] { publish_live(app, std::nullopt); };
-  LogTailer tailer(paths->log, parser, std::move(sinks), log_at_start);
+  // A log that turned up in an earlier folder since start() looked holds nothing of the backlog.
+  if (log_at_start && log_at_start->path != paths->log) log_at_start.reset();
+  std::optional<LogTailer> tailer;
+  tailer.emplace(paths->log, parser, tail_sinks(app), std::move(log_at_start));
 
   for (;;) {
-    guarded("poll", [&] { tailer.poll(); });
+    guarded("poll", [&] {
+      if (searching && tailer->found_log()) searching = false;
+      if (searching) {
+        std::optional<LogPaths> found = find_existing_log(*search.home, search.user);
+        if (found && found->log != paths->log) {
+          platform::diag("[tracker] the game log appeared: following " + found->log.string());
+          searching = false;
+          paths = std::move(found);
+          announce_log_path(app, paths->log);
+          read_previous_log(app, parser, paths->prev_log);
+          // The log was not there at the start, so nothing in it is backlog.
+          tailer.emplace(paths->log, parser, tail_sinks(app));
+        }
+      }
+      tailer->poll();
+    });
     app.clock().sleep_for(kPollInterval);
   }
 }

@@ -26,7 +26,7 @@ void start(platform::App& app);
 
 // The thread body. Returns only when there is no home directory. A poll that fails for any reason is
 // reported on standard error and the next poll runs as usual: nothing in a log stops the tracker.
-// `log_at_start` is the current log as start() found it (none when there was no log file).
+// `log_at_start` is the current log as start() found it, held open (none when there was no log file).
 void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start);
 
 }  // namespace tracker

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,47 @@ TEST(ReadWhole, CharacterAcrossAChunkBoundaryStaysIntact) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(lines[0].size() - 4), "\xE2\x82\xAC" "b");
   EXPECT_EQ(lines[1], "last");
+}
+
+// Two looks at a log name the same file when device and inode agree and so do the first bytes, as far
+// as both reach: a log only grows at its end.
+TEST(SameLog, NeedsTheSameFileAndFirstBytesThatAgree) {
+  const FileIdentity file{8, 1234};
+  struct Case {
+    const char* name;
+    LogFingerprint before;
+    LogFingerprint now;
+    bool same;
+  } cases[] = {
+      {"nothing changed", {file, "Log started 20:00:00\n"}, {file, "Log started 20:00:00\n"}, true},
+      {"grown since", {file, "Log sta"}, {file, "Log started 20:00:00\nDETAILED"}, true},
+      {"first bytes not seen yet", {file, ""}, {file, "Log started 20:00:00\n"}, true},
+      {"cut shorter, what is left agrees", {file, "Log started 20:00:00\n"}, {file, "Log started"}, true},
+      {"another start time, same length", {file, "Log started 20:00:00\n"}, {file, "Log started 21:30:05\n"}, false},
+      {"another inode", {file, "Log started 20:00:00\n"}, {{8, 1235}, "Log started 20:00:00\n"}, false},
+      {"another device", {file, "Log started 20:00:00\n"}, {{9, 1234}, "Log started 20:00:00\n"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(same_log(c.before, c.now), c.same) << c.name;
+}
+
+TEST(LogFile, ReadsThroughTheDescriptorAfterTheFileWasRenamedOrRemoved) {
+  TempDir dir;
+  fs::path log = dir.write("Player.log", "first line\n");
+  std::optional<LogFile> file = LogFile::open(log);
+  ASSERT_TRUE(file);
+  std::ofstream(log, std::ios::binary | std::ios::app) << "last line\n";
+  fs::rename(log, dir.path() / "Player-prev.log");
+  fs::remove(dir.path() / "Player-prev.log");
+  dir.write("Player.log", "a new log\n");
+  ASSERT_EQ(file->size(), std::optional<uint64_t>(21));
+  std::string text;
+  ReadResult read = file->read(0, 21, [&](std::string_view bytes) { text.append(bytes); });
+  EXPECT_FALSE(read.error);
+  EXPECT_EQ(text, "first line\nlast line\n");
+  EXPECT_EQ(file->head(5), "first");
+  EXPECT_EQ(file->head(kLogHeadBytes + 100), text);  // never past the end
+  EXPECT_FALSE(LogFile::open(dir.path() / "absent.log"));
+  EXPECT_FALSE(LogFile::open(dir.path()));  // a folder is no log
 }
 
 TEST(FeedFile, ParsesTheLastLineWithoutALineFeed) {

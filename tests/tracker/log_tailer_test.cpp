@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracker/line_framer.h"
@@ -302,23 +303,25 @@ TEST_F(LogTailerTest, TextTheLogHeldAtTheStartIsBacklogAndLaterTextIsNew) {
        {"m-1 backlog", "m-2 new"}},
       {"the match's last line ended after the start", first.substr(0, first.size() - 1), false,
        [&] { append("\n"); }, {"m-1 new"}},
+      // The file held since the start is still read to its end: the same match in the new log is
+      // finished again, which the history's known ids turn away.
       {"a new log under the same name", first, false,
        [&] {
          std::ofstream(dir_ / "Player.log.new", std::ios::binary) << first;
          fs::rename(dir_ / "Player.log.new", log_);
        },
-       {"m-1 new"}},
+       {"m-1 backlog", "m-1 new"}},
       {"the log cut shorter and written again", first + "DETAILED LOGS: ENABLED\n", false,
        [&] { replace(first); }, {"m-1 new"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     replace(c.at_start);
-    std::optional<LogFileInfo> info = look_at(log_);
-    ASSERT_TRUE(info);
+    std::optional<LogAtStart> at_start = look_at_log(log_);
+    ASSERT_TRUE(at_start);
     LogParser parser;
     Recorder rec;
-    LogTailer tailer(log_, parser, rec.sinks(), LogAtStart{info->identity, info->size});
+    LogTailer tailer(log_, parser, rec.sinks(), std::move(at_start));
     if (c.poll_at_start) tailer.poll();
     c.then();
     tailer.poll();
@@ -326,6 +329,120 @@ TEST_F(LogTailerTest, TextTheLogHeldAtTheStartIsBacklogAndLaterTextIsNew) {
     EXPECT_EQ(rec.finished, c.finished);
     fs::remove(log_);
   }
+}
+
+}  // namespace
+}  // namespace tracker
+
+namespace tracker {
+namespace {
+
+// At each start the game renames its log to Player-prev.log and begins a new Player.log. What it wrote
+// into the old file after the last poll (seen: a match's end 0.3 s before the rename) is read through
+// the file still held open, its last line too, before the new log; and only once.
+TEST_F(LogTailerTest, WhatTheReplacedLogStillHeldIsReadBeforeTheNewLog) {
+  struct Case {
+    const char* name;
+    const char* ending;         // after the match's last line
+    bool removed;               // the old log removed rather than renamed
+    bool poll_before_new_log;   // a poll comes between the rename and the new log
+  };
+  const Case cases[] = {
+      {"renamed, last line ended", "\n", false, false},
+      {"renamed, last line without a line feed", "", false, false},
+      {"removed", "\n", true, false},
+      {"a poll while there is no log", "\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(log_);
+    fs::remove(dir_ / "Player-prev.log");
+    LogParser parser;
+    Recorder rec;
+    LogTailer tailer(log_, parser, rec.sinks());
+    append(kClientId + "\n" + kPlaying + "\n");
+    tailer.poll();
+    ASSERT_EQ(parser.current_match_id, std::optional<std::string>("m-1"));
+
+    append(kCompleted + c.ending);
+    if (c.removed) {
+      fs::remove(log_);
+    } else {
+      fs::rename(log_, dir_ / "Player-prev.log");
+    }
+    if (c.poll_before_new_log) tailer.poll();
+    append("DETAILED LOGS: ENABLED\n");
+    tailer.poll();
+    tailer.poll();
+    EXPECT_EQ(rec.finished, std::vector<std::string>{"m-1 new"});
+    EXPECT_EQ(rec.clears, 1);
+    EXPECT_EQ(parser.detailed_logs, std::optional<bool>(true));  // the new log was read in the same poll
+    EXPECT_EQ(tailer.offset(), std::string("DETAILED LOGS: ENABLED\n").size());
+    EXPECT_EQ(parser.parse_errors, 0u);
+  }
+}
+
+// A file system may hand the new log the old one's inode number, and the new log may be exactly as long
+// as the old one: its first bytes (the game stamps its first line with the time it started) tell them
+// apart. The same text written again is the same log, and nothing is read twice.
+TEST_F(LogTailerTest, ALogRewrittenInPlaceIsReadFromItsStartWhenItBeginsDifferently) {
+  const std::string second_session = "Log started 2026-03-01 21:30:05\n" +
+                                     room_state("m-2", "MatchGameRoomStateType_Playing") + "\n" +
+                                     room_state("m-2", "MatchGameRoomStateType_MatchCompleted") + "\n";
+  std::string first_session = "Log started 2026-03-01 20:00:00\n" + kPlaying + "\n";
+  first_session += std::string(second_session.size() - first_session.size() - 1, 'x') + "\n";
+  ASSERT_EQ(first_session.size(), second_session.size());
+  struct Case {
+    const char* name;
+    std::string rewritten;
+    std::vector<std::string> finished;
+    int clears;
+  };
+  const Case cases[] = {
+      {"another session of the same length", second_session, {"m-2 new"}, 1},
+      {"the same text again", first_session, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(log_);
+    LogParser parser;
+    Recorder rec;
+    LogTailer tailer(log_, parser, rec.sinks());
+    replace(first_session);
+    tailer.poll();
+    ASSERT_EQ(parser.current_match_id, std::optional<std::string>("m-1"));
+    struct stat before {};
+    ASSERT_EQ(::stat(log_.c_str(), &before), 0);
+
+    replace(c.rewritten);
+    struct stat after {};
+    ASSERT_EQ(::stat(log_.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    tailer.poll();
+    EXPECT_EQ(rec.finished, c.finished);
+    EXPECT_EQ(rec.clears, c.clears);
+    EXPECT_EQ(tailer.offset(), first_session.size());
+  }
+}
+
+}  // namespace
+}  // namespace tracker
+
+namespace tracker {
+namespace {
+
+// A log emptied while the game writes on at its own position reads as NUL bytes up to that position:
+// that is no new log, and the match in play goes on.
+TEST_F(LogTailerTest, ALogEmptiedUnderItsWriterContinuesWhereItWas) {
+  const std::string start = "Log started 2026-03-01 20:00:00\n" + kPlaying + "\n";
+  append(start);
+  tailer_->poll();
+  ASSERT_EQ(parser_.current_match_id, std::optional<std::string>("m-1"));
+  replace(std::string(start.size(), '\0') + kCompleted + "\n");
+  tailer_->poll();
+  EXPECT_EQ(rec_.finished, std::vector<std::string>{"m-1 new"});
+  EXPECT_EQ(rec_.clears, 0);
 }
 
 }  // namespace

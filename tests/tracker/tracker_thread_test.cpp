@@ -12,8 +12,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,7 @@
 
 #include "companion/overlay.h"
 #include "companion/toast.h"
+#include "platform/diagnostics.h"
 #include "platform/headless/headless_backend.h"
 #include "tracker/history_store.h"
 #include "tracker/notify_switch.h"
@@ -281,6 +285,155 @@ TEST_P(OddPreviousLogTest, IsSkippedAndTheCurrentLogIsFollowed) {
 INSTANTIATE_TEST_SUITE_P(Kinds, OddPreviousLogTest,
                          ::testing::Values(OddFile::kLinkToZero, OddFile::kLinkToRandom, OddFile::kFifo,
                                            OddFile::kFolder));
+
+// Log folders of prefixes, relative to the home directory.
+const std::string kProtonLogs =
+    ".local/share/Steam/steamapps/compatdata/2141910/pfx/drive_c/users/steamuser/AppData/LocalLow/Wizards Of The "
+    "Coast/MTGA";
+const std::string kFlatpakLogs =
+    ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/2141910/pfx/drive_c/users/steamuser/"
+    "AppData/LocalLow/Wizards Of The Coast/MTGA";
+const std::string kWineLogs = ".wine/drive_c/users/steamuser/AppData/LocalLow/Wizards Of The Coast/MTGA";
+
+// Collects the diagnostic lines of the test's threads.
+class DiagLines {
+ public:
+  DiagLines() {
+    platform::set_diag_sink([this](std::string_view line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.emplace_back(line);
+    });
+  }
+  ~DiagLines() { platform::set_diag_sink({}); }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// The game installed, or run for the first time, after this program started (at login): its log folder
+// appears 8 s after the start. It is followed from the next poll, the status says so, and its match is
+// recorded as one that just ended.
+struct LogFolder {
+  const char* name;
+  std::string relative;  // to the home directory
+};
+void PrintTo(const LogFolder& folder, std::ostream* os) { *os << folder.name; }
+
+class LateLogFolderTest : public TrackerThreadTest, public ::testing::WithParamInterface<LogFolder> {};
+
+TEST_P(LateLogFolderTest, IsFollowedFromTheNextPollAndItsMatchRecorded) {
+  DiagLines diags;
+  const fs::path folder = home_ / GetParam().relative;
+  start();
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (log_dir_ / "Player.log").string());
+  EXPECT_EQ(events("tracker:status").back()["logFound"], false);
+  for (int i = 0; i < 5; ++i) next_poll();  // 7.5 s
+  backend_.clock().advance(std::chrono::milliseconds(500));
+  write_file(folder / "Player.log", read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log"));
+  backend_.clock().advance(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(wait_for_poll_sleep());
+
+  EXPECT_EQ(read_file(history_file()), read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl"));
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_FALSE(matches[0].contains("fromBacklog"));
+  auto statuses = events("tracker:status");
+  EXPECT_EQ(statuses.back()["logPath"], (folder / "Player.log").string());
+  EXPECT_EQ(statuses.back()["logFound"], true);
+  std::vector<std::string> lines = diags.lines();
+  EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr((folder / "Player.log").string())));
+
+  // Followed for good: the home folder's log appearing later changes nothing.
+  write_file(log_dir_ / "Player.log", "DETAILED LOGS: DISABLED\n");
+  next_poll();
+  next_poll();
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (folder / "Player.log").string());
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, LateLogFolderTest,
+                         ::testing::Values(LogFolder{"Proton", kProtonLogs}, LogFolder{"FlatpakSteam", kFlatpakLogs}),
+                         [](const ::testing::TestParamInfo<LogFolder>& param_info) { return std::string(param_info.param.name); });
+
+// A log that is followed is never dropped for another candidate that gets a log later, one that comes
+// earlier in the order included.
+enum class FirstLog { kPrefixAtTheStart, kHomeFolderLater };
+
+class FollowedLogTest : public TrackerThreadTest, public ::testing::WithParamInterface<FirstLog> {};
+
+TEST_P(FollowedLogTest, IsNotDroppedWhenAnotherCandidateGetsALog) {
+  const std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
+  fs::path followed;
+  fs::path other;
+  if (GetParam() == FirstLog::kPrefixAtTheStart) {
+    followed = home_ / kProtonLogs;
+    other = home_ / kWineLogs;
+    write_file(followed / "Player.log", "DETAILED LOGS: ENABLED\n");
+    start();
+  } else {
+    followed = log_dir_;
+    other = home_ / kProtonLogs;
+    start();
+    write_file(followed / "Player.log", "DETAILED LOGS: ENABLED\n");
+    next_poll();
+  }
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (followed / "Player.log").string());
+  EXPECT_EQ(events("tracker:status").back()["logFound"], true);
+
+  write_file(other / "Player.log", bo3);
+  next_poll();
+  next_poll();
+  EXPECT_TRUE(events("tracker:match").empty());
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (followed / "Player.log").string());
+
+  write_file(followed / "Player.log", bo3, true);
+  next_poll();
+  EXPECT_EQ(events("tracker:match").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FollowedLogTest,
+                         ::testing::Values(FirstLog::kPrefixAtTheStart, FirstLog::kHomeFolderLater),
+                         [](const ::testing::TestParamInfo<FirstLog>& param_info) {
+                           return std::string(param_info.param == FirstLog::kPrefixAtTheStart ? "PrefixAtTheStart"
+                                                                                       : "HomeFolderLater");
+                         });
+
+// The game writes a match's last lines, and 0.3 s later (before the next poll) it starts again: its log
+// becomes Player-prev.log and a new Player.log begins. The match is recorded once, as one that just
+// ended, and later polls record nothing more.
+TEST_F(TrackerThreadTest, AMatchThatEndedJustBeforeTheLogWasReplacedIsRecordedOnce) {
+  const std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
+  const size_t completion = bo3.find("[UnityCrossThreadLogger]3/1/2026 8:01:46 PM");
+  ASSERT_NE(completion, std::string::npos);
+  write_file(log_dir_ / "Player.log", bo3.substr(0, completion));
+  start();
+  EXPECT_TRUE(events("tracker:match").empty());
+
+  backend_.clock().advance(std::chrono::milliseconds(900));
+  write_file(log_dir_ / "Player.log", bo3.substr(completion), true);
+  backend_.clock().advance(std::chrono::milliseconds(300));
+  fs::rename(log_dir_ / "Player.log", log_dir_ / "Player-prev.log");
+  write_file(log_dir_ / "Player.log", "DETAILED LOGS: DISABLED\n");
+  backend_.clock().advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_for_poll_sleep());
+
+  const std::string expected = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl");
+  EXPECT_EQ(read_file(history_file()), expected);
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_FALSE(matches[0].contains("fromBacklog"));
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], false);  // the new log, read in the same poll
+
+  for (int i = 0; i < 4; ++i) next_poll();
+  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(read_file(history_file()), expected);
+  EXPECT_EQ(events("tracker:status").back()["matchesRecorded"], 1);
+}
 
 TEST_F(TrackerThreadTest, WithoutAHomeDirectoryTheThreadSendsOneStatusAndEnds) {
   start(false);
