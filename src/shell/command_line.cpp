@@ -1,7 +1,6 @@
 #include "shell/command_line.h"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/automation_switch.h"
 #include "platform/user_folders.h"
@@ -59,13 +58,16 @@ std::string usage_text(const UsagePlaces& places) {
   out += "  " + std::string(kShortHelpArg) + ", " + kHelpArg + "    print this help and exit\n";
   out += "  " + std::string(kVersionArg) + "     print the version and exit\n\n";
 
-  out += "The game's log (Player.log) is looked for in these folders, in this order:\n";
+  out += "The game's log (Player.log) is looked for in these folders, in this order (\"*\" is any user\n"
+         "or bottle, taken by name); the first that holds a log is read:\n";
   if (places.home) {
-    std::optional<tracker::LogPaths> chosen = tracker::find_log_paths(places.home->string(), places.user);
-    for (const std::filesystem::path& folder : tracker::candidate_log_folders(*places.home, places.user)) {
-      std::error_code ec;
-      const bool read = chosen && folder == chosen->folder && std::filesystem::is_directory(folder, ec);
-      out += "  " + shown(folder, places.home) + (read ? "   (found: read from here)" : "") + "\n";
+    for (const std::filesystem::path& pattern : tracker::log_folder_patterns(*places.home)) {
+      out += "  " + shown(pattern, places.home) + "\n";
+    }
+    if (std::optional<tracker::LogPaths> found = tracker::find_existing_log(*places.home, places.user)) {
+      out += "Found now: " + shown(found->folder, places.home) + "\n";
+    } else {
+      out += "Found now: none (the program keeps looking while it runs)\n";
     }
   } else {
     out += "  none: $HOME is not set, so the log cannot be found\n";

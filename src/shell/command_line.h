@@ -30,8 +30,8 @@ struct UsagePlaces {
 // The places of this environment: $HOME, $USER and the XDG data home.
 UsagePlaces usage_places();
 
-// The usage: synopsis and switches, the log folders in the order the tracker tries them (the one it
-// would read now marked), and the data folder. Lines end with "\n".
+// The usage: synopsis and switches, the places the tracker searches for the log in its order (and the
+// folder it would read now, if any holds a log), and the data folder. Lines end with "\n".
 std::string usage_text(const UsagePlaces& places);
 
 // "Marrowlight 3.9.9\n".

@@ -60,6 +60,28 @@ void add_every_profile(std::vector<fs::path>& out, const fs::path& prefix) {
   for (const auto& name : subfolder_names(users)) out.push_back(game_folder_in_profile(users / name));
 }
 
+// How a Windows prefix's profiles are searched: Wine and Steam prefixes try the user's own name and
+// Proton's user first; Lutris' prefix takes its users by name; Bottles keeps one prefix per bottle.
+enum class PrefixKind { kUserFirst, kEveryUser, kEveryBottle };
+
+struct PrefixSearch {
+  fs::path path;  // the prefix, or for kEveryBottle the folder holding the bottles
+  PrefixKind kind;
+};
+
+// The prefixes the game may run in, in the order they are tried, after the home folder's own log folder.
+std::vector<PrefixSearch> prefix_searches(const fs::path& home) {
+  return {
+      {home / ".wine", PrefixKind::kUserFirst},
+      {proton_prefix(home / ".steam" / "steam"), PrefixKind::kUserFirst},
+      {proton_prefix(home / ".local" / "share" / "Steam"), PrefixKind::kUserFirst},
+      {proton_prefix(home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam"),
+       PrefixKind::kUserFirst},
+      {home / "Games" / "magic-the-gathering-arena", PrefixKind::kEveryUser},
+      {home / ".local" / "share" / "bottles" / "bottles", PrefixKind::kEveryBottle},
+  };
+}
+
 bool is_log_file(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -76,17 +98,30 @@ LogPaths home_log_paths(const fs::path& home) {
 std::vector<fs::path> candidate_log_folders(const fs::path& home, const std::optional<std::string>& user) {
   std::vector<fs::path> folders;
   folders.push_back(home_log_paths(home).folder);
-  const fs::path prefixes[] = {
-      home / ".wine",
-      proton_prefix(home / ".steam" / "steam"),
-      proton_prefix(home / ".local" / "share" / "Steam"),
-      proton_prefix(home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam"),
-  };
-  for (const auto& prefix : prefixes) add_prefix_profiles(folders, prefix, user);
-  add_every_profile(folders, home / "Games" / "magic-the-gathering-arena");
-  const fs::path bottles = home / ".local" / "share" / "bottles" / "bottles";
-  for (const auto& bottle : subfolder_names(bottles)) add_every_profile(folders, bottles / bottle);
+  for (const PrefixSearch& search : prefix_searches(home)) {
+    switch (search.kind) {
+      case PrefixKind::kUserFirst:
+        add_prefix_profiles(folders, search.path, user);
+        break;
+      case PrefixKind::kEveryUser:
+        add_every_profile(folders, search.path);
+        break;
+      case PrefixKind::kEveryBottle:
+        for (const auto& bottle : subfolder_names(search.path)) add_every_profile(folders, search.path / bottle);
+        break;
+    }
+  }
   return folders;
+}
+
+std::vector<fs::path> log_folder_patterns(const fs::path& home) {
+  std::vector<fs::path> patterns;
+  patterns.push_back(home_log_paths(home).folder);
+  for (const PrefixSearch& search : prefix_searches(home)) {
+    const fs::path prefix = search.kind == PrefixKind::kEveryBottle ? search.path / "*" : search.path;
+    patterns.push_back(game_folder_in_profile(prefix / "drive_c" / "users" / "*"));
+  }
+  return patterns;
 }
 
 std::optional<LogPaths> find_existing_log(const fs::path& home, const std::optional<std::string>& user) {

@@ -33,6 +33,10 @@ LogPaths log_paths_in(const std::filesystem::path& folder);
 std::vector<std::filesystem::path> candidate_log_folders(const std::filesystem::path& home,
                                                          const std::optional<std::string>& user);
 
+// The same search as candidate_log_folders written as patterns for people to read, one per place, with
+// "*" where a user or bottle folder is taken by name ("~/.wine/drive_c/users/*/AppData/…").
+std::vector<std::filesystem::path> log_folder_patterns(const std::filesystem::path& home);
+
 // The first candidate folder whose Player.log is a regular file; none when no candidate has one.
 std::optional<LogPaths> find_existing_log(const std::filesystem::path& home, const std::optional<std::string>& user);
 

@@ -45,10 +45,11 @@ void expect_answers(const ProgramHome& home, const std::string& when) {
   const Answer help = ask(home, "--help", "help-" + when);
   EXPECT_TRUE(help.ended_with_zero);
   EXPECT_EQ(help.out.rfind("Usage: marrowlight [--hidden] [mlg://link ...]\n", 0), 0u) << help.out;
-  // The home's own log folder is the first candidate and the one that exists; the data folder is the
-  // one the program writes.
-  EXPECT_NE(help.out.find("\n  ~/Library/Logs/Wizards Of The Coast/MTGA   (found: read from here)\n"), std::string::npos)
-      << help.out;
+  // The home's own log folder is the first place searched, and the usage says what it found there; the
+  // data folder is the one the program writes.
+  EXPECT_NE(help.out.find("in this order"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find(":\n  ~/Library/Logs/Wizards Of The Coast/MTGA\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\nFound now: "), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("\n  " + home.data_dir().string() + "\n"), std::string::npos) << help.out;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,20 +70,30 @@ TEST(CommandLine, UsageListsEveryLogFolderInTheTrackersOrderAndTheDataFolder) {
         << option;
   }
 
-  // Every candidate the tracker has, one line each, in its order: the list stays right when it grows.
-  const std::vector<fs::path> folders = tracker::candidate_log_folders(home, std::string("ana"));
-  ASSERT_FALSE(folders.empty());
-  auto first = std::find(lines.begin(), lines.end(), "  ~/" + folders.front().lexically_relative(home).string());
+  // Every place the tracker searches, one line each in its order, whether or not it exists here: the
+  // list stays right when it grows, and a fresh machine still learns where to put the game.
+  const std::vector<fs::path> patterns = tracker::log_folder_patterns(home);
+  ASSERT_EQ(patterns.size(), 7u);
+  auto first = std::find(lines.begin(), lines.end(), "  ~/" + patterns.front().lexically_relative(home).string());
   ASSERT_NE(first, lines.end());
-  size_t marked = 0;
-  for (size_t i = 0; i < folders.size(); ++i) {
-    const std::string expected = "  ~/" + folders[i].lexically_relative(home).string();
-    const std::string& line = *(first + static_cast<std::ptrdiff_t>(i));
-    const bool found = folders[i] == steam / "steamuser" / "AppData/LocalLow/Wizards Of The Coast/MTGA";
-    EXPECT_EQ(line, found ? expected + "   (found: read from here)" : expected);
-    marked += found;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    EXPECT_EQ(*(first + static_cast<std::ptrdiff_t>(i)), "  ~/" + patterns[i].lexically_relative(home).string());
   }
-  EXPECT_EQ(marked, 1u);
+  for (const char* place : {"  ~/Games/magic-the-gathering-arena/drive_c/users/*/AppData/LocalLow/Wizards Of The Coast/MTGA",
+                            "  ~/.local/share/bottles/bottles/*/drive_c/users/*/AppData/LocalLow/Wizards Of The Coast/MTGA",
+                            "  ~/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/2141910/pfx/"
+                            "drive_c/users/*/AppData/LocalLow/Wizards Of The Coast/MTGA"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), place), lines.end()) << place;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Found now: none (the program keeps looking while it runs)"),
+            lines.end());
+
+  // With a log in the Proton prefix's game folder the usage names that folder as the one read.
+  const fs::path game = steam / "steamuser" / "AppData/LocalLow/Wizards Of The Coast/MTGA";
+  { std::ofstream(game / "Player.log") << "[UnityCrossThreadLogger]hello\n"; }
+  const std::vector<std::string> found = lines_of(shell::usage_text(places));
+  EXPECT_NE(std::find(found.begin(), found.end(), "Found now: ~/" + game.lexically_relative(home).string()),
+            found.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  ~/data/com.marrowlight.desktop"), lines.end());
 
   const std::string bare = shell::usage_text({std::nullopt, std::nullopt, std::nullopt});
