@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +257,10 @@ struct OrderingCase {
   const char* fixture;
   bool line_per_poll;
 };
+
+void PrintTo(const OrderingCase& c, std::ostream* os) {
+  *os << c.fixture << (c.line_per_poll ? ", a line per poll" : ", whole");
+}
 
 class ClientOrderingTest : public TrackerThreadTest, public ::testing::WithParamInterface<OrderingCase> {};
 
