@@ -9,7 +9,8 @@ namespace tracker {
 
 namespace {
 
-// No match the game plays has more games than a best of three; a larger number is not a game of it.
+// A best of three is the longest match the game plays. A game number well past it is no game of the
+// match (a damaged line), and opening every game up to it would only fill the record with empty ones.
 constexpr uint32_t kMaxGamesPerMatch = 5;
 
 // A new current game: its facts are still to come and the last game's instances are gone.
