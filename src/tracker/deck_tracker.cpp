@@ -55,6 +55,13 @@ void DeckTracker::load_deck(const std::vector<uint32_t>& deck) {
   }
 }
 
+void DeckTracker::restart_with_same_deck() {
+  std::unordered_map<uint32_t, uint32_t> deck = std::move(deck_counts);
+  clear();
+  deck_counts = std::move(deck);
+  remaining = deck_counts;
+}
+
 bool DeckTracker::apply_game_state(const GameStateView& message, uint32_t local_seat) {
   // The recount below is a function of the aliases, zones and card objects alone, and most game states
   // repeat what the last one said about them: it runs only when one of them changed.

@@ -26,6 +26,10 @@ class DeckTracker {
   // every copy counts in the deck and in the library.
   void load_deck(const std::vector<uint32_t>& deck);
 
+  // Starts a new game with the deck list loaded last (none: like clear): instance ids, zones and
+  // aliases belong to one game, so they are forgotten, and every copy is back in the library.
+  void restart_with_same_deck();
+
   // Takes one game-state message, as `read_game_state` read it, for the player sitting in `local_seat`:
   // instance aliases, zones, the player's own card objects, then the library recount. Answers whether
   // `remaining` changed. Missing or mistyped values were left out by the reading.

@@ -132,11 +132,13 @@ bool holds_land_type(const payload::element& value) {
   return false;
 }
 
-std::optional<uint32_t> turn_number_of(const payload::element& turn_info) {
-  auto fields = as_object(turn_info);
+// The value of the first `key` of an object, as an id; none when it is missing or unusable.
+template <size_t N>
+std::optional<uint32_t> first_u32_member(const payload::element& value, const char (&key)[N]) {
+  auto fields = as_object(value);
   if (!fields) return std::nullopt;
   for (key_value_pair field : *fields) {
-    if (payload::is(field.key, "turnNumber")) return payload::as_u32(field.value);
+    if (payload::is(field.key, key)) return payload::as_u32(field.value);
   }
   return std::nullopt;
 }
@@ -202,6 +204,7 @@ void read_game_state(const simdjson::dom::element& message, GameStateView& view)
   view.has_objects = false;
   view.cards.clear();
   view.turn_number.reset();
+  view.game_number.reset();
   view.ids.clear();
 
   auto fields = as_object(message);
@@ -230,7 +233,9 @@ void read_game_state(const simdjson::dom::element& message, GameStateView& view)
         }
       }
     } else if (payload::is(key, "turnInfo")) {
-      if (seen.first(3)) view.turn_number = turn_number_of(field.value);
+      if (seen.first(3)) view.turn_number = first_u32_member(field.value, "turnNumber");
+    } else if (payload::is(key, "gameInfo")) {
+      if (seen.first(4)) view.game_number = first_u32_member(field.value, "gameNumber");
     }
   }
 }

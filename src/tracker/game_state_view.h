@@ -53,6 +53,7 @@ struct GameStateView {
   bool has_objects = false;  // `gameObjects` is a list
   std::vector<CardView> cards;
   std::optional<uint32_t> turn_number;  // `turnInfo.turnNumber`
+  std::optional<uint32_t> game_number;  // `gameInfo.gameNumber`: 1, 2, 3 in a best of three
   std::vector<uint32_t> ids;            // the zones' usable instance ids, zone after zone
 };
 

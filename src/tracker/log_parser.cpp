@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "tracker/game_facts.h"
 #include "tracker/game_state_view.h"
@@ -36,6 +37,13 @@ constexpr Needle kGameStateMarker{"\"gameStateMessage\""};
 constexpr Needle kGameObjectsMarker{"\"gameObjects\""};
 constexpr Needle kTurnInfoMarker{"\"turnInfo\""};
 constexpr Needle kLibraryText{"ZoneType_Library"};
+constexpr Needle kGameInfoMarker{"\"gameInfo\""};
+constexpr Needle kSubmitDeckMarker{"\"submitDeckReq\""};
+
+// What is held for the next match while none is current: its first few rules-engine payloads (the
+// deck, the opening game state) fit many times over; more means the payloads belong to no match.
+constexpr size_t kMaxHeldPayloads = 8;
+constexpr size_t kMaxHeldBytes = 256 * 1024;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -162,7 +170,10 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
       ++parse_errors;
       return {};
     }
-    return room_state(*value);
+    std::vector<TrackedMatch> finished = room_state(*value);
+    // After the room state is read: replaying reuses the parser that holds its document.
+    if (current_match_id) replay_held();
+    return finished;
   }
 
   if (payload::contains(text, kAuthMarker)) {
@@ -234,6 +245,7 @@ std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& pa
 
   upsert_pending(id, ts, players);
   if (current_match_id == id) current_match_id.reset();
+  drop_held();  // what came before this end belonged to this match, not to the next
   deck_tracker.clear();
   sideboard.clear();
   live_dirty = true;
@@ -248,16 +260,20 @@ std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& pa
 void LogParser::rules_engine(std::string_view text) {
   bool has_deck_message = payload::contains(text, kDeckMessageMarker);
   bool has_game_state = payload::contains(text, kGameStateMarker);
-  // The turn-1 scan reads the whole text; its answer is wanted only to keep a payload that has neither
-  // marker, or by a match still waiting to learn who played first, so it runs only then.
+  bool has_submitted_deck = payload::contains(text, kSubmitDeckMarker);
+  // The turn-1 scan reads the whole text; its answer is wanted only to keep a payload that has none of
+  // the markers, or by a match still waiting to learn who played first, so it runs only then.
   std::optional<uint32_t> turn1_active;
   bool scanned = false;
-  if (!has_deck_message && !has_game_state) {
+  if (!has_deck_message && !has_game_state && !has_submitted_deck) {
     turn1_active = find_turn1_active_player(text);
     scanned = true;
     if (!turn1_active) return;
   }
-  if (!current_match_id) return;
+  if (!current_match_id) {
+    hold(text, has_deck_message);
+    return;
+  }
 
   auto entry = pending.find(*current_match_id);
   PendingMatch* match = entry == pending.end() ? nullptr : &entry->second;
@@ -274,28 +290,35 @@ void LogParser::rules_engine(std::string_view text) {
     return value.has_value();
   };
 
-  if (has_deck_message) {
+  if (has_deck_message || has_submitted_deck) {
     if (!parse_once()) {
       ++parse_errors;
-    } else if (auto deck = find_deck_message(*value)) {
-      deck_tracker.load_deck(deck->deck);
-      sideboard = deck->sideboard;
-      live_dirty = true;
-      if (match) open_new_game(*match, deck->deck, deck->sideboard, decks_by_hash);
+    } else {
+      if (auto deck = has_deck_message ? find_deck_message(*value) : std::nullopt) {
+        deck_tracker.load_deck(deck->deck);
+        sideboard = deck->sideboard;
+        live_dirty = true;
+        if (match) open_new_game(*match, deck->deck, deck->sideboard, decks_by_hash);
+      }
+      if (auto deck = has_submitted_deck ? find_submitted_deck(*value) : std::nullopt) {
+        if (match) match->submitted_deck = std::move(deck);
+      }
     }
   }
 
-  // Any of the three markers will do; the game writes the turn info near the start of a game state and
-  // the card objects near its end, so the turn info is looked for first.
+  // Any of the markers will do; the game writes the turn info near the start of a game state and the
+  // card objects near its end, so the turn info is looked for first. The game number alone is enough
+  // to open the next game.
   if (seat_known && has_game_state &&
       (payload::contains(text, kTurnInfoMarker) || payload::contains(text, kGameObjectsMarker) ||
-       payload::contains(text, kLibraryText)) &&
+       payload::contains(text, kLibraryText) || payload::contains(text, kGameInfoMarker)) &&
       parse_once()) {
     std::optional<uint32_t> library_before = deck_tracker.library_size;
     bool changed = false;
     GameStateView& view = *game_state_;
     auto process = [&](const simdjson::dom::element& game_state) {
       read_game_state(game_state, view);
+      if (match && view.game_number) open_numbered_game(*match, *view.game_number);
       changed |= deck_tracker.apply_game_state(view, seat);
       if (!match) return;
       changed |= note_turn_number(*match, view);
@@ -319,11 +342,47 @@ void LogParser::rules_engine(std::string_view text) {
   }
 }
 
+void LogParser::open_numbered_game(PendingMatch& match, uint32_t game_number) {
+  if (!tracker::open_numbered_game(match, game_number)) return;
+  if (std::optional<DeckMessage> deck = std::exchange(match.submitted_deck, std::nullopt)) {
+    deck_tracker.load_deck(deck->deck);
+    sideboard = std::move(deck->sideboard);
+  } else {
+    deck_tracker.restart_with_same_deck();
+  }
+  live_dirty = true;
+}
+
+void LogParser::hold(std::string_view text, bool has_deck_message) {
+  if (has_deck_message) drop_held();
+  if (held_overflow_) return;
+  if (held_.size() == kMaxHeldPayloads || held_bytes_ + text.size() > kMaxHeldBytes) {
+    drop_held();
+    held_overflow_ = true;
+    return;
+  }
+  held_.emplace_back(text);
+  held_bytes_ += text.size();
+}
+
+void LogParser::replay_held() {
+  std::vector<std::string> held = std::move(held_);
+  drop_held();
+  for (const std::string& text : held) rules_engine(text);
+}
+
+void LogParser::drop_held() {
+  held_.clear();
+  held_bytes_ = 0;
+  held_overflow_ = false;
+}
+
 void LogParser::reset_session() {
   current_match_id.reset();
   pending.clear();
   deck_tracker.clear();
   sideboard.clear();
+  drop_held();
   live_dirty = true;
 }
 

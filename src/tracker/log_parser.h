@@ -45,8 +45,9 @@ class LogParser {
   // Reads one payload (the text from its opening brace on) and runs the branch its markers select.
   std::vector<TrackedMatch> feed_json_payload(std::string_view payload);
 
-  // Forgets the per-match state: pending matches, the current match, the deck tracker and the sideboard.
-  // Identity, rank, season, courses, deck identities, counters and the detailed-logs flag stay.
+  // Forgets the per-match state: pending matches, the current match, the deck tracker, the sideboard and
+  // the rules-engine payloads held for the next match. Identity, rank, season, courses, deck
+  // identities, counters and the detailed-logs flag stay.
   void reset_session();
 
   // Creates or refreshes the pending match of `match_id` from the room's reserved players; may learn the
@@ -84,11 +85,25 @@ class LogParser {
   void rules_engine(std::string_view text);
   void settle_local_player(PendingMatch& match);
   uint64_t payload_time(const simdjson::dom::element& payload);
+  // Opens the game that a game state numbers, with the deck the rules engine asked for before it when
+  // there was one, else with the last game's deck list.
+  void open_numbered_game(PendingMatch& match, uint32_t game_number);
+
+  // Rules-engine payloads that came while no match was current. The game may write a match's first
+  // rules-engine message (its deck) just before the room state that starts the match, so what came
+  // since the last match ended is kept, within a small budget, and read in order once the next match
+  // is current. A deck message begins the talk of a new match: what was held before it is dropped.
+  void hold(std::string_view text, bool has_deck_message);
+  void replay_held();
+  void drop_held();
 
   platform::Clock* clock_;
   std::unique_ptr<PayloadReader> reader_;  // reused parser and padded buffer
   std::unique_ptr<GameStateView> game_state_;  // the game-state message being read, reused
   OpponentRecountMemo opponent_recount_;       // what the last opponent recount read
+  std::vector<std::string> held_;              // payloads held for the next match, in log order
+  size_t held_bytes_ = 0;                      // their total size
+  bool held_overflow_ = false;  // more came than the budget allows: nothing is held until the next start
 };
 
 // The payload's top-level `timestamp` as Unix ms: an integer or a text of digits (one leading "+"

@@ -9,6 +9,22 @@ namespace tracker {
 
 namespace {
 
+// A best of three is the longest match the game plays. A game number well past it is no game of the
+// match (a damaged line), and opening every game up to it would only fill the record with empty ones.
+constexpr uint32_t kMaxGamesPerMatch = 5;
+
+// A new current game: its facts are still to come and the last game's instances are gone.
+void start_game(PendingMatch& match) {
+  match.on_play.emplace_back();
+  match.mulligans.emplace_back(0);
+  match.first_land_turn.emplace_back();
+  match.awaiting_play_draw = true;
+  match.mulligan_phase = true;
+  match.turn.reset();
+  match.game_instances.clear();
+  match.library_peak.reset();
+}
+
 std::optional<std::string> text_member(const payload::element& value, std::string_view key) {
   auto text = payload::as_text(payload::member(value, key));
   if (!text) return std::nullopt;
@@ -53,15 +69,9 @@ void open_new_game(
     PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
     const std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>&
         decks_by_hash) {
-  match.on_play.emplace_back();
-  match.mulligans.emplace_back(0);
-  match.first_land_turn.emplace_back();
-  match.awaiting_play_draw = true;
-  match.mulligan_phase = true;
-  match.turn.reset();
-  match.game_instances.clear();
-  match.library_peak.reset();
-  if (match.deck_hash) return;  // later games keep the first game's deck identity and lists
+  start_game(match);
+  match.submitted_deck.reset();  // this game came with a deck of its own
+  if (match.deck_hash || match.on_play.size() != 1) return;
   std::string hash = fingerprint(deck);
   auto known = decks_by_hash.find(hash);
   if (known != decks_by_hash.end()) {
@@ -71,6 +81,17 @@ void open_new_game(
   match.deck_hash = std::move(hash);
   match.deck_main = deck;
   match.deck_side = sideboard;
+}
+
+bool open_numbered_game(PendingMatch& match, uint32_t game_number) {
+  if (game_number <= match.on_play.size() || game_number > kMaxGamesPerMatch) return false;
+  while (match.on_play.size() + 1 < game_number) {
+    match.on_play.emplace_back();
+    match.mulligans.emplace_back();
+    match.first_land_turn.emplace_back();
+  }
+  start_game(match);
+  return true;
 }
 
 TrackedMatch finalize_match(const std::string& match_id, const PendingMatch& match, uint64_t ts,

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tracker/rank_and_courses.h"
 #include "tracker/records.h"
 
 namespace simdjson::dom {
@@ -73,6 +74,9 @@ struct PendingMatch {
   // Largest local library seen in the current game: the library is back at this size after a hand
   // went back for a mulligan, and short of it after a kept hand put cards on the bottom.
   std::optional<uint32_t> library_peak;
+  // The deck the rules engine asked for between two games (after sideboarding): the deck of the game
+  // that opens next, when that game brings no deck message of its own.
+  std::optional<DeckMessage> submitted_deck;
 };
 
 // Reads a room's reserved player list; a value that is not a list gives none, mistyped keys are absent.
@@ -81,12 +85,21 @@ std::vector<ReservedPlayer> read_reserved_players(const simdjson::dom::element& 
 // Reads a room's final result list the same way.
 std::vector<ResultEntry> read_result_list(const simdjson::dom::element& list);
 
-// Opens the next game of `match` from its deck message. The first game also settles the deck identity:
-// the fingerprint of `deck`, looked up in `decks_by_hash`, and both lists.
+// Opens the next game of `match` from its deck message. The match's first game also settles the deck
+// identity: the fingerprint of `deck`, looked up in `decks_by_hash`, and both lists. Later games keep
+// it: the match is played with the deck registered for it, whatever sideboarding changes.
 void open_new_game(
     PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
     const std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>&
         decks_by_hash);
+
+// Opens the game that a game state numbers `game_number` when it lies past the games opened so far:
+// games 2 and 3 of a best of three, for which the rules engine sends no deck message, or a game whose
+// deck message the log never had. Games passed over get entries without facts, so every game's facts
+// stay at its place in the result list; a number beyond what any match plays is ignored. The deck
+// identity stays as it is, and so does `submitted_deck`: the caller takes it as the new game's deck.
+// Answers whether a game opened.
+bool open_numbered_game(PendingMatch& match, uint32_t game_number);
 
 // The finished record of `match_id` from its pending match, the completion time `ts` (Unix ms) and the
 // room's final results.

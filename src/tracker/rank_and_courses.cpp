@@ -77,18 +77,30 @@ void collect_courses_at(const payload::element& value, size_t depth,
   for (const auto& [key, member] : sorted_members(object)) collect_courses_at(member, depth + 1, out);
 }
 
-std::optional<DeckMessage> find_deck_message_at(const payload::element& value, size_t depth) {
+// The object that holds a deck's `deckCards` and `sideboardCards` inside `object`, when it is one of
+// the kind searched for.
+using DeckHolder = std::optional<payload::element> (*)(const payload::element& object);
+
+std::optional<payload::element> deck_message_holder(const payload::element& object) {
+  return payload::member(object, "deckMessage");
+}
+
+std::optional<payload::element> submitted_deck_holder(const payload::element& object) {
+  return payload::path(object, {"submitDeckReq", "deck"});
+}
+
+std::optional<DeckMessage> find_deck_at(const payload::element& value, DeckHolder holder, size_t depth) {
   if (depth > kMaxPayloadDepth) return std::nullopt;
   simdjson::dom::array list;
   if (value.get_array().get(list) == simdjson::SUCCESS) {
     for (payload::element item : list) {
-      if (auto found = find_deck_message_at(item, depth + 1)) return found;
+      if (auto found = find_deck_at(item, holder, depth + 1)) return found;
     }
     return std::nullopt;
   }
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
-  if (auto message = payload::member(value, "deckMessage")) {
+  if (auto message = holder(value)) {
     auto cards = payload::member(*message, "deckCards");
     if (cards && cards->is_array()) {
       DeckMessage found;
@@ -98,7 +110,7 @@ std::optional<DeckMessage> find_deck_message_at(const payload::element& value, s
     }
   }
   for (const auto& [key, member] : sorted_members(object)) {
-    if (auto found = find_deck_message_at(member, depth + 1)) return found;
+    if (auto found = find_deck_at(member, holder, depth + 1)) return found;
   }
   return std::nullopt;
 }
@@ -141,7 +153,11 @@ void collect_courses(const simdjson::dom::element& value,
 }
 
 std::optional<DeckMessage> find_deck_message(const simdjson::dom::element& value) {
-  return find_deck_message_at(value, 0);
+  return find_deck_at(value, deck_message_holder, 0);
+}
+
+std::optional<DeckMessage> find_submitted_deck(const simdjson::dom::element& value) {
+  return find_deck_at(value, submitted_deck_holder, 0);
 }
 
 std::vector<uint32_t> deck_message_ids(const simdjson::dom::element& list) {

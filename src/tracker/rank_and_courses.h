@@ -43,6 +43,10 @@ void collect_courses(const simdjson::dom::element& value,
 // The first deck message found in `value` (same walk order as collect_courses), or none.
 std::optional<DeckMessage> find_deck_message(const simdjson::dom::element& value);
 
+// The first deck the rules engine asks to have submitted (`submitDeckReq` → `deck`, between the games
+// of a match, after sideboarding) found in `value`, same walk, or none.
+std::optional<DeckMessage> find_submitted_deck(const simdjson::dom::element& value);
+
 // The non-negative integers of a JSON list in order, each as its lowest 32 bits; other elements and a
 // value that is not a list give nothing.
 std::vector<uint32_t> deck_message_ids(const simdjson::dom::element& list);

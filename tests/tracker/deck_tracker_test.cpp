@@ -130,6 +130,32 @@ TEST(DeckTracker, BeforeADeckListOnlyZonesAndCardsAreKept) {
   EXPECT_EQ(tracker.snapshot(), (std::pair<std::vector<LiveCardCount>, std::optional<uint32_t>>{{}, std::nullopt}));
 }
 
+// A new game with the same deck list: what was on the last game's table is gone, every copy is back.
+TEST(DeckTracker, RestartWithTheSameDeckForgetsTheLastGame) {
+  DeckTracker tracker;
+  tracker.load_deck({7, 7, 8});
+  apply_to(tracker, game_state({zone(31, "ZoneType_Hand", 1, {1}), zone(32, "ZoneType_Library", 1, {2, 3})},
+                               {card(1, 7, 1, 31)}, {id_changed(9, 1)}));
+  ASSERT_EQ(tracker.remaining.at(7), 1u);
+
+  tracker.restart_with_same_deck();
+  EXPECT_EQ(tracker.deck_counts, (std::unordered_map<uint32_t, uint32_t>{{7, 2}, {8, 1}}));
+  EXPECT_EQ(tracker.remaining, tracker.deck_counts);
+  EXPECT_TRUE(tracker.zone_types.empty());
+  EXPECT_TRUE(tracker.zone_instances.empty());
+  EXPECT_TRUE(tracker.aliases.empty());
+  EXPECT_TRUE(tracker.instance_grp.empty());
+  EXPECT_FALSE(tracker.library_size.has_value());
+  // The last game's instance ids mean nothing now: one listed in hand again counts no copy.
+  apply_to(tracker, game_state({zone(31, "ZoneType_Hand", 1, {1})}));
+  EXPECT_EQ(tracker.remaining.at(7), 2u);
+
+  DeckTracker empty;
+  empty.restart_with_same_deck();
+  EXPECT_TRUE(empty.deck_counts.empty());
+  EXPECT_EQ(empty.snapshot().second, std::nullopt);
+}
+
 TEST(DeckTracker, AliasChainsStopAfterSixtyFourSteps) {
   DeckTracker tracker;
   for (uint32_t id = 1; id <= 100; ++id) tracker.aliases[id + 1] = id;  // 101 -> 100 -> ... -> 1

@@ -84,6 +84,7 @@ GameStateView searched_view(const payload::element& message) {
     }
   }
   view.turn_number = payload::as_u32(payload::path(message, {"turnInfo", "turnNumber"}));
+  view.game_number = payload::as_u32(payload::path(message, {"gameInfo", "gameNumber"}));
   return view;
 }
 
@@ -124,6 +125,7 @@ void expect_same_view(const GameStateView& got, const GameStateView& want) {
     }
   }
   EXPECT_EQ(got.turn_number, want.turn_number);
+  EXPECT_EQ(got.game_number, want.game_number);
 }
 
 TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
@@ -139,7 +141,8 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
        R"({"annotations": [{"details": [{"valueInt32": [2], "key": "new_id"}, {"key": "orig_id", "valueInt32": [1]}],
            "type": ["AnnotationType_ObjectIdChanged"]}],
            "gameObjects": [{"ownerSeatId": 1, "grpId": 7, "instanceId": 2, "type": "GameObjectType_Card"}],
-           "turnInfo": {"activePlayer": 2, "turnNumber": 9}, "zones": [{"objectInstanceIds": [2], "zoneId": 3}]})"},
+           "turnInfo": {"activePlayer": 2, "turnNumber": 9}, "zones": [{"objectInstanceIds": [2], "zoneId": 3}],
+           "gameInfo": {"stage": "GameStage_Start", "gameNumber": 2}})"},
       {"keys that appear twice count by the first",
        R"({"zones": [{"zoneId": 1, "zoneId": 2, "type": "ZoneType_Hand", "type": "ZoneType_Library",
                       "ownerSeatId": 1, "ownerSeatId": 2, "objectInstanceIds": [1], "objectInstanceIds": [2, 3]}],
@@ -152,7 +155,8 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
            "annotations": [{"type": ["AnnotationType_ObjectIdChanged"], "type": [],
                             "details": [{"key": "orig_id", "key": "new_id", "valueInt32": [1], "valueInt32": [2]},
                                         {"key": "new_id", "valueInt32": [3]}], "details": []}],
-           "turnInfo": {"turnNumber": 4, "turnNumber": 5}, "turnInfo": {"turnNumber": 6}})"},
+           "turnInfo": {"turnNumber": 4, "turnNumber": 5}, "turnInfo": {"turnNumber": 6},
+           "gameInfo": {"gameNumber": 2, "gameNumber": 3}, "gameInfo": {"gameNumber": 4}})"},
       {"a card object that says its type late, or twice differently",
        R"({"gameObjects": [{"grpId": 3, "instanceId": 4, "ownerSeatId": 1, "type": "GameObjectType_Ability"},
                            {"grpId": 3, "instanceId": 5, "ownerSeatId": 1, "type": "GameObjectType_Card",
@@ -162,14 +166,14 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
                       "objectInstanceIds": {"a": 1}}, {"zoneId": 32, "objectInstanceIds": [1, "2", -3, 4.5, null, 6]}],
            "gameObjects": [{"type": "GameObjectType_Card", "grpId": "7", "instanceId": -1, "ownerSeatId": true,
                             "zoneId": [], "cardTypes": "CardType_Land", "types": {"Land": 1}, "subtypes": "x"}],
-           "turnInfo": {"turnNumber": "3"}})"},
+           "turnInfo": {"turnNumber": "3"}, "gameInfo": {"gameNumber": -2}})"},
       {"entries that are not objects are passed over",
        R"({"zones": [1, [], null, "zone", {"zoneId": 4}], "gameObjects": [2, [], {"type": "GameObjectType_Card"}],
            "annotations": [3, {"type": ["AnnotationType_ObjectIdChanged"], "details": [4, null,
                            {"key": "orig_id", "valueInt32": [8]}, {"key": "new_id", "valueInt32": [9]}]}],
            "turnInfo": [1]})"},
       {"lists that are not lists",
-       R"({"zones": {"zoneId": 1}, "gameObjects": "none", "annotations": 7, "turnInfo": 3})"},
+       R"({"zones": {"zoneId": 1}, "gameObjects": "none", "annotations": 7, "turnInfo": 3, "gameInfo": [2]})"},
       {"id changes that name no usable pair",
        game_state({}, {},
                   {id_changed(5, 5),
@@ -194,6 +198,7 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
     Json message(c.message);
     GameStateView view;
     view.ids = {99};  // what an earlier message left behind is forgotten
+    view.game_number = 9;
     read_game_state(*message, view);
     expect_same_view(view, searched_view(*message));
   }

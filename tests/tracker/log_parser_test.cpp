@@ -387,6 +387,73 @@ TEST(LogParserSession, CompletionAfterResetStillYieldsARecord) {
   EXPECT_EQ(record.result, "win");
 }
 
+// The game may write a match's first rules-engine payloads (its deck, the opening state) just before
+// the room state that starts the match. What came since the last match ended is kept, within a small
+// budget, and read in order once the match is current; an end, a reset or too much in between drops
+// it, and a deck message drops whatever came before it.
+TEST(LogParserSession, RulesEnginePayloadsBeforeThePlayingStateGoToTheMatchItStarts) {
+  const std::string deck = gre_line({deck_message({5, 5, 6}, {7})});
+  // Read after the deck, the library stays known; read before it, loading the deck would forget it.
+  const std::string opening = gre_line({game_state({zone(32, "ZoneType_Library", 1, {11, 12, 13})}, {}, {}, Turn{1, 1})});
+  const std::string opponent_card =
+      gre_line({game_state({zone(28, "ZoneType_Battlefield", std::nullopt, {900})}, {card(900, 44, 2, 28)})});
+  const std::string later_turn = gre_line({game_state({}, {}, {}, Turn{2, 2})});
+  const std::string kReset = "(the log is replaced)";
+  auto times = [](const std::string& line, int n) { return std::vector<std::string>(n, line); };
+  auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // lines ahead of the playing state
+    bool deck;                        // the match took the held deck message
+    bool opening;                     // ... and the opening state after it
+  };
+  const Case cases[] = {
+      {"room lines only", {}, false, false},
+      {"the deck, then the opening state", {deck, opening}, true, true},
+      {"the opening state alone", {opening}, false, true},
+      {"another match ends in between", {deck, opening, completed("m-0")}, false, false},
+      {"the log is replaced in between", {deck, opening, kReset}, false, false},
+      {"more payloads than are held", then({deck, opening}, times(later_turn, 7)), false, false},
+      {"a payload larger than what is held", {deck, opening + std::string(300 * 1024, ' ')}, false, false},
+      {"too much, then the next match's deck", then(times(later_turn, 9), {deck, opening}), true, true},
+      {"what came before a deck message", {opponent_card, deck, opening}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line("[UnityCrossThreadLogger]Match to ME1: AuthenticateResponse");
+    for (const std::string& line : c.before) {
+      if (line == kReset) {
+        parser.reset_session();
+      } else {
+        parser.feed_line(line);
+      }
+    }
+    EXPECT_TRUE(parser.deck_tracker.deck_counts.empty());  // nothing is read while no match is current
+    parser.feed_line(playing());
+    const PendingMatch& match = parser.pending.at("m-1");
+    EXPECT_EQ(match.deck_hash.has_value(), c.deck);
+    EXPECT_EQ(match.deck_side.has_value(), c.deck);
+    EXPECT_EQ(parser.sideboard, c.deck ? std::vector<uint32_t>{7} : std::vector<uint32_t>{});
+    EXPECT_EQ(parser.deck_tracker.library_size.has_value(), c.opening);
+    EXPECT_EQ(match.on_play, c.deck ? std::vector<std::optional<bool>>{true} : std::vector<std::optional<bool>>{});
+    EXPECT_EQ(match.turn, c.opening ? std::optional<uint32_t>(1) : std::nullopt);
+    EXPECT_TRUE(match.opponent_seen.empty());
+    EXPECT_EQ(parser.parse_errors, 0u);
+
+    // Held payloads are read once: the next match starts with nothing.
+    parser.feed_line(completed());
+    parser.feed_line(playing("m-2"));
+    EXPECT_FALSE(parser.pending.at("m-2").deck_hash.has_value());
+    EXPECT_FALSE(parser.deck_tracker.library_size.has_value());
+  }
+}
+
 TEST(LogParserSession, SecondCompletionOfTheSameMatchYieldsAnotherRecord) {
   FixedClock clock(kNow);
   LogParser parser(clock);

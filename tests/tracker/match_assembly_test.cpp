@@ -115,6 +115,70 @@ TEST(NewGame, FirstGameSettlesTheDeckIdentity) {
   EXPECT_TRUE(match.mulligan_phase);
 }
 
+TEST(NewGame, ByItsNumberPastTheGamesOpenedSoFar) {
+  struct Case {
+    const char* what;
+    size_t opened;      // games opened before
+    uint32_t number;    // the game number a game state names
+    bool opens;
+    std::vector<std::optional<uint32_t>> mulligans;  // afterwards: the skipped games have no facts
+  };
+  const Case cases[] = {
+      {"game 1 of a match whose deck message was never seen", 0, 1, true, {0}},
+      {"the next game", 1, 2, true, {2, 0}},
+      {"a game further on: the one between keeps its place", 1, 3, true, {2, std::nullopt, 0}},
+      {"the current game", 2, 2, false, {2, 2}},
+      {"an earlier game", 2, 1, false, {2, 2}},
+      {"no game", 1, 0, false, {2}},
+      {"more games than a match has", 1, 6, false, {2}},
+      {"a number of no game at all", 1, 4294967295u, false, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PendingMatch match;
+    match.deck_hash = "h";
+    match.deck_main = std::vector<uint32_t>{1};
+    for (size_t i = 0; i < c.opened; ++i) {
+      match.on_play.push_back(true);
+      match.mulligans.push_back(2);
+      match.first_land_turn.push_back(1);
+    }
+    match.turn = 7;
+    match.game_instances[5] = 6;
+    match.submitted_deck = DeckMessage{{4}, {}};
+    EXPECT_EQ(open_numbered_game(match, c.number), c.opens);
+    EXPECT_EQ(match.mulligans, c.mulligans);
+    EXPECT_EQ(match.on_play.size(), c.mulligans.size());
+    EXPECT_EQ(match.first_land_turn.size(), c.mulligans.size());
+    EXPECT_EQ(match.turn.has_value(), !c.opens);
+    EXPECT_EQ(match.game_instances.empty(), c.opens);
+    EXPECT_EQ(match.awaiting_play_draw, c.opens);
+    EXPECT_EQ(match.mulligan_phase, c.opens);
+    if (c.opens) {
+      EXPECT_FALSE(match.on_play.back().has_value());
+    }
+    // The deck identity and the deck asked for are the caller's to use.
+    EXPECT_EQ(match.deck_hash, "h");
+    EXPECT_EQ(match.deck_main, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(match.submitted_deck, (DeckMessage{{4}, {}}));
+  }
+}
+
+// The match's deck is the one its first game was played with: a deck message that comes only for a
+// later game (its first game opened by number) names none. A game that brings its own deck message
+// is played with that deck, not with one asked for before it.
+TEST(NewGame, OnlyTheFirstGamesDeckNamesTheMatchsDeck) {
+  PendingMatch match;
+  ASSERT_TRUE(open_numbered_game(match, 1));
+  match.submitted_deck = DeckMessage{{9}, {}};
+  open_new_game(match, {2, 2}, {5}, {{fingerprint({2, 2}), {"d-2", "Two"}}});
+  EXPECT_EQ(match.on_play.size(), 2u);
+  EXPECT_FALSE(match.deck_hash.has_value());
+  EXPECT_FALSE(match.deck_main.has_value());
+  EXPECT_FALSE(match.deck_id.has_value());
+  EXPECT_FALSE(match.submitted_deck.has_value());
+}
+
 TEST(UpsertPending, CreatesOnceAndRefreshesFromPlayers) {
   testing::FixedClock clock(1);
   LogParser parser(clock);

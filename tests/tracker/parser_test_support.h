@@ -144,8 +144,13 @@ struct Turn {
 };
 
 inline std::string game_state(const std::vector<std::string>& zones, const std::vector<std::string>& objects = {},
-                              const std::vector<std::string>& annotations = {}, std::optional<Turn> turn = {}) {
+                              const std::vector<std::string>& annotations = {}, std::optional<Turn> turn = {},
+                              std::optional<uint32_t> game_number = {}) {
   std::string out = "{\"type\": \"GameStateType_Diff\", \"gameStateId\": 7";
+  if (game_number) {
+    out += ", \"gameInfo\": {\"gameNumber\": " + std::to_string(*game_number) +
+           ", \"stage\": \"GameStage_Start\", \"type\": \"GameType_Duel\"}";
+  }
   if (turn) {
     out += ", \"turnInfo\": {\"phase\": \"Phase_Main1\", \"turnNumber\": " + std::to_string(turn->number) +
            ", \"activePlayer\": " + std::to_string(turn->active) + "}";
@@ -158,6 +163,12 @@ inline std::string game_state(const std::vector<std::string>& zones, const std::
 
 inline std::string deck_message(const std::vector<uint32_t>& deck, const std::vector<uint32_t>& side) {
   return "{\"type\": \"GREMessageType_ConnectResp\", \"systemSeatIds\": [1], \"connectResp\": {\"deckMessage\": "
+         "{\"deckCards\": " + ids(deck) + ", \"sideboardCards\": " + ids(side) + "}}}";
+}
+
+// The rules engine asking for the deck of the next game (after sideboarding).
+inline std::string submit_deck(const std::vector<uint32_t>& deck, const std::vector<uint32_t>& side) {
+  return "{\"type\": \"GREMessageType_SubmitDeckReq\", \"systemSeatIds\": [1], \"submitDeckReq\": {\"deck\": "
          "{\"deckCards\": " + ids(deck) + ", \"sideboardCards\": " + ids(side) + "}}}";
 }
 

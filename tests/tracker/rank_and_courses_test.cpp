@@ -127,6 +127,30 @@ TEST(DeckMessage, FirstInKeyOrderAndSideboardOptional) {
   }
 }
 
+TEST(SubmittedDeck, TheDeckTheRulesEngineAsksFor) {
+  struct Case {
+    const char* payload;
+    std::optional<DeckMessage> expected;
+  };
+  const Case cases[] = {
+      {R"({ "greToClientEvent": { "greToClientMessages": [ { "type": "GREMessageType_SubmitDeckReq", "submitDeckReq":
+           { "deck": { "deckCards": [ 1, 1, 2 ], "sideboardCards": [ 3 ] } } } ] } })",
+       DeckMessage{{1, 1, 2}, {3}}},
+      {R"({ "submitDeckReq": { "deck": { "deckCards": [ 4 ] } } })", DeckMessage{{4}, {}}},
+      {R"({ "b": { "submitDeckReq": { "deck": { "deckCards": [ 2 ] } } }, "a": { "submitDeckReq": { "deck": { "deckCards": [ 1 ] } } } })",
+       DeckMessage{{1}, {}}},
+      {R"({ "submitDeckReq": { "deckCards": [ 1 ] } })", std::nullopt},
+      {R"({ "submitDeckReq": { "deck": { "deckCards": 5 } } })", std::nullopt},
+      {R"({ "deckMessage": { "deckCards": [ 1 ] } })", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    EXPECT_EQ(find_submitted_deck(*Json(c.payload)), c.expected);
+  }
+  // And the other way round: the deck asked for is no deck message.
+  EXPECT_EQ(find_deck_message(*Json(cases[0].payload)), std::nullopt);
+}
+
 TEST(DeckMessage, DeepNestingBelowTheLimitIsSearched) {
   std::string payload;
   for (int i = 0; i < 100; ++i) payload += "{ \"n\": ";

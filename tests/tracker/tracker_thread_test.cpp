@@ -252,6 +252,96 @@ TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll
   EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
 }
 
+// Logs in the orders real clients write them, one match each: the deck before the room's playing
+// state, a Bo3 whose game 2 is played with the deck submitted after sideboarding, a Bo3 that goes to
+// game 3, a match with no deck message at all. Whether the whole log is there at the start or it grows
+// a line per poll, the match is recorded with every game's facts as its lines tell them.
+struct OrderingCase {
+  const char* fixture;
+  bool line_per_poll;
+};
+
+void PrintTo(const OrderingCase& c, std::ostream* os) {
+  *os << c.fixture << (c.line_per_poll ? ", a line per poll" : ", whole");
+}
+
+class ClientOrderingTest : public TrackerThreadTest, public ::testing::WithParamInterface<OrderingCase> {};
+
+TEST_P(ClientOrderingTest, EveryGameIsRecordedWithItsFacts) {
+  const fs::path data(MLG_TEST_DATA_DIR);
+  const std::string fixture = GetParam().fixture;
+  const std::string log = read_file(data / (fixture + ".log"));
+  const std::string expected = read_file(data / (fixture + ".expected.jsonl"));
+  ASSERT_FALSE(log.empty());
+  ASSERT_FALSE(expected.empty());
+  if (GetParam().line_per_poll) {
+    write_file(log_dir_ / "Player.log", "");
+    start();
+    for (size_t at = 0; at < log.size();) {
+      size_t end = log.find('\n', at);
+      end = end == std::string::npos ? log.size() : end + 1;
+      write_file(log_dir_ / "Player.log", log.substr(at, end - at), true);
+      next_poll();
+      at = end;
+    }
+  } else {
+    write_file(log_dir_ / "Player.log", log);
+    start();
+  }
+  EXPECT_EQ(read_file(history_file()), expected);
+  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(events("tracker:status").back()["parseErrors"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ClientOrderingTest,
+    ::testing::Values(OrderingCase{"deck_before_playing", false}, OrderingCase{"deck_before_playing", true},
+                      OrderingCase{"bo3_submit_deck", false}, OrderingCase{"bo3_submit_deck", true},
+                      OrderingCase{"bo3_three_games", false}, OrderingCase{"bo3_three_games", true},
+                      OrderingCase{"no_deck_message", false}, OrderingCase{"no_deck_message", true}),
+    [](const ::testing::TestParamInfo<OrderingCase>& param) {
+      return std::string(param.param.fixture) + (param.param.line_per_poll ? "_LinePerPoll" : "_Whole");
+    });
+
+// A deck held for the next match belongs to the log it came from: when the log is replaced before the
+// match starts, or the previous run's log ends first, it is dropped. The match is then recorded without
+// a deck, its game still with all its facts.
+enum class DeckLeftBehind { kLogReplaced, kPreviousLogEnded };
+
+class HeldDeckTest : public TrackerThreadTest, public ::testing::WithParamInterface<DeckLeftBehind> {};
+
+TEST_P(HeldDeckTest, IsDroppedAndTheMatchRecordedWithoutIt) {
+  const fs::path data(MLG_TEST_DATA_DIR);
+  const std::string log = read_file(data / "deck_before_playing.log");
+  json want = json::parse(read_file(data / "deck_before_playing.expected.jsonl"));
+  // Cut before the logger line that announces the playing state: the deck message is before the cut.
+  const size_t playing = log.find("MatchGameRoomStateType_Playing");
+  ASSERT_NE(playing, std::string::npos);
+  const size_t cut = log.rfind("\n[UnityCrossThreadLogger]", playing) + 1;
+  ASSERT_NE(log.substr(0, cut).find("\"deckMessage\""), std::string::npos);
+  const std::string before = log.substr(0, cut);
+  const std::string after = log.substr(cut);
+
+  if (GetParam() == DeckLeftBehind::kLogReplaced) {
+    write_file(log_dir_ / "Player.log", before);
+    start();
+    write_file(log_dir_ / "Player.log.new", after);
+    fs::rename(log_dir_ / "Player.log.new", log_dir_ / "Player.log");
+    next_poll();
+  } else {
+    write_file(log_dir_ / "Player-prev.log", before);
+    write_file(log_dir_ / "Player.log", after);
+    start();
+  }
+  want.erase("deckHash");
+  want.erase("deckMain");
+  want.erase("deckSide");
+  EXPECT_EQ(json::parse(read_file(history_file())), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldDeckTest,
+                         ::testing::Values(DeckLeftBehind::kLogReplaced, DeckLeftBehind::kPreviousLogEnded));
+
 // A previous log that is no regular file (a link to an endless device, a FIFO nobody writes, a folder)
 // is skipped at once: it neither blocks the thread nor keeps it busy, and the current log is followed.
 enum class OddFile { kLinkToZero, kLinkToRandom, kFifo, kFolder };
