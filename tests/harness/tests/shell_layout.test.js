@@ -70,6 +70,9 @@ const kScrolledToEnd = `
 const inside = (box, win) => box !== null && box.top >= 0 && box.left >= 0 && box.bottom <= win.height && box.right <= win.width;
 
 async function frameAtEnd(session, what) {
+  // Parts of a page draw after its first frame; it is read once it has run past the window.
+  await waitFor(() => session.execute(`const c = document.querySelector(".content");
+    return Math.max(c.scrollHeight, document.scrollingElement.scrollHeight) > innerHeight + 100;`), { what: `${what} longer than the window` });
   const answer = await session.evaluate(kScrolledToEnd);
   assert.equal(answer.error, undefined, answer.error);
   const seen = answer.value;
@@ -83,10 +86,17 @@ async function frameAtEnd(session, what) {
   return seen;
 }
 
+// Opens Settings and waits for its last card: the page's code loads on first use.
+async function openSettings(session) {
+  await openPage(session, 'settings');
+  await waitFor(() => session.execute('return document.querySelector(\'[data-card="about"]\') !== null'), { what: 'the Settings cards' });
+}
+
 test('scrolled to their ends, Settings, My Stats, Climb and a deck\'s detail keep the sidebar and the top bar in view', async () => {
   const { session } = run;
   for (const page of ['settings', 'stats', 'climb']) {
     await openPage(session, page);
+    if (page === 'settings') await openSettings(session);
     if (page === 'stats') {
       await waitFor(() => session.execute(`
         const chip = [...document.querySelectorAll(".filter-bars .chip")].find((c) => c.textContent === "All time");
@@ -104,7 +114,7 @@ test('scrolled to their ends, Settings, My Stats, Climb and a deck\'s detail kee
 
 test('a page opens at its top, whatever the last one was scrolled to', async () => {
   const { session } = run;
-  await openPage(session, 'settings');
+  await openSettings(session);
   await frameAtEnd(session, 'settings');
   await session.execute('document.activeElement?.blur()');
   await session.keys('2');
@@ -115,7 +125,7 @@ test('a page opens at its top, whatever the last one was scrolled to', async () 
 
 test('on Settings scrolled to its end the themes picker opens its whole panel inside the window', async () => {
   const { session } = run;
-  await openPage(session, 'settings');
+  await openSettings(session);
   const seen = await frameAtEnd(session, 'settings');
   await (await session.find('.themes-picker__toggle')).click();
   const panel = await waitFor(() => session.execute(`
@@ -171,7 +181,7 @@ async function setWidth(session, width) {
 
 test('Settings at 1024 and 1280 px, in English and German: every chosen text whole, labels as lines, rows filled', async () => {
   const { session } = run;
-  await openPage(session, 'settings');
+  await openSettings(session);
   try {
     for (const width of [1024, 1280]) {
       await setWidth(session, width);
