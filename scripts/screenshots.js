@@ -26,13 +26,34 @@ const matches = [true, true, false, true, true, false, true, false, true, true, 
 const PAGES = ['daily', 'stats', 'climb', 'matchups', 'sets', 'formats', 'meta', 'settings', 'deck', 'deck-detail'];
 const PAGE_LOOKS = [['classic', 'dark'], ['classic', 'light'], ['jace', 'dark'], ['jace', 'light'], ['chandra', 'dark'], ['chandra', 'light']];
 
-// The looks are numbered in sheet order; the chrome's shots follow them.
+// The looks are numbered in sheet order; the chrome's shots follow them. The pages' shots are not on
+// the sheet.
 let look = 0;
-async function save(session, name, numbered = false) {
-  if (numbered) look += 1;
+async function save(session, name, kind = 'chrome') {
+  if (kind === 'look') look += 1;
   await new Promise((r) => setTimeout(r, 400));
-  const file = numbered ? `${String(look).padStart(2, '0')}-${name}.png` : `chrome-${name}.png`;
-  fs.writeFileSync(path.join(out, file), await session.screenshot());
+  const file = kind === 'look' ? `${String(look).padStart(2, '0')}-${name}.png` : `${kind}-${name}.png`;
+  // The view answers a screenshot with its next frame, and a view with nothing left to redraw draws
+  // none: while the shot is taken a dot of one pixel in the corner changes every frame, too faint to see.
+  await session.execute(`
+    const dot = document.createElement("div");
+    dot.id = "screenshot-frames";
+    dot.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+    document.body.append(dot);
+    let odd = false;
+    const next = () => {
+      if (!dot.isConnected) return;
+      odd = !odd;
+      dot.style.background = odd ? "rgb(0 0 0 / 1%)" : "rgb(0 0 0 / 2%)";
+      requestAnimationFrame(next);
+    };
+    requestAnimationFrame(next);`);
+  try {
+    fs.writeFileSync(path.join(out, file), await session.screenshot());
+  } finally {
+    await session.execute('document.getElementById("screenshot-frames")?.remove()');
+  }
+  console.log(`screenshots: ${file}`);
 }
 
 const board = (session) => waitFor(() => session.execute('return document.querySelectorAll(".board .deck-card").length > 0'), { what: 'the board', timeoutMs: 30000 });
@@ -88,9 +109,9 @@ const scrollTo = (session, end) => session.execute(`
 async function pages(session, skin, theme, { tops }) {
   for (const page of PAGES) {
     await showPage(session, page);
-    if (tops) await save(session, `page-${page}-top-${skin}-${theme}`);
+    if (tops) await save(session, `${page}-top-${skin}-${theme}`, 'page');
     await scrollTo(session, true);
-    await save(session, `page-${page}-end-${skin}-${theme}`);
+    await save(session, `${page}-end-${skin}-${theme}`, 'page');
     await scrollTo(session, false);
   }
 }
@@ -106,9 +127,9 @@ async function narrowSettings(session) {
     return innerWidth;`, width, locale);
   await openPage(session, 'settings');
   await set(1024, 'de');
-  await save(session, 'page-settings-top-1024-de');
+  await save(session, 'settings-top-1024-de', 'page');
   await scrollTo(session, true);
-  await save(session, 'page-settings-end-1024-de');
+  await save(session, 'settings-end-1024-de', 'page');
   await scrollTo(session, false);
   await set(1280, 'en');
 }
@@ -125,7 +146,7 @@ async function narrowSettings(session) {
       for (const theme of ['dark', 'light']) {
         await applyLook(run.session, skin, theme);
         await board(run.session);
-        await save(run.session, `${skin}-${theme}`, true);
+        await save(run.session, `${skin}-${theme}`, 'look');
       }
     }
     for (const [skin, theme] of PAGE_LOOKS) {
