@@ -131,7 +131,7 @@ async function narrowSettings(session) {
   await scrollTo(session, true);
   await save(session, 'settings-end-1024-de', 'page');
   await scrollTo(session, false);
-  await set(1280, 'en');
+  await set(1280, 'system');
 }
 
 (async () => {
