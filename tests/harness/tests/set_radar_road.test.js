@@ -129,6 +129,20 @@ test('a released set\'s gallery comes from the built-in copy when both hosts fai
   const asked = road.requests({ path: '/meta/sets/zqd.json' });
   assert.deepEqual(asked.map((r) => r.host), [primary, mirror]);
   for (const r of asked) assert.match(r.userAgent || '', /^Marrowlight\//);
+  // A block counts as near 600 px before it scrolls into view, also inside the window's scrolling
+  // content area: scrolled to 300 px under the visible edge, the second block is laid out.
+  const below = await session.execute(`
+    const block = document.querySelectorAll(".gallery-block")[1];
+    const scroller = document.querySelector(".content");
+    if (!block || !block.classList.contains("gallery-block--waiting")) return null;
+    const gap = block.getBoundingClientRect().top - Math.min(innerHeight, scroller.getBoundingClientRect().bottom);
+    if (gap > 300) scroller.scrollTop += gap - 300;
+    return gap;`);
+  assert.ok(below > 600, `the second block starts ${below} px under the view, waiting`);
+  await waitFor(() => session.execute('return !document.querySelectorAll(".gallery-block")[1].classList.contains("gallery-block--waiting")'), {
+    what: 'the second block laid out 300 px before it shows',
+  });
+  await session.execute('document.querySelector(".content").scrollTop = 0');
 
   await clickText(session, '.gallery-cell__name', /^Built-in ZQD Card 1$/);
   const position = () => textOf(session, 'dialog.card-drawer[open] .card-drawer__position');

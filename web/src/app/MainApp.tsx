@@ -117,10 +117,12 @@ export default function MainApp() {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  // The content's entry animation restarts on every page change.
+  // A page opens at its top, whatever the one before was scrolled to, and its entry animation
+  // restarts.
   useEffect(() => {
     const el = contentRef.current;
     if (!el) return;
+    el.scrollTop = 0;
     el.classList.remove("content-enter");
     void el.offsetWidth;
     el.classList.add("content-enter");

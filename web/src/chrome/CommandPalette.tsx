@@ -102,9 +102,9 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
           }}
         />
         <div id="palette-results" className="palette__results" role="listbox" aria-label="Command palette results">
-          {blank ? (
-            <p className="palette__hint">{PLACEHOLDER}</p>
-          ) : rows.length === 0 ? (
+          {/* Without a query the field's own placeholder is the hint: the list stays empty rather than
+              showing it a second time where results go. */}
+          {blank ? null : rows.length === 0 ? (
             <p className="palette__hint">{`No matches for “${query}”.`}</p>
           ) : (
             <>

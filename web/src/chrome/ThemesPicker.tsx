@@ -1,6 +1,6 @@
 // The themes picker at the foot of the sidebar: the current skin's swatches and name, and a panel with
 // every skin to choose from.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { SKINS, type Skin } from "../appearance/skins";
 import { ThemeShare } from "../share/ThemeShare";
 import { useAppStore } from "../store";
@@ -17,6 +17,12 @@ function Swatches({ skin }: { skin: Skin }) {
   );
 }
 
+// The panel's distance from the picker (as the style sheet places it), the room it keeps free at the
+// window's top edge, and the least height it keeps in a very short window.
+const PANEL_GAP_PX = 6;
+const PANEL_MARGIN_PX = 8;
+const PANEL_MIN_PX = 160;
+
 export function ThemesPicker() {
   const skinId = useAppStore((s) => s.prefs.skin);
   const setSkin = useAppStore((s) => s.setSkin);
@@ -30,6 +36,21 @@ export function ThemesPicker() {
     toggle.current?.focus();
   }, []);
   useLayer(open, close, panel);
+
+  // The panel opens upwards from the foot of the sidebar; it never grows past the room above the
+  // picker, so all of it stays inside the window (it scrolls when the skins need more).
+  useLayoutEffect(() => {
+    const el = panel.current;
+    const at = wrap.current;
+    if (!open || !el || !at) return;
+    const fit = () => {
+      const room = at.getBoundingClientRect().top - PANEL_GAP_PX - PANEL_MARGIN_PX;
+      el.style.maxHeight = `${Math.max(PANEL_MIN_PX, Math.min(room, window.innerHeight * 0.7))}px`;
+    };
+    fit();
+    window.addEventListener("resize", fit);
+    return () => window.removeEventListener("resize", fit);
+  }, [open]);
 
   useEffect(() => {
     if (!open) return;

@@ -217,12 +217,22 @@ describe("the command palette", () => {
   const type = (text: string) => fireEvent.change(input(), { target: { value: text } });
   const selected = () => document.querySelector(".palette-row.is-selected")?.textContent;
 
-  it("shows the hint, no matches, or cards with their decks and a count of the rest", () => {
+  it("without a query hints once, in the field, and lists nothing where results go", () => {
     useAppStore.setState({ meta: paletteBundle(manyDecks) });
     render(<Palette />);
-    expect(screen.getByText("Search cards, decks, pages…", { selector: ".palette__hint" })).toBeTruthy();
-    type("   ");
-    expect(document.querySelectorAll(".palette-row")).toHaveLength(0);
+    const results = screen.getByRole("listbox", { name: "Command palette results" });
+    for (const query of ["", "   "]) {
+      type(query);
+      expect(input().getAttribute("placeholder")).toBe("Search cards, decks, pages…");
+      expect(results.textContent).toBe("");
+      expect(screen.getByRole("dialog", { name: "Command palette" }).textContent).not.toContain("Search cards, decks, pages…");
+      expect(input().getAttribute("aria-expanded")).toBe("false");
+    }
+  });
+
+  it("shows no matches, or cards with their decks and a count of the rest", () => {
+    useAppStore.setState({ meta: paletteBundle(manyDecks) });
+    render(<Palette />);
     type("zzz");
     expect(screen.getByText("No matches for “zzz”.")).toBeTruthy();
     type("cut");

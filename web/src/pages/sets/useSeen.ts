@@ -1,6 +1,7 @@
 // Whether an element has come near the view yet. Once it has, it stays seen: a gallery lays out and
 // loads each part of its grid the first time it scrolls near, and keeps it.
 import { useEffect, useState, type RefObject } from "react";
+import { scrollerOf } from "../../shared/scroller";
 
 // How far outside the view an element already counts as near.
 export const NEAR_VIEW_MARGIN = "600px 0px";
@@ -22,7 +23,9 @@ export function useSeen(ref: RefObject<Element | null>, initially = false): bool
           observer.disconnect();
         }
       },
-      { rootMargin: NEAR_VIEW_MARGIN },
+      // The margin only widens the root's own box: with the viewport as root, the scrolling content
+      // area would clip it away and a block would count as near only once it is in view.
+      { root: scrollerOf(el), rootMargin: NEAR_VIEW_MARGIN },
     );
     observer.observe(el);
     return () => observer.disconnect();
