@@ -123,6 +123,26 @@ test('a page opens at its top, whatever the last one was scrolled to', async () 
   assert.deepEqual(offsets, [0, 0]);
 });
 
+test('a deck opened low on My Stats shows its detail from the top, and back shows the list where it was', async () => {
+  const { session } = run;
+  await openPage(session, 'stats');
+  await waitFor(() => session.execute('return document.querySelector(".deck-list tr.deck-row") !== null'), { what: 'the deck list' });
+  const listTop = await session.execute(`
+    const content = document.querySelector(".content");
+    const row = document.querySelector(".deck-list tr.deck-row");
+    content.scrollTop = row.getBoundingClientRect().top - content.getBoundingClientRect().top + content.scrollTop - 40;
+    const top = content.scrollTop;
+    row.click();
+    return top;`);
+  assert.ok(listTop > 200, `the list scrolled down to its decks (${listTop} px)`);
+  await waitFor(() => session.execute('return document.querySelector(".deck-detail") !== null'), { what: 'the deck detail' });
+  assert.equal(await session.execute('return document.querySelector(".content").scrollTop'), 0);
+  await session.execute('document.querySelector(".deck-detail button.link").click()');
+  await waitFor(() => session.execute('return document.querySelector(".deck-list tr.deck-row") !== null'), { what: 'the list again' });
+  const back = await session.execute('return document.querySelector(".content").scrollTop');
+  assert.ok(Math.abs(back - listTop) <= 1, `back at ${back} px, left at ${listTop} px`);
+});
+
 test('on Settings scrolled to its end the themes picker opens its whole panel inside the window', async () => {
   const { session } = run;
   await openSettings(session);

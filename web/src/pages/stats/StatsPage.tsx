@@ -1,4 +1,5 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { scrollerOf } from "../../shared/scroller";
 import { useAppStore } from "../../store";
 import { readDeckRuns } from "../../tracker/localTables";
 import { measured } from "../../tracker/pageTiming";
@@ -94,14 +95,24 @@ export default function StatsPage() {
     return own ?? (runs.has(selected) ? runOnlySummary(selected, matches) : null);
   }, [model.exportDecks, matches, runs, selected]);
 
+  // A deck's detail or a comparison opens at its top; back on the list, the list is where it was left.
+  const pageRef = useRef<HTMLDivElement>(null);
+  const listTop = useRef(0);
+  const view = pair ? `compare:${pair[0].key}:${pair[1].key}` : selectedDeck ? `deck:${selectedDeck.key}` : null;
+  useLayoutEffect(() => {
+    const scroller = pageRef.current ? scrollerOf(pageRef.current) : null;
+    if (scroller) scroller.scrollTop = view === null ? listTop.current : 0;
+  }, [view]);
+
   const openDeck = (key: string) => {
+    if (view === null) listTop.current = (pageRef.current && scrollerOf(pageRef.current)?.scrollTop) || 0;
     setSelected(key);
     setCompare(null);
   };
 
   if (pair) {
     return (
-      <div className="stats-page">
+      <div className="stats-page" ref={pageRef}>
         <DeckCompare pair={pair} onBack={() => setCompare(null)} onOpen={openDeck} />
       </div>
     );
@@ -110,7 +121,7 @@ export default function StatsPage() {
     const Detail = statsSlots.deckDetail;
     const back = () => setSelected(null);
     return (
-      <div className="stats-page">
+      <div className="stats-page" ref={pageRef}>
         {Detail ? <Detail deck={selectedDeck} onBack={back} runs={runs} onRunsChange={setRuns} now={now} listFilter={listFilterLabel(model.timeFilter, model.queueFilter, now)} /> : <DeckView deck={selectedDeck} onBack={back} now={now} runStart={runs.get(selectedDeck.key)} />}
       </div>
     );
@@ -166,7 +177,7 @@ export default function StatsPage() {
     );
   }
   return (
-    <div className="stats-page">
+    <div className="stats-page" ref={pageRef}>
       <StatusStrip />
       {Paste ? <Paste /> : null}
       {body}
