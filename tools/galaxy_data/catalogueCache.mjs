@@ -96,19 +96,18 @@ function convert(bulkPath, out, day) {
     const child = spawn(process.execPath, [join(here, "index.js"), "from-bulk", "--in", bulkPath, "--out", out, "--date", day], {
       stdio: ["ignore", "pipe", "pipe"],
     });
+    let output = "";
     let err = "";
-    let out_ = "";
-    child.stdout.on("data", (c) => (out_ += c));
+    child.stdout.on("data", (c) => (output += c));
     child.stderr.on("data", (c) => (err += c));
     child.on("error", (error) => reject(new Error(error.message)));
     child.on("close", (code, signal) => {
-      if (code === 0) return resolve(out_);
+      if (code === 0) return resolve(output);
       const why = firstLine(err).replace(/^galaxy_data:\s*/, "") || (signal ? `ended by ${signal}` : `exit status ${code}`);
       reject(new Error(why));
     });
   });
 }
-
 
 // Progress of a download: on a terminal one line rewritten in place, elsewhere a line at each quarter.
 function progressWriter(stream) {
@@ -141,12 +140,12 @@ function progressWriter(stream) {
 // Makes or reuses the catalogue; answers its folder, or null when there is none. `log` gets the lines
 // for the person running the build (standard error): what is done, and one line for each thing that
 // went wrong, saying what the build gets instead.
-export async function cachedCatalogue({ folder = cacheFolder(), now = Date.now(), log = process.stderr, listing } = {}) {
+export async function cachedCatalogue({ folder = cacheFolder(), now = Date.now(), log = process.stderr } = {}) {
   const say = (text) => log.write(`${TAG} ${text}\n`);
   const catalogueDir = join(folder, CATALOGUE_DIR);
   const problems = [];
   try {
-    await refresh({ folder, catalogueDir, now, log, say, problems, listing });
+    await refresh({ folder, catalogueDir, now, log, say, problems });
   } catch (error) {
     problems.push(`the catalogue step failed: ${firstLine(error?.message ?? error)}${error?.code && !String(error.message).includes(error.code) ? ` (${error.code})` : ""}`);
   }
@@ -159,7 +158,7 @@ export async function cachedCatalogue({ folder = cacheFolder(), now = Date.now()
   return good;
 }
 
-async function refresh({ folder, catalogueDir, now, log, say, problems, listing }) {
+async function refresh({ folder, catalogueDir, now, log, say, problems }) {
   mkdirSync(folder, { recursive: true, mode: 0o700 });
   const agent = userAgent();
 
@@ -172,7 +171,7 @@ async function refresh({ folder, catalogueDir, now, log, say, problems, listing 
   const age = entry ? now - statSync(listingPath).mtimeMs : Infinity;
   if (!(age >= 0 && age < LISTING_TTL_MS)) {
     try {
-      entry = await askListing({ userAgent: agent, ...listing });
+      entry = await askListing({ userAgent: agent });
       writeJson(listingPath, entry);
       const at = new Date(now);
       utimesSync(listingPath, at, at);

@@ -148,8 +148,8 @@ export function defaultCardsEntry(listing) {
 }
 
 // Asks the listing for the "Default Cards" entry.
-export async function askListing({ userAgent, timeoutMs = LISTING_TIMEOUT_MS, url = LISTING_URL }) {
-  const res = await get(httpsUrl(url, "the listing"), { userAgent, idleMs: timeoutMs });
+export async function askListing({ userAgent, timeoutMs = LISTING_TIMEOUT_MS }) {
+  const res = await get(new URL(LISTING_URL), { userAgent, idleMs: timeoutMs });
   let listing;
   const deadline = new Promise((_, reject) => {
     const timer = setTimeout(() => {
