@@ -1,13 +1,15 @@
 // The data tool's commands, apart from the process so tests can run them.
-import { readFileSync, statSync } from "node:fs";
+import { statSync } from "node:fs";
 import { parseArgs } from "node:util";
+import { cachedCatalogue } from "./catalogueCache.mjs";
 import { writeCatalogue } from "./files.mjs";
-import { catalogueFromBulk } from "./fromBulk.mjs";
+import { catalogueFromBulkFile } from "./fromBulk.mjs";
 import { syntheticCatalogue } from "./synthetic.mjs";
 
 const USAGE = `usage:
   node tools/galaxy_data synthetic --seed N --out DIR [--generated-at ISO-TIME]
-  node tools/galaxy_data from-bulk --in FILE --out DIR [--date YYYY-MM-DD]`;
+  node tools/galaxy_data from-bulk --in FILE --out DIR [--date YYYY-MM-DD]
+  node tools/galaxy_data catalogue`;
 
 function summary(meta) {
   return `${meta.count} printings, ${meta.names.length} names, ${meta.sets.length} sets, ${meta.artists.length} artists`;
@@ -15,6 +17,17 @@ function summary(meta) {
 
 export async function runCommand(argv, { out, err }) {
   const [command, ...rest] = argv;
+  if (command === "catalogue") {
+    if (rest.length > 0) {
+      err.write(`${USAGE}\n`);
+      return 2;
+    }
+    // The folder to embed on standard output; without one, nothing there and status 1.
+    const folder = await cachedCatalogue({ log: err });
+    if (!folder) return 1;
+    out.write(`${folder}\n`);
+    return 0;
+  }
   let values;
   try {
     ({ values } = parseArgs({
@@ -40,9 +53,8 @@ export async function runCommand(argv, { out, err }) {
     }
     if (!values.in) throw new Error("from-bulk needs --in FILE (the card-data service's bulk card file)");
     if (values.date !== undefined && !/^\d{4}-\d{2}-\d{2}$/.test(values.date)) throw new Error(`--date takes YYYY-MM-DD, not ${values.date}`);
-    const cards = JSON.parse(readFileSync(values.in, "utf8"));
     const date = values.date ?? statSync(values.in).mtime.toISOString().slice(0, 10);
-    const catalogue = catalogueFromBulk(cards, { date });
+    const catalogue = await catalogueFromBulkFile(values.in, { date });
     writeCatalogue(values.out, catalogue);
     const skipped = catalogue.skipped > 0 ? ` (${catalogue.skipped} entries without id, name, set or date left out)` : "";
     out.write(`galaxy_data: wrote ${values.out}: ${summary(catalogue.meta)}${skipped}\n`);

@@ -1,8 +1,9 @@
 // The catalogue of the card-data service's bulk card file (a JSON list of card objects, one per
-// printing). Only what the catalogue's columns hold is read; a card without an id, a name or a set is
-// left out and counted.
+// printing). Only what the catalogue's columns hold is read; a card without an id, a name, a set or a
+// release date is left out and counted.
 import { FORMATS } from "../../web/src/galaxy/data/columns.mjs";
 import { buildCatalogue } from "../../web/src/galaxy/data/writer.mjs";
+import { bulkFileCards } from "./bulkStream.mjs";
 
 const TYPE_WORDS = [
   ["Creature", "creature"], ["Instant", "instant"], ["Sorcery", "sorcery"], ["Artifact", "artifact"],
@@ -43,50 +44,85 @@ function popularityOf(rank, worst) {
   return Math.max(1, Math.round(65535 * (1 - r)));
 }
 
-export function catalogueFromBulk(cards, { generatedAt = new Date().toISOString(), date } = {}) {
-  if (!Array.isArray(cards)) throw new Error("the bulk card file is not a JSON list of cards");
-  const usable = cards.filter((c) => c && typeof c === "object" && typeof c.id === "string" && typeof c.name === "string" && typeof c.set === "string" && /^\d{4}-\d{2}-\d{2}$/.test(text(c.released_at)));
-  const worst = usable.reduce((m, c) => (Number.isSafeInteger(c.edhrec_rank) ? Math.max(m, c.edhrec_rank) : m), 1);
+// The printing record the catalogue's writer takes, from one card object; null for an entry without
+// an id, a name, a set or a release date. The deck-site rank is kept as it is: popularity is scaled by
+// the least played rank, known only once every card was read.
+function printingOf(c) {
+  if (!c || typeof c !== "object" || typeof c.id !== "string" || typeof c.name !== "string" || typeof c.set !== "string") return null;
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text(c.released_at))) return null;
+  const faces = Array.isArray(c.card_faces) ? c.card_faces : [];
+  const firstFace = faces[0] ?? {};
+  const flags = [];
+  if (c.reprint === true) flags.push("reprint");
+  if (c.promo === true) flags.push("promo");
+  if (c.digital === true) flags.push("digital");
+  if (c.full_art === true) flags.push("fullArt");
+  if (c.image_status !== "missing" && (c.image_uris || firstFace.image_uris)) flags.push("hasImage");
+  if (faces.length > 1) flags.push("multiface");
+  if (c.reserved === true) flags.push("reserved");
+  if (c.oversized === true) flags.push("oversized");
+  return {
+    id: c.id,
+    name: c.name,
+    set: c.set,
+    setName: text(c.set_name),
+    setType: text(c.set_type),
+    artist: text(c.artist) || text(firstFace.artist),
+    oracle: text(c.oracle_id) || text(firstFace.oracle_id) || `name:${c.name}`,
+    colorIdentity: letters(c.color_identity),
+    colors: letters(c.colors ?? faces.flatMap((f) => (Array.isArray(f?.colors) ? f.colors : []))),
+    types: typesOf(c),
+    formats: FORMATS.filter((f) => LEGAL.has(c.legalities?.[f])),
+    rarity: RARITY_NAMES.has(c.rarity) ? c.rarity : "special",
+    frame: text(c.frame),
+    cmc: typeof c.cmc === "number" ? c.cmc : null,
+    released: c.released_at,
+    rank: c.edhrec_rank,
+    price: priceOf(c),
+    flags,
+  };
+}
+
+// Takes the bulk file's cards one at a time (only the small printing record of each is kept, so the
+// whole file never has to be in memory) and makes the catalogue at the end. `date` is the file's date
+// for the credit line.
+export function bulkCollector({ generatedAt = new Date().toISOString(), date } = {}) {
+  const printings = [];
   const sets = new Map();
-  for (const c of usable) {
-    const code = c.set.toLowerCase();
-    const known = sets.get(code);
-    if (!known) sets.set(code, { code, name: text(c.set_name) || code.toUpperCase(), type: text(c.set_type) || "expansion", released: c.released_at });
-    else if (c.released_at < known.released) known.released = c.released_at;
-  }
-  const printings = usable.map((c) => {
-    const faces = Array.isArray(c.card_faces) ? c.card_faces : [];
-    const firstFace = faces[0] ?? {};
-    const flags = [];
-    if (c.reprint === true) flags.push("reprint");
-    if (c.promo === true) flags.push("promo");
-    if (c.digital === true) flags.push("digital");
-    if (c.full_art === true) flags.push("fullArt");
-    if (c.image_status !== "missing" && (c.image_uris || firstFace.image_uris)) flags.push("hasImage");
-    if (faces.length > 1) flags.push("multiface");
-    if (c.reserved === true) flags.push("reserved");
-    if (c.oversized === true) flags.push("oversized");
-    return {
-      id: c.id,
-      name: c.name,
-      set: c.set,
-      artist: text(c.artist) || text(firstFace.artist),
-      oracle: text(c.oracle_id) || text(firstFace.oracle_id) || `name:${c.name}`,
-      colorIdentity: letters(c.color_identity),
-      colors: letters(c.colors ?? faces.flatMap((f) => (Array.isArray(f?.colors) ? f.colors : []))),
-      types: typesOf(c),
-      formats: FORMATS.filter((f) => LEGAL.has(c.legalities?.[f])),
-      rarity: RARITY_NAMES.has(c.rarity) ? c.rarity : "special",
-      frame: text(c.frame),
-      cmc: typeof c.cmc === "number" ? c.cmc : null,
-      released: c.released_at,
-      popularity: popularityOf(c.edhrec_rank, worst),
-      price: priceOf(c),
-      flags,
-    };
-  });
-  const setList = [...sets.values()].sort((a, b) => (a.released < b.released ? -1 : a.released > b.released ? 1 : a.code < b.code ? -1 : 1));
-  const day = date ?? generatedAt.slice(0, 10);
-  const built = buildCatalogue({ generatedAt, source: `Scryfall bulk card data, ${day}`, sets: setList, printings });
-  return { ...built, skipped: cards.length - usable.length };
+  let seen = 0;
+  let worst = 1;
+  return {
+    add(card) {
+      seen += 1;
+      const p = printingOf(card);
+      if (!p) return;
+      printings.push(p);
+      if (Number.isSafeInteger(p.rank)) worst = Math.max(worst, p.rank);
+      const code = p.set.toLowerCase();
+      const known = sets.get(code);
+      if (!known) sets.set(code, { code, name: p.setName || code.toUpperCase(), type: p.setType || "expansion", released: p.released });
+      else if (p.released < known.released) known.released = p.released;
+    },
+    finish() {
+      for (const p of printings) p.popularity = popularityOf(p.rank, worst);
+      const setList = [...sets.values()].sort((a, b) => (a.released < b.released ? -1 : a.released > b.released ? 1 : a.code < b.code ? -1 : 1));
+      const day = date ?? generatedAt.slice(0, 10);
+      const built = buildCatalogue({ generatedAt, source: `Scryfall bulk card data, ${day}`, sets: setList, printings });
+      return { ...built, skipped: seen - printings.length };
+    },
+  };
+}
+
+export function catalogueFromBulk(cards, options = {}) {
+  if (!Array.isArray(cards)) throw new Error("the bulk card file is not a JSON list of cards");
+  const collector = bulkCollector(options);
+  for (const card of cards) collector.add(card);
+  return collector.finish();
+}
+
+// The catalogue of the bulk file at `path` (plain or gzip-compressed JSON), read as a stream.
+export async function catalogueFromBulkFile(path, options = {}) {
+  const collector = bulkCollector(options);
+  for await (const card of bulkFileCards(path)) collector.add(card);
+  return collector.finish();
 }

@@ -39,9 +39,13 @@ void respond_bytes(WebKitURISchemeRequest* request, int status, const char* reas
   g_object_unref(response);
 }
 
+// Answers `request` with `body`, handed to WebKit as it is: a decoded file of several MB (the galaxy's
+// catalogue) is not copied once more on its way.
 void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const std::string& mime,
              const std::string& policy) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  auto* held = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, held);
   respond_bytes(request, status, reason, bytes, mime, policy, "no-cache");
   g_bytes_unref(bytes);
 }

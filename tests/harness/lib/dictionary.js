@@ -8,13 +8,14 @@ const path = require('node:path');
 const locales = path.resolve(__dirname, '../../../web/src/i18n/locales');
 
 // The text of `key` ("section.name") in `locale` ("de", "pt-BR", ...); throws when the dictionary has
-// no such entry. Dictionaries are two levels of `name: "text",` lines inside `section: { ... },`.
+// no such entry. Dictionaries are two levels of `name: "text",` lines inside `section: { ... },` (a long
+// text on the line after its name).
 function phrase(locale, key) {
   const [section, name] = key.split('.');
   const source = fs.readFileSync(path.join(locales, `${locale}.ts`), 'utf8');
   const block = new RegExp(`^  ${section}: \\{\\n([\\s\\S]*?)^  \\},`, 'm').exec(source);
   if (!block) throw new Error(`${locale}.ts has no section ${section}`);
-  const line = new RegExp(`^    "?${name}"?: ("(?:[^"\\\\]|\\\\.)*"),?$`, 'm').exec(block[1]);
+  const line = new RegExp(`^    "?${name}"?:\\s+("(?:[^"\\\\]|\\\\.)*"),?$`, 'm').exec(block[1]);
   if (!line) throw new Error(`${locale}.ts has no ${key}`);
   return JSON.parse(line[1]);
 }

@@ -31,9 +31,9 @@ const englishKeys = englishEntries.map(([key]) => key).sort();
 const englishText = new Map(englishEntries as [string, string][]);
 
 describe("the English dictionary", () => {
-  it("has 21 sections and 290 keys", () => {
+  it("has 21 sections and 292 keys", () => {
     expect(Object.keys(en)).toHaveLength(21);
-    expect(englishKeys).toHaveLength(290);
+    expect(englishKeys).toHaveLength(292);
   });
 });
 

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CatalogueError } from "../data/catalogueCheck";
+import { NO_CATALOGUE } from "../data/loadUniverse";
 import { tinyUniverse } from "../data/testCatalogue.test-helpers";
 import { CONTEXT_LOST, NO_WEBGL2, OVERLAY_FADE_MS, boot, type BootParts } from "./boot";
 import type { GalaxyScene, MountedUI } from "./seams";
@@ -76,7 +77,7 @@ describe("the galaxy's boot", () => {
 
   it.each<[string, () => Partial<BootParts> | void, RegExp]>([
     ["no WebGL2", () => void (gl = null), new RegExp(NO_WEBGL2.replace(/\./g, "\\."))],
-    ["a missing catalogue", () => ({ load: async () => { throw new CatalogueError("universe-meta.json missing. This build has no star catalogue"); } }), /^universe-meta\.json missing/],
+    ["a damaged catalogue", () => ({ load: async () => { throw new CatalogueError("universe.bin is damaged: cut"); } }), /^universe\.bin is damaged/],
     ["a scene that cannot start", () => ({ createScene: () => { throw new Error("shader failed"); } }), /^shader failed$/],
   ])("fails on %s with the message in the overlay and to the main window", async (_, arrange, message) => {
     const overrides = arrange() ?? {};
@@ -88,6 +89,13 @@ describe("the galaxy's boot", () => {
     expect(parent.postMessage.mock.calls[0][0].message).toMatch(message);
     expect(handle.store.state.ready).toBe(false);
     expect(console.error).toHaveBeenCalledWith("[zqv] boot failed", expect.anything());
+  });
+
+  it("tells the main window when the build has no catalogue at all", async () => {
+    const missing = () => Promise.reject(new CatalogueError(NO_CATALOGUE, "missing"));
+    await boot(framedWindow(), parts({ load: missing }).all);
+    expect(label()).toBe(NO_CATALOGUE);
+    expect(parent.postMessage.mock.calls[0][0]).toEqual({ source: "glimmerfen", type: "error", message: NO_CATALOGUE, reason: "no-catalogue" });
   });
 
   it("runs without the interface layer when it cannot mount", async () => {

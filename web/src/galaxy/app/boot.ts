@@ -1,6 +1,7 @@
 // The galaxy page's start: catalogue, settings, interface, query, scene and messages, in that order,
 // with the boot overlay showing the progress. Any failure ends in the overlay's error text and an
 // "error" message to the main window; so does a graphics context lost once the galaxy runs.
+import { CatalogueError } from "../data/catalogueCheck";
 import { COUNT_LOCALE, loadUniverse, type LoadOptions } from "../data/loadUniverse";
 import type { Universe } from "../data/universe";
 import { interceptOutsideLinks, listenToParent, postToParent } from "./bridge";
@@ -175,7 +176,8 @@ export async function boot(win: Window, parts: BootParts): Promise<DebugHandle> 
     console.error("[zqv] boot failed", error);
     store.set("loadLabel", message);
     shown.fail(message);
-    postToParent(win, { type: "error", message });
+    const missing = error instanceof CatalogueError && error.problem === "missing";
+    postToParent(win, missing ? { type: "error", message, reason: "no-catalogue" } : { type: "error", message });
     win.__zqv = handle;
   }
   return handle;

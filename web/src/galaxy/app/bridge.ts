@@ -12,7 +12,7 @@ export const MAX_ENTRY_LENGTH = 300;
 
 export type OutgoingMessage =
   | { type: "ready"; cards: number }
-  | { type: "error"; message: string }
+  | { type: "error"; message: string; reason?: "no-catalogue" }
   | { type: "open-external"; url: string };
 
 export type IncomingMessage =

@@ -15,8 +15,18 @@ import type { CatalogueMeta, CatalogueSet } from "./writer.mjs";
 
 export const REBUILD_HINT = "Rebuild the star catalogue with tools/galaxy_data and embed it with -DMLG_GALAXY_DATA.";
 
+// Why a catalogue could not be used: "missing" for a build that carries none (the main window then
+// tells the player in the player's own language), "damaged" for one that is there but wrong.
+export type CatalogueProblem = "missing" | "damaged";
+
 export class CatalogueError extends Error {
   override name = "CatalogueError";
+  readonly problem: CatalogueProblem;
+
+  constructor(message: string, problem: CatalogueProblem = "damaged") {
+    super(message);
+    this.problem = problem;
+  }
 }
 
 function damaged(file: string, detail: string): never {

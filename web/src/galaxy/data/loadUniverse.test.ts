@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { CatalogueError, type CatalogueProblem } from "./catalogueCheck";
 import { loadUniverse } from "./loadUniverse";
 import { tinyCatalogue } from "./testCatalogue.test-helpers";
 
@@ -58,16 +59,25 @@ describe("loadUniverse", () => {
     expect((await loadUniverse(undefined, { base: BASE, fetch })).name(0)).toBe("Lightning Bolt");
   });
 
-  it.each<[string, Record<string, () => Response>, RegExp]>([
-    ["no header", {}, /^universe-meta\.json missing\. This build has no star catalogue: .*from-bulk.*-DMLG_GALAXY_DATA/],
-    ["a header that is not JSON", { "data/universe-meta.json": () => new Response("<html>") }, /universe-meta\.json is damaged: it is not JSON/],
-    ["a header of another version", { "data/universe-meta.json": metaFile({ ...meta, version: 5 }) }, /^Data format v5 but this build expects v4\./],
-    ["no columns", { "data/universe-meta.json": metaFile() }, /^universe\.bin missing\./],
-    ["a body shorter than announced", { "data/universe-meta.json": metaFile(), "data/universe.bin": binFile(streamed(bin.subarray(0, 100), 2), bin.length) }, /universe\.bin was cut short: 100 of \d+ bytes arrived/],
-    ["a body of the wrong size", { "data/universe-meta.json": metaFile(), "data/universe.bin": binFile(bin.subarray(0, bin.length - 1).slice()) }, /universe\.bin is damaged/],
-  ])("fails clearly on %s", async (_, files, message) => {
+  it.each<[string, Record<string, () => Response>, RegExp, CatalogueProblem]>([
+    ["no header", {}, /^This build has no star catalogue, so the galaxy has no stars to show\. .*“The card galaxy”/, "missing"],
+    ["a header that is not JSON", { "data/universe-meta.json": () => new Response("<html>") }, /universe-meta\.json is damaged: it is not JSON/, "damaged"],
+    ["a header of another version", { "data/universe-meta.json": metaFile({ ...meta, version: 5 }) }, /^Data format v5 but this build expects v4\./, "damaged"],
+    ["no columns", { "data/universe-meta.json": metaFile() }, /^universe\.bin missing\./, "damaged"],
+    ["a body shorter than announced", { "data/universe-meta.json": metaFile(), "data/universe.bin": binFile(streamed(bin.subarray(0, 100), 2), bin.length) }, /universe\.bin was cut short: 100 of \d+ bytes arrived/, "damaged"],
+    ["a body of the wrong size", { "data/universe-meta.json": metaFile(), "data/universe.bin": binFile(bin.subarray(0, bin.length - 1).slice()) }, /universe\.bin is damaged/, "damaged"],
+  ])("fails clearly on %s", async (_, files, message, problem) => {
     const { fetch } = server(files);
-    await expect(loadUniverse(undefined, { base: BASE, fetch })).rejects.toThrow(message);
+    const failure = await loadUniverse(undefined, { base: BASE, fetch }).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(CatalogueError);
+    expect((failure as CatalogueError).message).toMatch(message);
+    expect((failure as CatalogueError).problem).toBe(problem);
+  });
+
+  it("tells a player of a build without a catalogue no file name or build setting", async () => {
+    const { fetch } = server({});
+    const failure = (await loadUniverse(undefined, { base: BASE, fetch }).catch((error: unknown) => error)) as Error;
+    expect(failure.message).not.toMatch(/universe|\.json|\.bin|MLG_|-D|tools\/|from-bulk/);
   });
 
   it("does not fetch the columns of a header it cannot read", async () => {

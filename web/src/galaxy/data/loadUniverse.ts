@@ -20,9 +20,12 @@ export const BIN_FILE = "data/universe.bin";
 export const STALL_MS = 20_000;
 export const COUNT_LOCALE = "en-US";
 
-export const NO_CATALOGUE_HINT =
-  "This build has no star catalogue: make one from the card-data service's bulk card file with " +
-  "`node tools/galaxy_data from-bulk`, and embed its folder with -DMLG_GALAXY_DATA.";
+// What a player reads when the program was built without the catalogue (offline, say): no file names
+// or build settings, and where to find out how to get a build that has one.
+export const NO_CATALOGUE =
+  "This build has no star catalogue, so the galaxy has no stars to show. The catalogue is made from the " +
+  "card data while Marrowlight is built: build it again with an internet connection, or install a copy " +
+  "built that way. The README's section “The card galaxy” says how.";
 
 // Reads `body` chunk by chunk, failing when no chunk comes for `stallMs`.
 async function readChunks(
@@ -71,7 +74,7 @@ export async function loadUniverse(progress: Progress = () => {}, options: LoadO
 
   progress(0.02, "Reading star catalogue");
   const metaResponse = await get(new URL(META_FILE, base).href).catch(() => null);
-  if (!metaResponse || !metaResponse.ok) throw new CatalogueError(`universe-meta.json missing. ${NO_CATALOGUE_HINT}`);
+  if (!metaResponse || !metaResponse.ok) throw new CatalogueError(NO_CATALOGUE, "missing");
   const metaText = await metaResponse.text();
   let meta: unknown;
   try {
@@ -88,7 +91,7 @@ export async function loadUniverse(progress: Progress = () => {}, options: LoadO
   const label = "Downloading star positions";
   progress(0.08, label);
   const binResponse = await get(new URL(BIN_FILE, base).href).catch(() => null);
-  if (!binResponse || !binResponse.ok) throw new CatalogueError(`universe.bin missing. ${NO_CATALOGUE_HINT}`);
+  if (!binResponse || !binResponse.ok) throw new CatalogueError(`universe.bin missing. ${REBUILD_HINT}`);
   const announced = Number(binResponse.headers.get("content-length"));
   let bytes: Uint8Array;
   if (binResponse.body && Number.isSafeInteger(announced) && announced > 0) {

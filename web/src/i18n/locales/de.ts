@@ -34,6 +34,9 @@ export const de: Dictionary = {
     tagline: "Jede Karte ein Stern",
     failed: "Glimmerfen konnte nicht starten",
     missing: "Die Galaxie ist in diesem Build nicht enthalten.",
+    noCatalogueTitle: "Dieser Build hat keinen Sternkatalog",
+    noCatalogue:
+      "Die Galaxie zeichnet jede Karte aus einem Sternkatalog, der beim Bauen von Marrowlight aus den Kartendaten entsteht, und diese Kopie wurde ohne ihn gebaut (etwa ohne Internetverbindung). Baue Marrowlight mit Internetverbindung neu oder installiere eine so gebaute Kopie: Der Abschnitt „The card galaxy“ der README erklärt, wie.",
     retry: "Erneut versuchen",
     expand: "Vergrößern",
     collapse: "Verkleinern",

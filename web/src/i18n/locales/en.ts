@@ -34,6 +34,9 @@ export const en = {
     tagline: "Every card as a star",
     failed: "Glimmerfen could not start",
     missing: "The galaxy was not included in this build.",
+    noCatalogueTitle: "This build has no star catalogue",
+    noCatalogue:
+      "The galaxy draws every card from a star catalogue that is made from the card data while Marrowlight is built, and this copy was built without it (for example without an internet connection). Build Marrowlight again while online, or install a copy built that way: the section “The card galaxy” of the README says how.",
     retry: "Retry",
     expand: "Expand",
     collapse: "Collapse",

@@ -34,6 +34,9 @@ export const es: Dictionary = {
     tagline: "Cada carta, una estrella",
     failed: "Glimmerfen no pudo iniciarse",
     missing: "La galaxia no se incluyó en esta compilación.",
+    noCatalogueTitle: "Esta compilación no tiene catálogo de estrellas",
+    noCatalogue:
+      "La galaxia dibuja cada carta a partir de un catálogo de estrellas que se crea con los datos de las cartas al compilar Marrowlight, y esta copia se compiló sin él (por ejemplo, sin conexión a internet). Vuelve a compilar Marrowlight con conexión o instala una copia compilada así: la sección «The card galaxy» del README explica cómo.",
     retry: "Reintentar",
     expand: "Expandir",
     collapse: "Contraer",

@@ -34,6 +34,9 @@ export const fr: Dictionary = {
     tagline: "Chaque carte est une étoile",
     failed: "Glimmerfen n’a pas pu démarrer",
     missing: "La galaxie n’est pas incluse dans cette version.",
+    noCatalogueTitle: "Cette version n’a pas de catalogue d’étoiles",
+    noCatalogue:
+      "La galaxie dessine chaque carte à partir d’un catalogue d’étoiles créé avec les données des cartes lors de la compilation de Marrowlight, et cette copie a été compilée sans lui (par exemple sans connexion internet). Recompilez Marrowlight avec une connexion ou installez une copie compilée ainsi : la section « The card galaxy » du README explique comment.",
     retry: "Réessayer",
     expand: "Agrandir",
     collapse: "Réduire",

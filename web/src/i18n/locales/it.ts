@@ -34,6 +34,9 @@ export const it: Dictionary = {
     tagline: "Ogni carta è una stella",
     failed: "Impossibile avviare Glimmerfen",
     missing: "La galassia non è inclusa in questa build.",
+    noCatalogueTitle: "Questa build non ha il catalogo delle stelle",
+    noCatalogue:
+      "La galassia disegna ogni carta da un catalogo delle stelle creato con i dati delle carte durante la compilazione di Marrowlight, e questa copia è stata compilata senza (per esempio senza connessione a internet). Ricompila Marrowlight con una connessione o installa una copia compilata così: la sezione «The card galaxy» del README spiega come.",
     retry: "Riprova",
     expand: "Espandi",
     collapse: "Riduci",

@@ -34,6 +34,9 @@ export const ja: Dictionary = {
     tagline: "すべてのカードを星に",
     failed: "Glimmerfen を起動できませんでした",
     missing: "このビルドには銀河が含まれていません。",
+    noCatalogueTitle: "このビルドには星のカタログがありません",
+    noCatalogue:
+      "ギャラクシーは、Marrowlight のビルド時にカードデータから作られる星のカタログをもとにすべてのカードを描きます。このコピーはカタログなしでビルドされました(インターネットに接続していなかった場合など)。インターネットに接続した状態で Marrowlight をもう一度ビルドするか、そのようにビルドされたコピーをインストールしてください。方法は README の「The card galaxy」の節にあります。",
     retry: "再試行",
     expand: "拡大",
     collapse: "縮小",

@@ -34,6 +34,9 @@ export const ko: Dictionary = {
     tagline: "모든 카드를 별로",
     failed: "Glimmerfen을 시작할 수 없습니다",
     missing: "이 빌드에는 은하가 포함되어 있지 않습니다.",
+    noCatalogueTitle: "이 빌드에는 별 카탈로그가 없습니다",
+    noCatalogue:
+      "갤럭시는 Marrowlight를 빌드할 때 카드 데이터로 만드는 별 카탈로그로 모든 카드를 그립니다. 이 사본은 카탈로그 없이 빌드되었습니다(예: 인터넷 연결 없이). 인터넷에 연결된 상태에서 Marrowlight를 다시 빌드하거나 그렇게 빌드된 사본을 설치하세요. 방법은 README의 “The card galaxy” 섹션에 있습니다.",
     retry: "다시 시도",
     expand: "펼치기",
     collapse: "접기",

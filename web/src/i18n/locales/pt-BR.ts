@@ -34,6 +34,9 @@ export const ptBR: Dictionary = {
     tagline: "Cada carta, uma estrela",
     failed: "Não foi possível iniciar o Glimmerfen",
     missing: "A galáxia não foi incluída nesta versão.",
+    noCatalogueTitle: "Esta compilação não tem catálogo de estrelas",
+    noCatalogue:
+      "A galáxia desenha cada carta a partir de um catálogo de estrelas criado com os dados das cartas quando o Marrowlight é compilado, e esta cópia foi compilada sem ele (por exemplo, sem conexão com a internet). Compile o Marrowlight de novo com conexão ou instale uma cópia compilada assim: a seção “The card galaxy” do README explica como.",
     retry: "Tentar de novo",
     expand: "Expandir",
     collapse: "Recolher",

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setLocale } from "../../i18n/current";
+import { translateIn as phrase } from "../../i18n/lookup";
 import { useAppStore } from "../../store";
 import { aMatch } from "../../testing/matches";
 import { resetPageStore } from "../../testing/pageStore";
@@ -59,6 +61,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  setLocale("en");
 });
 
 describe("the galaxy page", () => {
@@ -99,6 +102,22 @@ describe("the galaxy page", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     await act(async () => vi.advanceTimersByTime(1));
     expect(screen.getByRole("alert")).toBeTruthy();
+  });
+
+  it.each(["en", "de", "ja"] as const)("tells a player in %s that the build has no star catalogue, with nothing behind it", (language) => {
+    setLocale(language);
+    show();
+    fromFrame({ source: "glimmerfen", type: "error", message: "This build has no star catalogue", reason: "no-catalogue" });
+    const page = document.querySelector(".glimmerfen-page")!;
+    expect(page.getAttribute("data-state")).toBe("failed");
+    const alert = screen.getByRole("alert");
+    expect(alert.querySelector("h2")!.textContent).toBe(phrase(language, "glimmerfen.noCatalogueTitle"));
+    expect(alert.querySelector("p")!.textContent).toBe(phrase(language, "glimmerfen.noCatalogue"));
+    // The README section it points to keeps its English name in every language.
+    expect(alert.textContent).toContain("The card galaxy");
+    expect(alert.textContent).not.toMatch(/universe|\.json|\.bin|MLG_|-D|tools\/|from-bulk/);
+    // Retry cannot bring a catalogue the build lacks.
+    expect(screen.queryByRole("button", { name: phrase(language, "glimmerfen.retry") })).toBeNull();
   });
 
   it.each<[string, unknown, { source?: unknown; origin?: string }]>([
@@ -200,7 +219,9 @@ describe("frameMessage", () => {
     const source = {} as Window;
     const at = (data: unknown) => frameMessage({ source, origin: "mlg-app://localhost", data }, source, "mlg-app://localhost");
     expect(at({ source: "glimmerfen", type: "ready", cards: 5 })).toEqual({ type: "ready", cards: 5 });
-    expect(at({ source: "glimmerfen", type: "error" })).toEqual({ type: "error", message: "" });
+    expect(at({ source: "glimmerfen", type: "error" })).toEqual({ type: "error", message: "", noCatalogue: false });
+    expect(at({ source: "glimmerfen", type: "error", message: "m", reason: "no-catalogue" })).toEqual({ type: "error", message: "m", noCatalogue: true });
+    expect(at({ source: "glimmerfen", type: "error", message: "m", reason: "other" })).toEqual({ type: "error", message: "m", noCatalogue: false });
     expect(at({ source: "glimmerfen", type: "open-external", url: 5 })).toBeNull();
     expect(at({ source: "glimmerfen", type: "highlight" })).toBeNull();
     expect(at(null)).toBeNull();

@@ -16,7 +16,8 @@ export interface GlimmerfenServices {
 const defaultServices: GlimmerfenServices = { resolveNames: resolveArenaCardNames, openExternal };
 export const GlimmerfenServicesContext = createContext<GlimmerfenServices>(defaultServices);
 
-type BootState = { kind: "booting" } | { kind: "ready" } | { kind: "failed"; message: string };
+// A build without a star catalogue is "failed" too, told apart: Retry cannot bring the stars there.
+type BootState = { kind: "booting" } | { kind: "ready" } | { kind: "failed"; message: string; noCatalogue: boolean };
 
 const IMMERSIVE_CLASS = "app-shell--immersive";
 
@@ -79,11 +80,11 @@ export default function GlimmerfenPage() {
       const message = frameMessage(event, frame.current?.contentWindow ?? null, window.location.origin);
       if (!message) return;
       if (message.type === "ready") setState({ kind: "ready" });
-      else if (message.type === "error") setState({ kind: "failed", message: message.message });
+      else if (message.type === "error") setState({ kind: "failed", message: message.message, noCatalogue: message.noCatalogue });
       else void services.openExternal(message.url).catch(() => {});
     };
     window.addEventListener("message", onMessage);
-    const timer = window.setTimeout(() => setState((s) => (s.kind === "booting" ? { kind: "failed", message: "" } : s)), BOOT_TIMEOUT_MS);
+    const timer = window.setTimeout(() => setState((s) => (s.kind === "booting" ? { kind: "failed", message: "", noCatalogue: false } : s)), BOOT_TIMEOUT_MS);
     return () => {
       window.removeEventListener("message", onMessage);
       window.clearTimeout(timer);
@@ -130,7 +131,12 @@ export default function GlimmerfenPage() {
         </button>
       </div>
       <iframe key={`${address}#${retry}`} ref={frame} className="glimmerfen-frame" src={address} title={t("glimmerfen.title")} />
-      {state.kind === "failed" ? (
+      {state.kind === "failed" && state.noCatalogue ? (
+        <div className="glimmerfen-failed glimmerfen-failed--no-catalogue" role="alert">
+          <h2>{t("glimmerfen.noCatalogueTitle")}</h2>
+          <p>{t("glimmerfen.noCatalogue")}</p>
+        </div>
+      ) : state.kind === "failed" ? (
         <div className="glimmerfen-failed" role="alert">
           <h2>{t("glimmerfen.failed")}</h2>
           <p>{state.message || t("glimmerfen.missing")}</p>

@@ -9,7 +9,7 @@ export const BOOT_TIMEOUT_MS = 45_000;
 
 export type GalaxyMessage =
   | { type: "ready"; cards: number }
-  | { type: "error"; message: string }
+  | { type: "error"; message: string; noCatalogue: boolean }
   | { type: "open-external"; url: string };
 
 export function frameAddress(query: string): string {
@@ -46,7 +46,9 @@ export function frameMessage(event: Pick<MessageEvent, "source" | "origin" | "da
   const m = data as Record<string, unknown>;
   if (m.source !== GALAXY_SOURCE || typeof m.type !== "string") return null;
   if (m.type === "ready") return { type: "ready", cards: typeof m.cards === "number" ? m.cards : 0 };
-  if (m.type === "error") return { type: "error", message: typeof m.message === "string" ? m.message : "" };
+  if (m.type === "error") {
+    return { type: "error", message: typeof m.message === "string" ? m.message : "", noCatalogue: m.reason === "no-catalogue" };
+  }
   if (m.type === "open-external") {
     const url = outsideUrl(m.url);
     return url === null ? null : { type: "open-external", url };

@@ -1,0 +1,278 @@
+// The card-data service's bulk files, as a build reaches them: the bulk-data listing and one download.
+// HTTPS only, trusting the system's certificate store as well as Node's own list (a machine's own CA,
+// and the test road's, live only there). Every failure is an error with one line of text.
+import { createWriteStream, readFileSync, renameSync, rmSync } from "node:fs";
+import { request } from "node:https";
+import { rootCertificates } from "node:tls";
+import { createGunzip } from "node:zlib";
+
+export const LISTING_URL = "https://api.scryfall.com/bulk-data";
+export const BULK_TYPE = "default_cards";
+// The service asks for an Accept header and a User-Agent that names the application.
+export const ACCEPT = "application/json";
+export const LISTING_TIMEOUT_MS = 20_000;
+export const DOWNLOAD_STALL_MS = 60_000;
+const MAX_REDIRECTS = 5;
+const MAX_LISTING_BYTES = 4 << 20;
+// Far above the real file; a download without a listed size still ends somewhere.
+const MAX_DOWNLOAD_BYTES = 8 * 1024 ** 3;
+const SYSTEM_BUNDLES = ["/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"];
+const GZIP_MAGIC = Buffer.from([0x1f, 0x8b]);
+
+export class ServiceError extends Error {
+  name = "ServiceError";
+}
+
+let trusted = null;
+
+// Node's own roots plus the system bundle (SSL_CERT_FILE when it names one).
+function trustedRoots() {
+  if (trusted) return trusted;
+  const roots = [...rootCertificates];
+  const candidates = process.env.SSL_CERT_FILE ? [process.env.SSL_CERT_FILE, ...SYSTEM_BUNDLES] : SYSTEM_BUNDLES;
+  for (const file of candidates) {
+    try {
+      roots.push(readFileSync(file, "utf8"));
+      break;
+    } catch {
+      // The next place a distribution keeps its bundle.
+    }
+  }
+  trusted = roots;
+  return roots;
+}
+
+function describe(error) {
+  if (error instanceof ServiceError) return error.message;
+  const code = error?.code ? `${error.code}` : "";
+  const text = String(error?.message ?? error).split("\n")[0];
+  return code && !text.includes(code) ? `${text} (${code})` : text;
+}
+
+function httpsUrl(text, what) {
+  let url;
+  try {
+    url = new URL(text);
+  } catch {
+    throw new ServiceError(`${what} is not an address: ${JSON.stringify(String(text)).slice(0, 120)}`);
+  }
+  if (url.protocol !== "https:") throw new ServiceError(`${what} is not an https address: ${url.href.slice(0, 120)}`);
+  return url;
+}
+
+// One GET, following redirects to https addresses; answers the response of status 200. `idleMs` bounds
+// the wait for the answer's head and for each piece of its body.
+function get(url, { userAgent, idleMs, redirects = 0 }) {
+  return new Promise((resolve, reject) => {
+    const req = request(
+      url,
+      {
+        method: "GET",
+        headers: { "User-Agent": userAgent, Accept: ACCEPT, "Accept-Encoding": "gzip" },
+        ca: trustedRoots(),
+        timeout: idleMs,
+      },
+      (res) => {
+        // From here the body's own idle bound holds, with its own message.
+        req.removeAllListeners("timeout");
+        const status = res.statusCode ?? 0;
+        if (status >= 300 && status < 400 && res.headers.location) {
+          res.resume();
+          if (redirects >= MAX_REDIRECTS) return reject(new ServiceError(`${url.host} redirects too often`));
+          let next;
+          try {
+            next = httpsUrl(new URL(res.headers.location, url).href, `${url.host}'s redirect`);
+          } catch (error) {
+            return reject(error);
+          }
+          return resolve(get(next, { userAgent, idleMs, redirects: redirects + 1 }));
+        }
+        if (status !== 200) {
+          res.resume();
+          return reject(new ServiceError(`${url.host} answered ${status}${res.statusMessage ? ` ${res.statusMessage}` : ""}`));
+        }
+        res.setTimeout(idleMs, () => res.destroy(new ServiceError(`${url.host} stopped sending for ${Math.round(idleMs / 1000)} s`)));
+        resolve(res);
+      },
+    );
+    req.on("timeout", () => req.destroy(new ServiceError(`${url.host} did not answer within ${Math.round(idleMs / 1000)} s`)));
+    req.on("error", (error) => reject(error instanceof ServiceError ? error : new ServiceError(`${url.host} could not be reached: ${describe(error)}`)));
+    req.end();
+  });
+}
+
+function readBody(res, limit) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let length = 0;
+    res.on("data", (chunk) => {
+      length += chunk.length;
+      if (length > limit) res.destroy(new ServiceError(`the answer is larger than ${limit} bytes`));
+      else chunks.push(chunk);
+    });
+    res.on("end", () => resolve(Buffer.concat(chunks)));
+    res.on("error", reject);
+    res.on("aborted", () => reject(new ServiceError("the answer was cut short")));
+  });
+}
+
+const isCount = (v) => Number.isSafeInteger(v) && v >= 0;
+
+// The "Default Cards" entry of a listing answer (already parsed), checked to be of the documented shape.
+export function defaultCardsEntry(listing) {
+  const changed = (detail) => new ServiceError(`the bulk-data listing changed shape: ${detail}`);
+  if (typeof listing !== "object" || listing === null || listing.object !== "list" || !Array.isArray(listing.data)) {
+    throw changed('it is not a list object with "data"');
+  }
+  const entry = listing.data.find((e) => typeof e === "object" && e !== null && e.type === BULK_TYPE);
+  if (!entry) throw changed(`it names no "${BULK_TYPE}" file`);
+  if (entry.object !== undefined && entry.object !== "bulk_data") throw changed(`its "${BULK_TYPE}" entry is not a bulk_data object`);
+  if (typeof entry.download_uri !== "string") throw changed(`its "${BULK_TYPE}" entry has no download_uri`);
+  try {
+    httpsUrl(entry.download_uri, "its download_uri");
+  } catch (error) {
+    throw changed(error.message);
+  }
+  if (typeof entry.updated_at !== "string" || Number.isNaN(Date.parse(entry.updated_at))) {
+    throw changed(`its "${BULK_TYPE}" entry has no updated_at date`);
+  }
+  for (const key of ["size", "compressed_size"]) {
+    if (entry[key] !== undefined && entry[key] !== null && !isCount(entry[key])) throw changed(`its "${key}" is not a byte count`);
+  }
+  return {
+    updated_at: entry.updated_at,
+    download_uri: entry.download_uri,
+    size: isCount(entry.size) ? entry.size : null,
+    compressed_size: isCount(entry.compressed_size) ? entry.compressed_size : null,
+  };
+}
+
+// Asks the listing for the "Default Cards" entry.
+export async function askListing({ userAgent, timeoutMs = LISTING_TIMEOUT_MS }) {
+  const res = await get(new URL(LISTING_URL), { userAgent, idleMs: timeoutMs });
+  let listing;
+  const deadline = new Promise((_, reject) => {
+    const timer = setTimeout(() => {
+      res.destroy();
+      reject(new ServiceError(`the bulk-data listing did not arrive within ${Math.round(timeoutMs / 1000)} s`));
+    }, timeoutMs);
+    res.on("close", () => clearTimeout(timer));
+  });
+  try {
+    let body = await Promise.race([readBody(res, MAX_LISTING_BYTES), deadline]);
+    if (body.subarray(0, 2).equals(GZIP_MAGIC)) body = await gunzipBuffer(body);
+    listing = JSON.parse(body.toString("utf8"));
+  } catch (error) {
+    if (error instanceof SyntaxError) throw new ServiceError("the bulk-data listing changed shape: it is not JSON");
+    throw error instanceof ServiceError ? error : new ServiceError(`the bulk-data listing failed: ${describe(error)}`);
+  }
+  return defaultCardsEntry(listing);
+}
+
+function gunzipBuffer(buffer) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    const z = createGunzip();
+    z.on("data", (c) => chunks.push(c));
+    z.on("end", () => resolve(Buffer.concat(chunks)));
+    z.on("error", reject);
+    z.end(buffer);
+  });
+}
+
+// A byte count as a person reads it.
+export function sizeText(n) {
+  if (n < 1000) return `${n} bytes`;
+  if (n < 1e6) return `${Math.round(n / 1e3)} kB`;
+  return `${(n / 1e6).toFixed(1)} MB`;
+}
+
+// Downloads the entry's file into `target` through `${target}.part`, renamed only once the whole file
+// is there: the listed sizes match (the compressed size as it came, the plain size once decompressed),
+// and a gzip file decompresses to its end. `progress(received, total)` is told as bytes arrive.
+// Answers { gzip, bytes }.
+export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_STALL_MS, progress = () => {} }) {
+  const url = httpsUrl(entry.download_uri, "the download_uri");
+  const partial = `${target}.part`;
+  rmSync(partial, { force: true });
+  try {
+    const res = await get(url, { userAgent, idleMs: stallMs });
+    const announced = Number(res.headers["content-length"]);
+    const total = entry.compressed_size ?? (Number.isSafeInteger(announced) && announced > 0 ? announced : entry.size);
+    const result = await new Promise((resolve, reject) => {
+      const file = createWriteStream(partial, { mode: 0o600 });
+      let received = 0;
+      let plain = 0;
+      let gzip = null;
+      let unzip = null;
+      let unzipped = Promise.resolve();
+      let failed = false;
+      const fail = (error) => {
+        if (failed) return;
+        failed = true;
+        res.destroy();
+        unzip?.destroy();
+        file.destroy();
+        reject(error);
+      };
+      res.on("data", (chunk) => {
+        if (gzip === null) {
+          gzip = chunk.length >= 2 && chunk[0] === GZIP_MAGIC[0] && chunk[1] === GZIP_MAGIC[1];
+          if (gzip) {
+            unzip = createGunzip();
+            unzip.on("data", (c) => {
+              plain += c.length;
+            });
+            unzipped = new Promise((done, broken) => {
+              unzip.on("end", done);
+              unzip.on("error", (error) => broken(new ServiceError(`the downloaded file is not whole gzip data (${describe(error)})`)));
+            });
+            unzipped.catch(fail);
+          }
+        }
+        received += chunk.length;
+        const limit = entry.compressed_size !== null && gzip ? entry.compressed_size : MAX_DOWNLOAD_BYTES;
+        if (received > limit) return fail(new ServiceError(`the download is longer than the ${sizeText(limit)} listed`));
+        if (gzip) unzip.write(chunk);
+        if (!file.write(chunk)) {
+          res.pause();
+          file.once("drain", () => res.resume());
+        }
+        progress(received, total);
+      });
+      res.on("error", (error) => fail(error instanceof ServiceError ? error : new ServiceError(`the download broke off: ${describe(error)}`)));
+      res.on("aborted", () => fail(new ServiceError(`the download was cut short after ${sizeText(received)}`)));
+      res.on("end", async () => {
+        if (failed) return;
+        if (!res.complete) return fail(new ServiceError(`the download was cut short after ${sizeText(received)}`));
+        try {
+          if (gzip) {
+            unzip.end();
+            await unzipped;
+          } else {
+            plain = received;
+          }
+          if (Number.isSafeInteger(announced) && announced >= 0 && received !== announced) {
+            throw new ServiceError(`the download was cut short: ${received} of ${announced} bytes`);
+          }
+          if (gzip && entry.compressed_size !== null && received !== entry.compressed_size) {
+            throw new ServiceError(`the download was cut short: ${received} of ${entry.compressed_size} bytes listed`);
+          }
+          if (entry.size !== null && plain !== entry.size) {
+            throw new ServiceError(`the downloaded file holds ${plain} bytes, the listing says ${entry.size}`);
+          }
+          await new Promise((done, broken) => file.end((error) => (error ? broken(error) : done())));
+          resolve({ gzip: Boolean(gzip), bytes: received });
+        } catch (error) {
+          fail(error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`));
+        }
+      });
+      file.on("error", (error) => fail(new ServiceError(`the download could not be written: ${describe(error)}`)));
+    });
+    renameSync(partial, target);
+    return result;
+  } catch (error) {
+    rmSync(partial, { force: true });
+    throw error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`);
+  }
+}
