@@ -59,7 +59,11 @@ bool main_window_shown(XReader& x) {
 }
 
 TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutStartingOrHandingOver) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the X display of the test run";
+  // A display of this test's own: another test's program showing its main window on a shared one would
+  // read as this running copy coming forward.
+  gtk_test::PrivateDisplay own_display;
+  const std::string no_display = own_display.start_xvfb(1280, 900);
+  ASSERT_EQ(no_display, "");
   ProgramHome home;
 
   // No copy runs: nothing of the program starts, so it leaves no instance socket and no data folder.
@@ -71,9 +75,7 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutStartingOrHandingOver) {
   Program running({MLG_PROGRAM, "--hidden"}, home.env(), home.root() / "running.err");
   ASSERT_TRUE(wait_until([&] { return fs::exists(fs::symlink_status(home.instance_socket())); }, 60s))
       << read_file(home.root() / "running.err");
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XReader x(display);
+  XReader x(own_display.view());
   expect_answers(home, "beside a running copy");
   std::this_thread::sleep_for(2s);
   EXPECT_FALSE(main_window_shown(x)) << "the running copy brought its window forward";
@@ -85,7 +87,6 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutStartingOrHandingOver) {
     EXPECT_TRUE(exited_with(plain.wait_for_exit(30s), 0)) << read_file(home.root() / "plain.err");
   }
   EXPECT_TRUE(wait_until([&] { return main_window_shown(x); }, 30s));
-  XCloseDisplay(display);
   EXPECT_TRUE(exited_with(running.terminate(30s), 0)) << read_file(home.root() / "running.err");
 }
 
