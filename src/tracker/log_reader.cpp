@@ -25,21 +25,6 @@ int open_log(const std::filesystem::path& path) {
   return fd;
 }
 
-// Owns one open file descriptor for the length of one read.
-class File {
- public:
-  explicit File(const std::filesystem::path& path) : fd_(open_log(path)) {}
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 FileIdentity identity_of(const struct stat& st) {
@@ -91,33 +76,6 @@ ReadResult read_open(int fd, uint64_t from, uint64_t to, const ChunkFn& sink) {
   return result;
 }
 
-// Opens `path` and reads from `from` until `to` (or the size the file has once open, when `to` is none).
-ReadResult read_range(const std::filesystem::path& path, uint64_t from, std::optional<uint64_t> to,
-                      const ChunkFn& sink, std::optional<FileIdentity> expected) {
-  ReadResult result;
-  File file(path);
-  if (file.fd() < 0) {
-    result.error = errno_text("open");
-    return result;
-  }
-  struct stat st {};
-  if (::fstat(file.fd(), &st) != 0) {
-    result.error = errno_text("stat");
-    return result;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    result.error = "open: not a regular file";
-    return result;
-  }
-  if (expected && identity_of(st) != *expected) {
-    result.error = "open: the file was replaced";
-    return result;
-  }
-  // What lies past the size at opening was written meanwhile; the next read takes it.
-  const uint64_t size_at_open = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
-  return read_open(file.fd(), from, to.value_or(size_at_open), sink);
-}
-
 }  // namespace
 
 std::optional<LogFileInfo> look_at(const std::filesystem::path& path, std::string* error) {
@@ -131,16 +89,6 @@ std::optional<LogFileInfo> look_at(const std::filesystem::path& path, std::strin
   info.size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
   info.identity = identity_of(st);
   return info;
-}
-
-ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink,
-                     std::optional<FileIdentity> expected) {
-  if (from >= to) return {};
-  return read_range(path, from, to, sink, expected);
-}
-
-ReadResult read_whole(const std::filesystem::path& path, const ChunkFn& sink) {
-  return read_range(path, 0, std::nullopt, sink, std::nullopt);
 }
 
 bool same_log(const LogFingerprint& before, const LogFingerprint& now) {
@@ -199,6 +147,24 @@ std::string LogFile::head(uint64_t length) const {
   }
   head.resize(got);
   return head;
+}
+
+ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink) {
+  if (from >= to) return {};
+  std::string error;
+  std::optional<LogFile> file = LogFile::open(path, &error);
+  if (!file) return ReadResult{0, std::move(error)};
+  return file->read(from, to, sink);
+}
+
+ReadResult read_whole(const std::filesystem::path& path, const ChunkFn& sink) {
+  std::string error;
+  std::optional<LogFile> file = LogFile::open(path, &error);
+  if (!file) return ReadResult{0, std::move(error)};
+  // What lies past the size at opening was written meanwhile; the next read takes it.
+  std::optional<uint64_t> size = file->size();
+  if (!size) return ReadResult{0, errno_text("stat")};
+  return file->read(0, *size, sink);
 }
 
 }  // namespace tracker

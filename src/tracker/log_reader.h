@@ -62,11 +62,9 @@ struct ReadResult {
 };
 
 // Reads bytes [from, to) of the file at `path` in pieces of at most kReadChunkBytes and hands each to
-// `sink`. Stops at the first failure (the file cannot be opened or read, is not a regular file, is not
-// the file `expected` names when given, or ends before `to`): `bytes` then says how much was handed on,
-// so the caller can resume right after it.
-ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink,
-                     std::optional<FileIdentity> expected = std::nullopt);
+// `sink`. Stops at the first failure (the file cannot be opened or read, is not a regular file, or ends
+// before `to`): `bytes` then says how much was handed on, so the caller can resume right after it.
+ReadResult read_span(const std::filesystem::path& path, uint64_t from, uint64_t to, const ChunkFn& sink);
 
 // One log file held open. Reading through the descriptor keeps working after the game renamed the file
 // away or removed it, so what it wrote last before it started a new log is still read. Move-only.
