@@ -67,14 +67,13 @@ std::optional<LogAtStart> current_log_now(platform::App& app) {
   return look_at_log(paths->log);
 }
 
-// The previous run's log, read once whenever a log folder is taken, then forgotten as a session.
+// The previous run's log, read once whenever a log folder is taken, then forgotten as a session, also
+// when reading it failed part-way: nothing of its match in play reaches the current log.
 void read_previous_log(platform::App& app, LogParser& parser, const fs::path& prev_log) {
   std::error_code ec;
   if (fs::status(prev_log, ec).type() == fs::file_type::not_found || ec) return;
-  guarded("reading the previous log", [&] {
-    backfill_file(app, parser, prev_log);
-    parser.reset_session();
-  });
+  guarded("reading the previous log", [&] { backfill_file(app, parser, prev_log); });
+  parser.reset_session();
 }
 
 TailSinks tail_sinks(platform::App& app) {
