@@ -2,6 +2,7 @@
 // The screen as the companion windows see it: one logical rectangle per monitor, and the test of
 // whether a remembered window position is still visible on one of them.
 
+#include <optional>
 #include <vector>
 
 #include "platform/app.h"
@@ -9,7 +10,7 @@
 
 namespace overlay {
 
-// One monitor's whole area (not its work area) in logical pixels.
+// One monitor's area in logical pixels: its whole area, unless said to be its work area.
 struct MonitorRect {
   double x = 0;
   double y = 0;
@@ -23,6 +24,10 @@ constexpr double kMinScaleFactor = 0.5;
 
 // The logical rectangles of `monitors`, in their order.
 std::vector<MonitorRect> rects_of(const std::vector<platform::Monitor>& monitors);
+
+// The logical rectangles of the work areas of `monitors` (a monitor's whole area where it reports
+// none), in their order.
+std::vector<MonitorRect> work_area_rects_of(const std::vector<platform::Monitor>& monitors);
 
 // The logical rectangles of the available monitors, in the platform's order; empty when the platform
 // cannot list them. Any thread.
@@ -41,5 +46,10 @@ constexpr OnScreenThresholds kOverlayThresholds{40, 17};
 // for an empty list first).
 bool on_screen(double x, double y, double w, double h, const std::vector<MonitorRect>& monitors,
                OnScreenThresholds thresholds);
+
+// The one of `monitors` that holds the largest part of the rectangle (x, y, w, h), the first of equals;
+// none when it overlaps none.
+std::optional<MonitorRect> monitor_holding(const std::vector<MonitorRect>& monitors, double x, double y, double w,
+                                           double h);
 
 }  // namespace overlay

@@ -51,22 +51,6 @@ std::optional<overlay::MonitorRect> primary_rect(platform::App& app) {
   return overlay::rects_of({*primary.value()}).front();
 }
 
-// The monitor that holds the largest part of the rectangle; none when it lies on no monitor.
-std::optional<overlay::MonitorRect> monitor_holding(platform::App& app, double x, double y, double w, double h) {
-  std::optional<overlay::MonitorRect> best;
-  double best_area = 0;
-  for (const auto& m : overlay::monitor_rects(app)) {
-    const double across = std::min(x + w, m.x + m.width) - std::max(x, m.x);
-    const double down = std::min(y + h, m.y + m.height) - std::max(y, m.y);
-    if (across <= 0 || down <= 0) continue;
-    if (across * down > best_area) {
-      best_area = across * down;
-      best = m;
-    }
-  }
-  return best;
-}
-
 platform::WindowConfig badge_config(platform::App& app) {
   // A badge made again (the game came back) has the size its page gave the last one, so the position
   // resolved for that size keeps its bottom edge where it was.
@@ -171,7 +155,8 @@ platform::LogicalPosition resolve_position(platform::App& app, double w, double 
 std::optional<platform::LogicalPosition> menu_xy(platform::App& app, double mw, double mh) {
   const platform::LogicalSize badge = badge_place().size;
   const platform::LogicalPosition b = resolve_position(app, badge.width, badge.height);
-  std::optional<overlay::MonitorRect> m = monitor_holding(app, b.x, b.y, badge.width, badge.height);
+  std::optional<overlay::MonitorRect> m =
+      overlay::monitor_holding(overlay::monitor_rects(app), b.x, b.y, badge.width, badge.height);
   if (!m) m = primary_rect(app);
   if (!m) return std::nullopt;
   double x = std::min(std::max(m->x + m->width - mw - kMargin, m->x + kMargin), b.x);

@@ -330,19 +330,8 @@ platform::LogicalPosition within_work_area(platform::App& app, platform::Logical
   if (!(height > kHeight)) return position;
   auto monitors = app.available_monitors();
   if (!monitors.ok()) return position;
-  double best = 0;
-  std::optional<overlay::MonitorRect> area;
-  for (const auto& m : monitors.value()) {
-    const double s = m.scale_factor >= overlay::kMinScaleFactor ? m.scale_factor : overlay::kMinScaleFactor;
-    const platform::PhysicalRect free = m.free_area();
-    const overlay::MonitorRect r{free.position.x / s, free.position.y / s, free.size.width / s, free.size.height / s};
-    const double across = std::min(position.x + kWidth, r.x + r.width) - std::max(position.x, r.x);
-    const double down = std::min(position.y + kHeight, r.y + r.height) - std::max(position.y, r.y);
-    if (across > 0 && down > 0 && across * down > best) {
-      best = across * down;
-      area = r;
-    }
-  }
+  std::optional<overlay::MonitorRect> area = overlay::monitor_holding(overlay::work_area_rects_of(monitors.value()),
+                                                                      position.x, position.y, kWidth, kHeight);
   if (!area) return position;
   const double bottom = area->y + area->height;
   if (position.y + height <= bottom) return position;
