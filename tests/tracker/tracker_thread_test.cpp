@@ -16,7 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -385,26 +384,6 @@ const std::string kFlatpakLogs =
     "AppData/LocalLow/Wizards Of The Coast/MTGA";
 const std::string kWineLogs = ".wine/drive_c/users/steamuser/AppData/LocalLow/Wizards Of The Coast/MTGA";
 
-// Collects the diagnostic lines of the test's threads.
-class DiagLines {
- public:
-  DiagLines() {
-    platform::set_diag_sink([this](std::string_view line) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  ~DiagLines() { platform::set_diag_sink({}); }
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
 // The game installed, or run for the first time, after this program started (at login): its log folder
 // appears 8 s after the start. It is followed from the next poll, the status says so, and its match is
 // recorded as one that just ended.
@@ -417,7 +396,6 @@ void PrintTo(const LogFolder& folder, std::ostream* os) { *os << folder.name; }
 class LateLogFolderTest : public TrackerThreadTest, public ::testing::WithParamInterface<LogFolder> {};
 
 TEST_P(LateLogFolderTest, IsFollowedFromTheNextPollAndItsMatchRecorded) {
-  DiagLines diags;
   const fs::path folder = home_ / GetParam().relative;
   start();
   EXPECT_EQ(events("tracker:status").back()["logPath"], (log_dir_ / "Player.log").string());
@@ -435,8 +413,7 @@ TEST_P(LateLogFolderTest, IsFollowedFromTheNextPollAndItsMatchRecorded) {
   auto statuses = events("tracker:status");
   EXPECT_EQ(statuses.back()["logPath"], (folder / "Player.log").string());
   EXPECT_EQ(statuses.back()["logFound"], true);
-  std::vector<std::string> lines = diags.lines();
-  EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr((folder / "Player.log").string())));
+  EXPECT_THAT(backend_.diagnostics(), ::testing::Contains(::testing::HasSubstr((folder / "Player.log").string())));
 
   // Followed for good: the home folder's log appearing later changes nothing.
   write_file(log_dir_ / "Player.log", "DETAILED LOGS: DISABLED\n");
