@@ -60,6 +60,18 @@ class ToastTest : public CompanionTest {
     auto all = events("mlg:toast");
     return all.empty() ? "" : all.back();
   }
+  // An alert shown from this thread on `fresh`, a backend of the test's own whose loop runs, with the
+  // stored position `saved` ("": none); returns once its window is made and presented.
+  static void show_with_stored_position(platform::headless::HeadlessBackend& fresh, const std::string& saved,
+                                        const std::string& title, const std::string& body) {
+    toast::reset_state();
+    if (!saved.empty()) {
+      fs::create_directories(*fresh.app().app_data_dir());
+      std::ofstream(*fresh.app().app_data_dir() / "toast-geometry.json") << saved;
+    }
+    toast::show_toast(fresh.app(), title, body);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(fresh.run_on_loop([] {}));
+  }
   // Blocks the event loop until the answered promise is set.
   std::promise<void> block_loop() {
     std::promise<void> gate;
@@ -354,13 +366,7 @@ TEST_F(ToastTest, TheSavedPositionIsUsedWhileItIsOnScreen) {
     fresh.set_monitors(c.monitors, c.primary);
     platform::headless::LoopThread loop(fresh, [&] { (void)fresh.run(platform::Builder{}, platform::Context{}); });
     ASSERT_TRUE(fresh.wait_until_ready());
-    toast::reset_state();
-    if (!c.saved.empty()) {
-      fs::create_directories(*fresh.app().app_data_dir());
-      std::ofstream(*fresh.app().app_data_dir() / "toast-geometry.json") << c.saved;
-    }
-    toast::show_toast(fresh.app(), "T", "B");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(fresh.run_on_loop([] {}));
+    ASSERT_NO_FATAL_FAILURE(show_with_stored_position(fresh, c.saved, "T", "B"));
     platform::headless::WindowRecord w = fresh.window("toast");
     EXPECT_EQ(w.config.position, c.expected);
     EXPECT_TRUE(w.visible);
@@ -402,13 +408,7 @@ TEST_F(ToastTest, TheWindowTakesTheHeightItsPageNeedsWithinTheWorkArea) {
     fresh.set_monitors({laptop}, 0);
     platform::headless::LoopThread loop(fresh, [&] { (void)fresh.run(platform::Builder{}, platform::Context{}); });
     ASSERT_TRUE(fresh.wait_until_ready());
-    toast::reset_state();
-    if (!c.saved.empty()) {
-      fs::create_directories(*fresh.app().app_data_dir());
-      std::ofstream(*fresh.app().app_data_dir() / "toast-geometry.json") << c.saved;
-    }
-    toast::show_toast(fresh.app(), "Arena drop expected tomorrow", "A long body");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(fresh.run_on_loop([] {}));
+    ASSERT_NO_FATAL_FAILURE(show_with_stored_position(fresh, c.saved, "Arena drop expected tomorrow", "A long body"));
     ASSERT_TRUE(fresh.run_on_loop([&] { toast::toast_fit(fresh.app(), c.asked); }));
     platform::headless::WindowRecord w = fresh.window("toast");
     EXPECT_EQ(w.size, c.size);
