@@ -2,6 +2,7 @@
 // and the news derived from it (cards spoiled since the last visit, ban-list changes not yet seen),
 // with the refresh that downloads it and sends the ban-list and release alerts.
 import { toastShow } from "../bridge/commands";
+import { localDateOf } from "../meta/calendar";
 import { isEarlierDate } from "../meta/metaDiff";
 import type { SetsBundle } from "../meta/setsReader";
 import type { PrefsSlice } from "../store/prefsSlice";
@@ -17,7 +18,6 @@ import {
   type BanChange,
 } from "./banDiff";
 import { cardSnapshotOf, newCardsByCode, releaseAlert } from "./newsModel";
-import { localDateOf } from "./setDates";
 import { fetchSetsBundle, readStoredSetsBundle, setsNow } from "./setsFeed";
 import {
   BANS_NOTIFIED_SIG_KEY,
