@@ -18,7 +18,6 @@ const fixture = require('../fixtures/analysis_season');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
 const dataFolder = road.file('data', 'com.marrowlight.desktop');
-const historyFile = path.join(dataFolder, 'tracker-matches.jsonl');
 const { matches, lastMonth } = fixture.season();
 
 let doubles;
@@ -75,11 +74,6 @@ async function recapAlertsUntilGone(session) {
   return [...seen, ...(await recapAlertsDuring(session, 7000))];
 }
 
-function history() {
-  if (!fs.existsSync(historyFile)) return [];
-  return fs.readFileSync(historyFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
-}
-
 test('Climb, Matchups and the Decks page tell the season the log holds', async () => {
   // The recap alert is watched for from the moment the page answers: it may come while the splash and
   // the first-start tour still show, or while the history is checked.
@@ -89,8 +83,8 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   recapAlerts.catch(() => {});
 
   // The real tracker wrote every match of the log, stamped as the log says.
-  await waitFor(() => history().length === matches.length, { what: 'the tracker to write the history', timeoutMs: 60000 });
-  const stored = history();
+  await waitFor(() => road.history().length === matches.length, { what: 'the tracker to write the history', timeoutMs: 60000 });
+  const stored = road.history();
   assert.deepEqual(stored.map((m) => m.matchId), matches.map(({ m }) => m.id));
   assert.deepEqual(stored.map((m) => m.myRank), matches.map(({ stamp }) => `${stamp.class} ${stamp.level}`));
   assert.deepEqual(stored.filter((m) => m.bestOf === 3).map((m) => m.result), ['win', 'loss']);
