@@ -48,6 +48,14 @@ function tool(name) { return path.join(harness, 'bin', name); }
 
 const requestsFile = () => file('requests.jsonl');
 
+// The tracker's history file in the run's data folder, as its records in file order; none before the
+// program has written it.
+function history() {
+  const lines = file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
+  if (!fs.existsSync(lines)) return [];
+  return fs.readFileSync(lines, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
+}
+
 // The doubles, logging to the run's requests.jsonl (see doubles/doubles.js for the options).
 function doubles(options = {}) { return startDoubles({ log: requestsFile(), ...options }); }
 
@@ -215,6 +223,6 @@ function launchSeries(doubleOptions) {
 }
 
 module.exports = {
-  dir, file, host, hosts, program, tool, doubles, requests, requestsFile, opened, fileManager, setOnline,
+  dir, file, host, hosts, program, tool, doubles, requests, requestsFile, history, opened, fileManager, setOnline,
   clipboard, launch, launchSeries, environmentWith, programProcesses, quitProgram, startDriver, waitFor, kAutomationArg,
 };

@@ -18,7 +18,6 @@ const fixture = require('../fixtures/analysis_season');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
 const dataFolder = road.file('data', 'com.marrowlight.desktop');
-const historyFile = path.join(dataFolder, 'tracker-matches.jsonl');
 const { matches, lastMonth } = fixture.season();
 
 let doubles;
@@ -75,11 +74,6 @@ async function recapAlertsUntilGone(session) {
   return [...seen, ...(await recapAlertsDuring(session, 7000))];
 }
 
-function history() {
-  if (!fs.existsSync(historyFile)) return [];
-  return fs.readFileSync(historyFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
-}
-
 test('Climb, Matchups and the Decks page tell the season the log holds', async () => {
   // The recap alert is watched for from the moment the page answers: it may come while the splash and
   // the first-start tour still show, or while the history is checked.
@@ -89,8 +83,8 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
   recapAlerts.catch(() => {});
 
   // The real tracker wrote every match of the log, stamped as the log says.
-  await waitFor(() => history().length === matches.length, { what: 'the tracker to write the history', timeoutMs: 60000 });
-  const stored = history();
+  await waitFor(() => road.history().length === matches.length, { what: 'the tracker to write the history', timeoutMs: 60000 });
+  const stored = road.history();
   assert.deepEqual(stored.map((m) => m.matchId), matches.map(({ m }) => m.id));
   assert.deepEqual(stored.map((m) => m.myRank), matches.map(({ stamp }) => `${stamp.class} ${stamp.level}`));
   assert.deepEqual(stored.filter((m) => m.bestOf === 3).map((m) => m.result), ['win', 'loss']);
@@ -123,6 +117,26 @@ test('Climb, Matchups and the Decks page tell the season the log holds', async (
     'Win rate | 46% | -29 pts', 'Peak rank | Platinum 2 | +2 steps', 'Games | 13 | +5']);
   assert.equal(await text(session, '.climb-previous h3'), `This season vs ${label}`);
   assert.equal(await text(session, '.climb-recap h3'), `${label} recap ready · 75%`);
+  // On Climb the banner gives the season's figures; the way here is the alert's to tell.
+  assert.equal(await text(session, '.climb-recap .muted'), '6–2 across 8 games · peak Platinum 4.');
+  // The chart's time axis as the view draws its text: each label whole inside the drawing, in order,
+  // none running into the next, and no date named twice.
+  const axis = await session.execute(() => {
+    const svg = document.querySelector('.climb-chart svg');
+    if (!svg) return null;
+    const labels = [...svg.querySelectorAll('.climb-chart__date')].map((t) => {
+      const b = t.getBBox();
+      return { text: t.textContent, x1: b.x, x2: b.x + b.width };
+    });
+    return { width: svg.viewBox.baseVal.width, labels };
+  });
+  assert.ok(axis && axis.labels.length >= 1, JSON.stringify(axis));
+  axis.labels.forEach((l, i) => {
+    assert.ok(l.x1 >= 0 && l.x2 <= axis.width, `"${l.text}" inside the ${axis.width} px drawing (${JSON.stringify(l)})`);
+    if (i > 0) assert.ok(axis.labels[i - 1].x2 < l.x1, `"${axis.labels[i - 1].text}" clear of "${l.text}" (${JSON.stringify(axis.labels)})`);
+  });
+  const dates = axis.labels.map((l) => l.text.split(', ')[0]).filter((d) => !/^\d/.test(d));
+  assert.equal(new Set(dates).size, dates.length, axis.labels.map((l) => l.text).join(' | '));
 
   // Matchups: eight matches named by their opponents' cards, one Historic, four still unknown.
   await openPage(session, 'matchups', waitFor);

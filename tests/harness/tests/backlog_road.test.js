@@ -17,7 +17,6 @@ const arena = require('../fixtures/arena_log');
 
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
 const logFile = path.join(logFolder, 'Player.log');
-const historyFile = road.file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
 const kAlertTitle = 'Marrowlight — Alert';
 const kOverlayTitles = ['Marrowlight — Overlay', 'Marrowlight — Match'];
 // However slow the start, the logs' matches are watched for this long from the launch, and for a
@@ -44,10 +43,8 @@ after(async () => {
   if (run) await run.close();
 });
 
-function history() {
-  if (!fs.existsSync(historyFile)) return [];
-  return fs.readFileSync(historyFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l).matchId);
-}
+// The ids of the history's matches, in file order.
+const history = () => road.history().map((m) => m.matchId);
 
 // The alert and overlay windows on screen now, by title.
 const companionWindowsShown = () => [kAlertTitle, ...kOverlayTitles].filter((title) => shownWindows(title).length > 0);

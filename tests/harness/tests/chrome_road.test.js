@@ -73,6 +73,10 @@ test('Ctrl+K finds a card of the feed and Enter opens its first deck', async () 
   await waitFor(() => session.execute('return document.querySelectorAll(".board .deck-card").length > 0'), { what: 'the board' });
   await session.chord(kControl, 'k');
   await waitFor(() => session.execute('return document.activeElement && document.activeElement.classList.contains("palette__input")'), { what: 'the palette' });
+  // Before a query the field's placeholder is the one hint: nothing stands where the results go.
+  const blank = await session.execute(`const input = document.querySelector(".palette__input");
+    return { placeholder: input.placeholder, value: input.value, results: document.querySelector(".palette__results").textContent };`);
+  assert.deepEqual(blank, { placeholder: 'Search cards, decks, pages…', value: '', results: '' });
   await session.keys('Mountain');
   const deck = firstDeckWith('Mountain');
   await waitFor(async () => (await text(session, '.palette-row.is-selected')) === `Pioneer · Bo1 · #1 ${deck.name} · main · 24×`, {

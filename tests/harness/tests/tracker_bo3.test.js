@@ -14,7 +14,6 @@ const { waitFor } = require('../lib/webdriver');
 
 const data = path.join(__dirname, '..', '..', 'data');
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
-const historyFile = road.file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
 
 // The deck fingerprint worked out here on its own: 64-bit FNV-1a over the ascending card ids, four
 // little-endian bytes each, as 16 hexadecimal digits.
@@ -39,11 +38,6 @@ before(async () => {
 after(async () => {
   if (run) await run.close();
 });
-
-function historyLines() {
-  if (!fs.existsSync(historyFile)) return [];
-  return fs.readFileSync(historyFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
-}
 
 function readStats(session) {
   return session.execute(() => {
@@ -70,7 +64,7 @@ test('a best of three with a submitted deck for game 2 is recorded whole and cou
   fs.writeFileSync(path.join(logFolder, 'Player.log'), fs.readFileSync(path.join(data, 'bo3_submit_deck.log')));
 
   const expected = JSON.parse(fs.readFileSync(path.join(data, 'bo3_submit_deck.expected.jsonl'), 'utf8'));
-  const stored = await waitFor(() => (historyLines().length > 0 ? historyLines() : null), { what: 'the history line' });
+  const stored = await waitFor(() => (road.history().length > 0 ? road.history() : null), { what: 'the history line' });
   assert.equal(stored.length, 1);
   const [match] = stored;
   assert.deepEqual(match, expected);

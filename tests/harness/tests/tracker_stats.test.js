@@ -17,7 +17,6 @@ const arena = require('../fixtures/arena_log');
 const kMinute = 60_000;
 const logFolder = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');
 const logFile = path.join(logFolder, 'Player.log');
-const historyFile = road.file('data', 'com.marrowlight.desktop', 'tracker-matches.jsonl');
 const downloads = road.file('home', 'Downloads');
 
 // Five matches of one evening, oldest first, all ended a few minutes before the test starts.
@@ -91,11 +90,6 @@ async function waitForPage(what, accept, timeoutMs = 20000) {
   }
 }
 
-function historyLines() {
-  if (!fs.existsSync(historyFile)) return [];
-  return fs.readFileSync(historyFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
-}
-
 // Runs a script that clicks an element and answers whether it found it, until it does.
 async function click(script) {
   await waitFor(() => run.session.execute(script), { what: `something to click: ${script}` });
@@ -129,7 +123,7 @@ test('from no log to a tracked session, live matches, export and clear', async (
   assert.equal(shown.phase, 'tracking');
 
   // The real tracker wrote what the log told: one line per match, oldest first.
-  const stored = historyLines();
+  const stored = road.history();
   assert.deepEqual(stored.map((m) => m.matchId), session.map((m) => m.id));
   assert.deepEqual(stored.map((m) => [m.bestOf, m.result, m.deckName, m.opponentName]), [
     [3, 'win', 'Mono Red Aggro', 'Thornwick#10001'],
@@ -183,7 +177,7 @@ test('from no log to a tracked session, live matches, export and clear', async (
   assert.equal(live.rows[0].id, 'e2e-m6');
   assert.equal(live.rows[0].result, 'Win');
   assert.deepEqual(live.decks.map((d) => [d.name, d.games]), [['Mono Red Aggro', '3'], ['Azorius Control', '3']]);
-  assert.equal(historyLines().length, 6);
+  assert.equal(road.history().length, 6);
 
   // The CSV lands in Downloads and the page names it.
   await click('const b = [...document.querySelectorAll(".stats-actions button")].find((x) => x.textContent === "Export CSV"); if (b) b.click(); return !!b;');
@@ -203,5 +197,5 @@ test('from no log to a tracked session, live matches, export and clear', async (
   await click('const b = [...document.querySelectorAll(".stats-actions button")].find((x) => x.textContent === "Really delete all history"); if (b) b.click(); return !!b;');
   const cleared = await waitForPage('the emptied page', (p) => p.rows.length === 0 && p.empty !== null);
   assert.equal(cleared.empty, 'No matches recorded yet');
-  assert.deepEqual(historyLines(), []);
+  assert.deepEqual(road.history(), []);
 });

@@ -3,6 +3,7 @@
 // local calendar day; a failed one is tried again at the next trigger.
 import { installIdClear, installIdEnsure } from "../bridge/installId";
 import { inDesktopShell } from "../bridge/native";
+import { localDateOf } from "../meta/calendar";
 import { detectOs, type OsName } from "../shared/os";
 import { APP_VERSION } from "../site/sites";
 import type { TrackedMatch, TrackerStatus } from "../tracker/types";
@@ -25,10 +26,8 @@ export interface HealthPing {
 
 export type PingOutcome = "skipped" | "sent" | "failed";
 
-const two = (n: number) => String(n).padStart(2, "0");
-
 export function dayKey(date: Date = new Date()): string {
-  return `${String(date.getFullYear()).padStart(4, "0")}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
+  return localDateOf(date.getTime());
 }
 
 export function shouldSendToday(date: Date = new Date()): boolean {

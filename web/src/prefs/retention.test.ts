@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { localDateKey, normaliseRetention, retentionSnapshot, withAppOpen, type RetentionState } from "./retention";
+import { localDateOf } from "../meta/calendar";
+import { normaliseRetention, retentionSnapshot, withAppOpen, type RetentionState } from "./retention";
 
 // The test run pins the zone to Europe/Berlin (see vite.config.ts): local dates below are Berlin dates.
 const at = (text: string) => new Date(text).getTime();
@@ -11,7 +12,7 @@ function opens(...times: number[]): RetentionState {
 
 describe("retention counters", () => {
   it("runs in the pinned zone", () => {
-    expect(localDateKey(at("2026-03-28T23:30:00Z"))).toBe("2026-03-29");
+    expect(localDateOf(at("2026-03-28T23:30:00Z"))).toBe("2026-03-29");
   });
 
   it("counts an open before and after local midnight as two days", () => {
@@ -37,7 +38,7 @@ describe("retention counters", () => {
     const start = at("2026-01-01T12:00:00+01:00");
     const state = opens(...Array.from({ length: days }, (_, i) => start + i * 86_400_000));
     expect(state.openDays).toHaveLength(kept);
-    expect(state.openDays.at(-1)).toBe(localDateKey(start + (days - 1) * 86_400_000));
+    expect(state.openDays.at(-1)).toBe(localDateOf(start + (days - 1) * 86_400_000));
     expect(state.firstOpenMs).toBe(start);
   });
 

@@ -1,9 +1,8 @@
-import { addDays } from "../meta/calendar";
+import { addDays, daysBetween, localDateOf } from "../meta/calendar";
 import { ownRecord, readJson, writeJson } from "./storage";
 
 export const RETENTION_KEY = "kst.retention.v1";
 export const MAX_OPEN_DAYS = 120;
-const DAY_MS = 86_400_000;
 
 export interface RetentionState {
   openDays: string[];
@@ -16,21 +15,6 @@ export interface RetentionSnapshot {
   day2: boolean;
   day7: boolean;
   daysSinceFirst: number | null;
-}
-
-const two = (n: number) => String(n).padStart(2, "0");
-
-// The local calendar date of `ms` as "YYYY-MM-DD".
-export function localDateKey(ms: number): string {
-  const d = new Date(ms);
-  return `${String(d.getFullYear()).padStart(4, "0")}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
-
-// Local noon of a "YYYY-MM-DD" date, or NaN for a text that is not one.
-function noonOf(dateKey: string): number {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(dateKey);
-  if (!m) return Number.NaN;
-  return new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12, 0, 0, 0).getTime();
 }
 
 const finiteOrNull = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
@@ -49,7 +33,7 @@ export function readRetentionState(): RetentionState {
 // The counters after one more start at `now` (today's date added once, the first start kept, at most
 // the latest 120 days).
 export function withAppOpen(state: RetentionState, now: number): RetentionState {
-  const today = localDateKey(now);
+  const today = localDateOf(now);
   const days = state.openDays.includes(today) ? [...state.openDays] : [...state.openDays, today];
   return {
     openDays: days.slice(-MAX_OPEN_DAYS),
@@ -69,8 +53,8 @@ export function recordAppOpen(now: number = Date.now()): RetentionState {
 export function retentionSnapshot(state: RetentionState, now: number = Date.now()): RetentionSnapshot {
   if (state.firstOpenMs === null) return { openDayCount: 0, day2: false, day7: false, daysSinceFirst: null };
   const n = state.openDays.length;
-  const firstDay = localDateKey(state.firstOpenMs);
-  const daysSinceFirst = Math.max(0, Math.round((noonOf(localDateKey(now)) - noonOf(firstDay)) / DAY_MS));
+  const firstDay = localDateOf(state.firstOpenMs);
+  const daysSinceFirst = Math.max(0, daysBetween(firstDay, localDateOf(now)) ?? 0);
   const day2 = n >= 2 && daysSinceFirst >= 1;
   const day7 = n >= 2 && (state.openDays.includes(addDays(firstDay, 7) ?? "") || (daysSinceFirst >= 7 && n >= 3));
   return { openDayCount: n, day2, day7, daysSinceFirst };

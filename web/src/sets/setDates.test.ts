@@ -1,7 +1,8 @@
 // Feed dates are days of the user's calendar: counted between local noons, the same answer comes out
 // in a zone fourteen hours ahead of UTC, in one eight hours behind, and across a daylight-saving change.
 import { afterAll, afterEach, describe, expect, it } from "vitest";
-import { daysUntil, formatSetDate, localDateOf, localNoon, relativeDay } from "./setDates";
+import { localDateOf } from "../meta/calendar";
+import { daysUntil, formatSetDate, localNoon, relativeDay } from "./setDates";
 
 const zoneBefore = process.env.TZ;
 afterEach(() => {

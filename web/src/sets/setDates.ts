@@ -21,9 +21,6 @@ export function localNoon(date: unknown): Date | undefined {
   return noon;
 }
 
-// The local calendar date of a time, in the feed's form.
-export { localDateOf } from "../meta/calendar";
-
 // Whole days from today to the date, counted from today's local noon to the date's local noon and
 // rounded (negative for a past date); undefined for a missing or impossible date.
 export function daysUntil(date: string | null | undefined, nowMs: number): number | undefined {

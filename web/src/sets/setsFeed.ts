@@ -55,7 +55,10 @@ export function readStoredSetsBundle(): SetsBundle | undefined {
 }
 
 export type SetsSource = "network" | "cache";
-export type SetsFetchResult = { ok: true; bundle: SetsBundle; from: SetsSource } | { ok: false; message: string };
+// `stored` is the copy that was stored when the answer came (the answer itself when it is that copy).
+export type SetsFetchResult =
+  | { ok: true; bundle: SetsBundle; from: SetsSource; stored: SetsBundle | undefined }
+  | { ok: false; message: string };
 
 // The sets bundle: the primary host, then every other host in order; else the stored copy; else a
 // failure with the message the pages show. A download dated before the stored copy (a mirror that
@@ -67,12 +70,12 @@ export async function fetchSetsBundle(options?: SetsFeedOptions): Promise<SetsFe
   );
   const stored = readStoredSetsBundle();
   if (downloaded) {
-    if (stored && isEarlierDate(downloaded.date, stored.date)) return { ok: true, bundle: stored, from: "cache" };
+    if (stored && isEarlierDate(downloaded.date, stored.date)) return { ok: true, bundle: stored, from: "cache", stored };
     // A storage that refuses the copy (full) keeps the previous one.
     writeJson(SETS_LAST_GOOD_KEY, compactSetsBundle(downloaded));
-    return { ok: true, bundle: downloaded, from: "network" };
+    return { ok: true, bundle: downloaded, from: "network", stored };
   }
-  if (stored) return { ok: true, bundle: stored, from: "cache" };
+  if (stored) return { ok: true, bundle: stored, from: "cache", stored };
   return { ok: false, message: SETS_UNAVAILABLE_MESSAGE };
 }
 

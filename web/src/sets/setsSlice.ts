@@ -2,6 +2,7 @@
 // and the news derived from it (cards spoiled since the last visit, ban-list changes not yet seen),
 // with the refresh that downloads it and sends the ban-list and release alerts.
 import { toastShow } from "../bridge/commands";
+import { localDateOf } from "../meta/calendar";
 import { isEarlierDate } from "../meta/metaDiff";
 import type { SetsBundle } from "../meta/setsReader";
 import type { PrefsSlice } from "../store/prefsSlice";
@@ -17,8 +18,7 @@ import {
   type BanChange,
 } from "./banDiff";
 import { cardSnapshotOf, newCardsByCode, releaseAlert } from "./newsModel";
-import { localDateOf } from "./setDates";
-import { fetchSetsBundle, readStoredSetsBundle, setsNow } from "./setsFeed";
+import { fetchSetsBundle, setsNow } from "./setsFeed";
 import {
   BANS_NOTIFIED_SIG_KEY,
   readBanSnapshot,
@@ -76,9 +76,6 @@ export const createSetsSlice: SliceCreator<SetsSlice, Pick<PrefsSlice, "prefs">>
 
   const refresh = async () => {
     set({ setsLoading: true, setsError: null });
-    // The bundle before this download (shown, else stored: the download replaces the stored copy) still
-    // spells the bans that this one may have lifted.
-    const previous = get().sets ?? readStoredSetsBundle() ?? null;
     let result: Awaited<ReturnType<typeof fetchSetsBundle>>;
     try {
       result = await fetchSetsBundle();
@@ -100,7 +97,9 @@ export const createSetsSlice: SliceCreator<SetsSlice, Pick<PrefsSlice, "prefs">>
     // or opened the Format Hub while the download ran.
     const newByCode = newCardsByCode(bundle, readCardSnapshot());
     const banSnapshot = readBanSnapshot();
-    const changes = diffBans(bundle, banSnapshot, previous);
+    // The bundle before this answer (shown, else the copy stored until this download replaced it) still
+    // spells the bans that this one may have lifted.
+    const changes = diffBans(bundle, banSnapshot, shown ?? result.stored);
     if (changes.length === 0 && needsBanBaseline(bundle, banSnapshot)) {
       const baseline = nextBanSnapshot(bundle, banSnapshot);
       if (baseline) writeBanSnapshot(baseline);

@@ -4,6 +4,7 @@
 import { mythicAxisLabel, rankAxisRange, rankLabel, scoreLabel } from "../../tracker/rank";
 import { DAY_MS } from "../../tracker/time";
 import { dateFormat } from "../../shared/dateFormat";
+import { localDateOf } from "../../meta/calendar";
 import { deckColour, UNKNOWN_DECK, type RankSample } from "./climbModel";
 
 export const CHART = { width: 680, height: 250, left: 66, right: 18, top: 16, bottom: 26 } as const;
@@ -164,11 +165,6 @@ const DAY_STEPS = [1, 2, 3, 4, 7, 14, 28, 56, 91, 182, 364];
 // Below this span the axis counts hours; from it on, days.
 const HOURS_AXIS_BELOW_MS = 2 * DAY_MS;
 
-const localDay = (ms: number) => {
-  const d = new Date(ms);
-  return `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
-};
-
 // The time axis from t0 to t1: whole local days, each date once, from a span of two days; under that,
 // whole hours, with the date on the first label of each day. Labels sit at their own times, so a label
 // means the moment under it. A span under an hour (or a single sample) shows its start alone.
@@ -186,7 +182,7 @@ export function timeAxis(t0: number, t1: number): GridLine[] {
     for (; d.getTime() <= t1; d.setHours(d.getHours() + step)) ticks.push(d.getTime());
     let day = "";
     return ticks.map((t) => {
-      const today = localDay(t);
+      const today = localDateOf(t);
       const label = today === day ? formatted(t, HOUR) : `${shortDate(t)}, ${formatted(t, HOUR)}`;
       day = today;
       return { at: xOf(t), label };

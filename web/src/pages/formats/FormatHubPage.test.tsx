@@ -2,9 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CARD_SITE_ORIGIN } from "../../cards/cardPages";
-import { addDays } from "../../meta/calendar";
+import { addDays, localDateOf } from "../../meta/calendar";
 import { readSetsBundle, type SetsBundle } from "../../meta/setsReader";
-import { localDateOf } from "../../sets/setDates";
 import { SETS_UNAVAILABLE_MESSAGE } from "../../sets/setsFeed";
 import { BANS_SNAPSHOT_KEY } from "../../sets/setsMemory";
 import { useAppStore } from "../../store";

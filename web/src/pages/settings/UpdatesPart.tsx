@@ -96,7 +96,7 @@ export function UpdatesPart() {
           <p>{`v${view.outsideNotice.version} is out.`}</p>
           {view.outsideNotice.notes ? <p className="selectable">{view.outsideNotice.notes}</p> : null}
           <p>
-            {view.outsideNotice.road === "package"
+            {view.road === "package"
               ? "MLG is installed as a system package here: rebuild it from the current release to update. The commands are in the "
               : "Replace this copy with the current release to update. The release is in the "}
             <a href={`${SITE_PRIMARY}/#download`}>download section</a> of the web site.

@@ -12,8 +12,8 @@ export interface UpdatesView {
   road: UpdateRoad;
   install: { label: string; disabled: boolean; note: string | null } | null;
   fallback: { label: string; url: string; dmg: boolean } | null;
-  // An update out that this copy leaves to its package manager or to the user.
-  outsideNotice: { version: string; notes: string | null; road: "package" | "replace" } | null;
+  // An update out that this copy leaves to its package manager or to the user (`road` says which).
+  outsideNotice: { version: string; notes: string | null } | null;
   // Linux, a copy that installs its own updates, and an update whose signed feed could not be read.
   signedMissing: { version: string } | null;
   // The check's status text shows only while no update is on offer.
@@ -56,7 +56,7 @@ export function updatesView(
     return view;
   }
   if (road !== "in-app") {
-    view.outsideNotice = { version: update.version, notes: update.notes ?? null, road };
+    view.outsideNotice = { version: update.version, notes: update.notes ?? null };
   } else if (os === "linux") {
     view.signedMissing = { version: update.version };
   } else if (update.downloadUrl) {
