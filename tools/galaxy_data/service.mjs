@@ -1,7 +1,7 @@
 // The card-data service's bulk files, as a build reaches them: the bulk-data listing and one download.
 // HTTPS only, trusting the system's certificate store as well as Node's own list (a machine's own CA,
 // and the test road's, live only there). Every failure is an error with one line of text.
-import { createWriteStream, readFileSync, renameSync, rmSync } from "node:fs";
+import { createWriteStream, readFileSync, rmSync } from "node:fs";
 import { request } from "node:https";
 import { rootCertificates } from "node:tls";
 import { createGunzip } from "node:zlib";
@@ -187,20 +187,19 @@ export function sizeText(n) {
   return `${(n / 1e6).toFixed(1)} MB`;
 }
 
-// Downloads the entry's file into `target` through `${target}.part`, renamed only once the whole file
-// is there: the listed sizes match (the compressed size as it came, the plain size once decompressed),
-// and a gzip file decompresses to its end. `progress(received, total)` is told as bytes arrive.
-// Answers { gzip, bytes }.
+// Downloads the entry's file into `target` (a temporary name the caller renames) and answers
+// { gzip, bytes } only once the whole file is there: the listed sizes match (the compressed size as it
+// came, the plain size once decompressed), and a gzip file decompresses to its end. On any failure
+// `target` is removed. `progress(received, total)` is told as bytes arrive.
 export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_STALL_MS, progress = () => {} }) {
   const url = httpsUrl(entry.download_uri, "the download_uri");
-  const partial = `${target}.part`;
-  rmSync(partial, { force: true });
+  rmSync(target, { force: true });
   try {
     const res = await get(url, { userAgent, idleMs: stallMs });
     const announced = Number(res.headers["content-length"]);
     const total = entry.compressed_size ?? (Number.isSafeInteger(announced) && announced > 0 ? announced : entry.size);
     const result = await new Promise((resolve, reject) => {
-      const file = createWriteStream(partial, { mode: 0o600 });
+      const file = createWriteStream(target, { mode: 0o600 });
       let received = 0;
       let plain = 0;
       let gzip = null;
@@ -269,10 +268,9 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
       });
       file.on("error", (error) => fail(new ServiceError(`the download could not be written: ${describe(error)}`)));
     });
-    renameSync(partial, target);
     return result;
   } catch (error) {
-    rmSync(partial, { force: true });
+    rmSync(target, { force: true });
     throw error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`);
   }
 }
