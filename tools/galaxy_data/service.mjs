@@ -188,7 +188,7 @@ export function sizeText(n) {
 }
 
 // Downloads the entry's file into `target` (a temporary name the caller renames) and answers
-// { gzip, bytes } only once the whole file is there: the listed sizes match (the compressed size as it
+// { gzip } only once the whole file is there: the listed sizes match (the compressed size as it
 // came, the plain size once decompressed), and a gzip file decompresses to its end. On any failure
 // `target` is removed. `progress(received, total)` is told as bytes arrive.
 export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_STALL_MS, progress = () => {} }) {
@@ -261,7 +261,7 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
             throw new ServiceError(`the downloaded file holds ${plain} bytes, the listing says ${entry.size}`);
           }
           await new Promise((done, broken) => file.end((error) => (error ? broken(error) : done())));
-          resolve({ gzip: Boolean(gzip), bytes: received });
+          resolve({ gzip: Boolean(gzip) });
         } catch (error) {
           fail(error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`));
         }
