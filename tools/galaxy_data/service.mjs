@@ -4,7 +4,8 @@
 import { createWriteStream, readFileSync, rmSync } from "node:fs";
 import { request } from "node:https";
 import { rootCertificates } from "node:tls";
-import { createGunzip } from "node:zlib";
+import { createGunzip, gunzipSync } from "node:zlib";
+import { startsWithGzip } from "./bulkStream.mjs";
 
 export const LISTING_URL = "https://api.scryfall.com/bulk-data";
 export const BULK_TYPE = "default_cards";
@@ -17,7 +18,6 @@ const MAX_LISTING_BYTES = 4 << 20;
 // Far above the real file; a download without a listed size still ends somewhere.
 const MAX_DOWNLOAD_BYTES = 8 * 1024 ** 3;
 const SYSTEM_BUNDLES = ["/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"];
-const GZIP_MAGIC = Buffer.from([0x1f, 0x8b]);
 
 export class ServiceError extends Error {
   name = "ServiceError";
@@ -160,24 +160,13 @@ export async function askListing({ userAgent, timeoutMs = LISTING_TIMEOUT_MS }) 
   });
   try {
     let body = await Promise.race([readBody(res, MAX_LISTING_BYTES), deadline]);
-    if (body.subarray(0, 2).equals(GZIP_MAGIC)) body = await gunzipBuffer(body);
+    if (startsWithGzip(body)) body = gunzipSync(body);
     listing = JSON.parse(body.toString("utf8"));
   } catch (error) {
     if (error instanceof SyntaxError) throw new ServiceError("the bulk-data listing changed shape: it is not JSON");
     throw error instanceof ServiceError ? error : new ServiceError(`the bulk-data listing failed: ${describe(error)}`);
   }
   return defaultCardsEntry(listing);
-}
-
-function gunzipBuffer(buffer) {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    const z = createGunzip();
-    z.on("data", (c) => chunks.push(c));
-    z.on("end", () => resolve(Buffer.concat(chunks)));
-    z.on("error", reject);
-    z.end(buffer);
-  });
 }
 
 // A byte count as a person reads it.
@@ -216,7 +205,7 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
       };
       res.on("data", (chunk) => {
         if (gzip === null) {
-          gzip = chunk.length >= 2 && chunk[0] === GZIP_MAGIC[0] && chunk[1] === GZIP_MAGIC[1];
+          gzip = startsWithGzip(chunk);
           if (gzip) {
             unzip = createGunzip();
             unzip.on("data", (c) => {
