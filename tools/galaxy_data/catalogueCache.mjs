@@ -15,7 +15,7 @@ import { homedir } from "node:os";
 import { dirname, isAbsolute, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { BIN_NAME, META_NAME } from "./files.mjs";
-import { askListing, download, ServiceError, sizeText } from "./service.mjs";
+import { askListing, describe, download, ServiceError, sizeText } from "./service.mjs";
 
 export const LISTING_TTL_MS = 24 * 60 * 60 * 1000;
 const LISTING_FILE = "listing.json";
@@ -147,7 +147,7 @@ export async function cachedCatalogue({ folder = cacheFolder(), log = process.st
   try {
     await refresh({ folder, catalogueDir, log, say, problems });
   } catch (error) {
-    problems.push(`the catalogue step failed: ${firstLine(error?.message ?? error)}${error?.code && !String(error.message).includes(error.code) ? ` (${error.code})` : ""}`);
+    problems.push(`the catalogue step failed: ${describe(error)}`);
   }
   const good = catalogueHeld(catalogueDir) ? catalogueDir : null;
   const made = good && readJson(join(good, MADE_FROM));

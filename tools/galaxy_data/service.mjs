@@ -42,7 +42,8 @@ function trustedRoots() {
   return roots;
 }
 
-function describe(error) {
+// An error as one line: its message's first line, with its code when the message does not name it.
+export function describe(error) {
   if (error instanceof ServiceError) return error.message;
   const code = error?.code ? `${error.code}` : "";
   const text = String(error?.message ?? error).split("\n")[0];
