@@ -13,7 +13,6 @@ const CLOSE_BRACE = 0x7d;
 const QUOTE = 0x22;
 const BACKSLASH = 0x5c;
 const COMMA = 0x2c;
-const GZIP_MAGIC = [0x1f, 0x8b];
 const BOM = [0xef, 0xbb, 0xbf];
 
 export class BulkFileError extends Error {
@@ -104,13 +103,16 @@ export async function* listElements(chunks) {
   if (state !== "after") throw new BulkFileError(`the bulk card file is cut short after ${index} entries`);
 }
 
+// Whether `bytes` start with the gzip magic.
+export const startsWithGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+
 // Whether the file at `path` starts with the gzip magic.
 export async function isGzipFile(path) {
   const file = await open(path, "r");
   try {
     const head = Buffer.alloc(2);
     const { bytesRead } = await file.read(head, 0, 2, 0);
-    return bytesRead === 2 && head[0] === GZIP_MAGIC[0] && head[1] === GZIP_MAGIC[1];
+    return startsWithGzip(head.subarray(0, bytesRead));
   } finally {
     await file.close();
   }

@@ -10,12 +10,12 @@
 // is one line on `log`, and the build goes on with the last good catalogue, else with none.
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
 import { dirname, isAbsolute, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { BIN_NAME, META_NAME } from "./files.mjs";
-import { askListing, download, ServiceError, sizeText } from "./service.mjs";
+import { askListing, describe, download, ServiceError, sizeText } from "./service.mjs";
 
 export const LISTING_TTL_MS = 24 * 60 * 60 * 1000;
 const LISTING_FILE = "listing.json";
@@ -140,14 +140,14 @@ function progressWriter(stream) {
 // Makes or reuses the catalogue; answers its folder, or null when there is none. `log` gets the lines
 // for the person running the build (standard error): what is done, and one line for each thing that
 // went wrong, saying what the build gets instead.
-export async function cachedCatalogue({ folder = cacheFolder(), now = Date.now(), log = process.stderr } = {}) {
+export async function cachedCatalogue({ folder = cacheFolder(), log = process.stderr } = {}) {
   const say = (text) => log.write(`${TAG} ${text}\n`);
   const catalogueDir = join(folder, CATALOGUE_DIR);
   const problems = [];
   try {
-    await refresh({ folder, catalogueDir, now, log, say, problems });
+    await refresh({ folder, catalogueDir, log, say, problems });
   } catch (error) {
-    problems.push(`the catalogue step failed: ${firstLine(error?.message ?? error)}${error?.code && !String(error.message).includes(error.code) ? ` (${error.code})` : ""}`);
+    problems.push(`the catalogue step failed: ${describe(error)}`);
   }
   const good = catalogueHeld(catalogueDir) ? catalogueDir : null;
   const made = good && readJson(join(good, MADE_FROM));
@@ -158,7 +158,7 @@ export async function cachedCatalogue({ folder = cacheFolder(), now = Date.now()
   return good;
 }
 
-async function refresh({ folder, catalogueDir, now, log, say, problems }) {
+async function refresh({ folder, catalogueDir, log, say, problems }) {
   mkdirSync(folder, { recursive: true, mode: 0o700 });
   const agent = userAgent();
 
@@ -168,13 +168,11 @@ async function refresh({ folder, catalogueDir, now, log, say, problems }) {
   if (entry && (typeof entry.download_uri !== "string" || typeof entry.updated_at !== "string" || Number.isNaN(Date.parse(entry.updated_at)))) {
     entry = null;
   }
-  const age = entry ? now - statSync(listingPath).mtimeMs : Infinity;
+  const age = entry ? Date.now() - statSync(listingPath).mtimeMs : Infinity;
   if (!(age >= 0 && age < LISTING_TTL_MS)) {
     try {
       entry = await askListing({ userAgent: agent });
       writeJson(listingPath, entry);
-      const at = new Date(now);
-      utimesSync(listingPath, at, at);
     } catch (error) {
       if (!(error instanceof ServiceError)) throw error;
       problems.push(`the card data could not be checked: ${error.message}`);
@@ -198,7 +196,7 @@ async function refresh({ folder, catalogueDir, now, log, say, problems }) {
       rmSync(recordPath, { force: true });
       renameSync(target, join(folder, got.gzip ? BULK_NAMES.gzip : BULK_NAMES.plain));
       rmSync(join(folder, got.gzip ? BULK_NAMES.plain : BULK_NAMES.gzip), { force: true });
-      held = { updated_at: entry.updated_at, download_uri: entry.download_uri, gzip: got.gzip, bytes: got.bytes };
+      held = { updated_at: entry.updated_at, download_uri: entry.download_uri, gzip: got.gzip };
       writeJson(recordPath, held);
     } catch (error) {
       progress.end();
@@ -235,5 +233,4 @@ async function refresh({ folder, catalogueDir, now, log, say, problems }) {
   rmSync(old, { recursive: true, force: true });
   const count = heldCount(catalogueDir);
   say(`made the star catalogue of the card data of ${day}${count !== null ? `: ${count.toLocaleString("en-US")} printings` : ""}`);
-  return;
 }

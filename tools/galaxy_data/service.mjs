@@ -1,10 +1,11 @@
 // The card-data service's bulk files, as a build reaches them: the bulk-data listing and one download.
 // HTTPS only, trusting the system's certificate store as well as Node's own list (a machine's own CA,
 // and the test road's, live only there). Every failure is an error with one line of text.
-import { createWriteStream, readFileSync, renameSync, rmSync } from "node:fs";
+import { createWriteStream, readFileSync, rmSync } from "node:fs";
 import { request } from "node:https";
 import { rootCertificates } from "node:tls";
-import { createGunzip } from "node:zlib";
+import { createGunzip, gunzipSync } from "node:zlib";
+import { startsWithGzip } from "./bulkStream.mjs";
 
 export const LISTING_URL = "https://api.scryfall.com/bulk-data";
 export const BULK_TYPE = "default_cards";
@@ -17,7 +18,6 @@ const MAX_LISTING_BYTES = 4 << 20;
 // Far above the real file; a download without a listed size still ends somewhere.
 const MAX_DOWNLOAD_BYTES = 8 * 1024 ** 3;
 const SYSTEM_BUNDLES = ["/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"];
-const GZIP_MAGIC = Buffer.from([0x1f, 0x8b]);
 
 export class ServiceError extends Error {
   name = "ServiceError";
@@ -42,7 +42,8 @@ function trustedRoots() {
   return roots;
 }
 
-function describe(error) {
+// An error as one line: its message's first line, with its code when the message does not name it.
+export function describe(error) {
   if (error instanceof ServiceError) return error.message;
   const code = error?.code ? `${error.code}` : "";
   const text = String(error?.message ?? error).split("\n")[0];
@@ -160,24 +161,13 @@ export async function askListing({ userAgent, timeoutMs = LISTING_TIMEOUT_MS }) 
   });
   try {
     let body = await Promise.race([readBody(res, MAX_LISTING_BYTES), deadline]);
-    if (body.subarray(0, 2).equals(GZIP_MAGIC)) body = await gunzipBuffer(body);
+    if (startsWithGzip(body)) body = gunzipSync(body);
     listing = JSON.parse(body.toString("utf8"));
   } catch (error) {
     if (error instanceof SyntaxError) throw new ServiceError("the bulk-data listing changed shape: it is not JSON");
     throw error instanceof ServiceError ? error : new ServiceError(`the bulk-data listing failed: ${describe(error)}`);
   }
   return defaultCardsEntry(listing);
-}
-
-function gunzipBuffer(buffer) {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    const z = createGunzip();
-    z.on("data", (c) => chunks.push(c));
-    z.on("end", () => resolve(Buffer.concat(chunks)));
-    z.on("error", reject);
-    z.end(buffer);
-  });
 }
 
 // A byte count as a person reads it.
@@ -187,20 +177,19 @@ export function sizeText(n) {
   return `${(n / 1e6).toFixed(1)} MB`;
 }
 
-// Downloads the entry's file into `target` through `${target}.part`, renamed only once the whole file
-// is there: the listed sizes match (the compressed size as it came, the plain size once decompressed),
-// and a gzip file decompresses to its end. `progress(received, total)` is told as bytes arrive.
-// Answers { gzip, bytes }.
+// Downloads the entry's file into `target` (a temporary name the caller renames) and answers
+// { gzip } only once the whole file is there: the listed sizes match (the compressed size as it
+// came, the plain size once decompressed), and a gzip file decompresses to its end. On any failure
+// `target` is removed. `progress(received, total)` is told as bytes arrive.
 export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_STALL_MS, progress = () => {} }) {
   const url = httpsUrl(entry.download_uri, "the download_uri");
-  const partial = `${target}.part`;
-  rmSync(partial, { force: true });
+  rmSync(target, { force: true });
   try {
     const res = await get(url, { userAgent, idleMs: stallMs });
     const announced = Number(res.headers["content-length"]);
     const total = entry.compressed_size ?? (Number.isSafeInteger(announced) && announced > 0 ? announced : entry.size);
     const result = await new Promise((resolve, reject) => {
-      const file = createWriteStream(partial, { mode: 0o600 });
+      const file = createWriteStream(target, { mode: 0o600 });
       let received = 0;
       let plain = 0;
       let gzip = null;
@@ -217,7 +206,7 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
       };
       res.on("data", (chunk) => {
         if (gzip === null) {
-          gzip = chunk.length >= 2 && chunk[0] === GZIP_MAGIC[0] && chunk[1] === GZIP_MAGIC[1];
+          gzip = startsWithGzip(chunk);
           if (gzip) {
             unzip = createGunzip();
             unzip.on("data", (c) => {
@@ -262,17 +251,16 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
             throw new ServiceError(`the downloaded file holds ${plain} bytes, the listing says ${entry.size}`);
           }
           await new Promise((done, broken) => file.end((error) => (error ? broken(error) : done())));
-          resolve({ gzip: Boolean(gzip), bytes: received });
+          resolve({ gzip: Boolean(gzip) });
         } catch (error) {
           fail(error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`));
         }
       });
       file.on("error", (error) => fail(new ServiceError(`the download could not be written: ${describe(error)}`)));
     });
-    renameSync(partial, target);
     return result;
   } catch (error) {
-    rmSync(partial, { force: true });
+    rmSync(target, { force: true });
     throw error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`);
   }
 }

@@ -39,13 +39,19 @@ void respond_bytes(WebKitURISchemeRequest* request, int status, const char* reas
   g_object_unref(response);
 }
 
+// `text` as bytes that keep it alive, not copied, until WebKit has sent it.
+GBytes* bytes_holding(std::shared_ptr<const std::string> text) {
+  using Held = std::shared_ptr<const std::string>;
+  auto* held = new Held(std::move(text));
+  return g_bytes_new_with_free_func((*held)->data(), (*held)->size(),
+                                    [](gpointer p) { delete static_cast<Held*>(p); }, held);
+}
+
 // Answers `request` with `body`, handed to WebKit as it is: a decoded file of several MB (the galaxy's
 // catalogue) is not copied once more on its way.
 void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const std::string& mime,
              const std::string& policy) {
-  auto* held = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, held);
+  GBytes* bytes = bytes_holding(std::make_shared<const std::string>(std::move(body)));
   respond_bytes(request, status, reason, bytes, mime, policy, "no-cache");
   g_bytes_unref(bytes);
 }
@@ -62,10 +68,7 @@ void serve_answer(WebKitURISchemeRequest* request, AnswerSlots& answers, const s
     respond(request, kStatusNotFound, "Not Found", "not found", "text/plain", "");
     return;
   }
-  using Held = std::shared_ptr<const std::string>;
-  auto* held = new Held(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func((*held)->data(), (*held)->size(),
-                                             [](gpointer p) { delete static_cast<Held*>(p); }, held);
+  GBytes* bytes = bytes_holding(std::move(text));
   respond_bytes(request, kStatusOk, "OK", bytes, "application/json; charset=utf-8", "", "no-store");
   g_bytes_unref(bytes);
 }

@@ -131,6 +131,21 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     assert.deepEqual([asked(kApi), asked(bulk.kDownloadHost), catalogueTime()], [listings + 1, downloads, made]);
   });
 
+  await t.test('a catalogue made by another converter is made again from the file held, with nothing asked or downloaded', async () => {
+    const madeFrom = path.join(catalogueDir, 'made-from.json');
+    const stamp = JSON.parse(fs.readFileSync(madeFrom, 'utf8'));
+    fs.writeFileSync(madeFrom, JSON.stringify({ ...stamp, converter: 'another' }));
+    const [listings, downloads] = [asked(kApi), asked(bulk.kDownloadHost)];
+    const r = await runScript();
+    assert.equal(r.code, 0, r.err);
+    assert.equal(r.out, `${catalogueDir}\n`);
+    assert.deepEqual(r.lines, ['galaxy catalogue: converting the card data of 2026-11-28',
+      'galaxy catalogue: made the star catalogue of the card data of 2026-11-28: 1,400 printings']);
+    assert.deepEqual([asked(kApi), asked(bulk.kDownloadHost)], [listings, downloads]);
+    assert.deepEqual(JSON.parse(fs.readFileSync(madeFrom, 'utf8')), stamp);
+    assert.equal(meta().count, first.printings);
+  });
+
   const keeps = /; the build keeps the star catalogue of the card data of 2026-11-28\.$/;
   const failures = [
     ['the listing answers 503', () => doubles.setMode(kApi, '/bulk-data', '503'), /could not be checked: api\.scryfall\.com answered 503/],
@@ -141,6 +156,7 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     ['the entry has no download address', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, download_uri: undefined }))), /changed shape: its "default_cards" entry has no download_uri/],
     ['the entry points at plain http', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, download_uri: newerEntry.download_uri.replace('https:', 'http:') }))), /changed shape: its download_uri is not an https address/],
     ['the entry has no date', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, updated_at: 'soon' }))), /changed shape: its "default_cards" entry has no updated_at date/],
+    ['the entry\'s size is no byte count', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, size: '1.2 GB' }))), /changed shape: its "size" is not a byte count/],
     ['the newer file is cut short', () => {
       service.listed = newerEntry;
       doubles.setMode(bulk.kDownloadHost, new URL(newerEntry.download_uri).pathname, 'truncated');
@@ -150,6 +166,7 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     }, /the card data of 2026-12-05 did not download: data\.scryfall\.io answered 404/],
     ['the newer file\'s compression is damaged', () => (service.listed = damagedEntry), /the card data of 2026-12-06 did not download: the downloaded file is not whole gzip data/],
     ['the newer file is of other sizes than listed', () => (service.listed = { ...newerEntry, compressed_size: newerEntry.compressed_size + 10 }), /the card data of 2026-12-05 did not download: the download was cut short: \d+ of \d+ bytes/],
+    ['the newer file decompresses to another size than listed', () => (service.listed = { ...newerEntry, size: newerEntry.size + 1 }), /the card data of 2026-12-05 did not download: the downloaded file holds \d+ bytes, the listing says \d+/],
     ['the newer file does not convert', () => (service.listed = notCardsEntry), /the card data of 2026-12-07 does not convert: the bulk card file is not a JSON list of cards/],
   ];
   for (const [what, arrange, reason] of failures) {
