@@ -33,26 +33,7 @@ async function save(session, name, kind = 'chrome') {
   if (kind === 'look') look += 1;
   await new Promise((r) => setTimeout(r, 400));
   const file = kind === 'look' ? `${String(look).padStart(2, '0')}-${name}.png` : `${kind}-${name}.png`;
-  // The view answers a screenshot with its next frame, and a view with nothing left to redraw draws
-  // none: while the shot is taken a dot of one pixel in the corner changes every frame, too faint to see.
-  await session.execute(`
-    const dot = document.createElement("div");
-    dot.id = "screenshot-frames";
-    dot.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
-    document.body.append(dot);
-    let odd = false;
-    const next = () => {
-      if (!dot.isConnected) return;
-      odd = !odd;
-      dot.style.background = odd ? "rgb(0 0 0 / 1%)" : "rgb(0 0 0 / 2%)";
-      requestAnimationFrame(next);
-    };
-    requestAnimationFrame(next);`);
-  try {
-    fs.writeFileSync(path.join(out, file), await session.screenshot());
-  } finally {
-    await session.execute('document.getElementById("screenshot-frames")?.remove()');
-  }
+  fs.writeFileSync(path.join(out, file), await session.screenshot());
   console.log(`screenshots: ${file}`);
 }
 

@@ -198,8 +198,29 @@ class Session {
     await this.call('DELETE', this.path('/actions'));
   }
 
-  // The page as a PNG.
-  async screenshot() { return Buffer.from(await this.call('GET', this.path('/screenshot')), 'base64'); }
+  // The page as a PNG. The view answers a screenshot with its next frame, and a view with nothing left to
+  // redraw draws none: while the shot is taken a dot of one pixel in the bottom-right corner changes
+  // every frame, too faint to see.
+  async screenshot() {
+    await this.execute(`
+      const dot = document.createElement("div");
+      dot.id = "screenshot-frames";
+      dot.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+      document.body.append(dot);
+      let odd = false;
+      const next = () => {
+        if (!dot.isConnected) return;
+        odd = !odd;
+        dot.style.background = odd ? "rgb(0 0 0 / 1%)" : "rgb(0 0 0 / 2%)";
+        requestAnimationFrame(next);
+      };
+      requestAnimationFrame(next);`);
+    try {
+      return Buffer.from(await this.call('GET', this.path('/screenshot')), 'base64');
+    } finally {
+      await this.execute('document.getElementById("screenshot-frames")?.remove()');
+    }
+  }
 
   // Drives the page of a frame (an element of the current page) from now on; null goes back to the top
   // page, `switchToParentFrame` one level up.

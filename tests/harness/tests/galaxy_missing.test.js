@@ -29,16 +29,8 @@ const failedView = (session) => session.execute(`const view = document.querySele
     label: document.querySelector('.glimmerfen-frame').contentDocument.getElementById('boot-label')?.textContent ?? null,
     box: { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) }, ratio: devicePixelRatio };`);
 
-// The failed view's pixels, every third one. A view that paints nothing new gives the driver's
-// screenshot no frame to wait for, so a one-pixel dot in the corner, outside the view, keeps changing.
+// The failed view's pixels, every third one.
 async function viewPixels(session, box, ratio) {
-  await session.execute(`if (!window.__paintNudge) {
-      const dot = document.createElement('div');
-      dot.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; z-index: 99999; background: #000';
-      document.body.append(dot);
-      let k = 0;
-      window.__paintNudge = setInterval(() => { dot.style.background = k++ % 2 ? '#000' : '#010101'; }, 30);
-    }`);
   const shot = png.decode(await session.screenshot());
   const out = [];
   for (let y = box.y + 2; y < box.y + box.h - 2; y += 3) {
