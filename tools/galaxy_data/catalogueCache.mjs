@@ -8,6 +8,10 @@
 // The listing is asked at most once a day, the file downloaded only when the listing names another
 // one, and the catalogue remade only when the file or the converter changed. Anything that goes wrong
 // is one line on `log`, and the build goes on with the last good catalogue, else with none.
+//
+// What a run has not finished lies under names that end in its process id (default-cards.download-,
+// catalogue.new-, catalogue.old-, *.tmp-): SIGINT and SIGTERM remove the run's own, and each run
+// removes those of runs whose process is gone before it starts.
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -24,6 +28,8 @@ const BULK_NAMES = { gzip: "default-cards.json.gz", plain: "default-cards.json" 
 const CATALOGUE_DIR = "catalogue";
 const MADE_FROM = "made-from.json";
 const TAG = "galaxy catalogue:";
+// How long a stopped run waits for the converter to end before it kills it.
+const CONVERTER_GRACE_MS = 5000;
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
@@ -86,22 +92,58 @@ function heldCount(folder) {
   return Number.isSafeInteger(meta?.count) ? meta.count : null;
 }
 
+// The name of a run's unfinished file or folder, with the run's process id.
+const RUN_TEMPORARY = /^(?:default-cards\.download|catalogue\.new|catalogue\.old)-(\d+)$|\.tmp-(\d+)$/;
+
+function running(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (error) {
+    return error.code === "EPERM";
+  }
+}
+
+// Removes what runs that are gone left unfinished. A catalogue that such a run had set aside, and not
+// yet replaced by its new one, is the last good one: it is put back.
+function removeLeftovers(folder, catalogueDir) {
+  for (const name of readdirSync(folder)) {
+    const match = RUN_TEMPORARY.exec(name);
+    if (!match) continue;
+    const pid = Number(match[1] ?? match[2]);
+    // A file under this run's own id is from an earlier process that had it, before this run made any.
+    if (pid > 0 && pid !== process.pid && running(pid)) continue;
+    const path = join(folder, name);
+    if (name.startsWith("catalogue.old-") && !catalogueHeld(catalogueDir) && catalogueHeld(path)) {
+      rmSync(catalogueDir, { recursive: true, force: true });
+      renameSync(path, catalogueDir);
+    } else {
+      rmSync(path, { recursive: true, force: true });
+    }
+  }
+}
+
 function firstLine(text) {
   return String(text).split("\n").map((l) => l.trim()).find((l) => l !== "") ?? "";
 }
 
 // Runs `node tools/galaxy_data from-bulk` on the bulk file into `out`; throws with its message.
-function convert(bulkPath, out, day) {
+// `run.converter` is the converter's process while it runs. It has a process group of its own, so a
+// Ctrl-C reaches the run alone, which ends the converter before it removes the converter's folder.
+function convert(bulkPath, out, day, run) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [join(here, "index.js"), "from-bulk", "--in", bulkPath, "--out", out, "--date", day], {
       stdio: ["ignore", "pipe", "pipe"],
+      detached: true,
     });
+    run.converter = child;
     let output = "";
     let err = "";
     child.stdout.on("data", (c) => (output += c));
     child.stderr.on("data", (c) => (err += c));
     child.on("error", (error) => reject(new Error(error.message)));
     child.on("close", (code, signal) => {
+      run.converter = null;
       if (code === 0) return resolve(output);
       const why = firstLine(err).replace(/^galaxy_data:\s*/, "") || (signal ? `ended by ${signal}` : `exit status ${code}`);
       reject(new Error(why));
@@ -144,10 +186,18 @@ export async function cachedCatalogue({ folder = cacheFolder(), log = process.st
   const say = (text) => log.write(`${TAG} ${text}\n`);
   const catalogueDir = join(folder, CATALOGUE_DIR);
   const problems = [];
+  // The run's unfinished files and folders, and the converter while it runs.
+  const run = { temporaries: new Set(), converter: null };
+  const stop = stopper(run, say);
+  process.once("SIGINT", stop);
+  process.once("SIGTERM", stop);
   try {
-    await refresh({ folder, catalogueDir, log, say, problems });
+    await refresh({ folder, catalogueDir, log, say, problems, run });
   } catch (error) {
     problems.push(`the catalogue step failed: ${describe(error)}`);
+  } finally {
+    process.off("SIGINT", stop);
+    process.off("SIGTERM", stop);
   }
   const good = catalogueHeld(catalogueDir) ? catalogueDir : null;
   const made = good && readJson(join(good, MADE_FROM));
@@ -158,8 +208,34 @@ export async function cachedCatalogue({ folder = cacheFolder(), log = process.st
   return good;
 }
 
-async function refresh({ folder, catalogueDir, log, say, problems }) {
+// What SIGINT and SIGTERM do during a run: the converter is ended and waited for (it writes into the
+// run's folder), the run's unfinished files are removed, and the process ends by the same signal, so
+// the build that ran it stops as it was told. A second signal ends it at once.
+function stopper(run, say) {
+  const stop = (signal) => {
+    process.off("SIGINT", stop);
+    process.off("SIGTERM", stop);
+    say(`stopped by ${signal}; the files this run had not finished are removed`);
+    const end = () => {
+      for (const path of run.temporaries) rmSync(path, { recursive: true, force: true });
+      process.kill(process.pid, signal);
+    };
+    const child = run.converter;
+    if (!child) return end();
+    child.once("close", end);
+    child.kill("SIGTERM");
+    setTimeout(() => child.kill("SIGKILL"), CONVERTER_GRACE_MS).unref();
+  };
+  return stop;
+}
+
+async function refresh({ folder, catalogueDir, log, say, problems, run }) {
   mkdirSync(folder, { recursive: true, mode: 0o700 });
+  try {
+    removeLeftovers(folder, catalogueDir);
+  } catch (error) {
+    problems.push(`what an earlier run left unfinished could not be removed: ${describe(error)}`);
+  }
   const agent = userAgent();
 
   // 1. The listing's entry, asked again only once the kept copy is a day old.
@@ -190,11 +266,13 @@ async function refresh({ folder, catalogueDir, log, say, problems }) {
     const target = join(folder, `default-cards.download-${process.pid}`);
     say(`downloading the card data of ${day}${entry.compressed_size ? ` (${sizeText(entry.compressed_size)})` : ""} from ${new URL(entry.download_uri).host}`);
     const progress = progressWriter(log);
+    run.temporaries.add(target);
     try {
       const got = await download(entry, target, { userAgent: agent, progress: progress.update });
       progress.end();
       rmSync(recordPath, { force: true });
       renameSync(target, join(folder, got.gzip ? BULK_NAMES.gzip : BULK_NAMES.plain));
+      run.temporaries.delete(target);
       rmSync(join(folder, got.gzip ? BULK_NAMES.plain : BULK_NAMES.gzip), { force: true });
       held = { updated_at: entry.updated_at, download_uri: entry.download_uri, gzip: got.gzip };
       writeJson(recordPath, held);
@@ -219,9 +297,10 @@ async function refresh({ folder, catalogueDir, log, say, problems }) {
   const fresh = join(folder, `catalogue.new-${process.pid}`);
   const old = join(folder, `catalogue.old-${process.pid}`);
   rmSync(fresh, { recursive: true, force: true });
+  run.temporaries.add(fresh);
   say(`converting the card data of ${day}`);
   try {
-    await convert(bulkPathOf(held), fresh, day);
+    await convert(bulkPathOf(held), fresh, day, run);
   } catch (error) {
     rmSync(fresh, { recursive: true, force: true });
     problems.push(`the card data of ${day} does not convert: ${error.message}`);
@@ -230,6 +309,7 @@ async function refresh({ folder, catalogueDir, log, say, problems }) {
   writeJson(join(fresh, MADE_FROM), stamp);
   if (existsSync(catalogueDir)) renameSync(catalogueDir, old);
   renameSync(fresh, catalogueDir);
+  run.temporaries.delete(fresh);
   rmSync(old, { recursive: true, force: true });
   const count = heldCount(catalogueDir);
   say(`made the star catalogue of the card data of ${day}${count !== null ? `: ${count.toLocaleString("en-US")} printings` : ""}`);

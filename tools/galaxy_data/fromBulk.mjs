@@ -1,9 +1,10 @@
 // The catalogue of the card-data service's bulk card file (a JSON list of card objects, one per
 // printing). Only what the catalogue's columns hold is read; a card without an id, a name, a set or a
-// release date is left out and counted.
+// release date is left out and counted. A file that leaves out most of its entries is refused: the
+// service renaming one of those fields must not make an empty or thinned-out galaxy.
 import { FORMATS } from "../../web/src/galaxy/data/columns.mjs";
 import { buildCatalogue } from "../../web/src/galaxy/data/writer.mjs";
-import { bulkFileCards } from "./bulkStream.mjs";
+import { BulkFileError, bulkFileCards } from "./bulkStream.mjs";
 
 const TYPE_WORDS = [
   ["Creature", "creature"], ["Instant", "instant"], ["Sorcery", "sorcery"], ["Artifact", "artifact"],
@@ -44,12 +45,31 @@ function popularityOf(rank, worst) {
   return Math.max(1, Math.round(65535 * (1 - r)));
 }
 
-// The printing record the catalogue's writer takes, from one card object; null for an entry without
-// an id, a name, a set or a release date. The deck-site rank is kept as it is: popularity is scaled by
-// the least played rank, known only once every card was read.
+const NO_OBJECT = "";
+
+// What an entry lacks to be a star: the first of the fields a printing cannot do without, named as
+// the file names it (NO_OBJECT for an entry that is no object); null when it has them all.
+function missingOf(c) {
+  if (!c || typeof c !== "object" || Array.isArray(c)) return NO_OBJECT;
+  for (const key of ["id", "name", "set"]) if (typeof c[key] !== "string") return key;
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text(c.released_at))) return "released_at";
+  return null;
+}
+
+// Why a file whose entries are mostly unusable is refused, naming what they lack, the most often first.
+function unusableFile(seen, kept, missing) {
+  if (seen === 0) return new BulkFileError("the bulk card file holds no card (an empty list)");
+  const n = (v) => v.toLocaleString("en-US");
+  const one = (what, count) => (what === NO_OBJECT ? `${n(count)} ${count === 1 ? "is" : "are"} no object` : `${n(count)} ${count === 1 ? "lacks" : "lack"} ${what}`);
+  const lacks = [...missing].sort((a, b) => b[1] - a[1]).map(([what, count]) => one(what, count)).join(", ");
+  const share = kept === 0 ? `none of its ${n(seen)} entries is a card` : `only ${n(kept)} of its ${n(seen)} entries are cards`;
+  return new BulkFileError(`the bulk card file has changed: ${share} the catalogue can use (${lacks})`);
+}
+
+// The printing record the catalogue's writer takes, from one card object that has every field
+// `missingOf` asks for. The deck-site rank is kept as it is: popularity is scaled by the least played
+// rank, known only once every card was read.
 function printingOf(c) {
-  if (!c || typeof c !== "object" || typeof c.id !== "string" || typeof c.name !== "string" || typeof c.set !== "string") return null;
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(text(c.released_at))) return null;
   const faces = Array.isArray(c.card_faces) ? c.card_faces : [];
   const firstFace = faces[0] ?? {};
   const flags = [];
@@ -89,13 +109,18 @@ function printingOf(c) {
 export function bulkCollector({ generatedAt = new Date().toISOString(), date } = {}) {
   const printings = [];
   const sets = new Map();
+  const missing = new Map();
   let seen = 0;
   let worst = 1;
   return {
     add(card) {
       seen += 1;
+      const lack = missingOf(card);
+      if (lack !== null) {
+        missing.set(lack, (missing.get(lack) ?? 0) + 1);
+        return;
+      }
       const p = printingOf(card);
-      if (!p) return;
       printings.push(p);
       if (Number.isSafeInteger(p.rank)) worst = Math.max(worst, p.rank);
       const code = p.set.toLowerCase();
@@ -104,6 +129,8 @@ export function bulkCollector({ generatedAt = new Date().toISOString(), date } =
       else if (p.released < known.released) known.released = p.released;
     },
     finish() {
+      // More than half of the file left out is a file of another shape, not a few odd entries.
+      if (printings.length === 0 || printings.length * 2 < seen) throw unusableFile(seen, printings.length, missing);
       for (const p of printings) p.popularity = popularityOf(p.rank, worst);
       const setList = [...sets.values()].sort((a, b) => (a.released < b.released ? -1 : a.released > b.released ? 1 : a.code < b.code ? -1 : 1));
       const day = date ?? generatedAt.slice(0, 10);

@@ -23,6 +23,11 @@ export class ServiceError extends Error {
   name = "ServiceError";
 }
 
+// An answer that stopped coming: the connection was ended by the idle bound, not by the server.
+class StallError extends ServiceError {
+  name = "StallError";
+}
+
 let trusted = null;
 
 // Node's own roots plus the system bundle (SSL_CERT_FILE when it names one).
@@ -92,7 +97,7 @@ function get(url, { userAgent, idleMs, redirects = 0 }) {
           res.resume();
           return reject(new ServiceError(`${url.host} answered ${status}${res.statusMessage ? ` ${res.statusMessage}` : ""}`));
         }
-        res.setTimeout(idleMs, () => res.destroy(new ServiceError(`${url.host} stopped sending for ${Math.round(idleMs / 1000)} s`)));
+        res.setTimeout(idleMs, () => res.destroy(new StallError(`${url.host} stopped sending for ${Math.round(idleMs / 1000)} s`)));
         resolve(res);
       },
     );
@@ -161,10 +166,12 @@ export async function askListing({ userAgent, timeoutMs = LISTING_TIMEOUT_MS }) 
   });
   try {
     let body = await Promise.race([readBody(res, MAX_LISTING_BYTES), deadline]);
-    if (startsWithGzip(body)) body = gunzipSync(body);
+    // The bound holds for what the answer inflates to as well: a few kB of gzip can stand for GBs.
+    if (startsWithGzip(body)) body = gunzipSync(body, { maxOutputLength: MAX_LISTING_BYTES });
     listing = JSON.parse(body.toString("utf8"));
   } catch (error) {
     if (error instanceof SyntaxError) throw new ServiceError("the bulk-data listing changed shape: it is not JSON");
+    if (error?.code === "ERR_BUFFER_TOO_LARGE") throw new ServiceError(`the bulk-data listing is larger than ${MAX_LISTING_BYTES} bytes once decompressed`);
     throw error instanceof ServiceError ? error : new ServiceError(`the bulk-data listing failed: ${describe(error)}`);
   }
   return defaultCardsEntry(listing);
@@ -179,20 +186,27 @@ export function sizeText(n) {
 
 // Downloads the entry's file into `target` (a temporary name the caller renames) and answers
 // { gzip } only once the whole file is there: the listed sizes match (the compressed size as it
-// came, the plain size once decompressed), and a gzip file decompresses to its end. On any failure
-// `target` is removed. `progress(received, total)` is told as bytes arrive.
+// came, the plain size once decompressed), and a gzip file decompresses to its end. The download stops
+// at the first byte past the size listed for the form that arrives (the announced length when the
+// listing gives none). On any failure `target` is removed. `progress(received, total)` is told as
+// bytes arrive.
 export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_STALL_MS, progress = () => {} }) {
   const url = httpsUrl(entry.download_uri, "the download_uri");
   rmSync(target, { force: true });
   try {
     const res = await get(url, { userAgent, idleMs: stallMs });
-    const announced = Number(res.headers["content-length"]);
-    const total = entry.compressed_size ?? (Number.isSafeInteger(announced) && announced > 0 ? announced : entry.size);
+    const header = Number(res.headers["content-length"]);
+    const announced = Number.isSafeInteger(header) && header >= 0 ? header : null;
     const result = await new Promise((resolve, reject) => {
       const file = createWriteStream(target, { mode: 0o600 });
       let received = 0;
       let plain = 0;
+      // The form is told by the first two bytes, which may come in pieces: until then they wait here.
+      let head = Buffer.alloc(0);
       let gzip = null;
+      let limit = MAX_DOWNLOAD_BYTES;
+      let limitSource = "allowed";
+      let total = null;
       let unzip = null;
       let unzipped = Promise.resolve();
       let failed = false;
@@ -204,36 +218,63 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
         file.destroy();
         reject(error);
       };
-      res.on("data", (chunk) => {
-        if (gzip === null) {
-          gzip = startsWithGzip(chunk);
-          if (gzip) {
-            unzip = createGunzip();
-            unzip.on("data", (c) => {
-              plain += c.length;
-            });
-            unzipped = new Promise((done, broken) => {
-              unzip.on("end", done);
-              unzip.on("error", (error) => broken(new ServiceError(`the downloaded file is not whole gzip data (${describe(error)})`)));
-            });
-            unzipped.catch(fail);
-          }
-        }
-        received += chunk.length;
-        const limit = entry.compressed_size !== null && gzip ? entry.compressed_size : MAX_DOWNLOAD_BYTES;
-        if (received > limit) return fail(new ServiceError(`the download is longer than the ${sizeText(limit)} listed`));
+      // A connection ended by the idle bound is a stall, which another try may get past; any other
+      // early end is the server's.
+      const endedEarly = () =>
+        res.errored instanceof StallError
+          ? new ServiceError(`the download stalled: no byte came from ${url.host} for ${Math.round(stallMs / 1000)} s (try again later)`)
+          : new ServiceError(`the download was cut short after ${sizeText(received)}`);
+      const settle = (isGzip) => {
+        gzip = isGzip;
+        const listed = gzip ? entry.compressed_size : entry.size;
+        if (listed !== null) [limit, limitSource] = [listed, "listed"];
+        else if (announced !== null) [limit, limitSource] = [announced, "announced"];
+        total = announced || listed;
+        if (!gzip) return;
+        unzip = createGunzip();
+        unzip.on("data", (c) => {
+          plain += c.length;
+          if (entry.size !== null && plain > entry.size) fail(new ServiceError(`the downloaded file decompresses to more than the ${entry.size} bytes listed`));
+        });
+        unzipped = new Promise((done, broken) => {
+          unzip.on("end", done);
+          unzip.on("error", (error) => broken(new ServiceError(`the downloaded file is not whole gzip data (${describe(error)})`)));
+        });
+        unzipped.catch(fail);
+      };
+      const take = (chunk) => {
+        if (received > limit) return fail(new ServiceError(`the download is longer than the ${limit} bytes ${limitSource}`));
+        if (chunk.length === 0) return;
         if (gzip) unzip.write(chunk);
         if (!file.write(chunk)) {
           res.pause();
           file.once("drain", () => res.resume());
         }
         progress(received, total);
+      };
+      res.on("data", (chunk) => {
+        if (failed) return;
+        received += chunk.length;
+        if (gzip === null) {
+          head = Buffer.concat([head, chunk]);
+          if (head.length < 2) return;
+          settle(startsWithGzip(head));
+          chunk = head;
+          head = null;
+        }
+        take(chunk);
       });
-      res.on("error", (error) => fail(error instanceof ServiceError ? error : new ServiceError(`the download broke off: ${describe(error)}`)));
-      res.on("aborted", () => fail(new ServiceError(`the download was cut short after ${sizeText(received)}`)));
+      res.on("error", (error) =>
+        fail(res.errored instanceof StallError ? endedEarly() : error instanceof ServiceError ? error : new ServiceError(`the download broke off: ${describe(error)}`)));
+      res.on("aborted", () => fail(endedEarly()));
       res.on("end", async () => {
         if (failed) return;
-        if (!res.complete) return fail(new ServiceError(`the download was cut short after ${sizeText(received)}`));
+        if (!res.complete) return fail(endedEarly());
+        if (gzip === null) {
+          settle(false);
+          take(head);
+          if (failed) return;
+        }
         try {
           if (gzip) {
             unzip.end();
@@ -241,7 +282,7 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
           } else {
             plain = received;
           }
-          if (Number.isSafeInteger(announced) && announced >= 0 && received !== announced) {
+          if (announced !== null && received !== announced) {
             throw new ServiceError(`the download was cut short: ${received} of ${announced} bytes`);
           }
           if (gzip && entry.compressed_size !== null && received !== entry.compressed_size) {
@@ -251,7 +292,7 @@ export async function download(entry, target, { userAgent, stallMs = DOWNLOAD_ST
             throw new ServiceError(`the downloaded file holds ${plain} bytes, the listing says ${entry.size}`);
           }
           await new Promise((done, broken) => file.end((error) => (error ? broken(error) : done())));
-          resolve({ gzip: Boolean(gzip) });
+          resolve({ gzip });
         } catch (error) {
           fail(error instanceof ServiceError ? error : new ServiceError(`the download failed: ${describe(error)}`));
         }

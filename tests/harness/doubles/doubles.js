@@ -308,12 +308,43 @@ class Doubles {
 
   send(req, res, response, common, context) {
     const resolved = context ? this.resolve(response, context) : response;
+    if (resolved.pieces) {
+      this.sendPieces(req, res, resolved, common);
+      return;
+    }
     const { body, type } = bodyOf(resolved);
     const headers = { ...common, ...(resolved.headers || {}) };
     if (type) headers['content-type'] = type;
     headers['content-length'] = String(body.length);
     res.writeHead(resolved.status || 200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
+  }
+
+  // A body in the writes a client must put together: `pieces`, `gapMs` apart (so each arrives on its
+  // own), with `length` (else the pieces' sum) announced; with `stall` the connection then stays open
+  // without another byte.
+  sendPieces(req, res, response, common) {
+    const pieces = response.pieces.map((p) => (Buffer.isBuffer(p) ? p : Buffer.from(String(p))));
+    const length = response.length ?? pieces.reduce((n, p) => n + p.length, 0);
+    const headers = { ...common, ...(response.headers || {}), 'content-length': String(length) };
+    if (response.type) headers['content-type'] = response.type;
+    res.writeHead(response.status || 200, headers);
+    const gapMs = response.gapMs ?? 50;
+    let next = 0;
+    const write = () => {
+      if (res.destroyed) return;
+      if (next < pieces.length) {
+        res.write(pieces[next++]);
+        setTimeout(write, gapMs);
+      } else if (response.stall) {
+        this.hanging.add(res);
+        res.on('close', () => this.hanging.delete(res));
+      } else {
+        res.end();
+      }
+    };
+    if (req.method === 'HEAD') res.end();
+    else write();
   }
 
   // Every request logged so far, oldest first, optionally only those `filter` accepts.

@@ -3,11 +3,14 @@
 // bulk-data listing and its download host, under their real names: the first run downloads and
 // converts the "Default Cards" file, the next ones reuse it (the listing asked at most once a day, the
 // file downloaded again only when the listing names another), and every failure (the listing down,
-// hanging or changed, a download cut short or damaged, a file that does not convert) is one line that
-// says what the build gets instead: the last good catalogue, else none.
+// hanging, changed or inflating past its bound, a download cut short, stalled, damaged or longer than
+// listed, a file that does not convert or holds no usable card) is one line that says what the build
+// gets instead: the last good catalogue, else none. A run stopped by a signal, or one that died,
+// leaves nothing half-made for long.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -15,7 +18,8 @@ const zlib = require('node:zlib');
 const road = require('../lib/road');
 const bulk = require('../fixtures/bulk_cards');
 const { cardBulk } = require('../routes/card_bulk');
-const { runCatalogueStep, catalogueFolder } = require('../lib/catalogue_step');
+const { runCatalogueStep, startCatalogueStep, catalogueFolder } = require('../lib/catalogue_step');
+const { waitFor } = require('../lib/webdriver');
 
 const kApi = 'api.scryfall.com';
 const kDay = 24 * 60 * 60 * 1000;
@@ -36,12 +40,37 @@ const notCards = (() => {
   const plain = Buffer.from('{"object": "error", "code": "not_found", "details": "No such file."}\n');
   return { plain, gzip: zlib.gzipSync(plain) };
 })();
-const damagedEntry = bulk.entry(damaged, { updatedAt: '2026-12-06T09:00:00.000+00:00', stamp: '20261206090000' });
-const notCardsEntry = bulk.entry(notCards, { updatedAt: '2026-12-07T09:00:00.000+00:00', stamp: '20261207090000' });
+// Files that hold no card the catalogue can use: an empty list, and the newer file's cards with their
+// release date under another name.
+const packed = (plain) => ({ plain, gzip: zlib.gzipSync(plain) });
+const emptyList = packed(Buffer.from('[]\n'));
+const renamedDate = packed(Buffer.from(`[\n${newer.cards.map(({ released_at: date, ...card }) => JSON.stringify({ ...card, release_date: date })).join(',\n')}\n]\n`));
+
+// An entry of the given day for a file.
+const entryOn = (file, day) => bulk.entry(file, { updatedAt: `${day}T09:00:00.000+00:00`, stamp: `${day.replace(/-/g, '')}090000` });
+const damagedEntry = entryOn(damaged, '2026-12-06');
+const notCardsEntry = entryOn(notCards, '2026-12-07');
+const emptyEntry = entryOn(emptyList, '2026-12-08');
+const renamedEntry = entryOn(renamedDate, '2026-12-09');
+// Sent as they come: plain data past the 1,000 bytes the listing gives it; half the gzip data, then
+// nothing more (also for the runs stopped on the way); the whole gzip data, its first byte alone.
+const longerEntry = { ...entryOn(newer, '2026-12-10'), size: 1000 };
+const stalledEntry = entryOn(newer, '2026-12-11');
+const oneByteEntry = entryOn(newer, '2026-12-12');
+const stoppedEntry = entryOn(newer, '2026-12-13');
+const gzipped = { 'content-encoding': 'gzip' };
+const half = { answer: { type: 'application/json', headers: gzipped, pieces: [newer.gzip.subarray(0, newer.gzip.length >> 1)], length: newer.gzip.length, stall: true } };
 
 const files = new Map([
   [firstEntry, first], [newerEntry, newer], [damagedEntry, damaged], [notCardsEntry, notCards],
+  [emptyEntry, emptyList], [renamedEntry, renamedDate],
+  [longerEntry, { answer: { type: 'application/json', pieces: [newer.plain.subarray(0, 1000), newer.plain.subarray(1000, 1001)], length: newer.plain.length, stall: true } }],
+  [stalledEntry, half], [stoppedEntry, half],
+  [oneByteEntry, { answer: { type: 'application/json', headers: gzipped, pieces: [newer.gzip.subarray(0, 1), newer.gzip.subarray(1)] } }],
 ].map(([entry, file]) => [new URL(entry.download_uri).pathname, file]));
+
+// A listing of a few kB that inflates to more than its 4 MiB bound: the whole answer, then blanks.
+const inflating = zlib.gzipSync(Buffer.concat([Buffer.from(JSON.stringify(bulk.listing(firstEntry))), Buffer.alloc(5 << 20, 0x20)]));
 
 const service = cardBulk({ files });
 service.listed = firstEntry;
@@ -82,6 +111,14 @@ function ageListing() {
 }
 const asked = (host) => road.requests({ host }).length;
 const leftovers = () => fs.readdirSync(folder).filter((n) => /\.part$|download-|\.new-|\.old-|\.tmp-/.test(n));
+// The first file is still the one held, under its name, with nothing else beside it.
+function firstFileHeld() {
+  assert.deepEqual(fs.readdirSync(folder).sort(), ['bulk-file.json', 'catalogue', 'default-cards.json.gz', 'listing.json']);
+  assert.equal(fs.readFileSync(path.join(folder, 'default-cards.json.gz')).equals(first.gzip), true);
+  assert.equal(JSON.parse(fs.readFileSync(path.join(folder, 'bulk-file.json'), 'utf8')).updated_at, firstEntry.updated_at);
+}
+// A process id that no process has now.
+const deadPid = () => spawnSync(process.execPath, ['-e', '']).pid;
 
 test('the catalogue step downloads, converts, reuses and keeps the last good catalogue through every failure', async (t) => {
   await t.test('with the listing out of reach and nothing kept, the build has no catalogue', async () => {
@@ -157,6 +194,7 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     ['the entry points at plain http', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, download_uri: newerEntry.download_uri.replace('https:', 'http:') }))), /changed shape: its download_uri is not an https address/],
     ['the entry has no date', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, updated_at: 'soon' }))), /changed shape: its "default_cards" entry has no updated_at date/],
     ['the entry\'s size is no byte count', () => (service.listingBody = JSON.stringify(bulk.listing({ ...newerEntry, size: '1.2 GB' }))), /changed shape: its "size" is not a byte count/],
+    ['the listing inflates past its bound', () => (service.listingBody = inflating), /could not be checked: the bulk-data listing is larger than 4194304 bytes once decompressed/],
     ['the newer file is cut short', () => {
       service.listed = newerEntry;
       doubles.setMode(bulk.kDownloadHost, new URL(newerEntry.download_uri).pathname, 'truncated');
@@ -167,9 +205,15 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     ['the newer file\'s compression is damaged', () => (service.listed = damagedEntry), /the card data of 2026-12-06 did not download: the downloaded file is not whole gzip data/],
     ['the newer file is of other sizes than listed', () => (service.listed = { ...newerEntry, compressed_size: newerEntry.compressed_size + 10 }), /the card data of 2026-12-05 did not download: the download was cut short: \d+ of \d+ bytes/],
     ['the newer file decompresses to another size than listed', () => (service.listed = { ...newerEntry, size: newerEntry.size + 1 }), /the card data of 2026-12-05 did not download: the downloaded file holds \d+ bytes, the listing says \d+/],
+    ['a plain file runs past its listed size', () => (service.listed = longerEntry), /the card data of 2026-12-10 did not download: the download is longer than the 1000 bytes listed/, firstFileHeld],
+    ['the newer file stalls', () => (service.listed = stalledEntry), /the card data of 2026-12-11 did not download: the download stalled: no byte came from data\.scryfall\.io for 60 s \(try again later\)/, firstFileHeld],
+    // Each file that does not convert stays the one held, so these come last.
     ['the newer file does not convert', () => (service.listed = notCardsEntry), /the card data of 2026-12-07 does not convert: the bulk card file is not a JSON list of cards/],
+    ['the newer file is an empty list', () => (service.listed = emptyEntry), /the card data of 2026-12-08 does not convert: the bulk card file holds no card \(an empty list\)/],
+    ['the newer file\'s cards have their release date under another name', () => (service.listed = renamedEntry),
+      /the card data of 2026-12-09 does not convert: the bulk card file has changed: none of its 1,654 entries is a card the catalogue can use \(1,651 lack released_at, 1 lacks id, 1 lacks set, 1 lacks name\)/],
   ];
-  for (const [what, arrange, reason] of failures) {
+  for (const [what, arrange, reason, then = () => {}] of failures) {
     await t.test(`${what}: one line, and the last good catalogue stays`, async () => {
       ageListing();
       const made = catalogueTime();
@@ -184,7 +228,9 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
       assert.match(line, keeps);
       assert.equal(catalogueTime(), made, 'the catalogue is left as it was');
       assert.equal(meta().count, first.printings);
+      assert.equal(meta().source, 'Scryfall bulk card data, 2026-11-28');
       assert.deepEqual(leftovers(), []);
+      then();
     });
   }
 
@@ -201,6 +247,66 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     assert.deepEqual(fs.readdirSync(folder).sort(), ['bulk-file.json', 'catalogue', 'default-cards.json.gz', 'listing.json']);
   });
 
+  await t.test('a whole gzip file whose first byte comes alone is taken as gzip', async () => {
+    service.listed = oneByteEntry;
+    ageListing();
+    const r = await runScript();
+    assert.equal(r.code, 0, r.err);
+    assert.match(r.err, /made the star catalogue of the card data of 2026-12-12: 1,650 printings/);
+    assert.equal(meta().source, 'Scryfall bulk card data, 2026-12-12');
+    assert.equal(fs.readFileSync(path.join(folder, 'default-cards.json.gz')).equals(newer.gzip), true);
+    assert.deepEqual(leftovers(), []);
+  });
+
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    await t.test(`a run stopped by ${signal} during a download removes its part and keeps what it had`, async () => {
+      service.listed = stoppedEntry;
+      ageListing();
+      const made = catalogueTime();
+      const step = startCatalogueStep({ cacheHome });
+      const part = path.join(folder, `default-cards.download-${step.child.pid}`);
+      await waitFor(() => fs.existsSync(part) && fs.statSync(part).size > 0, { what: 'part of the file on disk', timeoutMs: 20000 });
+      step.child.kill(signal);
+      const r = await step.done;
+      assert.equal(r.signal, signal, `ended by the signal, not: ${r.code}\n${r.err}`);
+      assert.equal(r.out, '');
+      assert.match(r.lines.at(-1), new RegExp(`^galaxy catalogue: stopped by ${signal}; the files this run had not finished are removed$`));
+      assert.deepEqual(leftovers(), []);
+      assert.equal(catalogueTime(), made);
+      assert.equal(fs.readFileSync(path.join(folder, 'default-cards.json.gz')).equals(newer.gzip), true);
+    });
+  }
+
+  await t.test('what runs that are gone left unfinished is removed by the next run, and a running one\'s stays', async () => {
+    service.listed = oneByteEntry;
+    ageListing();
+    const dead = deadPid();
+    const live = `default-cards.download-${process.pid}`;
+    for (const name of [`default-cards.download-${dead}`, `listing.json.tmp-${dead}`, live]) fs.writeFileSync(path.join(folder, name), 'part');
+    for (const name of [`catalogue.new-${dead}`, `catalogue.old-${dead}`]) {
+      fs.mkdirSync(path.join(folder, name));
+      fs.writeFileSync(path.join(folder, name, 'universe.bin'), 'part');
+    }
+    const r = await runScript();
+    assert.equal(r.code, 0, r.err);
+    assert.deepEqual(r.lines, ['galaxy catalogue: the star catalogue of the card data of 2026-12-12 is current (1,650 printings)']);
+    assert.deepEqual(leftovers(), [live]);
+    fs.rmSync(path.join(folder, live));
+  });
+
+  await t.test('a catalogue set aside by a run that died before its new one took the place comes back', async () => {
+    const dead = deadPid();
+    const made = catalogueTime();
+    fs.renameSync(catalogueDir, path.join(folder, `catalogue.old-${dead}`));
+    fs.mkdirSync(path.join(folder, `catalogue.new-${dead}`));
+    const r = await runScript();
+    assert.equal(r.code, 0, r.err);
+    assert.equal(r.out, `${catalogueDir}\n`);
+    assert.deepEqual(r.lines, ['galaxy catalogue: the star catalogue of the card data of 2026-12-12 is current (1,650 printings)']);
+    assert.equal(catalogueTime(), made);
+    assert.deepEqual(leftovers(), []);
+  });
+
   await t.test('with the listing down and a catalogue kept, the build keeps it', async () => {
     ageListing();
     doubles.setMode(kApi, '/bulk-data', 'reset');
@@ -208,6 +314,6 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     doubles.clearModes();
     assert.equal(r.code, 0);
     assert.equal(r.out, `${catalogueDir}\n`);
-    assert.match(problem(r), /could not be checked: .*; the build keeps the star catalogue of the card data of 2026-12-05\.$/);
+    assert.match(problem(r), /could not be checked: .*; the build keeps the star catalogue of the card data of 2026-12-12\.$/);
   });
 });

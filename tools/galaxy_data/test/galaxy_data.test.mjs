@@ -1,7 +1,7 @@
 // The data tool: the generated sample's shape and sizes, the bulk file's conversion, the commands.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -155,6 +155,15 @@ test("the commands write both files and refuse what they cannot use", async () =
     assert.match(written.out, /4 printings, 4 names, 4 sets, 4 artists \(2 entries without id, name, set or date left out\)/);
     const meta = JSON.parse(readFileSync(join(dir, "bulk", "universe-meta.json"), "utf8"));
     assert.equal(readFileSync(join(dir, "bulk", "universe.bin")).length, meta.columns.flags.offset + meta.count);
+    // Files of another shape: no card at all, no objects, the release date renamed, most cards without a set.
+    const fileOf = (name, cards) => {
+      writeFileSync(join(dir, name), JSON.stringify(cards));
+      return join(dir, name);
+    };
+    const empty = fileOf("empty.json", []);
+    const scalars = fileOf("scalars.json", [1, "Fury Sliver", null, [bulk[0]]]);
+    const renamed = fileOf("renamed.json", bulk.map(({ released_at: date, ...card }) => ({ ...card, release_date: date })));
+    const setless = fileOf("setless.json", bulk.map((card, i) => (i < 2 ? card : { ...card, set: undefined })));
     const cases = [
       [["synthetic"], 2, /usage/],
       [["shuffle", "--out", dir], 2, /usage/],
@@ -163,12 +172,17 @@ test("the commands write both files and refuse what they cannot use", async () =
       [["from-bulk", "--out", dir], 1, /needs --in FILE/],
       [["from-bulk", "--in", join(dir, "bulk", "universe-meta.json"), "--out", dir], 1, /not a JSON list of cards/],
       [["from-bulk", "--in", join(here, "bulk-cards.json"), "--out", dir, "--date", "10.12.2026"], 1, /--date takes YYYY-MM-DD/],
+      [["from-bulk", "--in", empty, "--out", join(dir, "empty")], 1, /^galaxy_data: the bulk card file holds no card \(an empty list\)\n$/],
+      [["from-bulk", "--in", scalars, "--out", join(dir, "scalars")], 1, /: none of its 4 entries is a card the catalogue can use \(4 are no object\)\n$/],
+      [["from-bulk", "--in", renamed, "--out", join(dir, "renamed")], 1, /: none of its 6 entries is a card the catalogue can use \(5 lack released_at, 1 lacks id\)\n$/],
+      [["from-bulk", "--in", setless, "--out", join(dir, "setless")], 1, /: only 2 of its 6 entries are cards the catalogue can use \(3 lack set, 1 lacks id\)\n$/],
     ];
     for (const [argv, code, message] of cases) {
       const r = await run(...argv);
       assert.equal(r.code, code, argv.join(" "));
       assert.match(r.err, message, argv.join(" "));
     }
+    for (const refused of ["empty", "scalars", "renamed", "setless"]) assert.equal(existsSync(join(dir, refused)), false, `nothing written for ${refused}`);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
