@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "plugins/temp_folder.h"
 #include "user_umask.h"
 
 namespace platform {
@@ -27,19 +27,10 @@ unsigned mode_of(const fs::path& p) {
 
 class FileModesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("MLG_TEST_TMP");
-    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-    fs::create_directories(root);
-    std::string tmpl = (root / "modes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
   // A user whose group may read their files: 027, so the user's modes differ from the private ones.
   test_support::UserUmask user_{027};
+  plugins_test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(FileModesTest, UnderThePrivateUmaskOwnFilesAreClosedAndTheUsersGetTheirUsualModes) {

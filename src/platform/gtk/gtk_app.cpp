@@ -343,7 +343,9 @@ void GtkApp::exec_restart() {
   ::umask(static_cast<mode_t>(user_umask()));
   std::fflush(nullptr);
   execv(argv_text.front().c_str(), argv.data());
-  diag("[process] cannot restart " + argv_text.front() + ": " + std::strerror(errno));
+  const int error = errno;
+  ::umask(kPrivateUmask);
+  diag("[process] cannot restart " + argv_text.front() + ": " + std::strerror(error));
   exit_code_ = 1;
 }
 
