@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_modes.h"
+
 namespace platform {
 namespace {
 
@@ -57,19 +59,25 @@ void sync_folder_of(const std::filesystem::path& file) {
 
 }  // namespace
 
-Result<void> create_private_dirs(const std::filesystem::path& dir) {
+Result<void> create_dirs_with_mode(const std::filesystem::path& dir, unsigned mode) {
   if (dir.empty()) return ok();
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) return ok();
   std::filesystem::path built;
   for (const auto& part : dir) {
     built /= part;
-    if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    if (::mkdir(built.c_str(), static_cast<mode_t>(mode)) == 0) {
+      (void)::chmod(built.c_str(), static_cast<mode_t>(mode));
+      continue;
+    }
+    if (errno == EEXIST) continue;
     return step_error("mkdir", built, errno);
   }
   if (!std::filesystem::is_directory(dir, ec)) return step_error("mkdir", dir, ENOTDIR);
   return ok();
 }
+
+Result<void> create_private_dirs(const std::filesystem::path& dir) { return create_dirs_with_mode(dir, 0700); }
 
 Result<void> make_private_tree(const std::filesystem::path& dir) {
   if (Result<void> made = create_private_dirs(dir); !made) return made;
@@ -89,6 +97,16 @@ Result<void> make_private_tree(const std::filesystem::path& dir) {
     std::error_code entry_ec;
     close_to_others(it->path(), it->symlink_status(entry_ec));
   }
+  return ok();
+}
+
+Result<void> make_private_tree_once(const std::filesystem::path& dir) {
+  const std::filesystem::path marker = dir / kClosedTreeMarker;
+  std::error_code ec;
+  if (std::filesystem::exists(marker, ec)) return create_private_dirs(dir);
+  if (Result<void> closed = make_private_tree(dir); !closed) return closed;
+  // Without the marker the next start walks again, which closes just as well: a failure here is not one.
+  (void)write_private_file_atomic(marker, "");
   return ok();
 }
 
@@ -127,6 +145,13 @@ ReplaceOptions ReplaceOptions::fresh_with_mode(unsigned mode) {
   return options;
 }
 
+ReplaceOptions ReplaceOptions::user_file(const std::filesystem::path& target) {
+  ReplaceOptions options;
+  options.mode = user_file_mode_for(target);
+  options.mode_best_effort = true;
+  return options;
+}
+
 Result<FileReplacement> FileReplacement::begin(const std::filesystem::path& target, const ReplaceOptions& options) {
   const mode_t mode = static_cast<mode_t>(options.mode.value_or(replacement_mode(target)));
   std::filesystem::path temp;
@@ -153,7 +178,9 @@ Result<FileReplacement> FileReplacement::begin(const std::filesystem::path& targ
   FileReplacement replacement(target, std::move(temp), fd);
   // A temporary file left by an earlier run keeps its old mode through O_TRUNC, and a fresh one has the
   // creation mode narrowed by the umask.
-  if (::fchmod(fd, mode) != 0 && options.mode) return step_error("chmod", replacement.temp_, errno);
+  if (::fchmod(fd, mode) != 0 && options.mode && !options.mode_best_effort) {
+    return step_error("chmod", replacement.temp_, errno);
+  }
   return replacement;
 }
 

@@ -17,15 +17,28 @@ namespace platform {
 // and decks.
 constexpr unsigned kPrivateFileMode = 0600;
 
+// Creates `dir` and its missing parents, each new one with `mode` (applied after the umask narrowed
+// it, as far as the file system keeps modes). Folders that exist already are left as they are.
+Result<void> create_dirs_with_mode(const std::filesystem::path& dir, unsigned mode);
+
 // Creates `dir` and its missing parents, each new one 0700 (readable by this user alone). Folders that
 // exist already are left as they are.
 Result<void> create_private_dirs(const std::filesystem::path& dir);
 
 // Makes `dir` like `create_private_dirs`, then takes every group and other permission off it and off
-// each folder and file below it: for a folder that a library fills with files readable by all. Symbolic
+// each folder and file below it: for a folder that a library filled with files readable by all. Symbolic
 // links below `dir` are neither followed nor changed; an entry that cannot be changed (another user's)
 // is left as it is. Fails only when `dir` cannot be made.
 Result<void> make_private_tree(const std::filesystem::path& dir);
+
+// The file inside a tree that says make_private_tree_once closed it.
+inline constexpr const char* kClosedTreeMarker = ".closed-to-others";
+
+// `make_private_tree` for a folder whose files are made closed to others from the start (the private
+// umask) but that an older version of the program may have left open: the walk runs while the folder
+// has no kClosedTreeMarker, which is then written, so it runs once and not at every start (it grows
+// with the folder). Fails only when `dir` cannot be made.
+Result<void> make_private_tree_once(const std::filesystem::path& dir);
 
 // The mode a file replacing `path` gets: 0600, never looser than the file that is there now (a file that
 // is 0400 stays 0400).
@@ -49,11 +62,16 @@ struct ReplaceOptions {
   // apply them fails the replacement. None: replacement_mode(target), applied as far as the file system
   // allows (some, such as a FAT stick, keep no modes).
   std::optional<unsigned> mode;
+  // `mode` too is applied only as far as the file system allows: for the user's own files, which may
+  // lie on such a stick.
+  bool mode_best_effort = false;
 
   // Through the temporary file `temp`.
   static ReplaceOptions with_temp(std::filesystem::path temp);
   // Through a fresh temporary, the new file getting exactly `mode`.
   static ReplaceOptions fresh_with_mode(unsigned mode);
+  // For a file the user saves (an export) at `target`: the new file gets user_file_mode_for(target).
+  static ReplaceOptions user_file(const std::filesystem::path& target);
 };
 
 // One replacement in steps, for a writer that produces the new content in pieces (and may let go of a

@@ -11,6 +11,7 @@
 #include "build_settings.h"
 #include "companion/overlay_diagnostic.h"
 #include "platform/atomic_file.h"
+#include "platform/file_modes.h"
 #include "platform/unicode_text.h"
 #include "tracker/history_write_errors.h"
 #include "tracker/iso_date.h"
@@ -346,7 +347,7 @@ platform::Result<std::string> export_csv(platform::App& app) {
   auto folder = export_folder(app);
   if (!folder) return platform::make_error(folder.error());
   const fs::path path = *folder / ("marrowlight-matches-" + iso_date(app.clock().now_unix_ms()) + ".csv");
-  auto written = platform::write_file_atomic(path, text);
+  auto written = platform::write_file_atomic(path, text, platform::ReplaceOptions::user_file(path));
   if (!written) return platform::make_error("Could not write CSV: " + written.error());
   reveal(app, path);
   return path.string();
@@ -359,9 +360,9 @@ platform::Result<std::string> export_decklists(platform::App& app, const std::ve
   auto folder = export_folder(app);
   if (!folder) return platform::make_error(folder.error());
   const fs::path dir = *folder / ("marrowlight-decks-" + iso_date(app.clock().now_unix_ms()));
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return platform::make_error("Could not create the export folder: " + ec.message());
+  if (auto made = platform::create_user_dirs(dir); !made) {
+    return platform::make_error("Could not create the export folder: " + made.error());
+  }
 
   std::set<std::string> used;
   size_t written = 0;
@@ -377,7 +378,7 @@ platform::Result<std::string> export_decklists(platform::App& app, const std::ve
     // The stem holds no separator and cannot be "." or "..", so the file lies directly in `dir`; it is
     // replaced through a rename, which never follows a link left at that name.
     if (file.parent_path() != dir) return platform::make_error("Could not write " + file.string() + ": unsafe name");
-    auto result = platform::write_file_atomic(file, deck.text);
+    auto result = platform::write_file_atomic(file, deck.text, platform::ReplaceOptions::user_file(file));
     if (!result) return platform::make_error("Could not write " + file.string() + ": " + result.error());
     ++written;
   }
@@ -416,7 +417,7 @@ platform::Result<std::string> export_diagnostic(platform::App& app) {
   auto folder = export_folder(app);
   if (!folder) return platform::make_error(folder.error());
   const fs::path path = *folder / ("marrowlight-diagnostic-" + iso_date(inputs.generated_at_ms) + ".json");
-  auto written = platform::write_file_atomic(path, text);
+  auto written = platform::write_file_atomic(path, text, platform::ReplaceOptions::user_file(path));
   if (!written) return platform::make_error("Could not write diagnostic: " + written.error());
   reveal(app, path);
   return path.string();

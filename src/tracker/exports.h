@@ -2,7 +2,8 @@
 // The user's exports: the match history as CSV, one text file per decklist in a dated folder, and a
 // diagnostic report of counters and flags. Each is written into the Downloads folder (else the
 // application data directory) and revealed in the file manager; each answers the path it wrote, as
-// joined (folder plus name), or the display text of what went wrong.
+// joined (folder plus name), or the display text of what went wrong. Exports are the user's own files:
+// they get the modes the user's umask gives, not the program's private ones.
 
 #include <cstdint>
 #include <filesystem>

@@ -12,6 +12,7 @@
 
 #include "gtk/desktop_fixture.h"
 #include "platform/gtk/desktop_open.h"
+#include "user_umask.h"
 
 namespace {
 
@@ -26,13 +27,26 @@ std::string read_all(const fs::path& p) {
   return text.str();
 }
 
-// A program that writes the arguments it was started with ($0 first), one a line, to `out`.
-fs::path recorder(const fs::path& path, const fs::path& out) {
+// A program that writes the output of the shell command `first` ($0 by default) and then the arguments it
+// was started with, one a line, to `out`.
+fs::path recorder(const fs::path& path, const fs::path& out, const std::string& first = "printf '%s\\n' \"$0\"") {
   fs::create_directories(path.parent_path());
-  std::ofstream(path) << "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+  std::ofstream(path) << "#!/bin/sh\n{ " << first << "; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
                       << out.string() << ".part' && mv '" << out.string() << ".part' '" << out.string() << "'\n";
   fs::permissions(path, fs::perms::owner_all);
   return path;
+}
+
+// The lines the recorder wrote to `out`, once it has (within 20 s).
+Args recorded_lines(const fs::path& out) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(out) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Args lines;
+  std::istringstream in(read_all(out));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // What the recorder wrote once GIO started the entry at `entry` (with `uris`, if any).
@@ -49,14 +63,7 @@ Args launched_args(const fs::path& entry, const fs::path& out, const std::vector
   g_object_unref(info);
   EXPECT_TRUE(launched) << (error != nullptr ? error->message : "");
   if (error != nullptr) g_error_free(error);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(out) && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  Args lines;
-  std::istringstream in(read_all(out));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return recorded_lines(out);
 }
 
 // GLib fixes the user's folders at their first use in a process: a later test's home is not the one
@@ -174,6 +181,27 @@ TEST(Opener, OnlyWebMailAndPhoneLinksAreOpened) {
     ASSERT_FALSE(opened.ok()) << url;
     EXPECT_EQ(opened.error(), std::string("not allowed to open ") + url);
   }
+}
+
+// The program runs under a private umask; the browser it starts for a link is the user's program, whose
+// downloads must get the user's usual modes.
+TEST(Opener, TheProgramItStartsRunsWithTheUsersUmask) {
+  gtk_test::TempHome home;
+  if (!gio_reads(home)) GTEST_SKIP() << "GLib's folders were fixed by an earlier test of this process";
+  const fs::path out = home.root() / "opened";
+  const fs::path browser = recorder(home.root() / "bin" / "browser", out, "umask");
+  fs::create_directories(home.root() / "data" / "applications");
+  std::ofstream(home.root() / "data" / "applications" / "test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\nExec=\"" << browser.string()
+      << "\" %u\nMimeType=x-scheme-handler/https;\n";
+  std::ofstream(home.root() / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n";
+
+  test_support::UserUmask user(027);
+  platform::adopt_private_umask();
+  const std::string url = "https://example.org/deck?id=1";
+  ASSERT_TRUE(open_external_url(url).ok());
+  EXPECT_EQ(recorded_lines(out), Args({"0027", url}));
 }
 
 }  // namespace

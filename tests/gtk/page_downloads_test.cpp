@@ -3,6 +3,7 @@
 // moves hold on their own too.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "gtk/desktop_fixture.h"
 #include "platform/gtk/page_downloads.h"
+#include "user_umask.h"
 
 namespace {
 
@@ -26,8 +28,15 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
+}
+
 TEST(PageDownloads, OwnFilesAreSavedBesideEachOtherAndTheirOutcomeReachesThePage) {
   gtk_test::TempHome home;
+  // The program adopts its private umask as it starts; the user's is the one it found.
+  test_support::UserUmask user(027);
   json report;
   platform::Builder builder;
   builder.command_handler = [&](App& app, const CommandCall& call) -> std::optional<Result<std::string>> {
@@ -61,6 +70,10 @@ TEST(PageDownloads, OwnFilesAreSavedBesideEachOtherAndTheirOutcomeReachesThePage
   EXPECT_EQ(names, (std::vector<std::string>{"card (2).png", "card (3).png", "card.png"}));
   EXPECT_FALSE(std::filesystem::exists(home.root() / "escape"));
   EXPECT_EQ(report["href"], "mlg-app://localhost/downloads.html");
+  // The engine writes under the private umask; a saved image, and the Downloads folder made for it, are
+  // the user's own, with the modes of the user's umask.
+  EXPECT_EQ(mode_of(downloads), 0750u);
+  for (const std::string& name : names) EXPECT_EQ(mode_of(downloads / name), 0640u) << name;
 }
 
 TEST(PageDownloads, OnlyThePagesOwnAddressesAreTheirOwnFiles) {

@@ -1,6 +1,8 @@
 // The export formats: CSV fields and rows, decklist file stems, the diagnostic report, and scrubbing
 // private names out of error texts.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,9 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/file_modes.h"
 #include "tracker/commands_fixture.h"
 #include "tracker/exports.h"
 #include "tracker/history_write_errors.h"
+#include "user_umask.h"
 
 namespace tracker {
 namespace {
@@ -397,6 +401,32 @@ TEST(ExportDiagnostic, CountersAndFlagsWithoutPrivateValues) {
   fs::remove(t.history_file());
   ASSERT_TRUE(t.call("tracker_export_diagnostic").ok());
   EXPECT_TRUE(nlohmann::json::parse(*read_file(expected))["tracker"]["matchesOnDisk"].is_null());
+}
+
+// The program runs under a private umask; exports are the user's files all the same, with the modes of
+// the umask the user started it with.
+TEST(ExportFiles, GetTheUsersUsualModesUnderTheProgramsPrivateUmask) {
+  auto mode_of = [](const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
+  };
+  test_support::UserUmask user(027);
+  platform::adopt_private_umask();
+  {
+    TrackerApp t;
+    t.load({make_match("m-1", 1)});
+    const nlohmann::json decks = {{"decks", nlohmann::json::array({{{"name", "Mono Red"}, {"format", ""}, {"text", "4 Mountain\n"}}})}};
+    // The Downloads folder is missing: the decklist export makes it, and its own folder, as the user would.
+    ASSERT_TRUE(t.call("tracker_export_decklists", decks.dump()).ok());
+    ASSERT_TRUE(t.call("tracker_export_csv").ok());
+    ASSERT_TRUE(t.call("tracker_export_diagnostic").ok());
+    const fs::path folder = t.downloads() / "marrowlight-decks-2025-10-09";
+    EXPECT_EQ(mode_of(t.downloads()), 0750u);
+    EXPECT_EQ(mode_of(folder), 0750u);
+    EXPECT_EQ(mode_of(folder / "Mono Red.txt"), 0640u);
+    EXPECT_EQ(mode_of(t.downloads() / "marrowlight-matches-2025-10-09.csv"), 0640u);
+    EXPECT_EQ(mode_of(t.downloads() / "marrowlight-diagnostic-2025-10-09.json"), 0640u);
+  }
 }
 
 }  // namespace

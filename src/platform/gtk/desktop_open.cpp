@@ -2,12 +2,14 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/file_modes.h"
 #include "platform/plugins/desktop_entry.h"
 #include "platform/user_folders.h"
 
@@ -23,9 +25,38 @@ std::string read_text(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs in the started program's process before it executes: it gets the user's umask, not this
+// program's private one, so what the user saves with it (a browser's downloads) has the usual modes.
+void take_user_umask(gpointer mask) { ::umask(static_cast<mode_t>(GPOINTER_TO_UINT(mask))); }
+
+// The program that opens `uri`, found as GIO's default launch finds it: the scheme's handler, else the
+// handler of the file's type.
+GAppInfo* default_handler(const std::string& uri, GError** error) {
+  char* scheme = g_uri_parse_scheme(uri.c_str());
+  GAppInfo* handler = scheme != nullptr && scheme[0] != '\0' ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
+  g_free(scheme);
+  if (handler != nullptr) return handler;
+  GFile* file = g_file_new_for_uri(uri.c_str());
+  handler = g_file_query_default_handler(file, nullptr, error);
+  g_object_unref(file);
+  return handler;
+}
+
 Result<void> launch(const std::string& uri) {
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+  GAppInfo* handler = default_handler(uri, &error);
+  bool launched = false;
+  if (handler != nullptr) {
+    GList uris = {const_cast<char*>(uri.c_str()), nullptr, nullptr};
+    launched = G_IS_DESKTOP_APP_INFO(handler)
+                   ? g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(handler), &uris, nullptr,
+                                                               G_SPAWN_SEARCH_PATH, take_user_umask,
+                                                               GUINT_TO_POINTER(user_umask()), nullptr, nullptr,
+                                                               &error)
+                   : g_app_info_launch_uris(handler, &uris, nullptr, &error);
+    g_object_unref(handler);
+  }
+  if (!launched) {
     std::string why = error != nullptr ? error->message : "unknown error";
     if (error != nullptr) g_error_free(error);
     return make_error("cannot open " + uri + ": " + why);
@@ -92,9 +123,11 @@ namespace {
 
 // Writes `text` to `path` through a temporary file, making the folder first.
 Result<void> write_entry(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return make_error("cannot make " + path.parent_path().string() + ": " + ec.message());
+  // The folder is the desktop's (other programs put their entries there too), so it gets the user's
+  // usual mode when this program is the first to make it.
+  if (Result<void> made = create_user_dirs(path.parent_path()); !made) {
+    return make_error("cannot make " + path.parent_path().string() + ": " + made.error());
+  }
   Result<void> written = write_file_atomic(path, text);
   if (!written) return make_error("cannot write " + path.string() + ": " + written.error());
   return ok();

@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <linux/close_range.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
+#include "platform/file_modes.h"
 #include "platform/user_folders.h"
 #include "platform/automation_switch.h"
 #include "platform/gtk/asset_scheme.h"
@@ -158,6 +160,10 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   context_ = std::move(context);
   builder_ = std::move(builder);
 
+  // Before anything is written or started: the web engine's processes inherit the umask, and write
+  // their storage and caches with their own default modes, some of it while the program quits.
+  adopt_private_umask();
+
   // The data folder holds the history (other players' names and decks): this user's alone when new.
   if (Result<std::filesystem::path> data = app_data_dir()) (void)create_private_dirs(data.value());
 
@@ -231,11 +237,9 @@ Result<int> GtkApp::run(Builder builder, Context context) {
       (data_home ? data_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
   std::filesystem::path cache_dir =
       (cache_home ? cache_home.value() : std::filesystem::temp_directory_path()) / context_.identifier / "webview";
-  // The engine keeps the pages' local storage and its caches here, folders and files it makes readable
-  // by all: the folders are this user's alone before it starts, and what it made is closed to others
-  // again when the run ends (and at the next start, after a run that did not end cleanly).
-  engine_folders_ = {data_dir, cache_dir};
-  for (const std::filesystem::path& folder : engine_folders_) (void)make_private_tree(folder);
+  // The engine keeps the pages' local storage and its caches here. Under the private umask all it makes
+  // is this user's alone; what older versions let it leave open to others is closed once.
+  for (const std::filesystem::path& folder : {data_dir, cache_dir}) (void)make_private_tree_once(folder);
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   // A web process measures its own memory (a walk over all its mappings) at every poll of its memory
@@ -284,7 +288,6 @@ Result<int> GtkApp::run(Builder builder, Context context) {
   shut_down_windows();
   tray_.reset();
   if (page_plugins_) page_plugins_->shut_down();
-  for (const std::filesystem::path& folder : engine_folders_) (void)make_private_tree(folder);
   if (loop_error_) {
     release_single_instance();
     std::rethrow_exception(loop_error_);
@@ -336,9 +339,13 @@ void GtkApp::exec_restart() {
   argv.push_back(nullptr);
   // Descriptors of this run (display, web processes, files) are not handed to the new one.
   (void)close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  // The new run remembers the umask it starts with as the user's, then adopts the private one itself.
+  ::umask(static_cast<mode_t>(user_umask()));
   std::fflush(nullptr);
   execv(argv_text.front().c_str(), argv.data());
-  diag("[process] cannot restart " + argv_text.front() + ": " + std::strerror(errno));
+  const int error = errno;
+  ::umask(kPrivateUmask);
+  diag("[process] cannot restart " + argv_text.front() + ": " + std::strerror(error));
   exit_code_ = 1;
 }
 

@@ -142,7 +142,6 @@ class GtkApp final : public App {
   GMainLoop* loop_ = nullptr;
   bool loop_entered_ = false;       // g_main_loop_run was called (loop thread only)
   WebKitWebContext* web_context_ = nullptr;
-  std::vector<std::filesystem::path> engine_folders_;  // the web engine's data and cache folders
   std::vector<std::string> languages_;  // language tags from the locale, set by run before any window
   AnswerSlots answer_slots_;        // served by the app scheme, filled by the page bridges
 

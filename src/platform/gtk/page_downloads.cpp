@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/diagnostics.h"
+#include "platform/file_modes.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/page_bridge.h"
@@ -58,9 +59,7 @@ Result<std::filesystem::path> exports_folder(GtkApp& app) {
   Result<std::filesystem::path> folder = app.download_dir();
   if (!folder) folder = app.app_data_dir();
   if (!folder) return make_error(folder.error());
-  std::error_code ec;
-  std::filesystem::create_directories(*folder, ec);
-  if (ec) return make_error("create " + folder->string() + ": " + ec.message());
+  if (Result<void> made = create_user_dirs(*folder); !made) return make_error(made.error());
   return folder;
 }
 
@@ -110,6 +109,8 @@ void on_finished(WebKitDownload* download, gpointer data) {
   saving->app->guarded([&] {
     nlohmann::json payload = {{"name", saving->name}};
     if (!saving->failed && !saving->temp.empty()) {
+      // The engine wrote it with the program's private umask; a saved image is the user's file.
+      give_user_file_mode(saving->temp);
       sync_path(saving->temp, O_RDONLY);
       Result<std::filesystem::path> moved = move_to_free_name(saving->temp, saving->folder, saving->name);
       if (moved) {

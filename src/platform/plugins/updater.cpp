@@ -81,41 +81,54 @@ struct DownloadChannel {
   std::optional<Result<HttpResponse>> result;
 };
 
-}  // namespace
+// The file an update of an executable replaces, and why this user cannot replace it.
+struct ExaminedExecutable {
+  std::filesystem::path resolved;     // the executable with symlinks resolved; empty when not found
+  std::optional<InstallBlock> block;  // none: an update can replace it
+};
 
-Result<std::filesystem::path> replaceable_executable(const std::filesystem::path& executable) {
+ExaminedExecutable examine_executable(const std::filesystem::path& executable) {
+  auto blocked = [](std::filesystem::path resolved, bool by_package, std::string reason) {
+    return ExaminedExecutable{std::move(resolved), InstallBlock{by_package, std::move(reason)}};
+  };
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::canonical(executable, error);
-  if (error) return make_error("cannot find the program at " + executable.string() + ": " + error.message());
+  if (error) return blocked({}, false, "cannot find the program at " + executable.string() + ": " + error.message());
   if (resolved.string().rfind(kSystemPrefix, 0) == 0) {
-    return make_error("this installation is managed by the system (" + resolved.string() +
-                      " is under /usr); update it with the system's package manager");
+    return blocked(resolved, true,
+                   "this installation is managed by the system (" + resolved.string() +
+                       " is under /usr); update it with the system's package manager");
   }
   struct stat file {};
   if (::stat(resolved.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
-    return make_error("cannot replace " + resolved.string() + ": not a regular file");
+    return blocked(resolved, false, "cannot replace " + resolved.string() + ": not a regular file");
   }
   std::filesystem::path folder = resolved.parent_path();
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return make_error("cannot replace " + resolved.string() + ": its folder is not writable by this user (" +
-                      reason(errno) + ")");
+    return blocked(resolved, false,
+                   "cannot replace " + resolved.string() + ": its folder is not writable by this user (" +
+                       reason(errno) + ")");
   }
   // In a folder with the sticky bit only the owner of the file or of the folder may rename over it.
   struct stat dir {};
   if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 &&
       file.st_uid != ::geteuid() && dir.st_uid != ::geteuid()) {
-    return make_error("cannot replace " + resolved.string() + ": it belongs to another user");
+    return blocked(resolved, false, "cannot replace " + resolved.string() + ": it belongs to another user");
   }
-  return resolved;
+  return {std::move(resolved), std::nullopt};
+}
+
+}  // namespace
+
+Result<std::filesystem::path> replaceable_executable(const std::filesystem::path& executable) {
+  ExaminedExecutable examined = examine_executable(executable);
+  if (examined.block) return make_error(examined.block->reason);
+  return examined.resolved;
 }
 
 std::optional<InstallBlock> install_block(const UpdaterOptions& options) {
   if (options.installed_by_package) return InstallBlock{true, std::string(kInstalledByPackage)};
-  Result<std::filesystem::path> target = replaceable_executable(options.executable);
-  if (target.ok()) return std::nullopt;
-  std::error_code error;
-  const std::string resolved = std::filesystem::canonical(options.executable, error).string();
-  return InstallBlock{!error && resolved.rfind(kSystemPrefix, 0) == 0, target.error()};
+  return examine_executable(options.executable).block;
 }
 
 Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {

@@ -1,7 +1,8 @@
 'use strict';
 // Hand-offs leave the program for the recorders: links a page opens in a new window go to the default
 // browser or mail program of the test's XDG folders, and a revealed file reaches the file manager on the
-// session bus, or its folder the default folder viewer when no file manager answers.
+// session bus, or its folder the default folder viewer when no file manager answers. Each program it
+// starts runs with the user's umask, and an exported file has the user's usual mode.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -15,6 +16,16 @@ const { waitFor } = require('../lib/webdriver');
 
 const site = road.host('MLG_SITE_HOST');
 let run;
+
+// The umask the road starts the program with, as the kernel shows it ("0022"): the user's, which the
+// program keeps for what the user saves and for the programs it hands off to.
+const userUmask = fs.readFileSync('/proc/self/status', 'utf8').match(/^Umask:\s*(\d+)/m)[1];
+
+// The umask of each start of a recorder, in order.
+function recorderUmasks(kind) {
+  const record = road.file('records', `${kind}.txt.umask`);
+  return fs.existsSync(record) ? fs.readFileSync(record, 'utf8').split('\n').filter(Boolean) : [];
+}
 
 before(async () => {
   run = await road.launch();
@@ -54,6 +65,10 @@ test('new-window links from the page reach the browser and mail recorders, the p
   }
   assert.equal((await session.windowHandles()).length, 1, 'no window was opened inside the program');
   assert.equal(await session.execute('return location.protocol'), 'mlg-app:');
+  // The program's own files are closed to others; the browser it starts is the user's program.
+  for (const kind of ['browser', 'mail']) {
+    assert.deepEqual([...new Set(recorderUmasks(kind))], [userUmask], `${kind} started with the user's umask`);
+  }
 });
 
 test('text a page copies on a click reaches the X clipboard of the display', async () => {
@@ -82,6 +97,8 @@ test('a revealed file reaches FileManager1.ShowItems, else its folder the folder
     assert.equal(answer.error, undefined, answer.error);
     revealed = answer.value;
     assert.ok(fs.existsSync(revealed), `${revealed} was written`);
+    // An export is the user's file: the mode their umask gives, not the program's private one.
+    assert.equal((fs.statSync(revealed).mode & 0o777).toString(8), (0o666 & ~parseInt(userUmask, 8)).toString(8));
     const calls = await waitFor(() => fileManager.calls().length > 0 && fileManager.calls(), { what: 'ShowItems' });
     assert.deepEqual(calls, [{ method: 'ShowItems', uris: [pathToFileURL(revealed).href], startupId: '' }]);
   } finally {
@@ -94,4 +111,5 @@ test('a revealed file reaches FileManager1.ShowItems, else its folder the folder
   const folders = await waitFor(() => road.opened('files').length > 0 && road.opened('files'), { what: 'the folder viewer' });
   // GIO hands a local folder to a %u entry as its path.
   assert.deepEqual(folders, [path.dirname(again.value)]);
+  assert.deepEqual(recorderUmasks('files'), [userUmask], 'the folder viewer started with the user\'s umask');
 });
