@@ -2,7 +2,7 @@
 // coloured segments and marked dots, and the hover box. Pure, so the page draws plain SVG from it and
 // a hover costs one binary search.
 import { mythicAxisLabel, rankAxisRange, rankLabel, scoreLabel } from "../../tracker/rank";
-import { DAY_MS } from "../../tracker/time";
+import { DAY_MS } from "../../meta/calendar";
 import { dateFormat } from "../../shared/dateFormat";
 import { localDateOf } from "../../meta/calendar";
 import { deckColour, UNKNOWN_DECK, type RankSample } from "./climbModel";
