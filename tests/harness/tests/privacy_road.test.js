@@ -264,9 +264,6 @@ test('every request of a fresh profile is one the privacy card names, and carrie
     return { whole: text(el), entries: Object.fromEntries(entries.map((css) => [css, text(el && el.querySelector(css))])) };
   }, kKinds.map((k) => k.entry));
   assert.ok(card.whole, 'the privacy card is on the page');
-  assert.match(card.whole, /Exactly two things can send any of that out — the sharing toggle under Account above, and the status check below\./);
-  assert.match(card.whole, /whether Detailed Logs are on/);
-  assert.match(card.whole, /Windows, macOS or Linux/);
 
   // One line per distinct problem: a kind the card lacks would otherwise be named once per request.
   const problems = new Set();
@@ -293,4 +290,8 @@ test('every request of a fresh profile is one the privacy card names, and carrie
   assert.ok(kOpponentIds.some((id) => road.requests({ host: cardApi, path: `/cards/arena/${id}` }).length > 0), 'an opponent card asked by number');
   assert.ok(card.entries['[data-request="cards"]'].includes('the cards your opponents revealed'));
   assert.ok(card.entries['[data-request="community"]'].includes('also while you are signed out'));
+  // The two ways the player's own records leave, and the status check's list as the report fills it.
+  assert.match(card.whole, /Exactly two things can send any of that out — the sharing toggle under Account above, and the status check below\./);
+  assert.match(card.whole, /whether Detailed Logs are on/);
+  assert.match(card.whole, /Windows, macOS or Linux/);
 });
