@@ -10,9 +10,10 @@ export interface HelpSection {
   body: ReactNode;
 }
 
-// What leaves the PC, in the words the Settings page uses.
+// What leaves the PC, in the words the Settings page uses: the player's own records leave it only
+// through the two switches, and the other requests are listed there.
 export const LEAVES_THE_PC =
-  "Nothing leaves this PC until you switch on match sharing or the daily status check in Settings — both are off until you do, and signing in alone uploads nothing.";
+  "Your matches, decks and stats leave this PC only if you switch on match sharing or the daily status check in Settings — both are off until you do, and signing in alone uploads nothing. Data & privacy in Settings lists every other request the app makes.";
 
 export const HELP_SECTIONS: readonly HelpSection[] = [
   {

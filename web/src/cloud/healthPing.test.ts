@@ -126,3 +126,20 @@ describe("the switch in the store", () => {
 it("the privacy card names every system the report can come from", () => {
   expect(HEALTH_SENDS).toContain("Windows, macOS or Linux");
 });
+
+// The card promises "nothing else, ever": every field of the report is named in its list.
+it("the privacy card names every field the report sends", () => {
+  const named: Record<string, string> = {
+    installId: "a random ID for this install",
+    appVersion: "app version",
+    parserVersion: "log-parser version",
+    os: "Windows, macOS or Linux",
+    logFound: "whether the Arena log was found",
+    detailedLogs: "whether Detailed Logs are on",
+    parseErrors: "how many lines failed to parse",
+    matchesLast24h: "how many matches were recorded in the last 24 hours",
+  };
+  expect(Object.keys(buildPing("id", status, [], NOW))).toEqual(Object.keys(named));
+  const list = HEALTH_SENDS.join("\n");
+  for (const phrase of Object.values(named)) expect(list).toContain(phrase);
+});

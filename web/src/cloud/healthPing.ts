@@ -3,7 +3,7 @@
 // local calendar day; a failed one is tried again at the next trigger.
 import { installIdClear, installIdEnsure } from "../bridge/installId";
 import { inDesktopShell } from "../bridge/native";
-import { localDateOf } from "../meta/calendar";
+import { DAY_MS, localDateOf } from "../meta/calendar";
 import { detectOs, type OsName } from "../shared/os";
 import { APP_VERSION } from "../site/sites";
 import type { TrackedMatch, TrackerStatus } from "../tracker/types";
@@ -11,7 +11,6 @@ import { cloudConfigured, functionsAddress, PUBLISHABLE_KEY } from "./config";
 
 export const PARSER_VERSION = "1";
 export const LAST_SENT_KEY = "kst.health.lastSentDay";
-const DAY_MS = 86_400_000;
 
 export interface HealthPing {
   installId: string;

@@ -90,7 +90,10 @@ describe("decklist library export with tracked list text", () => {
       { name: "Red", format: "standard", matches: [aMatch({ deckMain: [1, 1, 3], deckSide: [5] })] },
       { name: "Mystery", format: "historic", matches: [aMatch({ deckMain: [1, 4242] })] },
     ];
-    const result = await buildDeckLibraryExport(decks, new Map(), { resolve: async () => new Map([...cards].map(([id, c]) => [id, { grpId: id, ...c }])), textOf: trackedListText });
+    const result = await buildDeckLibraryExport(decks, new Map(), {
+      resolve: async () => ({ cards: new Map([...cards].map(([id, c]) => [id, { grpId: id, ...c }])), unavailable: false }),
+      textOf: trackedListText,
+    });
     expect(result.entries).toEqual([{ name: "Red", format: "Standard", text: "Deck\n2 Monastery Swiftspear\n1 Mountain\n\nSideboard\n1 Duress" }]);
     expect([result.unresolved, result.missing]).toEqual([1, 0]);
   });

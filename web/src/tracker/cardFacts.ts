@@ -18,9 +18,18 @@ export interface DecklistText {
   unresolved: number;
 }
 
+export interface CardLookup {
+  cards: Map<number, CardFact>;
+  // The card service could not be reached (or kept limiting the pace), so ids still missing were not
+  // asked: waiting will not name them while it stays out.
+  unavailable: boolean;
+}
+
 export interface CardFacts {
   // Full records of many ids in one batch; unknown ids are missing from the answer.
   resolveArenaCards(ids: readonly number[]): Promise<Map<number, CardFact>>;
+  // The same lookups, with whether the card service was out.
+  lookupArenaCards(ids: readonly number[]): Promise<CardLookup>;
   // Fills the metadata cache for ids; `cachedCard` answers from it.
   warmCards(ids: readonly number[]): Promise<void>;
   cachedCard(id: number): CardFact | undefined;
@@ -34,6 +43,7 @@ export interface CardFacts {
 
 const nothingKnown: CardFacts = {
   resolveArenaCards: async () => new Map(),
+  lookupArenaCards: async () => ({ cards: new Map(), unavailable: false }),
   warmCards: async () => {},
   cachedCard: () => undefined,
   settledCard: () => false,

@@ -1,5 +1,5 @@
 // The decklist library export: one import-text file per deck Arena registered, every format but Limited.
-import type { CardFact, DecklistText } from "./cardFacts";
+import type { CardFact, CardLookup, DecklistText } from "./cardFacts";
 import type { DeckLists } from "./cloudHistory";
 import { formatLabel, type EventFormat } from "../meta/eventFormat";
 import type { DeckExport, TrackedMatch } from "./types";
@@ -16,10 +16,12 @@ export interface DeckLibraryExport {
   entries: DeckExport[];
   missing: number;
   unresolved: number;
+  // The card service could not be reached while the names were looked up.
+  unavailable: boolean;
 }
 
 export interface DeckLibraryTools {
-  resolve(ids: readonly number[]): Promise<ReadonlyMap<number, CardFact>>;
+  resolve(ids: readonly number[]): Promise<CardLookup>;
   textOf(main: readonly number[], side: readonly number[], cards: ReadonlyMap<number, CardFact>): DecklistText;
 }
 
@@ -48,10 +50,10 @@ export async function buildDeckLibraryExport(
     if (lists) listed.push({ deck, lists });
     else missing += 1;
   }
-  if (listed.length === 0) return { entries: [], missing, unresolved: 0 };
+  if (listed.length === 0) return { entries: [], missing, unresolved: 0, unavailable: false };
   const ids = new Set<number>();
   for (const { lists } of listed) for (const id of [...lists.main, ...lists.side]) ids.add(id);
-  const cards = await tools.resolve([...ids]);
+  const { cards, unavailable } = await tools.resolve([...ids]);
   const entries: DeckExport[] = [];
   let unresolved = 0;
   for (const { deck, lists } of listed) {
@@ -62,21 +64,30 @@ export async function buildDeckLibraryExport(
     }
     entries.push({ name: deck.name, format: deck.format === "unknown" ? "" : formatLabel(deck.format), text: built.text });
   }
-  return { entries, missing, unresolved };
+  return { entries, missing, unresolved, unavailable };
 }
+
+// Why decks with unnamed cards were held back. With the card service out a minute mends nothing, so
+// the line says what the deck detail says then.
+const SERVICE_OUT = "card names unavailable — the card service could not be reached";
 
 // The line shown after the library was written.
 export function deckExportSummary(result: DeckLibraryExport, folder: string): string {
   const n = result.entries.length;
   let text = `Saved ${n} ${n === 1 ? "deck" : "decks"} to ${folder}`;
-  if (result.unresolved > 0) text += ` · ${result.unresolved} held back while card names load — try again in a minute`;
+  if (result.unresolved > 0) {
+    text += result.unavailable
+      ? ` · ${result.unresolved} held back: ${SERVICE_OUT}`
+      : ` · ${result.unresolved} held back while card names load — try again in a minute`;
+  }
   if (result.missing > 0) text += ` · ${result.missing} had no stored list (Arena's log rotated before we saw it)`;
   return text;
 }
 
 // The line shown when nothing could be written.
 export function emptyLibraryMessage(result: DeckLibraryExport): string {
-  return result.unresolved > 0
-    ? "Still loading card names — try again in a minute."
-    : "No stored decklists yet. Play a match and Arena will register one.";
+  if (result.unresolved === 0) return "No stored decklists yet. Play a match and Arena will register one.";
+  return result.unavailable
+    ? "Card names unavailable — the card service could not be reached, so no decklist could be written."
+    : "Still loading card names — try again in a minute.";
 }

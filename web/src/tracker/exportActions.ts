@@ -28,7 +28,7 @@ export async function exportDecklistsStatus(decks: readonly LibraryDeck[]): Prom
     ]);
     const facts = cardFacts();
     const result = await library.buildDeckLibraryExport(decks, cloud, {
-      resolve: (ids) => facts.resolveArenaCards(ids),
+      resolve: (ids) => facts.lookupArenaCards(ids),
       textOf: (main, side, cards) => facts.decklistText(main, side, cards),
     });
     if (result.entries.length === 0) return library.emptyLibraryMessage(result);

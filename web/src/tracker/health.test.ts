@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { aStatus } from "../testing/matches";
-import { healthVerdict, onboardingNeeded, setupProgress, setupSteps } from "./health";
+import { aMatch, aStatus } from "../testing/matches";
+import { healthVerdict, onboardingNeeded, revealedMatchCount, setupProgress, setupSteps } from "./health";
 import type { TrackerStatus } from "./types";
 
 const now = 1_000_000_000_000;
@@ -17,7 +17,7 @@ describe("health verdict", () => {
     ["no player yet", aStatus({ localPlayer: null }), 0, true, "waiting_first", "Ready — waiting for your first match"],
     ["tracking without a player", aStatus({ localPlayer: null }), 2, true, "tracking", "Tracking Arena matches"],
   ])("%s", (_name, status, count, inShell, phase, headline) => {
-    const v = healthVerdict(status, count, 0, inShell, now);
+    const v = healthVerdict(status, count, 0, 0, inShell, now);
     expect(v?.phase ?? null).toBe(phase);
     expect(v?.headline ?? null).toBe(headline);
   });
@@ -31,22 +31,39 @@ describe("health verdict", () => {
       "4 events could not be parsed — an Arena client update may have changed the format. Tracking may be incomplete until Marrowlight updates. Last Arena chatter 2h ago. Your saved matches are still safe on this PC.",
     ],
   ])("details %#", (status, detail) => {
-    expect(healthVerdict(status, 1, 0, true, now)?.detail).toBe(detail);
+    expect(healthVerdict(status, 1, 0, 0, true, now)?.detail).toBe(detail);
   });
 });
 
 describe("setup steps and onboarding", () => {
-  it("counts the log as live while detailed logs are unknown, and matches for the matchup step", () => {
-    const steps = setupSteps(aStatus({ detailedLogs: null }), 2, 0);
+  it("counts the log as live while detailed logs are unknown", () => {
+    const steps = setupSteps(aStatus({ detailedLogs: null }), 2, 0, 1);
     expect(steps.map((s) => [s.id, s.done, s.hint])).toEqual([
       ["log", true, "Player.log is live"],
       ["match", true, "2 matches on this PC"],
       ["tag", true, "Matchups is learning your field"],
     ]);
     expect(setupProgress(steps)).toEqual({ done: 3, total: 3, percent: 100, live: true });
-    const none = setupProgress(setupSteps(aStatus({ logFound: false }), 0, 0));
+    const none = setupProgress(setupSteps(aStatus({ logFound: false }), 0, 0, 0));
     expect(none).toEqual({ done: 0, total: 3, percent: 0, live: false });
-    expect(setupProgress(setupSteps(aStatus(), 0, 1)).percent).toBe(67);
+    expect(setupProgress(setupSteps(aStatus(), 0, 1, 0)).percent).toBe(67);
+  });
+
+  // Matchups has started only once it has something to read; the advice for it never asks for
+  // Detailed Logs the tracker has seen switched on.
+  it.each<[string, boolean | null, number, number, boolean, string]>([
+    ["matches without a revealed card, logs on", true, 0, 0, false, "Detailed Logs are on — archetypes fill in as opponents reveal cards"],
+    ["matches without a revealed card, logs not yet known", null, 0, 0, false, "Play with Detailed Logs on — archetypes fill in automatically"],
+    ["matches without a revealed card, logs off", false, 0, 0, false, "Play with Detailed Logs on — archetypes fill in automatically"],
+    ["an opponent who revealed cards", true, 0, 1, true, "Matchups is learning your field"],
+    ["a tagged opponent", true, 1, 0, true, "Matchups is learning your field"],
+  ])("the matchup step with %s", (_name, detailedLogs, tagged, revealed, done, hint) => {
+    const step = setupSteps(aStatus({ detailedLogs }), 3, tagged, revealed).find((s) => s.id === "tag")!;
+    expect([step.done, step.hint]).toEqual([done, hint]);
+  });
+
+  it("counts the matches whose opponent revealed a card", () => {
+    expect(revealedMatchCount([aMatch(), aMatch({ opponentSeen: [] }), aMatch({ opponentSeen: [5, 5] }), aMatch({ opponentSeen: [7] })])).toBe(2);
   });
 
   it.each([

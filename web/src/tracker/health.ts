@@ -1,7 +1,7 @@
 // Tracking health: one verdict from the tracker's status and the matches held, the setup checklist,
 // its progress, and whether the onboarding card is still needed.
 import { relativeTime } from "./time";
-import type { TrackerStatus } from "./types";
+import type { TrackedMatch, TrackerStatus } from "./types";
 
 export type HealthPhase = "browser" | "no_log" | "detailed_off" | "parse_stress" | "waiting_first" | "tracking";
 export type HealthTone = "off" | "warn" | "bad" | "good";
@@ -23,11 +23,24 @@ export interface HealthVerdict {
 
 const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
 
-// The three setup steps.
-export function setupSteps(status: TrackerStatus | null, matchCount: number, taggedCount: number): SetupStep[] {
+// Whether the tracker has read Arena's own notice that Detailed Logs are on. Unknown (no notice read
+// yet) is not "on": advice to switch them on still holds then.
+export const detailedLogsKnownOn = (status: TrackerStatus | null): boolean => status?.detailedLogs === true;
+
+// The matches in which the opponent revealed at least one card: the only matches an archetype can be
+// read from.
+export function revealedMatchCount(matches: readonly TrackedMatch[]): number {
+  let n = 0;
+  for (const m of matches) if (Array.isArray(m.opponentSeen) && m.opponentSeen.length > 0) n += 1;
+  return n;
+}
+
+// The three setup steps. Matchups has started once it has something to read: a tagged opponent, or an
+// opponent who revealed cards. A recorded match alone gives it nothing, so it does not tick the step.
+export function setupSteps(status: TrackerStatus | null, matchCount: number, taggedCount: number, revealedCount: number): SetupStep[] {
   const logDone = Boolean(status?.logFound) && status?.detailedLogs !== false;
   const matchDone = matchCount > 0;
-  const tagDone = taggedCount > 0 || matchCount > 0;
+  const tagDone = taggedCount > 0 || revealedCount > 0;
   return [
     {
       id: "log",
@@ -47,7 +60,11 @@ export function setupSteps(status: TrackerStatus | null, matchCount: number, tag
       id: "tag",
       label: "Matchups started",
       done: tagDone,
-      hint: tagDone ? "Matchups is learning your field" : "Play with Detailed Logs on — archetypes fill in automatically",
+      hint: tagDone
+        ? "Matchups is learning your field"
+        : detailedLogsKnownOn(status)
+          ? "Detailed Logs are on — archetypes fill in as opponents reveal cards"
+          : "Play with Detailed Logs on — archetypes fill in automatically",
     },
   ];
 }
@@ -73,10 +90,11 @@ export function healthVerdict(
   status: TrackerStatus | null,
   matchCount: number,
   taggedCount: number,
+  revealedCount: number,
   inShell: boolean,
   now = Date.now(),
 ): HealthVerdict | null {
-  const steps = setupSteps(status, matchCount, taggedCount);
+  const steps = setupSteps(status, matchCount, taggedCount, revealedCount);
   const v = (phase: HealthPhase, tone: HealthTone, headline: string, detail: string): HealthVerdict => ({
     phase,
     tone,

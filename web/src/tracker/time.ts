@@ -1,8 +1,8 @@
 // Local calendar facts of time stamps: seasons (local months), relative times and date texts. A stamp
 // outside the date range shows as "—" rather than throwing.
+import { DAY_MS } from "../meta/calendar";
 import { dateFormat } from "../shared/dateFormat";
 
-export const DAY_MS = 86_400_000;
 const HOUR_MS = 3_600_000;
 const MINUTE_MS = 60_000;
 

@@ -5,7 +5,7 @@ export const HEALTH_SENDS: readonly string[] = [
   "a random ID for this install (not your name or account)",
   "app version, and which log-parser version it uses",
   "Windows, macOS or Linux",
-  "whether the Arena log was found, and how many lines failed to parse",
+  "whether the Arena log was found, whether Detailed Logs are on, and how many lines failed to parse",
   "how many matches were recorded in the last 24 hours",
 ];
 

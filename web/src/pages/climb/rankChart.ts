@@ -2,9 +2,8 @@
 // coloured segments and marked dots, and the hover box. Pure, so the page draws plain SVG from it and
 // a hover costs one binary search.
 import { mythicAxisLabel, rankAxisRange, rankLabel, scoreLabel } from "../../tracker/rank";
-import { DAY_MS } from "../../tracker/time";
+import { DAY_MS, localDateOf } from "../../meta/calendar";
 import { dateFormat } from "../../shared/dateFormat";
-import { localDateOf } from "../../meta/calendar";
 import { deckColour, UNKNOWN_DECK, type RankSample } from "./climbModel";
 
 export const CHART = { width: 680, height: 250, left: 66, right: 18, top: 16, bottom: 26 } as const;

@@ -1,12 +1,12 @@
 // The card module's answers for the tracker views: records and art by game card id, the tracked
 // list's import text and the opponent's archetype of a match, read in the match's own format.
 import { inferArchetypeForFormat, type CardResolver } from "../../archetypes";
-import { peekArenaMeta, peekSeenCard, resolveArenaCards, resolveArenaMetaBatch, type ArenaCardRecord } from "../../cards/arena";
+import { lookupArenaCards, peekArenaMeta, peekSeenCard, resolveArenaMetaBatch, type ArenaCardRecord } from "../../cards/arena";
 import { cardImageUrl } from "../../cards/cardImages";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
 import type { MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import { trackedListText } from "../../decklists/trackedLists";
-import type { CardFact, CardFacts } from "../../tracker/cardFacts";
+import type { CardFact, CardFacts, CardLookup } from "../../tracker/cardFacts";
 import type { TrackedMatch } from "../../tracker/types";
 import { fallbackMetaFormat, matchMetaFormat } from "./matchFormat";
 
@@ -37,13 +37,15 @@ export function arenaCardFacts(view: () => MetaView, seenCard: CardResolver = pe
     if (!memo || memo.meta !== v.meta || memo.mode !== v.mode) memo = { meta: v.meta, mode: v.mode, candidates: inferenceCandidatesFromBundle(v.meta ?? null, v.mode) };
     return memo.candidates;
   };
+  const lookup = async (ids: readonly number[]): Promise<CardLookup> => {
+    const answer = await lookupArenaCards(ids, { full: true });
+    const cards = new Map<number, CardFact>();
+    for (const [id, r] of answer.records) cards.set(id, factOfRecord(id, r));
+    return { cards, unavailable: answer.unavailable };
+  };
   return {
-    async resolveArenaCards(ids) {
-      const records = await resolveArenaCards(ids, { full: true });
-      const out = new Map<number, CardFact>();
-      for (const [id, r] of records) out.set(id, factOfRecord(id, r));
-      return out;
-    },
+    resolveArenaCards: async (ids) => (await lookup(ids)).cards,
+    lookupArenaCards: lookup,
     warmCards: (ids) => resolveArenaMetaBatch(ids),
     cachedCard(id) {
       const entry = peekArenaMeta(id);

@@ -1,12 +1,12 @@
 // The "Since you last looked" digest of the Decks page: the window since the last visit and up to three
 // chips (the user's record, the board's movement, the current streak, the coming rotation).
+import { DAY_MS } from "../../meta/calendar";
 import type { BoardChange, MetaDiff } from "../../meta/metaDiff";
 import { daysUntil } from "../../sets/setDates";
 
 export const LAST_OPEN_KEY = "kst.daily.lastOpenAt";
 export const LAST_OPEN_GAP_MS = 7_200_000;
 export const MARK_OPEN_AFTER_MS = 1_500;
-export const DAY_MS = 86_400_000;
 export const DIGEST_CHIP_LIMIT = 3;
 
 // The stored last visit, or null when it is not a positive finite number.

@@ -21,8 +21,8 @@ afterEach(() => {
   shell?.remove();
 });
 
-const withMatches = (n: number, status = aStatus({ matchesRecorded: n })) => {
-  const list: TrackedMatch[] = Array.from({ length: n }, (_, i) => aMatch({ endedAt: 1000 - i, deckName: i === n - 1 ? "First Deck" : "Later" }));
+const withMatches = (n: number, status = aStatus({ matchesRecorded: n }), fields: Partial<TrackedMatch> = {}) => {
+  const list: TrackedMatch[] = Array.from({ length: n }, (_, i) => aMatch({ endedAt: 1000 - i, deckName: i === n - 1 ? "First Deck" : "Later", ...fields }));
   useAppStore.setState({ trackerStatus: status, trackerMatches: list });
 };
 
@@ -36,9 +36,28 @@ describe("onboarding card", () => {
     expect(line.textContent).toBe("You’re live 2 matches on this PC · started with First Deck. Stats, Climb, and Matchups fill from your log only.");
     expect(line.querySelector("bdi")!.textContent).toBe("First Deck");
     expect(line.querySelector(".text-clip")).toBeNull();
-    expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe("Setup 3 of 3");
+    // No opponent revealed a card yet: Matchups has nothing to learn from, so its step stays open.
+    expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe("Setup 2 of 3");
+    expect(document.querySelector('[data-step="tag"]')!.textContent).toBe("○ Matchups started Detailed Logs are on — archetypes fill in as opponents reveal cards");
     fireEvent.click(screen.getByText("Open Matchups →"));
     expect(useAppStore.getState().page).toBe("matchups");
+  });
+
+  it("ticks the Matchups step once an opponent revealed cards", () => {
+    withMatches(2, aStatus({ matchesRecorded: 2 }), { opponentSeen: [5, 9] });
+    render(<OnboardingCard />);
+    expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe("Setup 3 of 3");
+    expect(document.querySelector('[data-step="tag"]')!.textContent).toBe("✓ Matchups started Matchups is learning your field");
+  });
+
+  // The tip asks for Detailed Logs only while the tracker has not read that they are on.
+  it.each([
+    [true, "Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game; Detailed Logs are already on."],
+    [null, "Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game with Detailed Logs on."],
+  ])("before the first match with detailed logs %s, the tip", (detailedLogs, tip) => {
+    withMatches(0, aStatus({ detailedLogs }));
+    render(<OnboardingCard />);
+    expect(document.querySelector(".onboarding-tip")!.textContent).toBe(tip);
   });
 
   it("offers the climb once an opponent is tagged", () => {

@@ -2,7 +2,7 @@ import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
 import { t, useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
-import { healthVerdict, onboardingNeeded, setupProgress } from "../../tracker/health";
+import { detailedLogsKnownOn, healthVerdict, onboardingNeeded, revealedMatchCount, setupProgress } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
 import "./health.css";
 
@@ -21,7 +21,8 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
   const count = matches.length;
   // Matchup notes change only with the matches they describe.
   const tagged = useMemo(() => taggedOpponentCount(), [count]);
-  const verdict = healthVerdict(status, count, tagged, inDesktopShell());
+  const revealed = useMemo(() => revealedMatchCount(matches), [matches]);
+  const verdict = healthVerdict(status, count, tagged, revealed, inDesktopShell());
   if (!verdict) return null;
   if (compact && !onboardingNeeded(status, count, tagged)) return null;
   const progress = setupProgress(verdict.steps);
@@ -72,7 +73,9 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
       </ul>
       {compact || verdict.phase === "browser" ? null : count === 0 ? (
         <p className="onboarding-tip">
-          Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game with Detailed Logs on.
+          {detailedLogsKnownOn(status)
+            ? "Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game; Detailed Logs are already on."
+            : "Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game with Detailed Logs on."}
         </p>
       ) : tagged === 0 ? (
         <button type="button" className="btn btn--small" onClick={() => setPage("matchups")}>

@@ -1,16 +1,18 @@
 import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
 import { useAppStore } from "../../store";
-import { healthVerdict } from "../../tracker/health";
+import { healthVerdict, revealedMatchCount } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
 import { OnboardingCard } from "./OnboardingCard";
 
 // My Stats' tracking line: one line while tracking, the whole onboarding card otherwise.
 export function StatusStrip() {
   const status = useAppStore((s) => s.trackerStatus);
-  const count = useAppStore((s) => s.trackerMatches.length);
+  const matches = useAppStore((s) => s.trackerMatches);
+  const count = matches.length;
   const tagged = useMemo(() => taggedOpponentCount(), [count]);
-  const verdict = healthVerdict(status, count, tagged, inDesktopShell());
+  const revealed = useMemo(() => revealedMatchCount(matches), [matches]);
+  const verdict = healthVerdict(status, count, tagged, revealed, inDesktopShell());
   if (!verdict) return null;
   if (verdict.phase !== "tracking") {
     const tinted = verdict.phase === "detailed_off" || verdict.phase === "parse_stress";

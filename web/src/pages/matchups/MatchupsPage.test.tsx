@@ -5,7 +5,7 @@ import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
 import { aMatch, aStatus } from "../../testing/matches";
 import { MATCHUP_NOTES_KEY } from "../../tracker/localTables";
-import type { TrackedMatch } from "../../tracker/types";
+import type { TrackedMatch, TrackerStatus } from "../../tracker/types";
 
 const rollup = vi.hoisted(() => ({ answers: new Map<string, (value: unknown[]) => void>(), calls: [] as string[] }));
 vi.mock("../../cloud/rollup", () => ({
@@ -16,7 +16,7 @@ vi.mock("../../cloud/rollup", () => ({
   },
 }));
 
-const { default: MatchupsPage, NO_META_LISTS, NOTHING_IDENTIFIED } = await import("./MatchupsPage");
+const { default: MatchupsPage, NO_META_LISTS, NOTHING_IDENTIFIED, NOTHING_IDENTIFIED_LOGS_ON } = await import("./MatchupsPage");
 const { paletteBundle } = await import("../../testing/paletteBundle");
 
 let shell: FakeShell | undefined;
@@ -34,11 +34,11 @@ afterEach(() => {
   shell = undefined;
 });
 
-function withMatches(matches: TrackedMatch[]) {
+function withMatches(matches: TrackedMatch[], status: Partial<TrackerStatus> = {}) {
   shell = installFakeShell();
-  shell.answers.set("tracker_status", aStatus({ matchesRecorded: matches.length }));
+  shell.answers.set("tracker_status", aStatus({ matchesRecorded: matches.length, ...status }));
   shell.answers.set("tracker_matches", matches);
-  useAppStore.setState({ trackerStatus: aStatus(), trackerLocal: matches, trackerMatches: matches });
+  useAppStore.setState({ trackerStatus: aStatus(status), trackerLocal: matches, trackerMatches: matches });
 }
 
 const now = Date.now();
@@ -126,13 +126,16 @@ describe("the Matchups page", () => {
     expect([...document.querySelectorAll(".matchup-row")].map((r) => r.getAttribute("data-slug"))).toEqual(["standard-mono-red-aggro"]);
   });
 
-  // Untagged matches: whether they can be named depends on today's lists.
-  it.each([
-    ["offline, without today's meta feed", false, NO_META_LISTS, "Waiting for today's meta feed: archetypes are read from its ranked lists"],
-    ["with the feed, when nothing matched", true, NOTHING_IDENTIFIED, "No cards seen, or confidence too low to count"],
-  ])("says what keeps the archetypes unknown %s", async (_case, withFeed, text, tip) => {
+  // Untagged matches: whether they can be named depends on today's lists, and then on what the
+  // opponents revealed; Detailed Logs are asked for only while the tracker has not seen them on.
+  it.each<[string, boolean, boolean | null, string, string]>([
+    ["offline, without today's meta feed", false, true, NO_META_LISTS, "Waiting for today's meta feed: archetypes are read from its ranked lists"],
+    ["with the feed, when nothing matched and Detailed Logs are on", true, true, NOTHING_IDENTIFIED_LOGS_ON, "No cards seen, or confidence too low to count"],
+    ["with the feed, when nothing matched and Detailed Logs are off", true, false, NOTHING_IDENTIFIED, "No cards seen, or confidence too low to count"],
+    ["with the feed, when nothing matched and Detailed Logs are not yet known", true, null, NOTHING_IDENTIFIED, "No cards seen, or confidence too low to count"],
+  ])("says what keeps the archetypes unknown %s", async (_case, withFeed, detailedLogs, text, tip) => {
     const seen = Array.from({ length: 3 }, (_, i) => aMatch({ endedAt: now - i * 60_000, deckName: "Azorius Control", opponentName: `x${i}` }));
-    withMatches(seen);
+    withMatches(seen, { detailedLogs });
     if (withFeed) useAppStore.setState({ meta: paletteBundle({ d1: { name: "Mono Red", format: "standard", mode: "bo1", main: [[4, "Shock"]] } }) });
     await show();
     expect(screen.getByText("0 of 3 matches identified")).toBeTruthy();

@@ -8,6 +8,7 @@ import { metaListForName } from "../../decklists/metaList";
 import { t, useLocale } from "../../i18n";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
 import { useAppStore } from "../../store";
+import { detailedLogsKnownOn } from "../../tracker/health";
 import { readMatchupTags } from "../../tracker/localTables";
 import { deckKey, gamesScore, verdict } from "../../tracker/records";
 import { currentSeasonKey, relativeTime, seasonLabel } from "../../tracker/time";
@@ -49,6 +50,10 @@ export const NO_META_LISTS =
 const NO_META_TIP = "Waiting for today's meta feed: archetypes are read from its ranked lists";
 export const NOTHING_IDENTIFIED =
   "No archetypes identified yet for these matches. Play with Detailed Logs on — the more cards an opponent reveals, the better the read.";
+// With Detailed Logs known to be on, asking for them again would send the player looking for a fault
+// that is not there: what is still missing is cards from the opponents.
+export const NOTHING_IDENTIFIED_LOGS_ON =
+  "No archetypes identified yet for these matches. Detailed Logs are on — an archetype shows here once an opponent reveals enough cards to match one of today's ranked lists; the more they reveal, the better the read.";
 
 const verdictOf = (pct: number | null) => (pct === null ? "even" : verdict(pct / 100));
 const gamesWord = (n: number) => `${n} ${n === 1 ? "game" : "games"}`;
@@ -179,6 +184,7 @@ function Detail(props: {
 export default function MatchupsPage() {
   useLocale();
   const matches = useAppStore((s) => s.trackerMatches);
+  const logsOn = useAppStore((s) => detailedLogsKnownOn(s.trackerStatus));
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const focusTag = useAppStore((s) => s.matchupsFocusTag);
@@ -320,7 +326,13 @@ export default function MatchupsPage() {
         <h3>By archetype</h3>
         {shown.length === 0 ? (
           <p className="muted">
-            {filtered.length === 0 ? "No matches in this filter." : context.candidates.length === 0 ? NO_META_LISTS : NOTHING_IDENTIFIED}
+            {filtered.length === 0
+              ? "No matches in this filter."
+              : context.candidates.length === 0
+                ? NO_META_LISTS
+                : logsOn
+                  ? NOTHING_IDENTIFIED_LOGS_ON
+                  : NOTHING_IDENTIFIED}
           </p>
         ) : (
           <ul className="matchup-list">

@@ -3,6 +3,7 @@
 import { useMemo } from "react";
 import { peekSeenCard } from "../../cards/arena";
 import { useAppStore } from "../../store";
+import { detailedLogsKnownOn } from "../../tracker/health";
 import { percentLabel, verdictClass } from "../../tracker/records";
 import { useSeenCards } from "../useSeenCards";
 import { dailyFormat, matchesOfFormat, youVsOpponents } from "./dailyPanels";
@@ -14,6 +15,7 @@ export default function YouVsOpponents() {
   const dailyFormatId = useAppStore((s) => s.dailyFormatId);
   const matches = useAppStore((s) => s.trackerMatches);
   const openDeck = useAppStore((s) => s.openDeck);
+  const logsOn = useAppStore((s) => detailedLogsKnownOn(s.trackerStatus));
   const format = dailyFormat(meta, dailyFormatId);
   const own = useMemo(() => (meta && format ? matchesOfFormat(matches, meta, format.id) : []), [matches, meta, format]);
   const cards = useSeenCards(own);
@@ -34,7 +36,9 @@ export default function YouVsOpponents() {
             <p className="muted">
               {view.anySeen
                 ? "Cards were seen, but none matched today's board closely enough. Keep playing; signature cards unlock the match."
-                : "No opponent card fingerprints yet. Play with Detailed Logs on — cards they cast or put into play are recorded automatically."}
+                : logsOn
+                  ? "No opponent card fingerprints yet. Detailed Logs are on — the cards opponents cast or put into play are recorded as soon as they reveal some."
+                  : "No opponent card fingerprints yet. Play with Detailed Logs on — cards they cast or put into play are recorded automatically."}
             </p>
           ) : (
             <table>

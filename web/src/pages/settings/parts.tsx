@@ -225,14 +225,48 @@ export function AboutPart() {
   );
 }
 
-// What the Data & privacy card says before the health report's switch: the two ways anything leaves
-// this PC, the first of them the Account card's sharing switch.
+// The services the pages ask for what they show, and what those requests carry. None of them is one
+// of the two ways the player's own records leave this PC, but each still leaves it, so the card names
+// them all: a promise that only two things send anything out would be untrue.
+export const OUTSIDE_REQUESTS: readonly { id: string; text: string }[] = [
+  {
+    id: "site",
+    text: "The Marrowlight site, or its mirror when the site is down: the daily meta and its history, the sets and ban lists, the card-name table, the service status and the update check. These ask for files and carry nothing of yours.",
+  },
+  {
+    id: "cards",
+    text: "Scryfall, the card-data service: card names, text and images, asked by card number or name — one card at a time for the cards of your decks, the cards your opponents revealed and those of the meta lists, and in batches for a decklist you paste. No match, result, rank or player name goes with them.",
+  },
+  {
+    id: "community",
+    text: "Marrowlight’s backend, when Matchups shows community win rates, also while you are signed out: the request asks for one format’s Bo1 or Bo3 figures and carries none of your matches.",
+  },
+  {
+    id: "previews",
+    text: "Set Radar’s unconfirmed previews, as images from the site that posted them, and a trailer you open, in YouTube’s privacy-enhanced player on the Marrowlight site’s trailer page.",
+  },
+];
+
+// What the Data & privacy card says before the health report's switch: the two ways the player's own
+// matches, decks and stats leave this PC (the first of them the Account card's sharing switch), then
+// every other request the program makes.
 export function PrivacyIntro() {
   return (
-    <p>
-      Your matches, decks and stats live on this PC. Exactly two things can send anything out — the sharing toggle under <strong>Account</strong> above,
-      and the status check below. Both are off until you turn them on, and signing in alone uploads nothing.
-    </p>
+    <>
+      <p>
+        Your matches, decks and stats live on this PC. Exactly two things can send any of that out — the sharing toggle under <strong>Account</strong>{" "}
+        above, and the status check below. Both are off until you turn them on, and signing in alone uploads nothing.
+      </p>
+      <p>To show the meta, your cards and the community’s numbers, the app also asks these services, and each request carries only what is named here:</p>
+      <ul className="privacy-requests">
+        {OUTSIDE_REQUESTS.map((r) => (
+          <li key={r.id} data-request={r.id}>
+            {r.text}
+          </li>
+        ))}
+      </ul>
+      <p className="muted small">Like any connection, each of these shows the service your IP address.</p>
+    </>
   );
 }
 

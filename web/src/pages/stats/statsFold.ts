@@ -7,7 +7,8 @@
 import { parseRank, type RankRecord } from "../../tracker/rank";
 import { queueLabel } from "../../tracker/queue";
 import { currentStreak, deckKey, tenMatchRuns, type MatchRecord, type Streak } from "../../tracker/records";
-import { DAY_MS, localMidnight, seasonKeyReader } from "../../tracker/time";
+import { DAY_MS } from "../../meta/calendar";
+import { localMidnight, seasonKeyReader } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { eventFormatOf, type DeckSummary } from "./deckSummaries";
 import {

@@ -13,7 +13,8 @@ import {
   tenMatchRuns,
   type MatchRecord,
 } from "../../tracker/records";
-import { currentSeasonKey, DAY_MS, localMidnight, seasonKey, seasonKeyReader, seasonLabel } from "../../tracker/time";
+import { DAY_MS } from "../../meta/calendar";
+import { currentSeasonKey, localMidnight, seasonKey, seasonKeyReader, seasonLabel } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckSummaries, runOnlySummary, runVisible, type DeckSummary } from "./deckSummaries";
 
