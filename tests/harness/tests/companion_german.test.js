@@ -51,7 +51,7 @@ test('with a German desktop the badge and its menu speak German in their real vi
     const foot = await session.execute(`return { themes: document.querySelector(".themes-picker__toggle strong")?.textContent,
       credit: [...document.querySelectorAll(".sidebar__small")].map((p) => p.textContent) }`);
     assert.equal(foot.themes, phrase('de', 'chrome.themes'));
-    assert.ok(foot.credit.some((line) => line.startsWith(`${phrase('de', 'brand.builtBy')} `)), JSON.stringify(foot));
+    assert.ok(foot.credit.includes(`${phrase('de', 'brand.builtBy')} ${phrase('de', 'brand.maker')}`), JSON.stringify(foot));
     await openPage(session, 'settings', waitFor);
     const steps = await waitFor(() => session.execute(
       'const s = [...document.querySelectorAll(".onboarding-card .step-label")]; return s.length ? s.map((e) => e.textContent) : null'),

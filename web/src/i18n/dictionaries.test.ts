@@ -31,9 +31,9 @@ const englishKeys = englishEntries.map(([key]) => key).sort();
 const englishText = new Map(englishEntries as [string, string][]);
 
 describe("the English dictionary", () => {
-  it("has 22 sections and 357 keys", () => {
+  it("has 22 sections and 358 keys", () => {
     expect(Object.keys(en)).toHaveLength(22);
-    expect(englishKeys).toHaveLength(357);
+    expect(englishKeys).toHaveLength(358);
   });
 });
 
@@ -81,6 +81,7 @@ const PROMISED: readonly TranslationKey[] = [
   "chrome.themes",
   "chrome.themesHint",
   "brand.builtBy",
+  "brand.maker",
   "presence.running",
   "presence.tracking",
   "presence.alerts",

@@ -36,17 +36,20 @@ function textsIn(root: Element, within: string | undefined): string[] {
 
 /**
  * Renders `root` in English, then switches to `locale` and answers the texts that stayed English: the
- * same text in both, which is not also a text of that language's dictionary (a word such as "Decks"
- * that the translation keeps) nor one of the given names. The language is English again afterwards.
+ * same text in both, with words left once the texts of that language's dictionary (a word such as
+ * "Decks" that the translation keeps) and the given names are taken out of it. The language is English
+ * again afterwards.
  */
 export function textsLeftEnglish(root: Element, locale: Locale, options: SwitchOptions = {}): string[] {
   act(() => void setLocale("en"));
   const english = new Set(textsIn(root, options.within));
   try {
     act(() => void setLocale(locale));
-    const own = new Set(Object.values(dictionaryFor(locale)).flatMap((section) => Object.values(section)));
-    const names = new Set(options.names ?? []);
-    return [...new Set(textsIn(root, options.within))].filter((text) => english.has(text) && !own.has(text) && !names.has(text));
+    const own = Object.values(dictionaryFor(locale)).flatMap((section) => Object.values(section));
+    // The longest first, so a text is taken out whole before a shorter one inside it.
+    const kept = [...own, ...(options.names ?? [])].filter((text) => text.length > 1).sort((a, b) => b.length - a.length);
+    const wordsLeft = (text: string) => /\p{L}{2}/u.test(kept.reduce((rest, part) => rest.split(part).join(" "), text));
+    return [...new Set(textsIn(root, options.within))].filter((text) => english.has(text) && wordsLeft(text));
   } finally {
     act(() => void setLocale("en"));
   }

@@ -4,7 +4,8 @@ export const de: Dictionary = {
   brand: {
     name: "Marrowlight",
     tagline: "Kenne das Meta. Meistere deinen Aufstieg.",
-    builtBy: "Entwickelt von",
+    builtBy: "Entwickelt vom",
+    maker: "Marrowlight-Team",
     unaffiliated: "Nicht mit Wizards of the Coast verbunden.",
   },
   nav: {

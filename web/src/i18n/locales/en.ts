@@ -5,6 +5,7 @@ export const en = {
     name: "Marrowlight",
     tagline: "Know the meta. Own your climb.",
     builtBy: "Built by",
+    maker: "the Marrowlight team",
     unaffiliated: "Not affiliated with Wizards of the Coast.",
   },
   nav: {

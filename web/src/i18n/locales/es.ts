@@ -5,6 +5,7 @@ export const es: Dictionary = {
     name: "Marrowlight",
     tagline: "Conoce el meta. Domina tu escalada.",
     builtBy: "Creado por",
+    maker: "el equipo de Marrowlight",
     unaffiliated: "Sin afiliación con Wizards of the Coast.",
   },
   nav: {

@@ -5,6 +5,7 @@ export const fr: Dictionary = {
     name: "Marrowlight",
     tagline: "Maîtrisez le méta. Menez votre ascension.",
     builtBy: "Créé par",
+    maker: "l’équipe Marrowlight",
     unaffiliated: "Non affilié à Wizards of the Coast.",
   },
   nav: {

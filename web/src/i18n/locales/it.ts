@@ -4,7 +4,8 @@ export const it: Dictionary = {
   brand: {
     name: "Marrowlight",
     tagline: "Conosci il meta. Guida la tua scalata.",
-    builtBy: "Creato da",
+    builtBy: "Creato dal",
+    maker: "team di Marrowlight",
     unaffiliated: "Non affiliato a Wizards of the Coast.",
   },
   nav: {

@@ -5,6 +5,7 @@ export const ja: Dictionary = {
     name: "Marrowlight",
     tagline: "メタを知る。ランクを駆け上がる。",
     builtBy: "制作",
+    maker: "Marrowlight チーム",
     unaffiliated: "Wizards of the Coast とは無関係です。",
   },
   nav: {

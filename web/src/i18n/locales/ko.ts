@@ -5,6 +5,7 @@ export const ko: Dictionary = {
     name: "Marrowlight",
     tagline: "메타를 읽고, 랭크를 오르세요.",
     builtBy: "제작",
+    maker: "Marrowlight 팀",
     unaffiliated: "Wizards of the Coast와 관련이 없습니다.",
   },
   nav: {

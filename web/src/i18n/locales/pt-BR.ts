@@ -4,7 +4,8 @@ export const ptBR: Dictionary = {
   brand: {
     name: "Marrowlight",
     tagline: "Conheça o meta. Comande sua escalada.",
-    builtBy: "Criado por",
+    builtBy: "Criado pela",
+    maker: "equipe do Marrowlight",
     unaffiliated: "Sem afiliação com a Wizards of the Coast.",
   },
   nav: {
