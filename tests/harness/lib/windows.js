@@ -1,6 +1,8 @@
 'use strict';
 // The program's windows as a road test sees them through its one session.
 
+const { waitFor } = require('./webdriver');
+
 // The text of every companion page now open, by its route ("#/toast", ...); the session is left on
 // "main" afterwards.
 async function pageTexts(session) {
@@ -18,6 +20,34 @@ async function pageTexts(session) {
   }
   await session.switchToWindow(main);
   return texts;
+}
+
+// Runs `body` (an async function's body) in the page of `route` ("#/presence", ...) and answers
+// { value } or { error }; the session is left on the window it was on.
+async function inPage(session, route, body, ...args) {
+  const main = await session.windowHandle();
+  try {
+    for (const handle of await session.windowHandles()) {
+      await session.switchToWindow(handle);
+      if (await session.execute('return location.hash') === route) return await session.evaluate(body, ...args);
+    }
+    return { error: `no page ${route}` };
+  } finally {
+    await session.switchToWindow(main);
+  }
+}
+
+// Waits until the page of `route` shows text that matches `pattern`; answers that text. A timeout
+// names what every companion page showed.
+async function pageSays(session, route, pattern, { timeoutMs = 30000 } = {}) {
+  let last = {};
+  await waitFor(async () => {
+    last = await pageTexts(session);
+    return pattern.test(last[route] || '');
+  }, { timeoutMs, what: `${route} showing ${pattern}` }).catch((e) => {
+    throw new Error(`${e.message}; pages: ${JSON.stringify(last)}`);
+  });
+  return last[route];
 }
 
 // The text of the first element of `css` in the current page (white space folded), or null.
@@ -92,4 +122,4 @@ function alertFit() {
   };
 }
 
-module.exports = { pageTexts, textOf, textsOf, openPage, pendingAlert, inAlertWindow, alertFit, ALERT_PAGE_WAIT_MS };
+module.exports = { pageTexts, inPage, pageSays, textOf, textsOf, openPage, pendingAlert, inAlertWindow, alertFit, ALERT_PAGE_WAIT_MS };

@@ -11,35 +11,10 @@ const path = require('node:path');
 const { execFileSync, spawn } = require('node:child_process');
 
 const road = require('../lib/road');
-const { pageTexts } = require('../lib/windows');
+const { inPage, pageSays } = require('../lib/windows');
 
 const fixture = path.resolve(__dirname, '../../data/bo3_match.log');
 const matchEnd = '8:01:46 PM: Match to FHY3TRQLXNBD7FMM: MatchGameRoomStateChangedEvent';
-
-// Runs `body` (an async function's body) in the page of `route` and answers { value } or { error }.
-async function inPage(session, route, body) {
-  const main = await session.windowHandle();
-  try {
-    for (const handle of await session.windowHandles()) {
-      await session.switchToWindow(handle);
-      if (await session.execute('return location.hash') === route) return await session.evaluate(body);
-    }
-    return { error: `no page ${route}` };
-  } finally {
-    await session.switchToWindow(main);
-  }
-}
-
-async function pageSays(session, route, pattern) {
-  let last = {};
-  await road.waitFor(async () => {
-    last = await pageTexts(session);
-    return pattern.test(last[route] || '');
-  }, { timeoutMs: 30000, what: `${route} showing ${pattern}` }).catch((e) => {
-    throw new Error(`${e.message}; pages: ${JSON.stringify(last)}`);
-  });
-  return last[route];
-}
 
 test('badge, overlay and alert pages show what the game and its log say', async () => {
   const logDir = road.file('home', 'Library', 'Logs', 'Wizards Of The Coast', 'MTGA');

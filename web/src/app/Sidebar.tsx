@@ -1,6 +1,6 @@
 import { ThemesPicker } from "../chrome/ThemesPicker";
 import { useLocale } from "../i18n";
-import { APP_VERSION, MAKER_NAME, MAKER_URL } from "../site/sites";
+import { APP_VERSION, MAKER_URL } from "../site/sites";
 import { setsBadge } from "./banners";
 import { isSidebarActive, SIDEBAR_PAGES } from "./pages";
 import { bareVersion } from "../update/version";
@@ -75,7 +75,7 @@ export function Sidebar({ page, setsDays, onOpen, onOpenGalaxy }: Props) {
         <ThemesPicker />
         <p className="sidebar__small">{t("brand.unaffiliated")}</p>
         <p className="sidebar__small">
-          {t("brand.builtBy")} <a href={MAKER_URL}>{MAKER_NAME}</a>
+          {t("brand.builtBy")} <a href={MAKER_URL}>{t("brand.maker")}</a>
         </p>
       </div>
     </aside>

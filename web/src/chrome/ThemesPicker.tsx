@@ -2,6 +2,7 @@
 // every skin to choose from.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { SKINS, type Skin } from "../appearance/skins";
+import { useLocale } from "../i18n";
 import { ThemeShare } from "../share/ThemeShare";
 import { useAppStore } from "../store";
 import { useLayer } from "./layers";
@@ -24,6 +25,7 @@ const PANEL_MARGIN_PX = 8;
 const PANEL_MIN_PX = 160;
 
 export function ThemesPicker() {
+  const { t } = useLocale();
   const skinId = useAppStore((s) => s.prefs.skin);
   const setSkin = useAppStore((s) => s.setSkin);
   const [open, setOpen] = useState(false);
@@ -68,22 +70,22 @@ export function ThemesPicker() {
         ref={toggle}
         type="button"
         className="themes-picker__toggle"
-        title={`Themes · ${current.name}`}
+        title={t("chrome.themesTitle", { name: current.name })}
         aria-expanded={open}
         aria-haspopup="dialog"
         onClick={() => setOpen((o) => !o)}
       >
         <Swatches skin={current} />
         <span className="themes-picker__text">
-          <strong>Themes</strong>
+          <strong>{t("chrome.themes")}</strong>
           <small>{current.name}</small>
         </span>
         <span aria-hidden="true">{open ? "▾" : "▴"}</span>
       </button>
       {open ? (
-        <div ref={panel} className="themes-picker__panel" role="dialog" aria-label="Themes">
-          <p className="themes-picker__hint">Dark / Light still apply</p>
-          <div className="themes-picker__list" role="listbox" aria-label="Planeswalker themes">
+        <div ref={panel} className="themes-picker__panel" role="dialog" aria-label={t("chrome.themes")}>
+          <p className="themes-picker__hint">{t("chrome.themesHint")}</p>
+          <div className="themes-picker__list" role="listbox" aria-label={t("chrome.themesAria")}>
             {SKINS.map((skin) => {
               const active = skin.id === current.id;
               return (

@@ -5,7 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { t } from "../i18n";
 import { normalisePrefs } from "../prefs/prefs";
 import { useAppStore } from "../store";
+import { SKINS } from "../appearance/skins";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { textsLeftEnglish } from "../testing/languageSwitch";
 import { paletteBundle } from "../testing/paletteBundle";
 import { AutostartPrompt } from "./AutostartPrompt";
 import { CommandPalette } from "./CommandPalette";
@@ -312,6 +314,13 @@ describe("the themes picker", () => {
     expect(document.documentElement.getAttribute("data-skin")).toBe("jace");
     expect(screen.queryByRole("listbox")).toBeNull();
     expect(toggle.title).toBe("Themes · Jace");
+  });
+
+  it("speaks the chosen language, the skins keeping their own names and descriptions", () => {
+    const { container } = render(<ThemesPicker />);
+    fireEvent.click(screen.getByRole("button", { name: /Themes/ }));
+    const skins = SKINS.flatMap((skin) => [skin.name, `${skin.name} ✓`, skin.description]);
+    expect(textsLeftEnglish(container, "de", { within: ".themes-picker__toggle, .themes-picker__hint", names: skins })).toEqual([]);
   });
 
   it("offers the current skin's card at the panel's foot", () => {

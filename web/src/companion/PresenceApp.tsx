@@ -188,7 +188,7 @@ export default function PresenceApp() {
         >
           <img src="/badge-icon.svg" width={20} height={20} alt="" />
           <span className="presence-dot" aria-hidden="true" />
-          <span className="presence-label">{tracking ? "tracking" : "running"}</span>
+          <span className="presence-label">{t(tracking ? "presence.tracking" : "presence.running")}</span>
         </button>
         <button
           ref={cogRef}

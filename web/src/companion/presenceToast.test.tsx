@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { textsLeftEnglish } from "../testing/languageSwitch";
 import { clampLinger, leaveDelay, splitToastBody, toastTone } from "./payloads";
 import { badgeSize } from "./PresenceApp";
 import PresenceApp from "./PresenceApp";
@@ -199,6 +200,16 @@ describe("presence badge", () => {
     act(() => shell.fire("tracker:live", null));
     expect(screen.getByText("running")).toBeTruthy();
     expect(root.classList.contains("is-dim")).toBe(false);
+  });
+
+  it.each(["de", "ja"] as const)("speaks %s in the bar, tracking or running, and in every line of its menu", async (locale) => {
+    const view = await badge({ matchId: "m", phase: "playing" });
+    fireEvent.click(screen.getByTitle("Overlay settings"), { detail: 0 });
+    expect(view.container.querySelector(".presence-menu")).not.toBeNull();
+    expect(textsLeftEnglish(view.container, locale)).toEqual([]);
+    act(() => shell.fire("tracker:live", null));
+    expect(screen.getByText("running")).toBeTruthy();
+    expect(textsLeftEnglish(view.container, locale)).toEqual([]);
   });
 
   it("closes the menu on Escape and on a press outside it", async () => {

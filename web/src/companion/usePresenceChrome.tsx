@@ -123,7 +123,7 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
           max={100}
           step={1}
           value={pct}
-          aria-label="Overlay opacity"
+          aria-label={t("presence.opacityAria")}
           onChange={(e) => {
             const v = Number(e.currentTarget.value);
             act(() => patch({ overlayOpacity: v / 100 }))();
@@ -131,7 +131,7 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
         />
         <span>{pct}%</span>
       </label>
-      <div className="presence-menu__section">Alerts</div>
+      <div className="presence-menu__section">{t("presence.alerts")}</div>
       <PrefCheckbox
         tab={tab}
         checked={prefs.notifyTopmost}
@@ -142,31 +142,31 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
           })()
         }
       >
-        Show over fullscreen Arena
+        {t("presence.overFullscreen")}
       </PrefCheckbox>
       <button
         type="button"
         tabIndex={tab}
-        title="Pins a sample alert you can drag — real alerts are click-through"
+        title={t("presence.moveAlertTitle")}
         onClick={act(() => {
           props.onRequestClose();
           void toastMoveMode(true);
         })}
       >
-        Move match alert
+        {t("presence.moveAlert")}
       </button>
       {canClickThrough() && (
         <button
           type="button"
           tabIndex={tab}
-          title="The HUD ignores the mouse from now on — turn it back off in the main app (Settings → In-game overlay)"
+          title={t("overlay.clickThroughTitle")}
           onClick={act(() => {
             patch({ overlayClickThrough: true });
             void overlaySetClickThrough(true);
             props.onRequestClose();
           })}
         >
-          Enable click-through <small>undo from the main app</small>
+          {t("overlay.clickThrough")} <small>{t("overlay.clickThroughUndo")}</small>
         </button>
       )}
       <button
@@ -177,7 +177,7 @@ export function PresenceMenuPanel(props: PresenceMenuPanelProps) {
           void presenceOpenMain();
         })}
       >
-        Open Marrowlight →
+        {t("presence.openMain")}
       </button>
     </div>
   );

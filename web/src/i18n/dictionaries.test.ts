@@ -31,9 +31,9 @@ const englishKeys = englishEntries.map(([key]) => key).sort();
 const englishText = new Map(englishEntries as [string, string][]);
 
 describe("the English dictionary", () => {
-  it("has 21 sections and 292 keys", () => {
-    expect(Object.keys(en)).toHaveLength(21);
-    expect(englishKeys).toHaveLength(292);
+  it("has 22 sections and 360 keys", () => {
+    expect(Object.keys(en)).toHaveLength(22);
+    expect(englishKeys).toHaveLength(360);
   });
 });
 
@@ -74,7 +74,42 @@ describe.each(LOCALES)("the %s dictionary", (locale) => {
   });
 });
 
+// Texts the README names as following the language, where English left in place was seen: the themes
+// picker and the credit line of the sidebar, the badge and its menu, the Set Radar's and the Format
+// Hub's headings, and the tracking health card with its first-minutes checklist.
+const PROMISED: readonly TranslationKey[] = [
+  "chrome.themes",
+  "chrome.themesHint",
+  "brand.builtBy",
+  "brand.maker",
+  "presence.running",
+  "presence.tracking",
+  "presence.alerts",
+  "presence.overFullscreen",
+  "presence.moveAlert",
+  "presence.moveAlertTitle",
+  "presence.openMain",
+  "sets.radarTitle",
+  "sets.coming",
+  "sets.live",
+  "sets.future",
+  "formats.title",
+  "formats.bannedIn",
+  "formats.atRotation",
+  "formats.arsenal",
+  "formats.soon",
+  ...(Object.keys(en.health).map((key) => `health.${key}`) as TranslationKey[]),
+  "common.justNow",
+  "common.minutesAgo",
+];
+
 describe("the translations", () => {
+  it.each(TRANSLATIONS)("of %s have their own text for every text the README promises", (locale) => {
+    const own = new Map(entries(DICTIONARIES[locale]) as [string, string][]);
+    const english = PROMISED.filter((key) => !own.has(key) || own.get(key) === englishText.get(key));
+    expect(english, `${locale} shows English for`).toEqual([]);
+  });
+
   it.each(TRANSLATIONS)("of %s are mostly not English left untranslated", (locale) => {
     const same = entries(DICTIONARIES[locale]).filter(([key, text]) => text === englishText.get(key));
     // Names, symbols and loanwords ("Arena", "B&R", "vs", "Deck") may stay; a copied dictionary may not.

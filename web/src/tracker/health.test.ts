@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { setLocale, translateIn } from "../i18n";
 import { aMatch, aStatus } from "../testing/matches";
 import { healthVerdict, onboardingNeeded, revealedMatchCount, setupProgress, setupSteps } from "./health";
 import type { TrackerStatus } from "./types";
@@ -32,6 +33,20 @@ describe("health verdict", () => {
     ],
   ])("details %#", (status, detail) => {
     expect(healthVerdict(status, 1, 0, 0, true, now)?.detail).toBe(detail);
+  });
+
+  it.each([
+    [aStatus({ matchesRecorded: 3, lastEventAt: now - 7_200_000 }), "common.hoursAgo", 2],
+    [aStatus({ parseErrors: 5, lastEventAt: now - 3 * 86_400_000 }), "common.daysAgo", 3],
+  ] as const)("tells how long ago the last event was in the language shown %#", (status, key, n) => {
+    setLocale("de");
+    try {
+      const detail = healthVerdict(status, 1, 0, 0, true, now)?.detail ?? "";
+      expect(detail).toContain(translateIn("de", key, { n }));
+      expect(detail).not.toMatch(/\bago\b/);
+    } finally {
+      setLocale("en");
+    }
   });
 });
 

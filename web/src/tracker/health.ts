@@ -1,6 +1,7 @@
 // Tracking health: one verdict from the tracker's status and the matches held, the setup checklist,
 // its progress, and whether the onboarding card is still needed.
-import { relativeTime } from "./time";
+import { t } from "../i18n";
+import { relativeTime, type AgoWords } from "./time";
 import type { TrackedMatch, TrackerStatus } from "./types";
 
 export type HealthPhase = "browser" | "no_log" | "detailed_off" | "parse_stress" | "waiting_first" | "tracking";
@@ -21,7 +22,18 @@ export interface HealthVerdict {
   steps: SetupStep[];
 }
 
-const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
+const plural = <Text,>(n: number, one: Text, many: Text): Text => (n === 1 ? one : many);
+
+// Relative times in the language the card is shown in.
+const agoWords = (): AgoWords => ({
+  justNow: t("common.justNow"),
+  minutes: (n) => t("common.minutesAgo", { n }),
+  hours: (n) => t("common.hoursAgo", { n }),
+  days: (n) => t("common.daysAgo", { n }),
+});
+
+// "{n} match on this PC" / "{n} matches on this PC": the match step's hint and the live line's count.
+export const matchesOnThisPc = (n: number): string => t(plural(n, "health.stepMatchDoneOne", "health.stepMatchDone"), { n });
 
 // Whether the tracker has read Arena's own notice that Detailed Logs are on. Unknown (no notice read
 // yet) is not "on": advice to switch them on still holds then.
@@ -44,27 +56,25 @@ export function setupSteps(status: TrackerStatus | null, matchCount: number, tag
   return [
     {
       id: "log",
-      label: "Arena log found",
+      label: t("health.stepLog"),
       done: logDone,
-      hint: logDone ? "Player.log is live" : "Launch Arena + enable Detailed Logs (Options → Account)",
+      hint: logDone ? t("health.stepLogDone") : t("health.stepLogTodo"),
     },
     {
       id: "match",
-      label: "First match recorded",
+      label: t("health.stepMatch"),
       done: matchDone,
-      hint: matchDone
-        ? `${matchCount} ${plural(matchCount, "match", "matches")} on this PC`
-        : "Keep Marrowlight open while you play a ranked game",
+      hint: matchDone ? matchesOnThisPc(matchCount) : t("health.stepMatchTodo"),
     },
     {
       id: "tag",
-      label: "Matchups started",
+      label: t("health.stepTag"),
       done: tagDone,
       hint: tagDone
-        ? "Matchups is learning your field"
+        ? t("health.stepTagDone")
         : detailedLogsKnownOn(status)
-          ? "Detailed Logs are on — archetypes fill in as opponents reveal cards"
-          : "Play with Detailed Logs on — archetypes fill in automatically",
+          ? t("health.stepTagTodoLogsOn")
+          : t("health.stepTagTodo"),
     },
   ];
 }
@@ -103,27 +113,22 @@ export function healthVerdict(
     steps,
   });
   if (!inShell) {
-    return v("browser", "off", "Desktop app only", "Win-rate tracking needs the Marrowlight desktop app reading Arena’s Player.log on this PC.");
+    return v("browser", "off", t("health.browserHeadline"), t("health.browserDetail"));
   }
   if (!status) return null;
-  if (!status.logFound) return v("no_log", "warn", "Waiting for MTG Arena", `No Player.log yet. Launch Arena once. Looking at: ${status.logPath}`);
+  if (!status.logFound) return v("no_log", "warn", t("health.noLogHeadline"), t("health.noLogDetail", { path: status.logPath }));
   if (status.detailedLogs === false) {
-    return v(
-      "detailed_off",
-      "bad",
-      "Detailed logs are off",
-      "In Arena: Options → Account → enable Detailed Logs (Plugin Support), then restart Arena. Every third-party tracker needs this same switch.",
-    );
+    return v("detailed_off", "bad", t("health.detailedOffHeadline"), t("health.detailedOffDetail"));
   }
-  const lastEvent = typeof status.lastEventAt === "number" ? relativeTime(status.lastEventAt, now) : null;
+  const lastEvent = typeof status.lastEventAt === "number" ? relativeTime(status.lastEventAt, now, agoWords()) : null;
   if (status.parseErrors >= 3) {
     return v(
       "parse_stress",
       "warn",
-      "Arena log looks different",
-      `${status.parseErrors} events could not be parsed — an Arena client update may have changed the format. Tracking may be incomplete until Marrowlight updates.` +
-        (lastEvent ? ` Last Arena chatter ${lastEvent}.` : "") +
-        " Your saved matches are still safe on this PC.",
+      t("health.parseStressHeadline"),
+      t("health.parseStressDetail", { n: status.parseErrors }) +
+        (lastEvent ? ` ${t("health.lastChatter", { time: lastEvent })}` : "") +
+        ` ${t("health.savedSafe")}`,
     );
   }
   const player = status.localPlayer;
@@ -131,8 +136,8 @@ export function healthVerdict(
     return v(
       "waiting_first",
       "good",
-      player ? `Ready · ${player}` : "Ready — waiting for your first match",
-      "Log is found. Keep this app open (or in the tray) while you ladder — the first finished match fills My Stats, Climb, and Matchups.",
+      player ? t("health.readyPlayer", { player }) : t("health.ready"),
+      t("health.readyDetail"),
     );
   }
   const n = status.matchesRecorded;
@@ -140,10 +145,10 @@ export function healthVerdict(
   return v(
     "tracking",
     "good",
-    player ? `Tracking · ${player}` : "Tracking Arena matches",
-    `${n} ${plural(n, "match", "matches")} recorded on this PC.` +
-      (lastEvent ? ` Last event ${lastEvent}.` : "") +
-      (skips > 0 ? ` (${skips} minor parse ${plural(skips, "skip", "skips")}.)` : ""),
+    player ? t("health.trackingPlayer", { player }) : t("health.tracking"),
+    t(plural(n, "health.recordedOne", "health.recorded"), { n }) +
+      (lastEvent ? ` ${t("health.lastEvent", { time: lastEvent })}` : "") +
+      (skips > 0 ? ` ${t(plural(skips, "health.skipOne", "health.skip"), { n: skips })}` : ""),
   );
 }
 

@@ -84,14 +84,29 @@ export function localDateTime(ms: number): string {
   }
 }
 
+// The words of a relative time: the pages in English use these; a translated text passes its own.
+export interface AgoWords {
+  justNow: string;
+  minutes(n: number): string;
+  hours(n: number): string;
+  days(n: number): string;
+}
+
+const ENGLISH_AGO: AgoWords = {
+  justNow: "just now",
+  minutes: (n) => `${n}m ago`,
+  hours: (n) => `${n}h ago`,
+  days: (n) => `${n}d ago`,
+};
+
 // "just now", "{n}m ago", "{n}h ago", "{n}d ago" (under 30 days), else the local date.
-export function relativeTime(ms: number, now = Date.now()): string {
+export function relativeTime(ms: number, now = Date.now(), words: AgoWords = ENGLISH_AGO): string {
   if (!validDate(ms)) return "—";
   const diff = now - ms;
-  if (diff < MINUTE_MS) return "just now";
-  if (diff < HOUR_MS) return `${Math.floor(diff / MINUTE_MS)}m ago`;
-  if (diff < DAY_MS) return `${Math.floor(diff / HOUR_MS)}h ago`;
-  if (diff < 30 * DAY_MS) return `${Math.floor(diff / DAY_MS)}d ago`;
+  if (diff < MINUTE_MS) return words.justNow;
+  if (diff < HOUR_MS) return words.minutes(Math.floor(diff / MINUTE_MS));
+  if (diff < DAY_MS) return words.hours(Math.floor(diff / HOUR_MS));
+  if (diff < 30 * DAY_MS) return words.days(Math.floor(diff / DAY_MS));
   return localDate(ms);
 }
 

@@ -84,6 +84,7 @@ function BanButton({ ban, onPick }: { ban: BanEntry; onPick: (ban: BanEntry, shi
 }
 
 function Bans({ tab, bans }: { tab: HubTab; bans: readonly BanEntry[] }) {
+  const { t } = useLocale();
   const meta = useAppStore((s) => s.meta);
   const openDeck = useAppStore((s) => s.openDeck);
   const [message, setMessage] = useState("");
@@ -99,9 +100,7 @@ function Bans({ tab, bans }: { tab: HubTab; bans: readonly BanEntry[] }) {
   };
   return (
     <section className="hub-bans">
-      <h4>
-        Banned in {TAB_LABELS[tab]} · {bans.length}
-      </h4>
+      <h4>{t("formats.bannedIn", { format: TAB_LABELS[tab], n: bans.length })}</h4>
       {bans.length === 0 ? (
         <p className="muted">No banned cards — the format is clean.</p>
       ) : (
@@ -166,7 +165,7 @@ function StandardTab({ formats, next, locale }: { formats: FormatsBlock; next: N
       ) : null}
       {roster.length > 0 ? (
         <section className="hub-roster">
-          <h4>Meta decks at rotation · {roster.length}</h4>
+          <h4>{t("formats.atRotation", { n: roster.length })}</h4>
           {roster.slice(0, ROSTER_ROWS).map((deck) => (
             <button key={deck.deckId} type="button" className="hub-row" data-deck-id={deck.deckId} onClick={() => openDeck(deck.deckId)}>
               <span className="hub-row__name">{deck.rank !== undefined ? `#${deck.rank} ${deck.deckName}` : deck.deckName}</span>
@@ -178,7 +177,7 @@ function StandardTab({ formats, next, locale }: { formats: FormatsBlock; next: N
       ) : null}
       {arsenal.length > 0 ? (
         <section className="hub-arsenal">
-          <h4>Your arsenal at risk</h4>
+          <h4>{t("formats.arsenal")}</h4>
           {arsenal.map((deck) => (
             <div key={deck.key} className="hub-row">
               <span className="hub-row__name">{deck.name}</span>

@@ -8,6 +8,7 @@ import { SETS_UNAVAILABLE_MESSAGE } from "../../sets/setsFeed";
 import { BANS_SNAPSHOT_KEY } from "../../sets/setsMemory";
 import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
+import { textsLeftEnglish } from "../../testing/languageSwitch";
 import { aMatch } from "../../testing/matches";
 import { resetPageStore } from "../../testing/pageStore";
 import { paletteBundle } from "../../testing/paletteBundle";
@@ -140,6 +141,19 @@ describe("Format Hub head and Standard tab", () => {
     await mount();
     const head = document.querySelector(".page-head p")!.textContent!;
     expect(head).toContain("Snapshot 2026-10-11 · Std 4 sets · 3 cards leave next · Pio 3 sets.");
+  });
+
+  it.each(["de", "it"] as const)("heads the page, the bans, the rotation and the decks at risk in %s", async (locale) => {
+    setStore(hubBundle({ rotationInDays: 30 }), { trackerMatches: [aMatch({ deckId: "mine", deckName: "Simic Ramp" })] });
+    await mount();
+    const headings = ".format-hub-page h2, .format-hub-page h4, .format-hub-page .eyebrow";
+    expect([...document.querySelectorAll(".format-hub-page h4")].map((h) => h.parentElement!.className)).toEqual([
+      "hub-bans",
+      "hub-rotation",
+      "hub-roster",
+      "hub-arsenal",
+    ]);
+    expect(textsLeftEnglish(document.body, locale, { within: headings })).toEqual([]);
   });
 
   it("names the next rotation and highlights the sets that leave in it", async () => {

@@ -45,7 +45,7 @@ function Head({ bundle }: { bundle: SetsBundle }) {
   return (
     <header className="page-head">
       <span className="eyebrow">{t("formats.eyebrow")}</span>
-      <h2>Legality &amp; bans</h2>
+      <h2>{t("formats.title")}</h2>
       <p>
         Real Standard and Pioneer set pools, rotation windows, and ban lists — from official card legalities and the community rotation
         calendar. Snapshot <strong>{bundle.date || "—"}</strong>

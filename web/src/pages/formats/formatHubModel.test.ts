@@ -169,6 +169,13 @@ describe("rotation notice", () => {
     expect(rotationSummary(rotation(["old", "older"]), roster, 10, "en-US")).toEqual({ days: 10, heading: "Jan 20, 2027", cardCount: 2, mostExposed: ["Hit Deck"] });
   });
 
+  it.each([
+    ["en", "Soon"],
+    ["de", "Bald"],
+  ])("heads a rotation without a readable date or label in %s with %s", (locale, heading) => {
+    expect(rotationSummary(rotation(["old"], "soon-ish", " "), roster, 10, locale)?.heading).toBe(heading);
+  });
+
   it("needs a hit deck or rotation cards", () => {
     expect(rotationSummary(rotation([]), [], 10)).toBeUndefined();
     expect(rotationSummary(rotation(["old"]), [], 10)?.cardCount).toBe(1);

@@ -2,6 +2,7 @@
 // matches: when each Standard set leaves and which leave next, the board decks and the user's own decks
 // that the next rotation hurts, the rotation notice, and the ban lists as buttons. Pure functions.
 import type { DeckEntry, MetaBundle } from "../../meta/bundleTypes";
+import { translateIn } from "../../i18n";
 import { dayNumber } from "../../meta/calendar";
 import { lookupKey, type CardOccurrence } from "../../meta/cardIndex";
 import { decksForMode } from "../../meta/metaModel";
@@ -154,7 +155,7 @@ export function rotationSummary(
 ): RotationSummary | undefined {
   if (!rotation || typeof days !== "number" || days < 0 || days > ROTATION_NOTICE_DAYS) return undefined;
   if (roster.length === 0 && rotation.cardNames.length === 0) return undefined;
-  const heading = dateLabel(rotation.nextDate, locale) ?? (rotation.roughLabel.trim() || "Soon");
+  const heading = dateLabel(rotation.nextDate, locale) ?? (rotation.roughLabel.trim() || translateIn(locale ?? "en", "formats.soon"));
   return { days, heading, cardCount: rotation.cardNames.length, mostExposed: roster.slice(0, 3).map((d) => d.deckName) };
 }
 

@@ -1,8 +1,10 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { setLocale, translateIn } from "../../i18n";
 import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
+import { textsLeftEnglish } from "../../testing/languageSwitch";
 import { aMatch, aStatus } from "../../testing/matches";
 import { MATCHUP_NOTES_KEY } from "../../tracker/localTables";
 import type { TrackedMatch } from "../../tracker/types";
@@ -93,5 +95,41 @@ describe("status strip", () => {
     expect(screen.getByText(headline)).toBeTruthy();
     if (skips) expect(screen.getByText(skips)).toBeTruthy();
     else expect(document.querySelector(".status-strip--warn")).not.toBeNull();
+  });
+});
+
+describe("in another language", () => {
+  const hour = 3_600_000;
+  it.each<[string, boolean, ReturnType<typeof aStatus>, number]>([
+    ["outside the desktop app", false, aStatus(), 0],
+    ["waiting for Arena", true, aStatus({ logFound: false }), 0],
+    ["with detailed logs off", true, aStatus({ detailedLogs: false }), 0],
+    ["with a log that changed", true, aStatus({ parseErrors: 4, lastEventAt: Date.now() - 2 * hour }), 1],
+    ["before the first match", true, aStatus({ localPlayer: null }), 0],
+    ["live with the first deck", true, aStatus({ matchesRecorded: 2, parseErrors: 1, lastEventAt: Date.now() - 2 * hour }), 2],
+    ["live with one match and events still to come", true, aStatus({ matchesRecorded: 1, parseErrors: 2, detailedLogs: null }), 1],
+  ])("leaves nothing of the card and the stats line in English %s", (_name, inShell, status, count) => {
+    if (!inShell) shell?.remove();
+    withMatches(count, status);
+    const { container } = render(
+      <>
+        <OnboardingCard />
+        <StatusStrip />
+      </>,
+    );
+    for (const locale of ["de", "ko"] as const) expect(textsLeftEnglish(container, locale, { names: ["First Deck"] }), locale).toEqual([]);
+  });
+
+  it("puts the first deck's name where the sentence has it", () => {
+    withMatches(2);
+    render(<OnboardingCard />);
+    act(() => void setLocale("ja"));
+    try {
+      const line = document.querySelector(".onboarding-live")!;
+      expect(line.querySelector("bdi")!.textContent).toBe("First Deck");
+      expect(line.textContent).toBe(`${translateIn("ja", "daily.youreLive")} ${translateIn("ja", "health.liveDeck", { matches: translateIn("ja", "health.stepMatchDone", { n: 2 }), deck: "First Deck" })}`);
+    } finally {
+      act(() => void setLocale("en"));
+    }
   });
 });

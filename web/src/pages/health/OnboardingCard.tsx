@@ -2,13 +2,29 @@ import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
 import { t, useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
-import { detailedLogsKnownOn, healthVerdict, onboardingNeeded, revealedMatchCount, setupProgress } from "../../tracker/health";
+import { detailedLogsKnownOn, healthVerdict, matchesOnThisPc, onboardingNeeded, revealedMatchCount, setupProgress } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
 import "./health.css";
 
 export interface OnboardingCardProps {
   compact?: boolean;
   withHealthLine?: boolean;
+}
+
+// The live setup's line: the match count and, when known, the deck the first match was played with.
+// The deck's name is shown whole and may wrap: a clipped name ran into the sentence after it.
+function LiveLine({ count, deckName }: { count: number; deckName: string | undefined }) {
+  const matches = matchesOnThisPc(count);
+  if (!deckName) return <>{t("health.live", { matches })}</>;
+  // The name goes into its own element where the sentence has its place, whatever the language's order.
+  const [before, after = ""] = t("health.liveDeck", { matches }).split("{deck}");
+  return (
+    <>
+      {before}
+      <bdi className="onboarding-live__deck">{deckName}</bdi>
+      {after}
+    </>
+  );
 }
 
 // The tracking health card: the verdict's headline and detail, the setup progress and its three steps,
@@ -38,16 +54,7 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
       ) : null}
       {progress.live ? (
         <p className="onboarding-live">
-          <strong>{t("daily.youreLive")}</strong>{" "}
-          {`${count} ${count === 1 ? "match" : "matches"} on this PC`}
-          {/* The deck's name is shown whole and may wrap: a clipped name ran into the sentence after it. */}
-          {oldest?.deckName ? (
-            <>
-              {" · started with "}
-              <bdi className="onboarding-live__deck">{oldest.deckName}</bdi>
-            </>
-          ) : null}
-          {". Stats, Climb, and Matchups fill from your log only."}
+          <strong>{t("daily.youreLive")}</strong> <LiveLine count={count} deckName={oldest?.deckName} />
         </p>
       ) : (
         <p className="eyebrow">{t("daily.firstMinutes")}</p>
@@ -58,7 +65,7 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
         aria-valuemin={0}
         aria-valuemax={progress.total}
         aria-valuenow={progress.done}
-        aria-label={`Setup ${progress.done} of ${progress.total}`}
+        aria-label={t("health.progress", { done: progress.done, total: progress.total })}
       >
         <div className="setup-progress__fill" style={{ width: `${progress.percent}%` }} />
         <span className="setup-progress__label">{`${progress.done}/${progress.total}`}</span>
@@ -72,11 +79,7 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
         ))}
       </ul>
       {compact || verdict.phase === "browser" ? null : count === 0 ? (
-        <p className="onboarding-tip">
-          {detailedLogsKnownOn(status)
-            ? "Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game; Detailed Logs are already on."
-            : "Tray is fine — the tracker keeps running when you hide the window. Finish one ranked game with Detailed Logs on."}
-        </p>
+        <p className="onboarding-tip">{t(detailedLogsKnownOn(status) ? "health.trayTipLogsOn" : "health.trayTip")}</p>
       ) : tagged === 0 ? (
         <button type="button" className="btn btn--small" onClick={() => setPage("matchups")}>
           {t("daily.openMatchups")}

@@ -1,5 +1,6 @@
 import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
+import { useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
 import { healthVerdict, revealedMatchCount } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
@@ -7,6 +8,7 @@ import { OnboardingCard } from "./OnboardingCard";
 
 // My Stats' tracking line: one line while tracking, the whole onboarding card otherwise.
 export function StatusStrip() {
+  const { t } = useLocale();
   const status = useAppStore((s) => s.trackerStatus);
   const matches = useAppStore((s) => s.trackerMatches);
   const count = matches.length;
@@ -18,7 +20,7 @@ export function StatusStrip() {
     const tinted = verdict.phase === "detailed_off" || verdict.phase === "parse_stress";
     return (
       <section className={`panel status-strip${tinted ? " status-strip--warn" : ""}`} data-phase={verdict.phase}>
-        <p className="eyebrow">Match tracking</p>
+        <p className="eyebrow">{t("health.stripEyebrow")}</p>
         <OnboardingCard />
       </section>
     );
@@ -30,12 +32,12 @@ export function StatusStrip() {
       <span className="dot live" aria-hidden="true" />
       <span className="status-strip__headline">
         {verdict.headline}
-        {status?.detailedLogs === null ? " — waiting for the first Arena event…" : ""}
+        {status?.detailedLogs === null ? ` — ${t("health.stripWaiting")}` : ""}
       </span>
-      <span className="status-strip__count">{`${recorded} ${recorded === 1 ? "match" : "matches"} recorded · stored on this PC`}</span>
+      <span className="status-strip__count">{t(recorded === 1 ? "health.stripRecordedOne" : "health.stripRecorded", { n: recorded })}</span>
       {skips === 1 || skips === 2 ? (
         <span className="status-strip__skips">
-          {`${skips} minor parse ${skips === 1 ? "skip" : "skips"} — usually noise; watch this if it climbs after an Arena patch.`}
+          {t(skips === 1 ? "health.stripSkipOne" : "health.stripSkip", { n: skips })}
         </span>
       ) : null}
     </div>

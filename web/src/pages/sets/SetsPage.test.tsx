@@ -8,6 +8,7 @@ import { forgetSetGalleries, setsFeedSettings } from "../../sets/setsFeed";
 import { SETS_CARD_SNAPSHOT_KEY } from "../../sets/setsMemory";
 import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
+import { textsLeftEnglish } from "../../testing/languageSwitch";
 import { resetPageStore } from "../../testing/pageStore";
 import { buildSetsFixture } from "../../testing/setsFixture";
 import { startSiteDouble, type SiteDouble } from "../../testing/siteDouble";
@@ -104,6 +105,12 @@ describe("the radar", () => {
     expect(texts(".sets-drop-window p")[0]).toBe(`${byCode("zqa").name} · ${byCode("zqc").name} — pinned on the radar · gallery defaults to new cards.`);
     fireEvent.click(document.querySelector(".page-head .link-button")!);
     expect(useAppStore.getState()).toMatchObject({ page: "formats", formatsFocusTab: "standard" });
+  });
+
+  it.each(["de", "pt-BR"] as const)("heads the page and its sections in %s", async (locale) => {
+    const view = await mount();
+    expect(view.container.querySelectorAll(".sets-page h2, .sets-section h3")).toHaveLength(4);
+    expect(textsLeftEnglish(view.container, locale, { within: ".sets-page h2, .sets-section h3, .eyebrow" })).toEqual([]);
   });
 
   it("lists the coming sets with countdowns, meters and actions", async () => {

@@ -95,7 +95,7 @@ export default function SetsPage() {
     <section className="sets-page">
       <header className="page-head">
         <span className="eyebrow">{t("sets.eyebrow")}</span>
-        <h2>Set radar</h2>
+        <h2>{t("sets.radarTitle")}</h2>
         <p>
           Arena-first spoilers and full galleries. Legality, rotation, and ban lists live on{" "}
           <button type="button" className="link-button" onClick={() => openFormatHub("standard")}>
@@ -130,8 +130,8 @@ export default function SetsPage() {
       ) : null}
 
       {coming.length > 0 ? (
-        <section className="sets-section" aria-label="Coming to Arena">
-          <h3>Coming to Arena</h3>
+        <section className="sets-section" aria-label={t("sets.coming")}>
+          <h3>{t("sets.coming")}</h3>
           <div className="set-cards">
             {coming.map((s) => (
               <SetCard key={s.code} set={s} newCount={newCount(s.code)} nowMs={now} onOpen={open} onTrailer={showTrailer} />
@@ -141,8 +141,8 @@ export default function SetsPage() {
       ) : null}
 
       {live.length > 0 ? (
-        <section className="sets-section" aria-label="Live on Arena">
-          <h3>Live on Arena</h3>
+        <section className="sets-section" aria-label={t("sets.live")}>
+          <h3>{t("sets.live")}</h3>
           <p className="muted">The current Standard-legal pool, newest first. Open a gallery any time — legality and rotation live on Format Hub.</p>
           <div className="live-rows">
             {liveShown.map((s) => (
@@ -158,8 +158,8 @@ export default function SetsPage() {
       ) : null}
 
       {future.length > 0 ? (
-        <section className="sets-section" aria-label="Future Standard">
-          <h3>Future Standard</h3>
+        <section className="sets-section" aria-label={t("sets.future")}>
+          <h3>{t("sets.future")}</h3>
           <span className="eyebrow">{t("sets.roadmap")}</span>
           <p className="muted">
             Announced sets beyond the radar, each linked to its announcement source. They graduate to the radar above — dates, galleries, countdowns — the
