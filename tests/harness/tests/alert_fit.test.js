@@ -84,7 +84,8 @@ const LONG_NAMES = ['The Lord of the Rings: Tales of Middle-earth', "Commander L
 // A panel along the bottom of the 1080 px screen leaves a work area 800 px high.
 const kWorkBottom = 800;
 
-// The release alert's card and window as the player sees them, read in the alert page: the text
+// The release alert's card and window as the player sees them, read in the alert page (pass it to
+// `inAlertWindow`): the text
 // element and each of its lines cut by nothing, the lead's line count, and the window against its
 // monitor's work area (logical pixels).
 const releaseFit = `
@@ -116,25 +117,6 @@ const releaseFit = `
     work: work && { top: work.position.y / scale, bottom: (work.position.y + work.size.height) / scale },
   };`;
 
-// Reads `releaseFit` in the alert window; null without it.
-async function readReleaseFit(session) {
-  const main = await session.windowHandle();
-  try {
-    for (const handle of await session.windowHandles()) {
-      if (handle === main) continue;
-      await session.switchToWindow(handle);
-      if (await session.execute('return location.hash') !== '#/toast') continue;
-      const answer = await session.evaluate(releaseFit);
-      return answer.value || null;
-    }
-    return null;
-  } catch {
-    return null;
-  } finally {
-    await session.switchToWindow(main);
-  }
-}
-
 test('the release alert for two sets of real-length names on an estimated date shows all of its text within the work area', async () => {
   if (run) await run.close();
   run = undefined;
@@ -165,7 +147,7 @@ test('the release alert for two sets of real-length names on an estimated date s
   // The alert lasts 7 s once drawn: the last look at it is the one to tell of.
   let fit = null;
   await waitFor(async () => {
-    fit = (await readReleaseFit(session)) || fit;
+    fit = (await inAlertWindow(session, releaseFit)) || fit;
     return fit && fit.lead === alert.body && fit.textCut <= 0 && fit.linesCut.every((c) => c <= 0) && fit.textOverflow <= 0 &&
       fit.cardBottom <= fit.inner && fit.top < placedAt;
   }, { what: 'the whole release alert, moved up into the work area', timeoutMs: ALERT_PAGE_WAIT_MS + 7000 }).catch((error) => {
