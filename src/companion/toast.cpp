@@ -186,6 +186,15 @@ void start_page_wait(platform::App& app, uint64_t generation) {
   });
 }
 
+// The work area of the monitor that holds most of the alert at its own size at `position`; none
+// without monitors or outside every one.
+std::optional<overlay::MonitorRect> work_area_at(platform::App& app, platform::LogicalPosition position) {
+  auto monitors = app.available_monitors();
+  if (!monitors.ok()) return std::nullopt;
+  return overlay::monitor_holding(overlay::work_area_rects_of(monitors.value()), position.x, position.y, kWidth,
+                                  kHeight);
+}
+
 std::optional<platform::LogicalPosition> corner_of(const platform::Monitor& monitor) {
   auto rects = overlay::rects_of({monitor});
   const auto& m = rects.front();
@@ -319,19 +328,22 @@ void toast_fit(platform::App& app, double height) {
   if (MOVING || !std::isfinite(height)) return;
   platform::WindowPtr window = app.get_window(kLabel);
   if (!window) return;
-  const double fitted = std::clamp(std::ceil(height), kHeight, kMaxHeight);
+  const std::optional<platform::LogicalPosition> at = resolve_position(app);
+  const std::optional<overlay::MonitorRect> area = at ? work_area_at(app, *at) : std::nullopt;
+  const double room = area ? area->height : kMaxHeight;
+  const double fitted = std::clamp(std::ceil(height), kHeight, std::max(kHeight, room));
   if (fitted == HEIGHT.load()) return;
   HEIGHT = fitted;
   (void)window->set_inner_size(platform::LogicalSize{kWidth, fitted});
-  if (auto p = placed_position(app)) (void)window->set_position(companion::screen_position(p->x, p->y));
+  if (at) {
+    const platform::LogicalPosition p = within_work_area(app, *at, fitted);
+    (void)window->set_position(companion::screen_position(p.x, p.y));
+  }
 }
 
 platform::LogicalPosition within_work_area(platform::App& app, platform::LogicalPosition position, double height) {
   if (!(height > kHeight)) return position;
-  auto monitors = app.available_monitors();
-  if (!monitors.ok()) return position;
-  std::optional<overlay::MonitorRect> area = overlay::monitor_holding(overlay::work_area_rects_of(monitors.value()),
-                                                                      position.x, position.y, kWidth, kHeight);
+  std::optional<overlay::MonitorRect> area = work_area_at(app, position);
   if (!area) return position;
   const double bottom = area->y + area->height;
   if (position.y + height <= bottom) return position;

@@ -31,8 +31,9 @@ inline constexpr const char* kMovingEvent = "toast:moving";
 inline constexpr const char* kToastEvent = "mlg:toast";
 inline constexpr double kWidth = 344;
 inline constexpr double kHeight = 104;
-// The tallest the alert grows so that its card shows its whole text (up to four lines of it).
-inline constexpr double kMaxHeight = 184;
+// The tallest the alert grows for its text when no monitor says how much room the screen has; with
+// one, the height of the work area it is on is the limit.
+inline constexpr double kMaxHeight = 900;
 inline constexpr uint64_t kLingerMs = 7000;
 // How long an alert stays once it is shown and drawn.
 inline constexpr auto kHideAfter = std::chrono::seconds(7) + std::chrono::nanoseconds(350'000'000);
@@ -117,9 +118,10 @@ std::optional<ToastPayload> toast_pending(platform::App& app);
 void toast_drawn(platform::App& app);
 
 // The alert window's page needs `height` logical pixels to show the alert it was given: the window
-// takes that height, between kHeight and kMaxHeight, and where growing down would pass the bottom of
-// its monitor's work area it moves up, never above that area's top. Said of the placement preview,
-// without a window, or of a height that is no number, it changes nothing. Event-loop thread.
+// takes that height, at least kHeight and at most the height of the work area of the monitor it is on
+// (kMaxHeight when no monitor is known), and where growing down would pass the bottom of that work area
+// it moves up, never above the area's top. Said of the placement preview, without a window, or of a
+// height that is no number, it changes nothing. Event-loop thread.
 void toast_fit(platform::App& app, double height);
 
 // Where a window of `height` goes when the alert at its default height would sit at `position`: as

@@ -376,8 +376,9 @@ TEST_F(ToastTest, TheSavedPositionIsUsedWhileItIsOnScreen) {
   }
 }
 
-// A card that needs more than the alert's own height gets it, up to the tallest the alert grows; where
-// growing down would pass the bottom of the monitor's work area the window moves up, never above it.
+// A card that needs more than the alert's own height gets all of it, up to the height of the work area
+// of its monitor; where growing down would pass the bottom of that area the window moves up, never
+// above it.
 TEST_F(ToastTest, TheWindowTakesTheHeightItsPageNeedsWithinTheWorkArea) {
   using platform::LogicalPosition;
   using platform::LogicalSize;
@@ -391,14 +392,18 @@ TEST_F(ToastTest, TheWindowTakesTheHeightItsPageNeedsWithinTheWorkArea) {
     LogicalPosition at;
   } cases[] = {
       {"a taller card at the corner grows down", std::nullopt, "", 130.2, {344, 131}, {1080, 16}},
-      {"no taller than four lines of text", std::nullopt, "", 600, {344, 184}, {1080, 16}},
+      {"a text of many lines: all of it", std::nullopt, "", 600, {344, 600}, {1080, 16}},
+      {"no taller than the monitor", std::nullopt, "", 2000, {344, 900}, {1080, 0}},
+      {"no taller than the work area", PhysicalRect{{0, 24}, {1440, 836}}, "", 2000, {344, 836}, {1080, 16}},
       {"never below the alert's own height", std::nullopt, "", 40, {344, 104}, {1080, 16}},
       {"room below within the work area: stays", PhysicalRect{{0, 24}, {1440, 836}}, "[200, 600]", 150, {344, 150},
        {200, 600}},
       {"near the work area's bottom: moves up", PhysicalRect{{0, 24}, {1440, 836}}, "[200, 740]", 150, {344, 150},
        {200, 710}},
-      {"a work area too short: at its top", PhysicalRect{{0, 24}, {1440, 150}}, "[200, 30]", 184, {344, 184},
-       {200, 24}},
+      {"a work area shorter than the text: all of the area", PhysicalRect{{0, 24}, {1440, 150}}, "[200, 30]", 184,
+       {344, 150}, {200, 24}},
+      {"a work area shorter than the alert: its own height where it was", PhysicalRect{{0, 24}, {1440, 80}},
+       "[200, 30]", 184, {344, 104}, {200, 30}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -83,16 +83,18 @@ async function pendingAlert(session) {
   return answer.value || null;
 }
 
-// Runs `fn` (a function, sent as its source, given `args`) in the alert window's page and answers what
-// it returns; null without that window or when the window went meanwhile. The session is left on
-// "main".
+// Runs `fn` (a function, sent as its source, given `args`; or the text of an async function's body,
+// which may await) in the alert window's page and answers what it returns; null without that window,
+// when the window went meanwhile or the body threw. The session is left on "main".
 async function inAlertWindow(session, fn, ...args) {
   const main = await session.windowHandle();
   try {
     for (const handle of await session.windowHandles()) {
       if (handle === main) continue;
       await session.switchToWindow(handle);
-      if (await session.execute('return location.hash') === '#/toast') return await session.execute(fn, ...args);
+      if (await session.execute('return location.hash') !== '#/toast') continue;
+      if (typeof fn === 'string') return (await session.evaluate(fn, ...args)).value ?? null;
+      return await session.execute(fn, ...args);
     }
     return null;
   } catch {

@@ -318,6 +318,34 @@ describe("fitting the window to what it shows", () => {
     expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 500, compact: false });
   });
 
+  // A player busy in the match may never answer the window-mode question: the chooser's room goes when
+  // the match ends, and the summary keeps the height it needs all the same.
+  it.each<[string, boolean, boolean]>([
+    ["the question was answered before", true, false],
+    ["the question is answered during the match", false, true],
+    ["the question went unanswered", false, false],
+  ])("gives the summary its own height when %s", async (_name, chosen, answer) => {
+    setup({ prefs: { overlayWindowModeChosen: chosen } });
+    layOut();
+    await mount();
+    if (!chosen) {
+      await act(async () => {});
+      expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 220, compact: false });
+    }
+    if (answer) {
+      fireEvent.click(screen.getByText("HUD over Arena"));
+      for (let i = 0; i < 3; i++) await act(async () => {});
+      expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 34, compact: true });
+    }
+    // The history read again at the match's end is slow to come: nothing redraws the summary meanwhile.
+    shell.answers.set("tracker_matches", () => new Promise(() => undefined));
+    await live(playing({ phase: "ended", result: "win" }));
+    for (let i = 0; i < 3; i++) await act(async () => {});
+    // The bar, header and foot (78 px) and the summary's 60.
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 138, compact: false });
+    expect(screen.getByText("Progression graph starts on your second game with this deck")).toBeTruthy();
+  });
+
   it("gives the summary its own height, following it as it grows, and the next match the list's again", async () => {
     localStorage.setItem("kst.overlay.heightSettled", "1");
     setup({ geometry: { x: 40, y: 60, width: 228, height: 600, expanded: true } });

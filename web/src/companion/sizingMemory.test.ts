@@ -3,6 +3,7 @@ import type { OverlayGeometry } from "./overlaySizing";
 import {
   fittedHeight,
   initialSizing,
+  type Extent,
   savedExpanded,
   sizingStep,
   type ListFit,
@@ -177,16 +178,34 @@ describe("the overlay's sizing memory", () => {
       { apply: { width: 240, height: 34, compact: true }, then: { type: "pendingSet", pending: true } },
     ],
     [
-      "gives the chooser room of its own",
-      memory(),
-      { type: "chooserShown", size: { width: 260, height: 100 } },
-      { apply: { width: 260, height: 220, compact: false } },
+      "gives the chooser room of its own, remembering the bar it took it from",
+      memory({ compact: true }),
+      { type: "chooserShown", size: { width: 260, height: 34 } },
+      { memory: { beforeChooser: { width: 260, height: 34, compact: true } }, apply: { width: 260, height: 220, compact: false } },
     ],
     [
-      "goes back to the bar or the list when the chooser goes",
-      memory({ compact: true }),
+      "remembers the list's height it took the chooser's room from",
+      memory({ compact: false }),
+      { type: "chooserShown", size: { width: 260, height: 150 } },
+      { memory: { beforeChooser: { width: 260, height: 150, compact: false } }, apply: { width: 260, height: 220, compact: false } },
+    ],
+    [
+      "takes no room for the chooser in a window tall enough",
+      memory({ compact: false }),
+      { type: "chooserShown", size: { width: 260, height: 300 } },
+      { apply: undefined },
+    ],
+    [
+      "goes back to what it had when the chooser goes",
+      memory({ compact: true, beforeChooser: { width: 260, height: 34, compact: true } }),
       { type: "chooserGone" },
-      { apply: { width: 260, height: 34, compact: true } },
+      { memory: { beforeChooser: undefined }, apply: { width: 260, height: 34, compact: true } },
+    ],
+    [
+      "gives nothing back when the chooser took no room",
+      memory({ compact: false }),
+      { type: "chooserGone" },
+      { apply: undefined },
     ],
     [
       "holds a layer drag's width within bounds and its height under 900",
@@ -220,6 +239,24 @@ describe("the overlay's sizing memory", () => {
     ["whole pixels, rounded up", { chrome: 100.4, content: 200.2, eightRows: 200.2 }, undefined, 301],
   ])("fits %s", (_name, list, room, want) => {
     expect(fittedHeight(list, room)).toBe(want);
+  });
+
+  // The chooser grew a bar to 220; then, before it went, something else sized the window (or not).
+  it.each<[string, SizingEvent[], Extent | undefined]>([
+    ["the bar again when the chooser is answered during the match", [], { width: 260, height: 34, compact: true }],
+    [
+      "the summary's height when the match ended unanswered",
+      [{ type: "summaryShown", size: { width: 260, height: 220 }, fit: { list: { chrome: 80, content: 129, eightRows: 129 } } }],
+      undefined,
+    ],
+    ["the list the player expanded meanwhile", [{ type: "expanded" }], undefined],
+    // The page still draws the bar: its window goes back to one, at the width the player chose.
+    ["the bar after the player resized the chooser's window", [{ type: "measured", size: { width: 280, height: 400 } }], { width: 280, height: 34, compact: true }],
+  ])("leaves the chooser's window with %s", (_name, between, want) => {
+    let m = memory({ compact: true });
+    m = sizingStep(m, { type: "chooserShown", size: { width: 260, height: 34 } }).memory;
+    for (const event of between) m = sizingStep(m, event).memory;
+    expect(sizingStep(m, { type: "chooserGone" }).apply).toEqual(want);
   });
 
   it("leaves the memory it was given as it was", () => {

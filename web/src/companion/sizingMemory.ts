@@ -34,6 +34,11 @@ export interface SizingMemory {
   // The expanded height is one the player has had on screen or chose by resizing. Until then it is
   // only a placeholder, and the first expansion fits the list instead.
   heightSettled: boolean;
+  // The extent the window had before the window-mode chooser made room for itself, while that room is
+  // still the chooser's: it goes back to it when the chooser goes. Whatever sizes the window after the
+  // chooser (the summary of a match that ended unanswered, the player's toggle or resize) owns the
+  // height from then on, and the chooser gives nothing back over it.
+  beforeChooser?: Extent;
 }
 
 export interface Size {
@@ -121,8 +126,21 @@ const bar = (width: number): Extent => ({ width, height: BAR_HEIGHT, compact: tr
 const list = (width: number, height: number): Extent => ({ width, height, compact: false });
 const roomy = (memory: SizingMemory) => Math.max(memory.expandedHeight, MIN_EXPANDED_HEIGHT);
 
+// Events that leave the window's size to whatever decided it last.
+const LEAVES_SIZE = new Set<SizingEvent["type"]>(["compactSet", "sizedFor", "grownFor", "growthDropped", "pendingSet", "chooserShown", "chooserGone"]);
+// Whether `event` decides the window's height from now on (a resize of what is still a bar in memory
+// keeps only its width, and the chooser's room stays the chooser's).
+const decidesHeight = (memory: SizingMemory, event: SizingEvent) =>
+  !LEAVES_SIZE.has(event.type) && !(event.type === "measured" && memory.compact);
+
 // The memory after `event`, and what to do to the window.
 export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep {
+  const next = decide(memory, event);
+  if (next.memory.beforeChooser && decidesHeight(memory, event)) next.memory = { ...next.memory, beforeChooser: undefined };
+  return next;
+}
+
+function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
   const m = memory;
   switch (event.type) {
     case "opened": {
@@ -220,10 +238,11 @@ export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep
     case "chooserShown": {
       const { size } = event;
       if (!size || size.height >= CHOOSER_MIN_HEIGHT) return { memory: m };
-      return { memory: m, apply: list(m.width, Math.max(size.height, CHOOSER_MIN_HEIGHT)) };
+      const before = m.compact ? bar(m.width) : list(m.width, size.height);
+      return { memory: { ...m, beforeChooser: m.beforeChooser ?? before }, apply: list(m.width, Math.max(size.height, CHOOSER_MIN_HEIGHT)) };
     }
     case "chooserGone":
-      return { memory: m, apply: m.compact ? bar(m.width) : list(m.width, m.expandedHeight) };
+      return { memory: { ...m, beforeChooser: undefined }, apply: m.beforeChooser && { ...m.beforeChooser, width: m.width } };
     case "layerResized": {
       const { width, height } = event.size;
       const next = { ...m, width: extentOf(width, height, m.compact).width };

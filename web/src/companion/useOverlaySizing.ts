@@ -271,8 +271,9 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser, s
     });
   }, [summary, liveShown, guard, step, perform, inTurn, shell]);
 
-  // The chooser needs room of its own, and gives it back when it goes. Each takes its turn after what
-  // the new match asked for; a chooser already answered takes no room.
+  // The chooser needs room of its own, and gives it back when it goes, unless something sized the
+  // window since (the summary of a match that ended with the question unanswered keeps its height).
+  // Each takes its turn after what the new match asked for; a chooser already answered takes no room.
   const chooserUp = useRef(chooser);
   chooserUp.current = chooser;
   useEffect(() => {
@@ -291,8 +292,10 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser, s
     else if (chooserWasShown.current && inDesktopShell()) {
       chooserWasShown.current = false;
       void inTurn(async () => {
+        const back = step({ type: "chooserGone" });
+        if (!back.apply) return;
         guard(GUARD_MS);
-        await perform(step({ type: "chooserGone" }));
+        await perform(back);
       });
     }
   }, [chooser, guard, step, perform, inTurn]);
