@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -258,10 +259,14 @@ TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll
   EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
 }
 
-// Logs in the orders real clients write them, one match each: the deck before the room's playing
-// state, a Bo3 whose game 2 is played with the deck submitted after sideboarding, a Bo3 that goes to
-// game 3, a match with no deck message at all. Whether the whole log is there at the start or it grows
-// a line per poll, the match is recorded with every game's facts as its lines tell them.
+// Logs in the orders real clients write them: the deck before the room's playing state, a Bo3 whose
+// game 2 is played with the deck submitted after sideboarding (asked for by the rules engine, or
+// written by the client as a block of JSON over many lines), a Bo3 that goes to game 3, a match with
+// no deck message at all; a deck chosen for the queue after the course list named another, a deck that
+// matches no course, a match of a second account signed in after the first; a reconnect inside game 1
+// of a Bo1 and inside game 2 of a Bo3; a game state written after a match completed, then a match whose
+// deck message follows its playing state. Whether the whole log is there at the start or it grows a
+// line per poll, every match is recorded with every game's facts as its lines tell them.
 struct OrderingCase {
   const char* fixture;
   bool line_per_poll;
@@ -295,7 +300,7 @@ TEST_P(ClientOrderingTest, EveryGameIsRecordedWithItsFacts) {
     start();
   }
   EXPECT_EQ(read_file(history_file()), expected);
-  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(events("tracker:match").size(), static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n')));
   EXPECT_EQ(events("tracker:status").back()["parseErrors"], 0);
 }
 
@@ -303,11 +308,41 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ClientOrderingTest,
     ::testing::Values(OrderingCase{"deck_before_playing", false}, OrderingCase{"deck_before_playing", true},
                       OrderingCase{"bo3_submit_deck", false}, OrderingCase{"bo3_submit_deck", true},
+                      OrderingCase{"bo3_boarded_deck", false}, OrderingCase{"bo3_boarded_deck", true},
                       OrderingCase{"bo3_three_games", false}, OrderingCase{"bo3_three_games", true},
-                      OrderingCase{"no_deck_message", false}, OrderingCase{"no_deck_message", true}),
+                      OrderingCase{"no_deck_message", false}, OrderingCase{"no_deck_message", true},
+                      OrderingCase{"event_set_deck", false}, OrderingCase{"event_set_deck", true},
+                      OrderingCase{"deck_matches_no_course", false}, OrderingCase{"deck_matches_no_course", true},
+                      OrderingCase{"account_switch", false}, OrderingCase{"account_switch", true},
+                      OrderingCase{"reconnect_bo1", false}, OrderingCase{"reconnect_bo1", true},
+                      OrderingCase{"reconnect_bo3", false}, OrderingCase{"reconnect_bo3", true},
+                      OrderingCase{"state_after_completion", false}, OrderingCase{"state_after_completion", true}),
     [](const ::testing::TestParamInfo<OrderingCase>& param) {
       return std::string(param.param.fixture) + (param.param.line_per_poll ? "_LinePerPoll" : "_Whole");
     });
+
+// Game 2 of a sideboarded Bo3: the overlay's library is the list the player submitted after boarding
+// (one 70002 out, one 70010 in), as the client's own reply says, not the deck the rules engine asked
+// for before the player boarded. After the opening hand went back once, one land and the boarded-in
+// card sit in hand and play, and eight cards are left in the library.
+TEST_F(TrackerThreadTest, TheLiveLibraryOfASideboardedGameIsTheBoardedList) {
+  const std::string log = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_boarded_deck.log");
+  const size_t completion = log.find("MatchGameRoomStateType_MatchCompleted");
+  ASSERT_NE(completion, std::string::npos);
+  write_file(log_dir_ / "Player.log", log.substr(0, log.rfind("\n[UnityCrossThreadLogger]", completion) + 1));
+  start();
+  auto live = events("tracker:live");
+  ASSERT_FALSE(live.empty());
+  const json& game2 = live.back();
+  EXPECT_EQ(game2["phase"], "playing");
+  EXPECT_EQ(game2["library"], json::parse(R"([{"grpId":70001,"remaining":3,"total":3},{"grpId":80001,"remaining":3,"total":4},)"
+                                           R"({"grpId":70002,"remaining":2,"total":2}])"));
+  EXPECT_EQ(game2["libraryTotal"], 8);
+  EXPECT_EQ(game2["sideboard"], json::parse(R"([{"grpId":70002,"remaining":1,"total":1},{"grpId":70010,"remaining":1,"total":1}])"));
+  EXPECT_EQ(game2["sideboardTotal"], 2);
+  EXPECT_EQ(game2["onPlay"], false);
+  EXPECT_EQ(game2["mulligans"], 1);
+}
 
 // A deck held for the next match belongs to the log it came from: when the log is replaced before the
 // match starts, or the previous run's log ends first, it is dropped. The match is then recorded without
