@@ -59,13 +59,13 @@ std::string usage_text(const UsagePlaces& places) {
   out += "  " + std::string(kVersionArg) + "     print the version and exit\n\n";
 
   out += "The game's log (Player.log) is looked for in these folders, in this order (\"*\" is any user\n"
-         "or bottle, taken by name); the first that holds a log is read:\n";
+         "or bottle, taken by name); of those that hold a log, the one written last is read:\n";
   if (places.home) {
     for (const std::filesystem::path& pattern : tracker::log_folder_patterns(*places.home)) {
       out += "  " + shown(pattern, places.home) + "\n";
     }
-    if (std::optional<tracker::LogPaths> found = tracker::find_existing_log(*places.home, places.user)) {
-      out += "Found now: " + shown(found->folder, places.home) + "\n";
+    if (std::optional<tracker::FoundLog> found = tracker::newest_log(*places.home, places.user)) {
+      out += "Found now: " + shown(found->paths.folder, places.home) + "\n";
     } else {
       out += "Found now: none (the program keeps looking while it runs)\n";
     }

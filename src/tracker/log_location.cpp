@@ -79,12 +79,15 @@ std::vector<PrefixSearch> prefix_searches(const fs::path& home) {
        PrefixKind::kUserFirst},
       {home / "Games" / "magic-the-gathering-arena", PrefixKind::kEveryUser},
       {home / ".local" / "share" / "bottles" / "bottles", PrefixKind::kEveryBottle},
+      {home / ".var" / "app" / "com.usebottles.bottles" / "data" / "bottles" / "bottles", PrefixKind::kEveryBottle},
   };
 }
 
-bool is_log_file(const fs::path& path) {
+// When the regular file at `path` was last written; none when there is no regular file there.
+std::optional<std::chrono::nanoseconds> log_file_written(const fs::path& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
 }
 
 }  // namespace
@@ -124,19 +127,14 @@ std::vector<fs::path> log_folder_patterns(const fs::path& home) {
   return patterns;
 }
 
-std::optional<LogPaths> find_existing_log(const fs::path& home, const std::optional<std::string>& user) {
+std::optional<FoundLog> newest_log(const fs::path& home, const std::optional<std::string>& user) {
+  std::optional<FoundLog> newest;
   for (const auto& folder : candidate_log_folders(home, user)) {
     LogPaths paths = log_paths_in(folder);
-    if (is_log_file(paths.log)) return paths;
+    std::optional<std::chrono::nanoseconds> written = log_file_written(paths.log);
+    if (written && (!newest || *written > newest->written)) newest = FoundLog{std::move(paths), *written};
   }
-  return std::nullopt;
-}
-
-std::optional<LogPaths> find_log_paths(const std::optional<std::string>& home,
-                                       const std::optional<std::string>& user) {
-  if (!home) return std::nullopt;
-  if (auto found = find_existing_log(*home, user)) return found;
-  return home_log_paths(*home);
+  return newest;
 }
 
 }  // namespace tracker

@@ -1,9 +1,12 @@
 #pragma once
 // Where the game writes its log. The game's own folder under the home directory comes first; on Linux
 // the game runs under Wine or Proton, so the log lies inside a Windows prefix instead, under the
-// prefix user's AppData/LocalLow. The game may be installed, or first run, after this program started:
-// the tracker then looks again at every poll until a log turns up (tracker/tracker_thread.h).
+// prefix user's AppData/LocalLow. More than one prefix may hold a log (an earlier try under Wine left
+// one behind): the log written most recently is the one the game uses. The game may also be
+// installed, first run or moved to another prefix after this program started: the tracker looks again
+// at every poll (tracker/tracker_thread.h).
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +30,8 @@ LogPaths log_paths_in(const std::filesystem::path& folder);
 // ~/.steam/steam/steamapps, ~/.local/share/Steam/steamapps and Flatpak Steam's
 // ~/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps, each with the prefix user `user`,
 // "steamuser" and then every other user folder of the prefix in name order; then Lutris' default
-// prefix ~/Games/magic-the-gathering-arena and every Bottles bottle under ~/.local/share/bottles/bottles,
+// prefix ~/Games/magic-the-gathering-arena, every Bottles bottle under ~/.local/share/bottles/bottles
+// and every bottle of Flatpak Bottles under ~/.var/app/com.usebottles.bottles/data/bottles/bottles,
 // bottles and their users in name order. Folder names are listed, never expanded by a shell; hidden
 // ones are skipped. Prefixes that are not there cost one failed look each.
 std::vector<std::filesystem::path> candidate_log_folders(const std::filesystem::path& home,
@@ -37,16 +41,19 @@ std::vector<std::filesystem::path> candidate_log_folders(const std::filesystem::
 // "*" where a user or bottle folder is taken by name ("~/.wine/drive_c/users/*/AppData/…").
 std::vector<std::filesystem::path> log_folder_patterns(const std::filesystem::path& home);
 
-// The first candidate folder whose Player.log is a regular file; none when no candidate has one.
-std::optional<LogPaths> find_existing_log(const std::filesystem::path& home, const std::optional<std::string>& user);
+// A candidate folder whose Player.log is a regular file, and when that file was last written.
+struct FoundLog {
+  LogPaths paths;
+  std::chrono::nanoseconds written{0};  // the log's modification time, since the Unix epoch
+};
+
+// Among the candidate folders whose Player.log is a regular file, the one written most recently (the
+// earlier in the order above when two were written at the same time); none when no candidate has one.
+// This is the one choice of the log to follow, at the start and whenever the tracker looks again.
+std::optional<FoundLog> newest_log(const std::filesystem::path& home, const std::optional<std::string>& user);
 
 // The log files of the home-directory folder, the first candidate: followed while no candidate has a log.
 LogPaths home_log_paths(const std::filesystem::path& home);
-
-// The first candidate folder whose Player.log exists, else the home-directory folder (the fallback,
-// which the tracker follows while it keeps looking); none without a home directory.
-std::optional<LogPaths> find_log_paths(const std::optional<std::string>& home,
-                                       const std::optional<std::string>& user);
 
 // The status's logPath when there is no home directory.
 inline constexpr const char* kUnsupportedPlatform = "unsupported platform";

@@ -39,6 +39,13 @@ constexpr Needle kTurnInfoMarker{"\"turnInfo\""};
 constexpr Needle kLibraryText{"ZoneType_Library"};
 constexpr Needle kGameInfoMarker{"\"gameInfo\""};
 constexpr Needle kSubmitDeckMarker{"\"submitDeckReq\""};
+constexpr Needle kClientSubmitDeckMarker{"\"submitDeckResp\""};
+constexpr Needle kMatchIdMarker{"\"matchID\""};
+// The header line of a message the client sends to the match service, written as a block of its own
+// on the lines that follow ("… 5F76616E63D581C8 to Match: ClientToGremessage").
+constexpr Needle kClientMessageHeader{" to Match: "};
+// The client's call that sets the deck an event is played with ("==> EventSetDeckV3 {…}").
+constexpr Needle kSetDeckCall{"==> EventSetDeck"};
 
 // What is held for the next match while none is current: its first few rules-engine payloads (the
 // deck, the opening game state) fit many times over; more means the payloads belong to no match.
@@ -60,6 +67,22 @@ std::string_view trimmed(std::string_view text) {
 
 bool is_ascii_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether a game state of the rules-engine payload `value` names another match than `match_id` in its
+// `gameInfo`.
+bool names_another_match(const payload::element& value, std::string_view match_id) {
+  auto names_other = [&](const payload::element& message) {
+    auto id = payload::as_text(payload::path(message, {"gameStateMessage", "gameInfo", "matchID"}));
+    return id && *id != match_id;
+  };
+  if (auto messages = payload::as_list(payload::path(value, {"greToClientEvent", "greToClientMessages"}))) {
+    for (payload::element message : *messages) {
+      if (names_other(message)) return true;
+    }
+    return false;
+  }
+  return names_other(value);
 }
 
 }  // namespace
@@ -135,6 +158,17 @@ std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
   while (!line.empty() && line.front() == '\0') line.remove_prefix(1);
   if (line.empty()) return {};
 
+  if (client_block_.active()) {
+    switch (client_block_.take(line)) {
+      case ClientBlock::Take::kTaken:
+        return {};
+      case ClientBlock::Take::kComplete:
+        return dispatch(client_block_.text());
+      case ClientBlock::Take::kNotMine:
+        break;
+    }
+  }
+
   size_t notice = payload::find_text(line, kDetailedLogs);
   if (notice != std::string_view::npos) {
     detailed_logs = skip_blanks(line.substr(notice + kDetailedLogs.size())).starts_with("ENABLED");
@@ -154,7 +188,14 @@ std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
       }
     }
     size_t brace = line.find('{');
-    if (brace == std::string_view::npos) return {};
+    if (brace == std::string_view::npos) {
+      if (payload::contains(line, kClientMessageHeader)) client_block_.expect();
+      return {};
+    }
+    if (payload::contains(line.substr(0, brace), kSetDeckCall)) {
+      deck_choice(line.substr(brace));
+      return {};
+    }
     return dispatch(line.substr(brace));
   }
 
@@ -184,7 +225,10 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
     }
     last_event_ms = payload_time(*value);
     if (auto id = payload::as_text(payload::path(*value, {"authenticateResponse", "clientId"}))) {
-      set_client_id(std::string(*id));
+      // Another account signed in: what was learnt about the last one is not this one's.
+      if (signed_in_id_ && *signed_in_id_ != *id) forget_account();
+      signed_in_id_ = std::string(*id);
+      set_client_id(*signed_in_id_);
     }
     return {};
   }
@@ -202,10 +246,7 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
     }
     std::vector<std::pair<std::string, CourseInfo>> found;
     collect_courses(*value, found);
-    for (auto& [event_name, info] : found) {
-      if (info.deck_hash) decks_by_hash[*info.deck_hash] = {info.deck_id, info.deck_name};
-      courses[event_name] = std::move(info);
-    }
+    for (auto& [event_name, info] : found) learn_course(event_name, std::move(info));
     return {};
   }
 
@@ -216,7 +257,61 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
     return {};
   }
 
+  if (payload::contains(text, kClientSubmitDeckMarker)) {
+    client_submitted_deck(text);
+    return {};
+  }
+
   return {};
+}
+
+void LogParser::learn_course(const std::string& event_name, CourseInfo info) {
+  if (info.deck_hash) decks_by_hash[*info.deck_hash] = {info.deck_id, info.deck_name};
+  courses[event_name] = std::move(info);
+}
+
+void LogParser::deck_choice(std::string_view text) {
+  auto value = reader_->parse(text);
+  if (!value) {
+    ++parse_errors;
+    return;
+  }
+  auto request = payload::member(*value, "request");
+  if (!request) return;
+  // The request is JSON written as a text; the client may also send it as an object.
+  std::optional<payload::element> choice = request;
+  if (auto written = payload::as_text(*request)) {
+    std::string request_text(*written);  // the next parse reuses the memory the text lies in
+    choice = reader_->parse(request_text);
+    if (!choice) {
+      ++parse_errors;
+      return;
+    }
+  }
+  if (auto chosen = read_deck_choice(*choice)) learn_course(chosen->first, std::move(chosen->second));
+}
+
+void LogParser::client_submitted_deck(std::string_view text) {
+  if (!current_match_id) return;
+  auto entry = pending.find(*current_match_id);
+  if (entry == pending.end()) return;
+  auto value = reader_->parse(text);
+  if (!value) {
+    ++parse_errors;
+    return;
+  }
+  if (auto deck = read_client_submitted_deck(*value)) {
+    entry->second.submitted_deck = std::move(deck);
+    entry->second.submitted_by_client = true;
+  }
+}
+
+void LogParser::forget_account() {
+  if (current_rank) live_dirty = true;
+  current_rank.reset();
+  season_ordinal.reset();
+  courses.clear();
+  decks_by_hash.clear();
 }
 
 std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& payload) {
@@ -290,6 +385,12 @@ void LogParser::rules_engine(std::string_view text) {
     return value.has_value();
   };
 
+  // Held since the last match ended, it may still be a late line of that match.
+  if (replaying_ && payload::contains(text, kMatchIdMarker) && parse_once() &&
+      names_another_match(*value, *current_match_id)) {
+    return;
+  }
+
   if (has_deck_message || has_submitted_deck) {
     if (!parse_once()) {
       ++parse_errors;
@@ -298,10 +399,19 @@ void LogParser::rules_engine(std::string_view text) {
         deck_tracker.load_deck(deck->deck);
         sideboard = deck->sideboard;
         live_dirty = true;
-        if (match) open_new_game(*match, deck->deck, deck->sideboard, decks_by_hash);
+        if (match && match->numbered_games && !match->on_play.empty()) {
+          // The rules engine sends the deck again when the client reconnects. Where the log numbers
+          // the games, the number of the states that follow says which game this is: the one in
+          // play, counted again from those states, or the next, which its number opens.
+          settle_deck_identity(*match, deck->deck, deck->sideboard, decks_by_hash);
+        } else if (match) {
+          open_new_game(*match, deck->deck, deck->sideboard, decks_by_hash);
+        }
       }
+      // The rules engine asks with the deck from before sideboarding: it stands in for the list the
+      // player submits only while the log has none.
       if (auto deck = has_submitted_deck ? find_submitted_deck(*value) : std::nullopt) {
-        if (match) match->submitted_deck = std::move(deck);
+        if (match && !match->submitted_by_client) match->submitted_deck = std::move(deck);
       }
     }
   }
@@ -318,7 +428,12 @@ void LogParser::rules_engine(std::string_view text) {
     GameStateView& view = *game_state_;
     auto process = [&](const simdjson::dom::element& game_state) {
       read_game_state(game_state, view);
-      if (match && view.game_number) open_numbered_game(*match, *view.game_number);
+      if (match && view.game_number.value_or(0) > 0) {
+        match->numbered_games = true;
+        // A late state of an earlier game tells nothing about the game in play.
+        if (*view.game_number < match->on_play.size()) return;
+        open_numbered_game(*match, *view.game_number);
+      }
       changed |= deck_tracker.apply_game_state(view, seat);
       if (!match) return;
       changed |= note_turn_number(*match, view);
@@ -368,6 +483,11 @@ void LogParser::hold(std::string_view text, bool has_deck_message) {
 void LogParser::replay_held() {
   std::vector<std::string> held = std::move(held_);
   drop_held();
+  replaying_ = true;
+  struct EndReplay {
+    bool& replaying;
+    ~EndReplay() { replaying = false; }
+  } end_replay{replaying_};
   for (const std::string& text : held) rules_engine(text);
 }
 
@@ -383,6 +503,7 @@ void LogParser::reset_session() {
   deck_tracker.clear();
   sideboard.clear();
   drop_held();
+  client_block_.clear();
   live_dirty = true;
 }
 
@@ -414,10 +535,7 @@ void LogParser::upsert_pending(const std::string& match_id, uint64_t ts,
 
   if (!match.deck_name && !match.event_id.empty()) {
     auto course = courses.find(match.event_id);
-    if (course != courses.end()) {
-      match.deck_name = course->second.deck_name;
-      match.deck_id = course->second.deck_id;
-    }
+    if (course != courses.end()) take_course_identity(match, course->second);
   }
 }
 

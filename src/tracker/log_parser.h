@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tracker/client_block.h"
 #include "tracker/deck_tracker.h"
 #include "tracker/game_facts.h"
 #include "tracker/match_assembly.h"
@@ -45,9 +46,9 @@ class LogParser {
   // Reads one payload (the text from its opening brace on) and runs the branch its markers select.
   std::vector<TrackedMatch> feed_json_payload(std::string_view payload);
 
-  // Forgets the per-match state: pending matches, the current match, the deck tracker, the sideboard and
-  // the rules-engine payloads held for the next match. Identity, rank, season, courses, deck
-  // identities, counters and the detailed-logs flag stay.
+  // Forgets the per-match state: pending matches, the current match, the deck tracker, the sideboard,
+  // the rules-engine payloads held for the next match and a client message half read. Identity, rank,
+  // season, courses, deck identities, counters and the detailed-logs flag stay.
   void reset_session();
 
   // Creates or refreshes the pending match of `match_id` from the room's reserved players; may learn the
@@ -70,8 +71,7 @@ class LogParser {
   std::optional<std::string> current_rank;  // display text of the constructed rank
   std::optional<uint32_t> season_ordinal;   // the constructed season number
   std::map<std::string, CourseInfo> courses;  // event name -> registered deck
-  // deck fingerprint -> (deck id, deck name)
-  std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>> decks_by_hash;
+  DecksByHash decks_by_hash;  // deck fingerprint -> (deck id, deck name)
   std::optional<std::string> current_match_id;  // the match in play
   std::map<std::string, PendingMatch> pending;   // matches open or seen playing
   DeckTracker deck_tracker;                      // the local library of the current game
@@ -83,10 +83,20 @@ class LogParser {
   std::vector<TrackedMatch> dispatch(std::string_view payload);
   std::vector<TrackedMatch> room_state(const simdjson::dom::element& payload);
   void rules_engine(std::string_view text);
+  // Takes an event's deck, from a course summary or the player's choice, for the event's matches and
+  // for its fingerprint.
+  void learn_course(const std::string& event_name, CourseInfo info);
+  // The client's call that sets an event's deck (its payload, from the brace on).
+  void deck_choice(std::string_view text);
+  // The client's own message that submits the next game's deck (a SubmitDeckResp).
+  void client_submitted_deck(std::string_view text);
+  // Another account signed in: the rank, season, courses and deck identities learnt are the last
+  // account's.
+  void forget_account();
   void settle_local_player(PendingMatch& match);
   uint64_t payload_time(const simdjson::dom::element& payload);
-  // Opens the game that a game state numbers, with the deck the rules engine asked for before it when
-  // there was one, else with the last game's deck list.
+  // Opens the game that a game state numbers, with the deck submitted for it when there was one (the
+  // player's own submission, else the rules engine's request), else with the last game's deck list.
   void open_numbered_game(PendingMatch& match, uint32_t game_number);
 
   // Rules-engine payloads that came while no match was current. The game may write a match's first
@@ -104,6 +114,10 @@ class LogParser {
   std::vector<std::string> held_;              // payloads held for the next match, in log order
   size_t held_bytes_ = 0;                      // their total size
   bool held_overflow_ = false;  // more came than the budget allows: nothing is held until the next start
+  bool replaying_ = false;      // the payload read is one held for the match just started
+
+  ClientBlock client_block_;                 // the client's message being read over several lines
+  std::optional<std::string> signed_in_id_;  // the client id the last authentication reply named
 };
 
 // The payload's top-level `timestamp` as Unix ms: an integer or a text of digits (one leading "+"

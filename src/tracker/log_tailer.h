@@ -3,9 +3,10 @@
 // bounded chunks, and hands the complete lines to the parser. The tracker thread calls `poll` every
 // 1.5 s; tests call it directly.
 //
-// What the log already held when the program started is backlog: the matches it finishes are recorded
-// like any other, but the player met them long before (the log of a session months ago), so they are
-// handed on as such and nothing announces them as just ended.
+// What the log already held when the program started, or when the tracker turned to it later, is
+// backlog: the matches it finishes are recorded like any other, but the player met them long before
+// (the log of a session months ago), so they are handed on as such and nothing announces them as just
+// ended.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,9 @@ namespace tracker {
 
 class LogParser;
 
-// The current log as the program found it at start, held open from then on: should the game begin a
-// new log before the first poll, what the old one held is still read. Move-only.
+// The current log as the tracker found it when it took it (at the start, or when it turned to it
+// later), held open from then on: should the game begin a new log before the next poll, what the old
+// one held is still read. Move-only.
 struct LogAtStart {
   std::filesystem::path path;  // where it was found
   LogFile file;

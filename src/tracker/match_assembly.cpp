@@ -9,8 +9,10 @@ namespace tracker {
 
 namespace {
 
-// A best of three is the longest match the game plays. A game number well past it is no game of the
-// match (a damaged line), and opening every game up to it would only fill the record with empty ones.
+// A best of three is the longest match the game plays, but a drawn game decides nothing and is played
+// again, so a best of three with two draws in it runs to a fifth game. A game number past that is no
+// game of the match (a damaged line), and opening every game up to it would only fill the record with
+// empty ones.
 constexpr uint32_t kMaxGamesPerMatch = 5;
 
 // A new current game: its facts are still to come and the last game's instances are gone.
@@ -23,6 +25,7 @@ void start_game(PendingMatch& match) {
   match.turn.reset();
   match.game_instances.clear();
   match.library_peak.reset();
+  match.submitted_by_client = false;
 }
 
 std::optional<std::string> text_member(const payload::element& value, std::string_view key) {
@@ -65,14 +68,31 @@ std::vector<ResultEntry> read_result_list(const simdjson::dom::element& list) {
   return results;
 }
 
-void open_new_game(
-    PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
-    const std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>&
-        decks_by_hash) {
+void take_course_identity(PendingMatch& match, const CourseInfo& course) {
+  if (match.deck_name) return;
+  if (course.deck_hash && match.deck_hash && *course.deck_hash != *match.deck_hash) return;
+  match.deck_name = course.deck_name;
+  match.deck_id = course.deck_id;
+  match.identity_from_course = !match.deck_hash;
+  match.course_deck_hash = course.deck_hash;
+}
+
+void open_new_game(PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
+                   const DecksByHash& decks_by_hash) {
   start_game(match);
   match.submitted_deck.reset();  // this game came with a deck of its own
+  settle_deck_identity(match, deck, sideboard, decks_by_hash);
+}
+
+void settle_deck_identity(PendingMatch& match, const std::vector<uint32_t>& deck,
+                          const std::vector<uint32_t>& sideboard, const DecksByHash& decks_by_hash) {
   if (match.deck_hash || match.on_play.size() != 1) return;
   std::string hash = fingerprint(deck);
+  if (match.identity_from_course && match.course_deck_hash && *match.course_deck_hash != hash) {
+    match.deck_name.reset();
+    match.deck_id.reset();
+  }
+  match.identity_from_course = false;
   auto known = decks_by_hash.find(hash);
   if (known != decks_by_hash.end()) {
     match.deck_id = known->second.first;

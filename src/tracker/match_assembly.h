@@ -74,9 +74,18 @@ struct PendingMatch {
   // Largest local library seen in the current game: the library is back at this size after a hand
   // went back for a mulligan, and short of it after a kept hand put cards on the bottom.
   std::optional<uint32_t> library_peak;
-  // The deck the rules engine asked for between two games (after sideboarding): the deck of the game
-  // that opens next, when that game brings no deck message of its own.
+  // The deck of the game that opens next, when that game brings no deck message of its own: the list
+  // the player submitted between two games (after sideboarding), else the one the rules engine asked
+  // for before the player boarded.
   std::optional<DeckMessage> submitted_deck;
+  bool submitted_by_client = false;  // `submitted_deck` is the player's own submission
+  // The log numbers this match's games (`gameInfo.gameNumber`): the numbers, not deck messages, then
+  // say when a game begins.
+  bool numbered_games = false;
+  // The deck name and id were taken from the event's course before the deck in play was known; the
+  // course's fingerprint (none when it listed no deck) decides whether they stay.
+  bool identity_from_course = false;
+  std::optional<std::string> course_deck_hash;
 };
 
 // Reads a room's reserved player list; a value that is not a list gives none, mistyped keys are absent.
@@ -85,13 +94,25 @@ std::vector<ReservedPlayer> read_reserved_players(const simdjson::dom::element& 
 // Reads a room's final result list the same way.
 std::vector<ResultEntry> read_result_list(const simdjson::dom::element& list);
 
+// deck fingerprint -> (deck id, deck name)
+using DecksByHash = std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>;
+
+// Takes the deck name and id of the event's course, when the match has none yet and `course` is that
+// course. A course that lists a deck names the match only when that deck is the one played: while the
+// deck in play is not known yet the name is taken until the first deck message says otherwise.
+void take_course_identity(PendingMatch& match, const CourseInfo& course);
+
 // Opens the next game of `match` from its deck message. The match's first game also settles the deck
-// identity: the fingerprint of `deck`, looked up in `decks_by_hash`, and both lists. Later games keep
-// it: the match is played with the deck registered for it, whatever sideboarding changes.
-void open_new_game(
-    PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
-    const std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>&
-        decks_by_hash);
+// identity (settle_deck_identity). Later games keep it: the match is played with the deck registered
+// for it, whatever sideboarding changes.
+void open_new_game(PendingMatch& match, const std::vector<uint32_t>& deck, const std::vector<uint32_t>& sideboard,
+                   const DecksByHash& decks_by_hash);
+
+// While the match's first game is current and its deck is not known yet: the fingerprint of `deck` and
+// both lists become the match's. A name and id taken from a course that listed another deck are
+// dropped; then `decks_by_hash` names the deck when it knows the fingerprint. Does nothing otherwise.
+void settle_deck_identity(PendingMatch& match, const std::vector<uint32_t>& deck,
+                          const std::vector<uint32_t>& sideboard, const DecksByHash& decks_by_hash);
 
 // Opens the game that a game state numbers `game_number` when it lies past the games opened so far:
 // games 2 and 3 of a best of three, for which the rules engine sends no deck message, or a game whose

@@ -49,6 +49,20 @@ std::optional<std::vector<uint32_t>> expand_main_deck(const simdjson::dom::array
   return deck;
 }
 
+// A registered deck from its summary (`DeckId`, `Name`) and its main deck list, when there is one.
+CourseInfo course_info(const payload::element& summary, const std::optional<payload::element>& main_deck) {
+  CourseInfo info;
+  if (auto id = payload::as_text(payload::member(summary, "DeckId"))) info.deck_id = std::string(*id);
+  if (auto name = payload::as_text(payload::member(summary, "Name"))) {
+    std::string_view clean = trimmed(*name);
+    if (!clean.empty()) info.deck_name = std::string(clean);
+  }
+  if (auto main = payload::as_list(main_deck)) {
+    if (auto deck = expand_main_deck(*main)) info.deck_hash = fingerprint(*deck);
+  }
+  return info;
+}
+
 void collect_courses_at(const payload::element& value, size_t depth,
                         std::vector<std::pair<std::string, CourseInfo>>& out) {
   if (depth > kMaxPayloadDepth) return;
@@ -63,16 +77,7 @@ void collect_courses_at(const payload::element& value, size_t depth,
   auto event_name = payload::as_text(payload::member(value, "InternalEventName"));
   auto summary = payload::member(value, "CourseDeckSummary");
   if (event_name && summary && summary->is_object()) {
-    CourseInfo info;
-    if (auto id = payload::as_text(payload::member(*summary, "DeckId"))) info.deck_id = std::string(*id);
-    if (auto name = payload::as_text(payload::member(*summary, "Name"))) {
-      std::string_view clean = trimmed(*name);
-      if (!clean.empty()) info.deck_name = std::string(clean);
-    }
-    if (auto main = payload::as_list(payload::path(value, {"CourseDeck", "MainDeck"}))) {
-      if (auto deck = expand_main_deck(*main)) info.deck_hash = fingerprint(*deck);
-    }
-    out.emplace_back(std::string(*event_name), std::move(info));
+    out.emplace_back(std::string(*event_name), course_info(*summary, payload::path(value, {"CourseDeck", "MainDeck"})));
   }
   for (const auto& [key, member] : sorted_members(object)) collect_courses_at(member, depth + 1, out);
 }
@@ -158,6 +163,27 @@ std::optional<DeckMessage> find_deck_message(const simdjson::dom::element& value
 
 std::optional<DeckMessage> find_submitted_deck(const simdjson::dom::element& value) {
   return find_deck_at(value, submitted_deck_holder, 0);
+}
+
+std::optional<DeckMessage> read_client_submitted_deck(const simdjson::dom::element& message) {
+  auto body = payload::member(message, "payload");
+  if (!body || payload::as_text(payload::member(*body, "type")) != "ClientMessageType_SubmitDeckResp") {
+    return std::nullopt;
+  }
+  auto deck = payload::path(*body, {"submitDeckResp", "deck"});
+  auto cards = deck ? payload::member(*deck, "deckCards") : std::nullopt;
+  if (!cards || !cards->is_array()) return std::nullopt;
+  DeckMessage submitted;
+  submitted.deck = deck_message_ids(*cards);
+  if (auto side = payload::member(*deck, "sideboardCards")) submitted.sideboard = deck_message_ids(*side);
+  return submitted;
+}
+
+std::optional<std::pair<std::string, CourseInfo>> read_deck_choice(const simdjson::dom::element& request) {
+  auto event_name = payload::as_text(payload::member(request, "EventName"));
+  auto summary = payload::member(request, "Summary");
+  if (!event_name || !summary || !summary->is_object()) return std::nullopt;
+  return std::pair{std::string(*event_name), course_info(*summary, payload::path(request, {"Deck", "MainDeck"}))};
 }
 
 std::vector<uint32_t> deck_message_ids(const simdjson::dom::element& list) {

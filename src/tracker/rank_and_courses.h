@@ -44,8 +44,18 @@ void collect_courses(const simdjson::dom::element& value,
 std::optional<DeckMessage> find_deck_message(const simdjson::dom::element& value);
 
 // The first deck the rules engine asks to have submitted (`submitDeckReq` → `deck`, between the games
-// of a match, after sideboarding) found in `value`, same walk, or none.
+// of a match, written before the player boards) found in `value`, same walk, or none.
 std::optional<DeckMessage> find_submitted_deck(const simdjson::dom::element& value);
+
+// The deck of the client's own reply to that request (`payload` → `submitDeckResp` → `deck`, with the
+// payload's `type` "ClientMessageType_SubmitDeckResp"): the list the player submits after sideboarding.
+// None for any other client message.
+std::optional<DeckMessage> read_client_submitted_deck(const simdjson::dom::element& message);
+
+// The deck the player chose for an event, from the request of the client's `EventSetDeck` call
+// (`EventName`, `Summary` → `DeckId` / `Name`, `Deck` → `MainDeck`), as the course it makes of that
+// event's: read as a course summary and its main deck are. None without an event name or a summary.
+std::optional<std::pair<std::string, CourseInfo>> read_deck_choice(const simdjson::dom::element& request);
 
 // The non-negative integers of a JSON list in order, each as its lowest 32 bits; other elements and a
 // value that is not a list give nothing.

@@ -51,20 +51,14 @@ void guarded(const char* what, F&& step) {
   }
 }
 
-// Where the tracker looks for the game's log.
-struct LogSearch {
-  std::optional<std::string> home;
-  std::optional<std::string> user;
-};
-
-LogSearch log_search(platform::App& app) { return LogSearch{env_value(app, "HOME"), env_value(app, "USER")}; }
-
-// The current log as it is now, when it is a regular file.
-std::optional<LogAtStart> current_log_now(platform::App& app) {
-  LogSearch search = log_search(app);
-  std::optional<LogPaths> paths = find_log_paths(search.home, search.user);
-  if (!paths) return std::nullopt;
-  return look_at_log(paths->log);
+// The log to follow as it is now, and what it holds so far.
+StartingLog choose_log(platform::App& app) {
+  StartingLog log;
+  log.home = env_value(app, "HOME");
+  log.user = env_value(app, "USER");
+  if (log.home) log.found = newest_log(*log.home, log.user);
+  if (log.found) log.at_start = look_at_log(log.found->paths.log);
+  return log;
 }
 
 // The previous run's log, read once whenever a log folder is taken, then forgotten as a session, also
@@ -104,25 +98,19 @@ void announce_log_path(platform::App& app, const fs::path& log) {
 void start(platform::App& app) {
   platform::App* handle = &app;
   // Shared only so that the thread body can be copied; the thread takes the open log out of it.
-  auto at_start = std::make_shared<std::optional<LogAtStart>>(current_log_now(app));
-  auto started = app.spawn([handle, at_start] { run_loop(*handle, std::move(*at_start)); });
+  auto log = std::make_shared<StartingLog>(choose_log(app));
+  auto started = app.spawn([handle, log] { run_loop(*handle, std::move(*log)); });
   if (!started.ok()) platform::panic("failed to spawn thread");
 }
 
-void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
+void run_loop(platform::App& app, StartingLog log) {
   auto& shared = platform::state<TrackerShared>(app);
-  const LogSearch search = log_search(app);
+  // No candidate has a log at the start: the home-directory folder is followed until one has.
   std::optional<LogPaths> paths;
-  // No candidate has a log at the start: the home-directory folder is followed, and the candidates
-  // are looked at again before each poll until one has a log (the game installed or first run after
-  // this program started). A log once found is followed for good.
-  bool searching = false;
-  if (search.home) {
-    paths = find_existing_log(*search.home, search.user);
-    if (!paths) {
-      paths = home_log_paths(*search.home);
-      searching = true;
-    }
+  if (log.found) {
+    paths = log.found->paths;
+  } else if (log.home) {
+    paths = home_log_paths(*log.home);
   }
 
   std::optional<fs::path> matches_path;
@@ -156,25 +144,34 @@ void run_loop(platform::App& app, std::optional<LogAtStart> log_at_start) {
   read_previous_log(app, parser, paths->prev_log);
   guarded("history repair", [&] { reconcile_persistence(app); });
 
-  // A log that turned up in an earlier folder since start() looked holds nothing of the backlog.
-  if (log_at_start && log_at_start->path != paths->log) log_at_start.reset();
+  // When the log followed was last seen written; none while it has not been seen.
+  std::optional<std::chrono::nanoseconds> written;
+  if (log.found) written = log.found->written;
   std::optional<LogTailer> tailer;
-  tailer.emplace(paths->log, parser, tail_sinks(app), std::move(log_at_start));
+  tailer.emplace(paths->log, parser, tail_sinks(app), std::move(log.at_start));
 
   for (;;) {
     guarded("poll", [&] {
-      if (searching && tailer->found_log()) searching = false;
-      if (searching) {
-        std::optional<LogPaths> found = find_existing_log(*search.home, search.user);
-        if (found && found->log != paths->log) {
-          platform::diag("[tracker] the game log appeared: following " + found->log.string());
-          searching = false;
-          paths = std::move(found);
+      std::optional<FoundLog> newest = newest_log(*log.home, log.user);
+      const bool seen = written.has_value() || tailer->found_log();
+      if (newest && newest->paths.log == paths->log && seen) {
+        written = newest->written;
+      } else if (newest && (!written || newest->written > *written)) {
+        // A log where there was none, or one written after the log followed: the game runs there now.
+        // While the log followed is briefly gone (the game renames it at each start) no older one is
+        // taken for it. What the new log holds already is read as backlog, as at a start.
+        platform::diag("[tracker] following the game log written last: " + newest->paths.log.string());
+        std::optional<LogAtStart> at_start = look_at_log(newest->paths.log);
+        parser.reset_session();
+        publish_live(app, std::nullopt);
+        const bool same_folder = newest->paths == *paths;
+        paths = newest->paths;
+        written = newest->written;
+        if (!same_folder) {
           announce_log_path(app, paths->log);
           read_previous_log(app, parser, paths->prev_log);
-          // The log was not there at the start, so nothing in it is backlog.
-          tailer.emplace(paths->log, parser, tail_sinks(app));
         }
+        tailer.emplace(paths->log, parser, tail_sinks(app), std::move(at_start));
       }
       tailer->poll();
     });

@@ -73,7 +73,7 @@ TEST(CommandLine, UsageListsEveryLogFolderInTheTrackersOrderAndTheDataFolder) {
   // Every place the tracker searches, one line each in its order, whether or not it exists here: the
   // list stays right when it grows, and a fresh machine still learns where to put the game.
   const std::vector<fs::path> patterns = tracker::log_folder_patterns(home);
-  ASSERT_EQ(patterns.size(), 7u);
+  ASSERT_EQ(patterns.size(), 8u);
   auto first = std::find(lines.begin(), lines.end(), "  ~/" + patterns.front().lexically_relative(home).string());
   ASSERT_NE(first, lines.end());
   for (size_t i = 0; i < patterns.size(); ++i) {
@@ -81,6 +81,8 @@ TEST(CommandLine, UsageListsEveryLogFolderInTheTrackersOrderAndTheDataFolder) {
   }
   for (const char* place : {"  ~/Games/magic-the-gathering-arena/drive_c/users/*/AppData/LocalLow/Wizards Of The Coast/MTGA",
                             "  ~/.local/share/bottles/bottles/*/drive_c/users/*/AppData/LocalLow/Wizards Of The Coast/MTGA",
+                            "  ~/.var/app/com.usebottles.bottles/data/bottles/bottles/*/drive_c/users/*/AppData/LocalLow/"
+                            "Wizards Of The Coast/MTGA",
                             "  ~/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/2141910/pfx/"
                             "drive_c/users/*/AppData/LocalLow/Wizards Of The Coast/MTGA"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), place), lines.end()) << place;

@@ -1,8 +1,10 @@
 // Finding the game's log folder: the home-directory folder first, then the Wine, Proton, Lutris and
-// Bottles prefixes; the first folder that holds a log wins.
+// Bottles prefixes. Of the folders that hold a log the one written last wins, the first in that order
+// when they were written at the same time.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@ const std::string kFlatpak =
     ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/2141910/pfx/drive_c/users/";
 const std::string kLutris = "Games/magic-the-gathering-arena/drive_c/users/";
 const std::string kBottles = ".local/share/bottles/bottles/";
+const std::string kFlatpakBottles = ".var/app/com.usebottles.bottles/data/bottles/bottles/";
 
 fs::path fresh_home(const std::string& name) {
   const char* base = std::getenv("MLG_TEST_TMP");
@@ -33,7 +36,9 @@ fs::path fresh_home(const std::string& name) {
   return root;
 }
 
-TEST(LogLocation, FirstFolderWhoseLogExistsWinsElseTheHomeFolder) {
+// Every log of a case is written at the same moment, so the order of the folders decides.
+TEST(LogLocation, OfLogsWrittenAtOnceTheFirstFolderWins) {
+  const auto moment = fs::file_time_type::clock::now() - std::chrono::hours(1);
   struct Case {
     std::string name;
     std::vector<std::string> logs;     // folders under the home directory that get a Player.log
@@ -74,6 +79,11 @@ TEST(LogLocation, FirstFolderWhoseLogExistsWinsElseTheHomeFolder) {
        kLutris + "ana/" + kGame},
       {"hidden bottles are left out", {kBottles + ".old/drive_c/users/ana/" + kGame, kBottles + "main/drive_c/users/ana/" + kGame},
        {}, kBottles + "main/drive_c/users/ana/" + kGame},
+      {"a bottle of flatpak bottles", {kFlatpakBottles + "Arena/drive_c/users/ana/" + kGame}, {},
+       kFlatpakBottles + "Arena/drive_c/users/ana/" + kGame},
+      {"native bottles before flatpak bottles",
+       {kFlatpakBottles + "a/drive_c/users/ana/" + kGame, kBottles + "b/drive_c/users/ana/" + kGame}, {},
+       kBottles + "b/drive_c/users/ana/" + kGame},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -83,13 +93,46 @@ TEST(LogLocation, FirstFolderWhoseLogExistsWinsElseTheHomeFolder) {
     for (const auto& folder : c.logs) {
       fs::create_directories(home / folder);
       std::ofstream(home / folder / "Player.log") << "log\n";
+      fs::last_write_time(home / folder / "Player.log", moment);
     }
-    auto paths = find_log_paths(home.string(), std::string("ana"));
-    ASSERT_TRUE(paths);
-    EXPECT_EQ(paths->folder, home / c.expected);
-    EXPECT_EQ(paths->log, home / c.expected / "Player.log");
-    EXPECT_EQ(paths->prev_log, home / c.expected / "Player-prev.log");
-    EXPECT_EQ(find_existing_log(home, std::string("ana")).has_value(), !c.logs.empty());
+    std::optional<FoundLog> found = newest_log(home, std::string("ana"));
+    ASSERT_EQ(found.has_value(), !c.logs.empty());
+    const LogPaths paths = found ? found->paths : home_log_paths(home);
+    EXPECT_EQ(paths.folder, home / c.expected);
+    EXPECT_EQ(paths.log, home / c.expected / "Player.log");
+    EXPECT_EQ(paths.prev_log, home / c.expected / "Player-prev.log");
+  }
+}
+
+// A log left behind in an earlier folder by another try does not hide the one the game writes now.
+TEST(LogLocation, TheLogWrittenLastWins) {
+  const auto now = fs::file_time_type::clock::now();
+  const std::string wine = ".wine/drive_c/users/ana/" + kGame;
+  const std::string proton = kSteamShare + "steamuser/" + kGame;
+  const std::string bottle = kFlatpakBottles + "Arena/drive_c/users/ana/" + kGame;
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, int>> logs;  // folder, and how many minutes ago its log was written
+    std::string expected;
+  } cases[] = {
+      {"a later prefix written last", {{kMac, 90}, {wine, 60}, {proton, 1}}, proton},
+      {"an earlier prefix written last", {{wine, 1}, {proton, 60}}, wine},
+      {"the last bottle written last", {{proton, 30}, {bottle, 2}}, bottle},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path home = fresh_home("newest" + std::to_string(n++));
+    for (const auto& [folder, minutes_ago] : c.logs) {
+      fs::create_directories(home / folder);
+      std::ofstream(home / folder / "Player.log") << "log\n";
+      fs::last_write_time(home / folder / "Player.log", now - std::chrono::minutes(minutes_ago));
+    }
+    std::optional<FoundLog> found = newest_log(home, std::string("ana"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->paths.folder, home / c.expected);
+    EXPECT_EQ(found->written, std::chrono::file_clock::to_sys(fs::last_write_time(home / c.expected / "Player.log"))
+                                  .time_since_epoch());
   }
 }
 
@@ -100,11 +143,8 @@ TEST(LogLocation, OnlyARegularFileIsALog) {
   fs::create_directories(home / (".wine/drive_c/users/ana/" + kGame) / "Player.log");
   fs::create_directories(home / kBottles);
   std::ofstream(home / kBottles / "not-a-bottle") << "x";
-  EXPECT_FALSE(find_existing_log(home, std::string("ana")));
-  EXPECT_EQ(find_log_paths(home.string(), std::string("ana"))->folder, home / kMac);
+  EXPECT_FALSE(newest_log(home, std::string("ana")));
 }
-
-TEST(LogLocation, NoHomeDirectoryMeansNoLog) { EXPECT_FALSE(find_log_paths(std::nullopt, std::string("ana"))); }
 
 }  // namespace
 }  // namespace tracker

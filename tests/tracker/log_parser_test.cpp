@@ -149,6 +149,29 @@ TEST(LogParserDispatch, ParseErrorsCountOnlyWhereThePayloadMatters) {
   }
 }
 
+// The deck the player picks for a queue is that queue's course from then on, as a course list would
+// register it. Its request is JSON written as a text (an object is read too); either that is not JSON
+// counts a parse error and changes nothing.
+TEST(LogParserDispatch, TheDeckChosenForAnEventBecomesItsCourse) {
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  parser.feed_line(R"({ "Courses": [ { "InternalEventName": "Ladder", "CourseDeckSummary": { "DeckId": "d-old", "Name": "Old" },
+        "CourseDeck": { "MainDeck": [ { "cardId": 9, "quantity": 4 } ] } } ] })");
+  parser.feed_line(set_deck_line("Ladder", "d-new", " New ", {{5, 2}, {6, 1}}));
+  EXPECT_EQ(parser.courses.at("Ladder"), (CourseInfo{"d-new", "New", fingerprint({5, 5, 6})}));
+  EXPECT_EQ(parser.decks_by_hash.at(fingerprint({5, 5, 6})), (std::pair<std::optional<std::string>, std::optional<std::string>>{"d-new", "New"}));
+  EXPECT_EQ(parser.decks_by_hash.size(), 2u);  // the old deck keeps its name by its contents
+
+  parser.feed_line(R"([UnityCrossThreadLogger]==> EventSetDeckV3 {"id": "1", "request": {"EventName": "Play", "Summary": {"DeckId": "d-p"}, "Deck": {"MainDeck": []}}})");
+  EXPECT_EQ(parser.courses.at("Play"), (CourseInfo{"d-p", std::nullopt, fingerprint({})}));
+  EXPECT_EQ(parser.parse_errors, 0u);
+
+  parser.feed_line(R"([UnityCrossThreadLogger]==> EventSetDeckV3 {"id": "2", "request": "{"EventName": "Ladder", "})");
+  parser.feed_line(R"([UnityCrossThreadLogger]==> EventSetDeckV3 {"id": "3", "request": )");
+  EXPECT_EQ(parser.parse_errors, 2u);
+  EXPECT_EQ(parser.courses.at("Ladder").deck_id, "d-new");
+}
+
 TEST(LogParserDispatch, RoomStateWithoutMatchIdStillMovesTheEventTime) {
   FixedClock clock(kNow);
   LogParser parser(clock);
@@ -452,6 +475,84 @@ TEST(LogParserSession, RulesEnginePayloadsBeforeThePlayingStateGoToTheMatchItSta
     EXPECT_FALSE(parser.pending.at("m-2").deck_hash.has_value());
     EXPECT_FALSE(parser.deck_tracker.library_size.has_value());
   }
+}
+
+// A game state the game writes after a match completed is held like any payload that comes between two
+// matches; when it names that match, the next match drops it instead of opening its first game from it.
+TEST(LogParserSession, AHeldGameStateOfAnotherMatchIsDropped) {
+  auto late_state = [](std::string_view match_id) {
+    return "[UnityCrossThreadLogger]3/1/2026 8:30:00 PM: Match to ME1: GreToClientEvent {\"greToClientEvent\": "
+           "{\"greToClientMessages\": [{\"type\": \"GREMessageType_GameStateMessage\", \"gameStateMessage\": "
+           "{\"type\": \"GameStateType_Diff\", \"gameInfo\": {\"matchID\": \"" + std::string(match_id) +
+           "\", \"gameNumber\": 1, \"stage\": \"GameStage_GameOver\"}, \"turnInfo\": {\"turnNumber\": 9, "
+           "\"activePlayer\": 2}}}]}}";
+  };
+  struct Case {
+    const char* what;
+    std::string held;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"it names the match that ended", late_state("m-0"), false},
+      {"it names the match that starts", late_state("m-1"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    parser.feed_line("[UnityCrossThreadLogger]Match to ME1: AuthenticateResponse");
+    parser.feed_line(playing("m-0"));
+    parser.feed_line(completed("m-0"));
+    parser.feed_line(c.held);
+    parser.feed_line(playing("m-1"));
+    const PendingMatch& match = parser.pending.at("m-1");
+    EXPECT_EQ(match.on_play.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(match.turn, c.kept ? std::optional<uint32_t>(9) : std::nullopt);
+
+    // The match's own deck message, after its playing state: the deck of its first game.
+    parser.feed_line(gre_line({deck_message({5, 5, 6}, {})}));
+    EXPECT_EQ(match.deck_hash, fingerprint({5, 5, 6}));
+    EXPECT_EQ(match.on_play.size(), 1u);
+    EXPECT_EQ(match.turn, c.kept ? std::optional<uint32_t>(9) : std::nullopt);
+  }
+}
+
+// When another account signs in, the rank, season, courses and deck identities learnt for the last one
+// are forgotten: none of them may name the new account's matches. The same account signing in again
+// keeps them.
+TEST(LogParserSession, AnotherAccountSigningInForgetsTheLastOnesRankAndCourses) {
+  auto sign_in = [](std::string_view id) {
+    return std::vector<std::string>{
+        "[UnityCrossThreadLogger]3/1/2026 8:00:01 PM: Match to " + std::string(id) + ": AuthenticateResponse",
+        "{\"transactionId\": \"a\", \"authenticateResponse\": {\"clientId\": \"" + std::string(id) +
+            "\", \"screenName\": \"Someone\"}}"};
+  };
+  FixedClock clock(kNow);
+  LogParser parser(clock);
+  for (const std::string& line : sign_in("ME1")) parser.feed_line(line);
+  parser.feed_line(R"({ "Courses": [ { "InternalEventName": "Ladder", "CourseDeckSummary": { "DeckId": "d1", "Name": "One" },
+        "CourseDeck": { "MainDeck": [ { "cardId": 5, "quantity": 2 } ] } } ] })");
+  parser.feed_line(R"({"constructedSeasonOrdinal": 88, "constructedClass": "Gold", "constructedLevel": 3})");
+  for (const std::string& line : sign_in("ME1")) parser.feed_line(line);
+  EXPECT_EQ(parser.current_rank, "Gold 3");
+  EXPECT_EQ(parser.courses.size(), 1u);
+
+  parser.live_dirty = false;
+  for (const std::string& line : sign_in("ME2")) parser.feed_line(line);
+  EXPECT_EQ(parser.client_id, "ME2");
+  EXPECT_FALSE(parser.current_rank.has_value());
+  EXPECT_FALSE(parser.season_ordinal.has_value());
+  EXPECT_TRUE(parser.courses.empty());
+  EXPECT_TRUE(parser.decks_by_hash.empty());
+  EXPECT_TRUE(parser.live_dirty);  // the rank shown is gone
+
+  parser.feed_line(playing("m-2", {kThem, Player{"ME2", "Other#3", 1, 1}}));
+  parser.feed_line(gre_line({deck_message({5, 5}, {})}));
+  const PendingMatch& match = parser.pending.at("m-2");
+  EXPECT_FALSE(match.rank_at_start.has_value());
+  EXPECT_FALSE(match.season_ordinal.has_value());
+  EXPECT_FALSE(match.deck_name.has_value());
+  EXPECT_FALSE(match.deck_id.has_value());
 }
 
 TEST(LogParserSession, SecondCompletionOfTheSameMatchYieldsAnotherRecord) {

@@ -179,6 +179,42 @@ TEST(NewGame, OnlyTheFirstGamesDeckNamesTheMatchsDeck) {
   EXPECT_FALSE(match.submitted_deck.has_value());
 }
 
+// The event's course names the match only when it lists the deck played, or lists none; otherwise the
+// deck played is named by the deck identities, or the match has no name.
+TEST(DeckIdentity, ACourseNamesTheMatchOnlyWhenItsDeckIsTheOnePlayed) {
+  const std::vector<uint32_t> played = {1, 1, 3};
+  const DecksByHash none;
+  const DecksByHash knows_played = {{fingerprint(played), {"d-played", "Played"}}};
+  struct Case {
+    const char* what;
+    std::optional<std::string> course_hash;
+    bool deck_known_first;  // the deck was known before the course was looked at
+    const DecksByHash& known;
+    std::optional<std::string> name;
+    std::optional<std::string> id;
+  };
+  const Case cases[] = {
+      {"the course lists the deck played", fingerprint(played), false, none, "Course", "d-course"},
+      {"the course lists no deck", std::nullopt, false, none, "Course", "d-course"},
+      {"the course lists another deck", fingerprint({9}), false, none, std::nullopt, std::nullopt},
+      {"... and the deck played is known by its contents", fingerprint({9}), false, knows_played, "Played", "d-played"},
+      {"the deck known first, the course listing another", fingerprint({9}), true, none, std::nullopt, std::nullopt},
+      {"the deck known first, the course listing it", fingerprint(played), true, none, "Course", "d-course"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CourseInfo course{"d-course", "Course", c.course_hash};
+    PendingMatch match;
+    if (c.deck_known_first) open_new_game(match, played, {}, c.known);
+    take_course_identity(match, course);
+    open_new_game(match, played, {}, c.known);
+    take_course_identity(match, course);  // the completion looks at the course again
+    EXPECT_EQ(match.deck_name, c.name);
+    EXPECT_EQ(match.deck_id, c.id);
+    EXPECT_EQ(match.deck_hash, fingerprint(played));
+  }
+}
+
 TEST(UpsertPending, CreatesOnceAndRefreshesFromPlayers) {
   testing::FixedClock clock(1);
   LogParser parser(clock);

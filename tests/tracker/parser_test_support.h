@@ -172,6 +172,49 @@ inline std::string submit_deck(const std::vector<uint32_t>& deck, const std::vec
          "{\"deckCards\": " + ids(deck) + ", \"sideboardCards\": " + ids(side) + "}}}";
 }
 
+// The client's reply with the deck it submits for the next game, as the client writes it: a header
+// line, then the message as pretty-printed JSON, one card per line.
+inline std::vector<std::string> client_submit_deck_lines(const std::vector<uint32_t>& deck,
+                                                         const std::vector<uint32_t>& side) {
+  auto list = [](std::vector<std::string>& out, const std::vector<uint32_t>& ids, bool last) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      out.push_back("          " + std::to_string(ids[i]) + (i + 1 < ids.size() ? "," : ""));
+    }
+    out.push_back(std::string("        ]") + (last ? "" : ","));
+  };
+  std::vector<std::string> out = {
+      "[UnityCrossThreadLogger]2026-03-01 20:00:46: ME1 to Match: ClientToGremessage",
+      "{",
+      "  \"requestId\": 12,",
+      "  \"clientToMatchServiceMessageType\": \"ClientToMatchServiceMessageType_ClientToGREMessage\",",
+      "  \"payload\": {",
+      "    \"type\": \"ClientMessageType_SubmitDeckResp\",",
+      "    \"gameStateId\": 4,",
+      "    \"respId\": 7,",
+      "    \"submitDeckResp\": {",
+      "      \"deck\": {",
+      "        \"deckCards\": ["};
+  list(out, deck, false);
+  out.push_back("        \"sideboardCards\": [");
+  list(out, side, true);
+  for (const char* end : {"      }", "    }", "  }", "}"}) out.push_back(end);
+  return out;
+}
+
+// The client's call that sets the deck `event` is played with, its request written as JSON text.
+inline std::string set_deck_line(std::string_view event, std::string_view deck_id, std::string_view name,
+                                 const std::vector<std::pair<uint32_t, uint32_t>>& main) {
+  std::string cards;
+  for (const auto& [card_id, quantity] : main) {
+    if (!cards.empty()) cards += ",";
+    cards += "{\\\"cardId\\\":" + std::to_string(card_id) + ",\\\"quantity\\\":" + std::to_string(quantity) + "}";
+  }
+  return "[UnityCrossThreadLogger]==> EventSetDeckV3 {\"id\":\"5d2c\",\"request\":\"{\\\"EventName\\\":\\\"" +
+         std::string(event) + "\\\",\\\"Summary\\\":{\\\"DeckId\\\":\\\"" + std::string(deck_id) +
+         "\\\",\\\"Name\\\":\\\"" + std::string(name) + "\\\"},\\\"Deck\\\":{\\\"MainDeck\\\":[" + cards +
+         "],\\\"Sideboard\\\":[]}}\"}";
+}
+
 // A logger line carrying rules-engine messages: each element is either a game state (wrapped here) or a
 // whole message (starting with {"type": "GREMessageType_).
 inline std::string gre_line(const std::vector<std::string>& messages) {

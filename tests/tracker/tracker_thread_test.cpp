@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,23 @@ std::string read_file(const fs::path& p) {
 void write_file(const fs::path& p, const std::string& text, bool append = false) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << text;
+}
+
+const std::string kRecordedMatchId = "a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f";
+
+// The recorded best of three with another match id.
+std::string bo3_with_id(const std::string& id) {
+  std::string text = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
+  for (size_t at = text.find(kRecordedMatchId); at != std::string::npos; at = text.find(kRecordedMatchId, at + id.size())) {
+    text.replace(at, kRecordedMatchId.size(), id);
+  }
+  return text;
+}
+
+// A log written `minutes` before now.
+void write_log_written(const fs::path& log, const std::string& text, int minutes) {
+  write_file(log, text);
+  fs::last_write_time(log, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
 }
 
 // Waits, in real time but bounded, for something the tracker thread does on its own.
@@ -168,18 +186,8 @@ TEST_F(TrackerThreadTest, PreviousLogIsReadOnceThenTheCurrentLogIsPolled) {
 TEST_F(TrackerThreadTest, MatchesTheLogsHeldAtTheStartAreRecordedQuietlyAndLaterOnesAnnounced) {
   NOTIFY_MATCH_END = true;
   toast::reset_state();
-  const std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
-  ASSERT_FALSE(bo3.empty());
-  const std::string recorded_id = "a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f";
-  auto with_id = [&](const std::string& id) {
-    std::string text = bo3;
-    for (size_t at = text.find(recorded_id); at != std::string::npos; at = text.find(recorded_id, at + id.size())) {
-      text.replace(at, recorded_id.size(), id);
-    }
-    return text;
-  };
-  write_file(log_dir_ / "Player-prev.log", with_id("july-1"));
-  write_file(log_dir_ / "Player.log", with_id("july-2"));
+  write_file(log_dir_ / "Player-prev.log", bo3_with_id("july-1"));
+  write_file(log_dir_ / "Player.log", bo3_with_id("july-2"));
   start();
   for (int i = 0; i < 9; ++i) next_poll();  // 13.5 s: past any clear or alert timer
 
@@ -197,7 +205,7 @@ TEST_F(TrackerThreadTest, MatchesTheLogsHeldAtTheStartAreRecordedQuietlyAndLater
   EXPECT_FALSE(backend_.window("toast").exists);
   EXPECT_TRUE(backend_.emitted_payloads(toast::kToastEvent).empty());
 
-  write_file(log_dir_ / "Player.log", with_id("tonight"), true);
+  write_file(log_dir_ / "Player.log", bo3_with_id("tonight"), true);
   next_poll();
   matches = events("tracker:match");
   ASSERT_EQ(matches.size(), 3u);
@@ -251,10 +259,14 @@ TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll
   EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
 }
 
-// Logs in the orders real clients write them, one match each: the deck before the room's playing
-// state, a Bo3 whose game 2 is played with the deck submitted after sideboarding, a Bo3 that goes to
-// game 3, a match with no deck message at all. Whether the whole log is there at the start or it grows
-// a line per poll, the match is recorded with every game's facts as its lines tell them.
+// Logs in the orders real clients write them: the deck before the room's playing state, a Bo3 whose
+// game 2 is played with the deck submitted after sideboarding (asked for by the rules engine, or
+// written by the client as a block of JSON over many lines), a Bo3 that goes to game 3, a match with
+// no deck message at all; a deck chosen for the queue after the course list named another, a deck that
+// matches no course, a match of a second account signed in after the first; a reconnect inside game 1
+// of a Bo1 and inside game 2 of a Bo3; a game state written after a match completed, then a match whose
+// deck message follows its playing state. Whether the whole log is there at the start or it grows a
+// line per poll, every match is recorded with every game's facts as its lines tell them.
 struct OrderingCase {
   const char* fixture;
   bool line_per_poll;
@@ -288,7 +300,7 @@ TEST_P(ClientOrderingTest, EveryGameIsRecordedWithItsFacts) {
     start();
   }
   EXPECT_EQ(read_file(history_file()), expected);
-  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(events("tracker:match").size(), static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n')));
   EXPECT_EQ(events("tracker:status").back()["parseErrors"], 0);
 }
 
@@ -296,11 +308,41 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ClientOrderingTest,
     ::testing::Values(OrderingCase{"deck_before_playing", false}, OrderingCase{"deck_before_playing", true},
                       OrderingCase{"bo3_submit_deck", false}, OrderingCase{"bo3_submit_deck", true},
+                      OrderingCase{"bo3_boarded_deck", false}, OrderingCase{"bo3_boarded_deck", true},
                       OrderingCase{"bo3_three_games", false}, OrderingCase{"bo3_three_games", true},
-                      OrderingCase{"no_deck_message", false}, OrderingCase{"no_deck_message", true}),
+                      OrderingCase{"no_deck_message", false}, OrderingCase{"no_deck_message", true},
+                      OrderingCase{"event_set_deck", false}, OrderingCase{"event_set_deck", true},
+                      OrderingCase{"deck_matches_no_course", false}, OrderingCase{"deck_matches_no_course", true},
+                      OrderingCase{"account_switch", false}, OrderingCase{"account_switch", true},
+                      OrderingCase{"reconnect_bo1", false}, OrderingCase{"reconnect_bo1", true},
+                      OrderingCase{"reconnect_bo3", false}, OrderingCase{"reconnect_bo3", true},
+                      OrderingCase{"state_after_completion", false}, OrderingCase{"state_after_completion", true}),
     [](const ::testing::TestParamInfo<OrderingCase>& param) {
       return std::string(param.param.fixture) + (param.param.line_per_poll ? "_LinePerPoll" : "_Whole");
     });
+
+// Game 2 of a sideboarded Bo3: the overlay's library is the list the player submitted after boarding
+// (one 70002 out, one 70010 in), as the client's own reply says, not the deck the rules engine asked
+// for before the player boarded. After the opening hand went back once, one land and the boarded-in
+// card sit in hand and play, and eight cards are left in the library.
+TEST_F(TrackerThreadTest, TheLiveLibraryOfASideboardedGameIsTheBoardedList) {
+  const std::string log = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_boarded_deck.log");
+  const size_t completion = log.find("MatchGameRoomStateType_MatchCompleted");
+  ASSERT_NE(completion, std::string::npos);
+  write_file(log_dir_ / "Player.log", log.substr(0, log.rfind("\n[UnityCrossThreadLogger]", completion) + 1));
+  start();
+  auto live = events("tracker:live");
+  ASSERT_FALSE(live.empty());
+  const json& game2 = live.back();
+  EXPECT_EQ(game2["phase"], "playing");
+  EXPECT_EQ(game2["library"], json::parse(R"([{"grpId":70001,"remaining":3,"total":3},{"grpId":80001,"remaining":3,"total":4},)"
+                                           R"({"grpId":70002,"remaining":2,"total":2}])"));
+  EXPECT_EQ(game2["libraryTotal"], 8);
+  EXPECT_EQ(game2["sideboard"], json::parse(R"([{"grpId":70002,"remaining":1,"total":1},{"grpId":70010,"remaining":1,"total":1}])"));
+  EXPECT_EQ(game2["sideboardTotal"], 2);
+  EXPECT_EQ(game2["onPlay"], false);
+  EXPECT_EQ(game2["mulligans"], 1);
+}
 
 // A deck held for the next match belongs to the log it came from: when the log is replaced before the
 // match starts, or the previous run's log ends first, it is dropped. The match is then recorded without
@@ -382,11 +424,15 @@ const std::string kProtonLogs =
 const std::string kFlatpakLogs =
     ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/2141910/pfx/drive_c/users/steamuser/"
     "AppData/LocalLow/Wizards Of The Coast/MTGA";
+const std::string kFlatpakBottlesLogs =
+    ".var/app/com.usebottles.bottles/data/bottles/bottles/Arena/drive_c/users/steamuser/AppData/LocalLow/Wizards Of "
+    "The Coast/MTGA";
 const std::string kWineLogs = ".wine/drive_c/users/steamuser/AppData/LocalLow/Wizards Of The Coast/MTGA";
 
 // The game installed, or run for the first time, after this program started (at login): its log folder
-// appears 8 s after the start. It is followed from the next poll, the status says so, and its match is
-// recorded as one that just ended.
+// appears 8 s after the start. It is followed from the next poll and the status says so. What the log
+// holds when it is found is read as the logs found at the start are: its match is recorded quietly, and
+// a match that ends after that is announced.
 struct LogFolder {
   const char* name;
   std::string relative;  // to the home directory
@@ -395,7 +441,9 @@ void PrintTo(const LogFolder& folder, std::ostream* os) { *os << folder.name; }
 
 class LateLogFolderTest : public TrackerThreadTest, public ::testing::WithParamInterface<LogFolder> {};
 
-TEST_P(LateLogFolderTest, IsFollowedFromTheNextPollAndItsMatchRecorded) {
+TEST_P(LateLogFolderTest, IsFollowedFromTheNextPollWithWhatItHeldAsBacklog) {
+  NOTIFY_MATCH_END = true;
+  toast::reset_state();
   const fs::path folder = home_ / GetParam().relative;
   start();
   EXPECT_EQ(events("tracker:status").back()["logPath"], (log_dir_ / "Player.log").string());
@@ -409,66 +457,86 @@ TEST_P(LateLogFolderTest, IsFollowedFromTheNextPollAndItsMatchRecorded) {
   EXPECT_EQ(read_file(history_file()), read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.expected.jsonl"));
   auto matches = events("tracker:match");
   ASSERT_EQ(matches.size(), 1u);
-  EXPECT_FALSE(matches[0].contains("fromBacklog"));
+  EXPECT_EQ(matches[0]["fromBacklog"], true);
   auto statuses = events("tracker:status");
   EXPECT_EQ(statuses.back()["logPath"], (folder / "Player.log").string());
   EXPECT_EQ(statuses.back()["logFound"], true);
   EXPECT_THAT(backend_.diagnostics(), ::testing::Contains(::testing::HasSubstr((folder / "Player.log").string())));
+  for (int i = 0; i < 9; ++i) next_poll();  // past any alert timer
+  EXPECT_TRUE(backend_.emitted_payloads(toast::kToastEvent).empty());
+  EXPECT_FALSE(backend_.window("toast").exists);
 
-  // Followed for good: the home folder's log appearing later changes nothing.
-  write_file(log_dir_ / "Player.log", "DETAILED LOGS: DISABLED\n");
+  write_file(folder / "Player.log", bo3_with_id("tonight"), true);
   next_poll();
-  next_poll();
-  EXPECT_EQ(events("tracker:status").back()["logPath"], (folder / "Player.log").string());
-  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
+  matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[1]["matchId"], "tonight");
+  EXPECT_FALSE(matches[1].contains("fromBacklog"));
+  ASSERT_TRUE(eventually([&] { return backend_.window("toast").visible; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, LateLogFolderTest,
-                         ::testing::Values(LogFolder{"Proton", kProtonLogs}, LogFolder{"FlatpakSteam", kFlatpakLogs}),
+                         ::testing::Values(LogFolder{"HomeFolder", "Library/Logs/Wizards Of The Coast/MTGA"},
+                                           LogFolder{"Proton", kProtonLogs}, LogFolder{"FlatpakSteam", kFlatpakLogs},
+                                           LogFolder{"FlatpakBottles", kFlatpakBottlesLogs}),
                          [](const ::testing::TestParamInfo<LogFolder>& param_info) { return std::string(param_info.param.name); });
 
-// A log that is followed is never dropped for another candidate that gets a log later, one that comes
-// earlier in the order included.
-enum class FirstLog { kPrefixAtTheStart, kHomeFolderLater };
-
-class FollowedLogTest : public TrackerThreadTest, public ::testing::WithParamInterface<FirstLog> {};
-
-TEST_P(FollowedLogTest, IsNotDroppedWhenAnotherCandidateGetsALog) {
-  const std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
-  fs::path followed;
-  fs::path other;
-  if (GetParam() == FirstLog::kPrefixAtTheStart) {
-    followed = home_ / kProtonLogs;
-    other = home_ / kWineLogs;
-    write_file(followed / "Player.log", "DETAILED LOGS: ENABLED\n");
-    start();
-  } else {
-    followed = log_dir_;
-    other = home_ / kProtonLogs;
-    start();
-    write_file(followed / "Player.log", "DETAILED LOGS: ENABLED\n");
-    next_poll();
-  }
-  EXPECT_EQ(events("tracker:status").back()["logPath"], (followed / "Player.log").string());
-  EXPECT_EQ(events("tracker:status").back()["logFound"], true);
-
-  write_file(other / "Player.log", bo3);
+// Two prefixes hold a log: one left behind by an earlier try under Wine, which comes first in the order,
+// and the Proton log the game writes now. The Proton log is followed; the old one is never read.
+TEST_F(TrackerThreadTest, OfTwoLogsTheOneWrittenLastIsFollowed) {
+  write_log_written(home_ / kWineLogs / "Player.log", bo3_with_id("old-try"), 60 * 24);
+  write_log_written(home_ / kProtonLogs / "Player.log", bo3_with_id("proton"), 5);
+  start();
   next_poll();
-  next_poll();
-  EXPECT_TRUE(events("tracker:match").empty());
-  EXPECT_EQ(events("tracker:status").back()["logPath"], (followed / "Player.log").string());
-
-  write_file(followed / "Player.log", bo3, true);
-  next_poll();
-  EXPECT_EQ(events("tracker:match").size(), 1u);
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (home_ / kProtonLogs / "Player.log").string());
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0]["matchId"], "proton");
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, FollowedLogTest,
-                         ::testing::Values(FirstLog::kPrefixAtTheStart, FirstLog::kHomeFolderLater),
-                         [](const ::testing::TestParamInfo<FirstLog>& param_info) {
-                           return std::string(param_info.param == FirstLog::kPrefixAtTheStart ? "PrefixAtTheStart"
-                                                                                       : "HomeFolderLater");
-                         });
+// The log followed keeps its place while another candidate holds only an older log, also while it is
+// briefly gone as the game begins a new one. When the game runs in another prefix and that prefix's log
+// is written after the one followed, that log is followed from the next poll, what it holds read as
+// backlog.
+TEST_F(TrackerThreadTest, ALogWrittenAfterTheOneFollowedIsTakenAnOlderOneNever) {
+  NOTIFY_MATCH_END = true;
+  toast::reset_state();
+  const fs::path proton = home_ / kProtonLogs;
+  const fs::path wine = home_ / kWineLogs;
+  write_log_written(proton / "Player.log", "DETAILED LOGS: ENABLED\n", 10);
+  write_log_written(wine / "Player.log", bo3_with_id("old-try"), 60);
+  start();
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (proton / "Player.log").string());
+
+  // The game starts again: its log becomes Player-prev.log, and the new one is not there yet.
+  fs::rename(proton / "Player.log", proton / "Player-prev.log");
+  next_poll();
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (proton / "Player.log").string());
+  EXPECT_EQ(events("tracker:status").back()["logFound"], false);
+  write_file(proton / "Player.log", "DETAILED LOGS: DISABLED\n");
+  next_poll();
+  EXPECT_EQ(events("tracker:status").back()["logFound"], true);
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], false);
+  EXPECT_TRUE(events("tracker:match").empty());
+
+  // The player moves the game to Wine: its log is written after the Proton log.
+  write_log_written(wine / "Player.log", bo3_with_id("moved"), 0);
+  fs::last_write_time(proton / "Player.log", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  next_poll();
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (wine / "Player.log").string());
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0]["matchId"], "moved");
+  EXPECT_EQ(matches[0]["fromBacklog"], true);
+  EXPECT_EQ(events("tracker:status").back()["detailedLogs"], true);
+
+  write_file(wine / "Player.log", bo3_with_id("tonight"), true);
+  next_poll();
+  matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_FALSE(matches[1].contains("fromBacklog"));
+  EXPECT_EQ(events("tracker:status").back()["logPath"], (wine / "Player.log").string());
+}
 
 // The game writes a match's last lines, and 0.3 s later (before the next poll) it starts again: its log
 // becomes Player-prev.log and a new Player.log begins. The match is recorded once, as one that just
