@@ -15,7 +15,10 @@ export function notFoundCopyHint(n: number): string {
   return `${notFoundLine(n)} — a copy would leave ${n === 1 ? "it" : "them"} out, so copying is off`;
 }
 
+// Why names are missing while the card service is out: no wait mends it, so every view says this.
+export const NAMES_UNAVAILABLE = "Card names unavailable — the card service could not be reached";
+
 // Cards left unnamed because the card service was out: the names are unavailable, not unknown.
 export function unavailableLine(n: number): string {
-  return `Card names unavailable — the card service could not be reached, so ${n} ${n === 1 ? "card shows" : "cards show"} by number for now`;
+  return `${NAMES_UNAVAILABLE}, so ${n} ${n === 1 ? "card shows" : "cards show"} by number for now`;
 }

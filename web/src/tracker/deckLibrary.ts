@@ -1,5 +1,6 @@
 // The decklist library export: one import-text file per deck Arena registered, every format but Limited.
 import type { CardFact, CardLookup, DecklistText } from "./cardFacts";
+import { NAMES_UNAVAILABLE } from "../decklists/resolvingText";
 import type { DeckLists } from "./cloudHistory";
 import { formatLabel, type EventFormat } from "../meta/eventFormat";
 import type { DeckExport, TrackedMatch } from "./types";
@@ -67,17 +68,13 @@ export async function buildDeckLibraryExport(
   return { entries, missing, unresolved, unavailable };
 }
 
-// Why decks with unnamed cards were held back. With the card service out a minute mends nothing, so
-// the line says what the deck detail says then.
-const SERVICE_OUT = "card names unavailable — the card service could not be reached";
-
 // The line shown after the library was written.
 export function deckExportSummary(result: DeckLibraryExport, folder: string): string {
   const n = result.entries.length;
   let text = `Saved ${n} ${n === 1 ? "deck" : "decks"} to ${folder}`;
   if (result.unresolved > 0) {
     text += result.unavailable
-      ? ` · ${result.unresolved} held back: ${SERVICE_OUT}`
+      ? ` · ${result.unresolved} held back: ${NAMES_UNAVAILABLE.toLowerCase()}`
       : ` · ${result.unresolved} held back while card names load — try again in a minute`;
   }
   if (result.missing > 0) text += ` · ${result.missing} had no stored list (Arena's log rotated before we saw it)`;
@@ -88,6 +85,6 @@ export function deckExportSummary(result: DeckLibraryExport, folder: string): st
 export function emptyLibraryMessage(result: DeckLibraryExport): string {
   if (result.unresolved === 0) return "No stored decklists yet. Play a match and Arena will register one.";
   return result.unavailable
-    ? "Card names unavailable — the card service could not be reached, so no decklist could be written."
+    ? `${NAMES_UNAVAILABLE}, so no decklist could be written.`
     : "Still loading card names — try again in a minute.";
 }
