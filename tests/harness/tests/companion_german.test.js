@@ -3,16 +3,18 @@
 // the badge and its menu in German in their real views: the badge says "running" and, once a match is
 // played, "tracking" in German, and every line, title and label of its menu, unfolded in the badge and
 // in the menu's own window, is the German text of the dictionaries, with none of the English ones left.
-// The main window's themes picker, credit line and tracking health card speak German too.
+// The main window's themes picker, credit line, tracking health card, and the Set Radar's and the
+// Format Hub's headings speak German too.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 
 const road = require('../lib/road');
 const { waitFor } = road;
-const { phrase } = require('../lib/dictionary');
+const { filled, phrase } = require('../lib/dictionary');
 const { openPage } = require('../lib/windows');
 const { OPENING, grow, launchWithGame, switchToPage } = require('../fixtures/companion_match');
+const { routes: setsSite } = require('../routes/sets_site');
 
 const GERMAN_DESKTOP = { LANGUAGE: 'de_DE', LC_ALL: undefined, LC_MESSAGES: undefined, LANG: 'C.UTF-8' };
 
@@ -43,7 +45,12 @@ function assertGermanMenu(menu, where) {
 const badgeLabel = (session) => session.execute('return document.querySelector(".presence-label")?.textContent ?? null');
 
 test('with a German desktop the badge and its menu speak German in their real views', async () => {
-  const run = await launchWithGame(undefined, { env: GERMAN_DESKTOP });
+  // The site's sets feed, which the Set Radar and the Format Hub are drawn from.
+  const doubles = await road.doubles({ routes: [setsSite()] });
+  const run = await launchWithGame(undefined, { env: GERMAN_DESKTOP }).catch(async (error) => {
+    await doubles.close();
+    throw error;
+  });
   const { session, main } = run;
   try {
     // The main window: the themes picker, the credit line and the first-minutes card.
@@ -57,6 +64,29 @@ test('with a German desktop the badge and its menu speak German in their real vi
       'const s = [...document.querySelectorAll(".onboarding-card .step-label")]; return s.length ? s.map((e) => e.textContent) : null'),
     { what: 'the tracking health card' });
     assert.deepEqual(steps, ['health.stepLog', 'health.stepMatch', 'health.stepTag'].map((key) => phrase('de', key)));
+
+    // The Set Radar and the Format Hub, drawn from the road's sets feed: each page's heading, and the
+    // small headings under it, once the page is the one shown.
+    const headings = (page, small) => session.execute((sel) => ({
+      h: document.querySelector(".content .page-head h2, .content h2")?.textContent ?? null,
+      small: [...document.querySelectorAll(sel)].map((e) => e.textContent),
+    }), small);
+    const shownWith = async (page, title, small) => {
+      await openPage(session, page, waitFor);
+      let last = null;
+      return waitFor(async () => {
+        last = await headings(page, small);
+        return last.h === title && last.small.length ? last : null;
+      }, { what: `the ${page} page in German`, timeoutMs: 30000 }).catch((e) => {
+        throw new Error(`${e.message}: ${JSON.stringify(last)}`);
+      });
+    };
+    const radar = await shownWith('sets', phrase('de', 'sets.radarTitle'), '.sets-section h3');
+    const sectionNames = ['sets.coming', 'sets.live', 'sets.future'].map((key) => phrase('de', key));
+    for (const name of radar.small) assert.ok(sectionNames.includes(name), `a German section heading: ${JSON.stringify(radar)}`);
+    const hub = await shownWith('formats', phrase('de', 'formats.title'), '.content h4');
+    const banned = filled('de', 'formats.bannedIn', { format: 'Standard', n: '' });
+    assert.ok(hub.small.some((text) => text.startsWith(banned)), `the ban list's heading in German: ${JSON.stringify(hub)}`);
 
     // Found before the menu's window exists, whose hash begins the same way.
     const badge = await switchToPage(session, '#/presence');
@@ -80,5 +110,6 @@ test('with a German desktop the badge and its menu speak German in their real vi
     });
   } finally {
     await run.close();
+    await doubles.close();
   }
 });
