@@ -72,6 +72,16 @@ describe("once a day", () => {
     expect(sent()).toHaveLength(2);
   });
 
+  it("two asks while the first report is on its way send it once", async () => {
+    const outcomes = await Promise.all([
+      maybeSendHealthPing({ enabled: true, status, matches: [] }),
+      maybeSendHealthPing({ enabled: true, status, matches: [] }),
+    ]);
+    expect(outcomes).toEqual(["sent", "sent"]);
+    expect(sent()).toHaveLength(1);
+    expect(await maybeSendHealthPing({ enabled: true, status, matches: [] })).toBe("skipped");
+  });
+
   it("a report at 23:59 and a start at 00:01 send again", async () => {
     await maybeSendHealthPing({ enabled: true, status, matches: [] });
     expect(window.localStorage.getItem(LAST_SENT_KEY)).toBe("2026-10-01");

@@ -64,7 +64,18 @@ export interface PingInput {
   matches: readonly TrackedMatch[];
 }
 
-export async function maybeSendHealthPing({ enabled, status, matches }: PingInput): Promise<PingOutcome> {
+// The report on its way, if any. The start's own step and the switch can both ask for one while
+// the first is still in flight (the day is stored only once it arrived); they share that one.
+let inFlight: Promise<PingOutcome> | null = null;
+
+export function maybeSendHealthPing(input: PingInput): Promise<PingOutcome> {
+  inFlight ??= sendIfDue(input).finally(() => {
+    inFlight = null;
+  });
+  return inFlight;
+}
+
+async function sendIfDue({ enabled, status, matches }: PingInput): Promise<PingOutcome> {
   if (!enabled || !cloudConfigured() || !inDesktopShell() || !shouldSendToday()) return "skipped";
   const installId = await installIdEnsure();
   if (!installId) return "skipped";
