@@ -454,7 +454,9 @@ const healthStep = (session) => onPage(session, () => document.querySelector('.c
 
 test('the health report stores one row a day, from Linux', async () => {
   await setSwitch(run.session, 'Help spot broken tracking', true);
-  await waitFor(async () => (await healthStep(run.session)) === 'sent', { what: 'the health report sent', timeoutMs: 20000 });
+  // The start's own step may run just after the switch and mark itself skipped, so the stored row is
+  // what tells the report arrived.
+  await waitFor(async () => (await query('select count(*)::int as n from public.health_pings'))[0].n > 0, { what: 'the health report stored', timeoutMs: 20000 });
   assert.deepEqual(await query('select os, log_found from public.health_pings'), [{ os: 'linux', log_found: true }]);
   assert.equal(healthPosts(), 1);
   const [{ received_at: first }] = await query('select received_at from public.health_pings');
