@@ -127,13 +127,23 @@ test('a match reaches the overlay, the badge and the alert in their real views',
     await waitFor(() => session.execute('return document.querySelector(".presence-menu") === null'), { what: 'the menu to close' });
 
     // The badge dragged by its grip to 10 px from the right edge of the screen snaps flush to it.
-    const badge = await session.evaluate(`
-      const at = await window.__MLG__.window.outerPosition();
-      const size = await window.__MLG__.window.outerSize();
-      const scale = await window.__MLG__.window.scaleFactor();
-      const grip = document.querySelector(".presence-grip").getBoundingClientRect();
-      return { x: at.x, y: at.y, width: size.width, scale, gx: grip.left + grip.width / 2, gy: grip.top + grip.height / 2 };`);
-    const b = badge.value;
+    // The closed menu gives its room back through the window manager, which moves and shrinks the
+    // window on its own time: the grip is aimed at once the view has the window's new height and two
+    // reads in a row agree.
+    let previous = null;
+    const b = await waitFor(async () => {
+      const read = (await session.evaluate(`
+        const at = await window.__MLG__.window.outerPosition();
+        const size = await window.__MLG__.window.outerSize();
+        const scale = await window.__MLG__.window.scaleFactor();
+        const grip = document.querySelector(".presence-grip").getBoundingClientRect();
+        return { x: at.x, y: at.y, width: size.width, height: size.height, inner: innerHeight, scale,
+          gx: grip.left + grip.width / 2, gy: grip.top + grip.height / 2 };`)).value;
+      const settled = Math.abs(read.inner - read.height / read.scale) <= 1 && read.gy < read.inner
+        && JSON.stringify(read) === JSON.stringify(previous);
+      previous = read;
+      return settled && read;
+    }, { what: 'the badge to settle after its menu closed' });
     await session.execute(`window.__ev = [];
       for (const n of ["pointerdown", "pointerup", "pointercancel", "blur"]) window.addEventListener(n, () => window.__ev.push(n), true);
       window.__MLG__.listen("mlg://moved", (p) => window.__ev.push("moved " + JSON.stringify(p)));
