@@ -310,7 +310,7 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     assert.deepEqual(leftovers(), []);
   });
 
-  for (const signal of ['SIGINT', 'SIGTERM']) {
+  for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
     await t.test(`a run stopped by ${signal} during a download removes its part and keeps what it had`, async () => {
       service.listed = stoppedEntry;
       ageListing();
