@@ -547,7 +547,7 @@ TEST(LogParserSession, AnotherAccountSigningInForgetsTheLastOnesRankAndCourses) 
   EXPECT_TRUE(parser.live_dirty);  // the rank shown is gone
 
   parser.feed_line(playing("m-2", {kThem, Player{"ME2", "Other#3", 1, 1}}));
-  parser.feed_line(gre_line({deck_message({5, 5}, {})}));
+  parser.feed_line(gre_line({deck_message({5, 5}, {})}, "ME2"));
   const PendingMatch& match = parser.pending.at("m-2");
   EXPECT_FALSE(match.rank_at_start.has_value());
   EXPECT_FALSE(match.season_ordinal.has_value());
