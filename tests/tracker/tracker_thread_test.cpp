@@ -123,6 +123,17 @@ class TrackerThreadTest : public ::testing::Test {
     ASSERT_TRUE(wait_for_poll_sleep());
   }
 
+  // Appends `text` to the current log a line per poll.
+  void write_lines_per_poll(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      write_file(log_dir_ / "Player.log", text.substr(at, end - at), true);
+      next_poll();
+      at = end;
+    }
+  }
+
   std::vector<json> events(const std::string& name) {
     std::vector<json> out;
     for (const auto& p : backend_.emitted_payloads(name)) out.push_back(json::parse(p));
@@ -291,13 +302,7 @@ TEST_P(ClientOrderingTest, EveryGameIsRecordedWithItsFacts) {
   if (GetParam().line_per_poll) {
     write_file(log_dir_ / "Player.log", "");
     start();
-    for (size_t at = 0; at < log.size();) {
-      size_t end = log.find('\n', at);
-      end = end == std::string::npos ? log.size() : end + 1;
-      write_file(log_dir_ / "Player.log", log.substr(at, end - at), true);
-      next_poll();
-      at = end;
-    }
+    write_lines_per_poll(log);
   } else {
     write_file(log_dir_ / "Player.log", log);
     start();
@@ -416,17 +421,6 @@ class ClientRestartTest : public TrackerThreadTest, public ::testing::WithParamI
   void rotate(const std::string& new_log) {
     fs::rename(log_dir_ / "Player.log", log_dir_ / "Player-prev.log");
     write_file(log_dir_ / "Player.log", new_log);
-  }
-
-  // Appends `text` a line per poll.
-  void write_lines_per_poll(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      end = end == std::string::npos ? text.size() : end + 1;
-      write_file(log_dir_ / "Player.log", text.substr(at, end - at), true);
-      next_poll();
-      at = end;
-    }
   }
 };
 
