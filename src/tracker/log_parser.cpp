@@ -79,11 +79,11 @@ bool is_account_id(std::string_view id) {
 }
 
 // The id in front of " to Match: " in the header of a client message ("… PM: 5F76616E to Match: …"):
-// the word before it. None when that is no account id.
+// the word before it, after the time or the logger's tag. None when that is no account id.
 std::optional<std::string_view> sender_id(std::string_view line, size_t header_at) {
   std::string_view before = line.substr(0, header_at);
-  size_t space = before.find_last_of(' ');
-  std::string_view id = space == std::string_view::npos ? before : before.substr(space + 1);
+  size_t start = before.find_last_of(" ]");
+  std::string_view id = start == std::string_view::npos ? before : before.substr(start + 1);
   if (!is_account_id(id)) return std::nullopt;
   return id;
 }

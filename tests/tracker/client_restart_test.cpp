@@ -54,6 +54,11 @@ std::vector<std::string> logged(std::string_view what, const ojson& payload) {
   return {header(what), payload.dump()};
 }
 
+std::vector<std::string> then(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 std::vector<std::string> room(std::string_view match_id, std::string_view state, uint64_t ts,
                               std::string_view results = "") {
   return {header("MatchGameRoomStateChangedEvent"),
@@ -156,19 +161,28 @@ class Bo3Script {
 
   const std::vector<Step>& steps() const { return steps_; }
 
+  // The orders in which a client connecting again may log the match coming back.
+  enum class Resume {
+    kTogether,      // the room's playing state, then the deck and the game in play in one payload
+    kApart,         // the playing state, the deck, then the game in play in a payload of its own
+    kBeforeTheRoom, // the deck and the game in play, then the room's playing state
+  };
+
   // What the new log of a client restarted at `moment` begins with, before the match goes on: the room's
   // playing state, the deck sent again when one was, and the game in play as it stands.
-  std::vector<std::string> resumed(const Moment& moment) const {
-    std::vector<std::string> lines = {"DETAILED LOGS: ENABLED"};
-    for (const std::string& line : account_lines()) lines.push_back(line);
-    for (const std::string& line : room(match_id_, "MatchGameRoomStateType_Playing", 1772561000000)) lines.push_back(line);
+  std::vector<std::string> resumed(const Moment& moment, Resume order) const {
+    std::vector<std::string> lines = then({"DETAILED LOGS: ENABLED"}, account_lines());
+    const std::vector<std::string> playing = room(match_id_, "MatchGameRoomStateType_Playing", 1772561000000);
     std::vector<ojson> messages;
     if (moment.deck_sent) messages.push_back(connect_resp(moment.deck, moment.sideboard));
     if (moment.game_started) messages.push_back(state_message(full_state(moment)));
-    if (!messages.empty()) {
-      for (const std::string& line : logged("GreToClientEvent", gre_event(messages))) lines.push_back(line);
+    std::vector<std::string> engine;
+    if (order == Resume::kApart) {
+      for (const ojson& message : messages) engine = then(engine, logged("GreToClientEvent", gre_event({message})));
+    } else if (!messages.empty()) {
+      engine = logged("GreToClientEvent", gre_event(messages));
     }
-    return lines;
+    return order == Resume::kBeforeTheRoom ? then(then(lines, engine), playing) : then(then(lines, playing), engine);
   }
 
  private:
@@ -330,11 +344,6 @@ std::vector<std::string> lines_of(const std::vector<Bo3Script::Step>& steps, siz
   return lines;
 }
 
-std::vector<std::string> then(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The hand-written fixture: the old log ends in game 2 at turn 4 and the new one resumes the match from
 // a full state of turn 5. Read as one log, or as two with the new log begun between them, the record is
 // the one derived from the lines by hand.
@@ -359,9 +368,10 @@ TEST(ClientRestart, TheFixtureGivesTheRecordOfTheUnbrokenLog) {
 }
 
 // A restart at every moment of a best of three, between any two of its log lines: in game 1, 2 or 3,
-// during the mulligans, between the games, before the first deck or after the last game. The match is
-// recorded once, equal to the record of the log of the same match played without a restart; so is the
-// same log read as one, the resumed lines in it as after a reconnect.
+// during the mulligans, between the games, before the first deck or after the last game, the match
+// coming back in each order the client may log it. The match is recorded once, equal to the record of
+// the log of the same match played without a restart; so is the same log read as one, the resumed
+// lines in it as after a reconnect.
 TEST(ClientRestart, AtEveryMomentOfABo3TheMatchIsRecordedAsWithoutTheRestart) {
   const Bo3Script script("4f1c2b9e-6a3d-4e8f-9b1a-2c3d4e5f6a31");
   const auto& steps = script.steps();
@@ -383,16 +393,19 @@ TEST(ClientRestart, AtEveryMomentOfABo3TheMatchIsRecordedAsWithoutTheRestart) {
     SCOPED_TRACE("restarted after step " + std::to_string(cut) + " of " + std::to_string(steps.size()));
     const Bo3Script::Moment& moment = steps[cut - 1].after;
     const std::vector<std::string> old_log = lines_of(steps, 0, cut);
-    std::vector<std::string> new_log = moment.in_match ? script.resumed(moment) : std::vector<std::string>{};
-    new_log = then(new_log, lines_of(steps, cut, steps.size()));
-    for (bool new_log_begun : {true, false}) {
-      SCOPED_TRACE(new_log_begun ? "two logs" : "one log");
-      LogParser parser(clock);
-      std::vector<std::string> recorded = feed(parser, old_log);
-      if (new_log_begun) parser.begin_next_log();
-      recorded = then(recorded, feed(parser, new_log));
-      EXPECT_EQ(recorded, unbroken);
-      EXPECT_EQ(parser.parse_errors, 0u);
+    for (auto order : {Bo3Script::Resume::kTogether, Bo3Script::Resume::kApart, Bo3Script::Resume::kBeforeTheRoom}) {
+      SCOPED_TRACE("resumed in order " + std::to_string(static_cast<int>(order)));
+      std::vector<std::string> new_log = moment.in_match ? script.resumed(moment, order) : std::vector<std::string>{};
+      new_log = then(new_log, lines_of(steps, cut, steps.size()));
+      for (bool new_log_begun : {true, false}) {
+        SCOPED_TRACE(new_log_begun ? "two logs" : "one log");
+        LogParser parser(clock);
+        std::vector<std::string> recorded = feed(parser, old_log);
+        if (new_log_begun) parser.begin_next_log();
+        recorded = then(recorded, feed(parser, new_log));
+        EXPECT_EQ(recorded, unbroken);
+        EXPECT_EQ(parser.parse_errors, 0u);
+      }
     }
   }
 }

@@ -56,6 +56,8 @@ TEST(LogParserFraming, DetailedLogsLineIsNotReadFurther) {
   EXPECT_EQ(parser.detailed_logs, true);
 }
 
+// The client id from the header of a message of the match service to the client ("Match to <id>:") or
+// of the client to it ("<id> to Match:").
 TEST(LogParserFraming, ClientIdFromMatchToLines) {
   struct Case {
     const char* line;
@@ -68,6 +70,12 @@ TEST(LogParserFraming, ClientIdFromMatchToLines) {
       {"[UnityCrossThreadLogger]Match to AB12CD GreToClientEvent", std::nullopt},
       {"[UnityCrossThreadLogger]Match to : GreToClientEvent", std::nullopt},
       {"Match to AB12CD: GreToClientEvent", std::nullopt},  // not a logger line
+      {"[UnityCrossThreadLogger]3/2/2026 10:00:52 PM: 5F76616E63D581C8 to Match: ClientToGremessage",
+       "5F76616E63D581C8"},
+      {"[UnityCrossThreadLogger]5F76616E to Match: ClientToGremessage", "5F76616E"},
+      {"[UnityCrossThreadLogger]3/2/2026 10:00:52 PM: 5F76-616E to Match: ClientToGremessage", std::nullopt},
+      {"[UnityCrossThreadLogger]3/2/2026 10:00:52 PM:  to Match: ClientToGremessage", std::nullopt},
+      {"5F76616E to Match: ClientToGremessage", std::nullopt},  // not a logger line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
