@@ -262,6 +262,8 @@ void read_game_state(const simdjson::dom::element& message, GameStateView& view)
 
 bool shows_game_in_progress(const GameStateView& view) {
   if (!view.full) return false;
+  // A turn past the first tells, whatever the stage says.
+  if (view.turn_number.value_or(0) > 1) return true;
   if (view.stage) return !payload::is(*view.stage, "GameStage_Start");
   return view.turn_number.has_value();
 }
