@@ -204,9 +204,9 @@ std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
         if (is_account_id(id)) {
           // The header of an authentication reply is the sign-in itself.
           if (skip_blanks(rest.substr(colon + 1)).starts_with("AuthenticateResponse")) {
-            sign_in(std::string(id));
+            sign_in(id);
           } else {
-            name_account(std::string(id));
+            name_account(id);
           }
         }
       }
@@ -215,7 +215,7 @@ std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
     if (brace == std::string_view::npos) {
       size_t header = payload::find_text(line, kClientMessageHeader);
       if (header != std::string_view::npos) {
-        if (auto id = sender_id(line, header)) name_account(std::string(*id));
+        if (auto id = sender_id(line, header)) name_account(*id);
         client_block_.expect();
       }
       return {};
@@ -253,7 +253,7 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
     }
     last_event_ms = payload_time(*value);
     if (auto id = payload::as_text(payload::path(*value, {"authenticateResponse", "clientId"}))) {
-      sign_in(std::string(*id));
+      sign_in(*id);
     }
     return {};
   }
@@ -337,13 +337,17 @@ void LogParser::client_submitted_deck(std::string_view text) {
   }
 }
 
-void LogParser::name_account(const std::string& id) {
-  if (client_id && *client_id != id) forget_account();
+void LogParser::name_account(std::string_view id) {
+  if (client_id && *client_id == id) {
+    named_upto_ = learnt_;  // nearly every header line: the account named last
+    return;
+  }
+  if (client_id) forget_account();
   named_upto_ = learnt_;
-  set_client_id(id);
+  set_client_id(std::string(id));
 }
 
-void LogParser::sign_in(const std::string& id) {
+void LogParser::sign_in(std::string_view id) {
   named_upto_ = learnt_;
   name_account(id);
 }

@@ -84,12 +84,12 @@ class LogParser {
   // was learnt since the last line that named it, or since a new log began, stays: the game fetches a
   // newly signed-in account's rank and courses before any line names that account. Then `id` becomes
   // the client id (set_client_id).
-  void name_account(const std::string& id);
+  void name_account(std::string_view id);
 
   // An authentication reply (or its header) signs `id` in. When another account was known, everything
   // learnt of the account before the sign-in is that account's and is forgotten, as in name_account;
   // the same account signing in again keeps it.
-  void sign_in(const std::string& id);
+  void sign_in(std::string_view id);
 
   std::optional<uint64_t> last_event_ms;  // Unix ms of the last room state or authentication payload
   std::optional<bool> detailed_logs;      // absent until the game reports its detailed-logs setting
