@@ -1,0 +1,162 @@
+'use strict';
+// The overlay expanded before its first question ("How should this window work?") is answered, in its
+// real window on a fresh profile each time. A player who answers first and then expands gets the whole
+// library in view: that window is the measure. Expanding first must not cut the question, and once it
+// is answered the window is as tall as that and the list scrolls no more than then; the next match
+// opens the list the same. A question left unanswered through a match is asked whole at the next,
+// and answering it there gives the same list.
+
+const { test, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+
+const road = require('../lib/road');
+const { waitFor } = road;
+const { startWindowManager } = require('../lib/desktop');
+const { OPENING, TURN_ONE, REVEAL, REST, MATCH_ID, retimed, grow, launchWithGame, switchToPage } = require('../fixtures/companion_match');
+
+// The match after the recorded one: its lines again under another id.
+const kNextMatchId = 'b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70';
+
+// What the overlay shows and how its window holds it: the window's height (logical pixels), the
+// chooser's buttons' bottoms against the view's height, the list's room against its content, and how
+// many rows of the list are in view.
+const look = (session) => session.evaluate(`
+  const size = await window.__MLG__.window.outerSize();
+  const scale = await window.__MLG__.window.scaleFactor();
+  const chooser = document.querySelector(".overlay-chooser");
+  const list = document.querySelector(".overlay-body-list");
+  const rows = list ? [...list.querySelectorAll(".overlay-row")] : [];
+  const bottom = list ? list.getBoundingClientRect().bottom : 0;
+  return { height: size.height / scale, inner: innerHeight,
+    chooser: chooser && [...chooser.querySelectorAll("button")].map((b) => b.getBoundingClientRect().bottom),
+    list: list && { room: list.clientHeight, content: list.scrollHeight },
+    rows: rows.length, inView: rows.filter((r) => r.getBoundingClientRect().bottom <= bottom + 0.5).length,
+    summary: !!document.querySelector(".overlay-summary") };`).then((a) => a.value);
+
+// The question is whole on screen: each of its buttons ends inside a window of the chooser's room.
+const questionWhole = (l) => l && l.chooser && l.chooser.length === 2 && l.height >= 220 && l.chooser.every((b) => b <= l.inner + 0.5);
+const scrolls = (l) => l.list.content - l.list.room;
+
+// Looks until two looks apart agree and `ready` holds (the window manager answers a resize on its own
+// time); fails with the last look.
+async function settled(session, ready, what) {
+  let before = null;
+  let seen = null;
+  return waitFor(async () => {
+    const now = await look(session);
+    seen = now;
+    const held = ready(now) && before && JSON.stringify(before) === JSON.stringify(now);
+    before = now;
+    if (!held) await new Promise((resolve) => setTimeout(resolve, 300));
+    return held ? now : null;
+  }, { what, timeoutMs: 30000 }).catch((e) => { throw new Error(`${e.message}: ${JSON.stringify(seen)}`); });
+}
+
+const showsList = (l) => l && !l.chooser && l.list && l.rows === 10;
+
+async function answer(session) {
+  const hud = await session.execute(
+    'const b = [...document.querySelectorAll(".overlay-chooser button")].find((x) => x.textContent.includes("HUD over Arena")); if (b) b.click(); return !!b');
+  assert.ok(hud, 'the chooser offers the HUD');
+}
+
+async function toggle(session, title) {
+  await (await session.waitForElement(`button[title="${title}"]`)).click();
+}
+
+// A run on a fresh profile with the game running and the first match begun, its overlay's view in
+// the session. The road keeps one profile per run: each run starts from an empty data folder.
+async function firstMatch() {
+  fs.rmSync(road.file('data', 'com.marrowlight.desktop'), { recursive: true, force: true });
+  const run = await launchWithGame();
+  const began = Date.now() - 5 * 60 * 1000;
+  grow(retimed(OPENING, began));
+  await switchToPage(run.session, '#/overlay');
+  await run.session.waitForElement('.overlay-chooser', { timeoutMs: 30000 });
+  return { run, began };
+}
+
+// The match ends (its summary shows until the tracker lets it go), then the next one begins.
+async function nextMatch(session, began) {
+  grow(retimed([...TURN_ONE, ...REVEAL, ...REST], began));
+  await waitFor(async () => (await look(session))?.summary, { what: 'the summary of the first match' });
+  await waitFor(() => session.execute('return document.querySelector(".overlay-shell") === null'), { what: 'the first match to leave the overlay' });
+  grow(retimed(OPENING, Date.now() - 60 * 1000).map((line) => line.split(MATCH_ID).join(kNextMatchId)));
+}
+
+let wm;
+// The window of a player who answered first and then expanded.
+let measure;
+after(async () => {
+  if (wm) await wm.stop();
+  if (measure) process.stderr.write(`answered, then expanded: ${measure.height} px, ${measure.inView} of ${measure.rows} rows in view\n`);
+});
+
+test('answering first and then expanding shows the whole library', async () => {
+  wm = await startWindowManager();
+  const { run } = await firstMatch();
+  const { session, main } = run;
+  try {
+    await answer(session);
+    await toggle(session, 'Expand deck tracker');
+    measure = await settled(session, showsList, 'the library after answering and expanding');
+    assert.equal(measure.inView, measure.rows, `the whole library is in view: ${JSON.stringify(measure)}`);
+    await session.switchToWindow(main);
+  } finally {
+    await run.close();
+  }
+});
+
+test('expanding before answering keeps the question whole, then opens the list as answering first does, now and at the next match', async () => {
+  assert.ok(measure, 'the measure ran first');
+  const { run, began } = await firstMatch();
+  const { session, main } = run;
+  try {
+    await toggle(session, 'Expand deck tracker');
+    // Give the page the time it had to shrink the window under the question.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const asked = await settled(session, (l) => l && l.chooser, 'the question after expanding');
+    assert.ok(questionWhole(asked), `the question is cut: ${JSON.stringify(asked)}`);
+
+    await answer(session);
+    const shown = await settled(session, showsList, 'the library once answered');
+    assert.equal(shown.height, measure.height, `the window is not as tall as answering first makes it: ${JSON.stringify({ shown, measure })}`);
+    assert.ok(scrolls(shown) <= scrolls(measure), `the list scrolls more than after answering first: ${JSON.stringify({ shown, measure })}`);
+    assert.equal(shown.inView, measure.inView);
+
+    await nextMatch(session, began);
+    const next = await settled(session, showsList, 'the library at the next match');
+    assert.equal(next.height, measure.height, `the next match's window: ${JSON.stringify({ next, measure })}`);
+    assert.equal(next.inView, measure.inView, `the next match's rows in view: ${JSON.stringify({ next, measure })}`);
+    const saved = JSON.parse(fs.readFileSync(road.file('data', 'com.marrowlight.desktop', 'overlay-geometry.json'), 'utf8'));
+    assert.deepEqual({ height: saved.height, expanded: saved.expanded }, { height: measure.height, expanded: true });
+    await session.switchToWindow(main);
+  } finally {
+    await run.close();
+  }
+});
+
+test('a question left unanswered through an expanded match is asked whole at the next, and answering it there opens the list', async () => {
+  assert.ok(measure, 'the measure ran first');
+  const { run, began } = await firstMatch();
+  const { session, main } = run;
+  try {
+    await toggle(session, 'Expand deck tracker');
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await nextMatch(session, began);
+    await session.waitForElement('.overlay-chooser', { timeoutMs: 30000 });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const asked = await settled(session, (l) => l && l.chooser, 'the question at the next match');
+    assert.ok(questionWhole(asked), `the question is cut at the next match: ${JSON.stringify(asked)}`);
+
+    await answer(session);
+    const shown = await settled(session, showsList, 'the library once answered at the next match');
+    assert.equal(shown.height, measure.height, `the window: ${JSON.stringify({ shown, measure })}`);
+    assert.ok(scrolls(shown) <= scrolls(measure), `the list scrolls more: ${JSON.stringify({ shown, measure })}`);
+    assert.equal(shown.inView, measure.inView);
+    await session.switchToWindow(main);
+  } finally {
+    await run.close();
+  }
+});
