@@ -4,7 +4,8 @@
 // library in view: that window is the measure. Expanding first must not cut the question, and once it
 // is answered the window is as tall as that and the list scrolls no more than then; the next match
 // opens the list the same. A question left unanswered through a match is asked whole at the next,
-// and answering it there gives the same list.
+// and answering it there gives the same list. In a window the player has made narrow, where the
+// German question wraps to more lines, it is whole too.
 
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -66,10 +67,16 @@ async function toggle(session, title) {
 }
 
 // A run on a fresh profile with the game running and the first match begun, its overlay's view in
-// the session. The road keeps one profile per run: each run starts from an empty data folder.
-async function firstMatch() {
-  fs.rmSync(road.file('data', 'com.marrowlight.desktop'), { recursive: true, force: true });
-  const run = await launchWithGame();
+// the session. The road keeps one profile per run: each run starts from an empty data folder, holding
+// the overlay's `geometry` when given; `env` goes to the program.
+async function firstMatch({ geometry, env } = {}) {
+  const data = road.file('data', 'com.marrowlight.desktop');
+  fs.rmSync(data, { recursive: true, force: true });
+  if (geometry) {
+    fs.mkdirSync(data, { recursive: true, mode: 0o700 });
+    fs.writeFileSync(`${data}/overlay-geometry.json`, JSON.stringify(geometry), { mode: 0o600 });
+  }
+  const run = await launchWithGame(undefined, env && { env });
   const began = Date.now() - 5 * 60 * 1000;
   grow(retimed(OPENING, began));
   await switchToPage(run.session, '#/overlay');
@@ -155,6 +162,20 @@ test('a question left unanswered through an expanded match is asked whole at the
     assert.equal(shown.height, measure.height, `the window: ${JSON.stringify({ shown, measure })}`);
     assert.ok(scrolls(shown) <= scrolls(measure), `the list scrolls more: ${JSON.stringify({ shown, measure })}`);
     assert.equal(shown.inView, measure.inView);
+    await session.switchToWindow(main);
+  } finally {
+    await run.close();
+  }
+});
+
+test('the question is whole in a narrow window, in German', async () => {
+  // The narrowest the overlay can be, where the question needs more than its 220 px.
+  const { run } = await firstMatch({ geometry: { x: 200, y: 100, width: 164, height: 300, expanded: false }, env: { LANGUAGE: 'de_DE' } });
+  const { session, main } = run;
+  try {
+    const asked = await settled(session, (l) => l && l.chooser, 'the question in a narrow window');
+    assert.ok(questionWhole(asked), `the question is cut: ${JSON.stringify(asked)}`);
+    assert.ok(asked.height > 220, `the question fits 220 px at this width, which tells nothing: ${JSON.stringify(asked)}`);
     await session.switchToWindow(main);
   } finally {
     await run.close();

@@ -34,11 +34,12 @@ export interface SizingMemory {
   // The expanded height is one the player has had on screen or chose by resizing. Until then it is
   // only a placeholder, and the first expansion fits the list instead.
   heightSettled: boolean;
-  // The window-mode chooser is on screen. The page then draws the chooser in place of the list, bar or
-  // not, so the window keeps the chooser's room whatever is asked of it meanwhile, and a height read
-  // from the window is the chooser's, never the list's. When it goes the window takes what the page
-  // shows from then on, as if the chooser had never been there.
-  chooser: boolean;
+  // The height the window-mode chooser needs while it is on screen (none while it is not): 220, or
+  // more when its text wraps to more lines (a narrow window, a longer language). The page draws the
+  // chooser in place of the list, bar or not, so the window keeps that room whatever is asked of it
+  // meanwhile, and a height read from the window is the chooser's, never the list's. When it goes the
+  // window takes what the page shows from then on, as if the chooser had never been there.
+  chooserRoom?: number;
 }
 
 export interface Size {
@@ -98,8 +99,9 @@ export type SizingEvent =
   | { type: "summaryShown"; size?: Size; fit?: Fit }
   // What the summary shows changed while the window has its height: it follows the summary's.
   | { type: "summaryChanged"; size?: Size; fit: Fit }
-  // The window-mode chooser appeared with the window at `size`.
-  | { type: "chooserShown"; size?: Size }
+  // The window-mode chooser is drawn, with the window at `size` (when read), measuring `fit` (when it
+  // could be measured).
+  | { type: "chooserShown"; size?: Size; fit?: Fit }
   // The chooser went, leaving the list drawn measuring `fit` (when the page is expanded and could
   // measure it).
   | { type: "chooserGone"; fit?: Fit }
@@ -123,7 +125,7 @@ export interface SizingStep {
 }
 
 export function initialSizing(startExpanded: boolean): SizingMemory {
-  return { expandedHeight: INITIAL_HEIGHT, width: INITIAL_WIDTH, compact: !startExpanded, pendingExpand: false, heightSettled: false, chooser: false };
+  return { expandedHeight: INITIAL_HEIGHT, width: INITIAL_WIDTH, compact: !startExpanded, pendingExpand: false, heightSettled: false };
 }
 
 // Whether the stored geometry says "expanded": the state before a summary's growth while one lasts.
@@ -136,12 +138,13 @@ const list = (width: number, height: number): Extent => ({ width, height, compac
 const roomy = (memory: SizingMemory) => Math.max(memory.expandedHeight, MIN_EXPANDED_HEIGHT);
 
 // Whether the window shows the list: a height read from it is then the list's.
-const showsList = (memory: SizingMemory) => !memory.compact && !memory.chooser;
-// The extent a window showing the chooser takes in place of `extent`: the chooser is drawn in place
-// of the bar or the list, so it keeps a list's height above its room and never is a bar.
-const chooserRoom = (extent: Extent): Extent => ({
+const showsList = (memory: SizingMemory) => !memory.compact && memory.chooserRoom === undefined;
+// The extent a window showing the chooser, which needs `room`, takes in place of `extent`: the
+// chooser is drawn in place of the bar or the list, so it keeps a list's height above its room and
+// never is a bar.
+const withChooser = (extent: Extent, room: number): Extent => ({
   width: extent.width,
-  height: Math.max(extent.compact ? 0 : extent.height, CHOOSER_MIN_HEIGHT),
+  height: Math.max(extent.compact ? 0 : extent.height, room),
   compact: false,
 });
 
@@ -149,7 +152,8 @@ const chooserRoom = (extent: Extent): Extent => ({
 // shows the chooser keeps the chooser's room, inside its monitor as every expansion.
 export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep {
   const next = decide(memory, event);
-  if (next.memory.chooser && next.apply) return { ...next, apply: chooserRoom(next.apply), keepOnScreen: true };
+  const room = next.memory.chooserRoom;
+  if (room !== undefined && next.apply) return { ...next, apply: withChooser(next.apply, room), keepOnScreen: true };
   return next;
 }
 
@@ -235,7 +239,7 @@ function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
       // showed the chooser or the bar always takes the summary's, and the list keeps its own.
       const fromList = showsList(m);
       const height = fromList ? (event.size?.height ?? m.expandedHeight) : m.expandedHeight;
-      const next = { ...m, chooser: false };
+      const next = { ...m, chooserRoom: undefined };
       const grown = { ...next, beforeGrowth: { height, expanded: !m.compact }, compact: false };
       if (event.fit) {
         // The window takes the summary's own height, neither more nor less.
@@ -254,13 +258,15 @@ function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
       return { memory: m, apply: list(m.width, wanted), keepOnScreen: true };
     }
     case "chooserShown": {
-      const next = { ...m, chooser: true };
-      if (event.size && event.size.height >= CHOOSER_MIN_HEIGHT) return { memory: next };
-      return { memory: next, apply: list(m.width, Math.max(event.size?.height ?? 0, CHOOSER_MIN_HEIGHT)) };
+      const measured = event.fit ? fittedHeight(event.fit.list, event.fit.room) : (m.chooserRoom ?? 0);
+      const room = Math.max(measured, CHOOSER_MIN_HEIGHT);
+      const next = { ...m, chooserRoom: room };
+      if (event.size && event.size.height >= room) return { memory: next };
+      return { memory: next, apply: list(m.width, Math.max(event.size?.height ?? 0, room)) };
     }
     case "chooserGone": {
-      if (!m.chooser) return { memory: m };
-      const next = { ...m, chooser: false };
+      if (m.chooserRoom === undefined) return { memory: m };
+      const next = { ...m, chooserRoom: undefined };
       // What the chooser covered is drawn now, and the window takes its extent: the bar, or the list as
       // an expansion opens it (fitted to the list when no height is settled yet).
       // (Always asked for: a window read just after a change may still report its old size.)

@@ -24,7 +24,7 @@ import {
   saveOverlayGeometry,
   storeHeightSettled,
 } from "./overlaySizing";
-import { measureListFit, measureSummaryFit } from "./listFit";
+import { measureChooserFit, measureListFit, measureSummaryFit } from "./listFit";
 import { createMoveSaver } from "./moveSaver";
 import type { LiveMatch } from "./liveMatch";
 import { initialSizing, savedExpanded, sizingStep, type SizingEvent, type SizingStep } from "./sizingMemory";
@@ -284,15 +284,19 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser, s
   chooserUp.current = chooser;
   useEffect(() => {
     if (!chooser || !inDesktopShell()) return;
-    step({ type: "chooserShown" });
+    const drawn = measureChooserFit(shell.current);
+    step({ type: "chooserShown", fit: drawn && { list: drawn } });
     void inTurn(async () => {
       if (!chooserUp.current) return;
-      const room = step({ type: "chooserShown", size: await currentSize() });
+      // Measured again in the room the window has, at the width it has now.
+      const list = measureChooserFit(shell.current);
+      const fit = list && { list, room: await readRoom() };
+      const room = step({ type: "chooserShown", size: await currentSize(), fit });
       if (!room.apply) return;
       guard(GUARD_MS);
       await perform(room);
     });
-  }, [chooser, guard, step, perform, inTurn]);
+  }, [chooser, guard, step, perform, inTurn, shell]);
   const chooserWasShown = useRef(false);
   useEffect(() => {
     if (chooser) chooserWasShown.current = true;
