@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const road = require('../lib/road');
 const { waitFor } = road;
 const { startWindowManager } = require('../lib/desktop');
-const { OPENING, TURN_ONE, REVEAL, REST, MATCH_ID, retimed, grow, launchWithGame, switchToPage } = require('../fixtures/companion_match');
+const { OPENING, TURN_ONE, REVEAL, REST, MATCH_ID, retimed, grow, launchWithGame, beginAsked, answerHud } = require('../fixtures/companion_match');
 
 // The match after the recorded one: its lines again under another id.
 const kNextMatchId = 'b9e2f3a4-5c6d-4e8f-9a01-2b3c4d5e6f70';
@@ -35,8 +35,6 @@ const look = (session) => session.evaluate(`
     rows: rows.length, inView: rows.filter((r) => r.getBoundingClientRect().bottom <= bottom + 0.5).length,
     summary: !!document.querySelector(".overlay-summary") };`).then((a) => a.value);
 
-// The question is whole on screen: each of its buttons ends inside a window of the chooser's room.
-const questionWhole = (l) => l && l.chooser && l.chooser.length === 2 && l.height >= 220 && l.chooser.every((b) => b <= l.inner + 0.5);
 const scrolls = (l) => l.list.content - l.list.room;
 
 // Looks until two looks apart agree and `ready` holds (the window manager answers a resize on its own
@@ -56,20 +54,14 @@ async function settled(session, ready, what) {
 
 const showsList = (l) => l && !l.chooser && l.list && l.rows === 10;
 
-async function answer(session) {
-  const hud = await session.execute(
-    'const b = [...document.querySelectorAll(".overlay-chooser button")].find((x) => x.textContent.includes("HUD over Arena")); if (b) b.click(); return !!b');
-  assert.ok(hud, 'the chooser offers the HUD');
-}
-
 async function toggle(session, title) {
   await (await session.waitForElement(`button[title="${title}"]`)).click();
 }
 
-// A run on a fresh profile with the game running and the first match begun, its overlay's view in
-// the session. The road keeps one profile per run: each run starts from an empty data folder, holding
-// the overlay's `geometry` when given; `env` goes to the program.
-async function firstMatch({ geometry, env } = {}) {
+// Runs `body` ({ session, began }) on a fresh profile with the game running and the first match begun,
+// its overlay's view in the session. The road keeps one profile per run: each run starts from an empty
+// data folder, holding the overlay's `geometry` when given; `env` goes to the program.
+async function onFreshProfile({ geometry, env } = {}, body) {
   const data = road.file('data', 'com.marrowlight.desktop');
   fs.rmSync(data, { recursive: true, force: true });
   if (geometry) {
@@ -77,11 +69,15 @@ async function firstMatch({ geometry, env } = {}) {
     fs.writeFileSync(`${data}/overlay-geometry.json`, JSON.stringify(geometry), { mode: 0o600 });
   }
   const run = await launchWithGame(undefined, env && { env });
-  const began = Date.now() - 5 * 60 * 1000;
-  grow(retimed(OPENING, began));
-  await switchToPage(run.session, '#/overlay');
-  await run.session.waitForElement('.overlay-chooser', { timeoutMs: 30000 });
-  return { run, began };
+  const { session, main } = run;
+  try {
+    const began = Date.now() - 5 * 60 * 1000;
+    await beginAsked(session, began);
+    await body({ session, began });
+    await session.switchToWindow(main);
+  } finally {
+    await run.close();
+  }
 }
 
 // The match ends (its summary shows until the tracker lets it go), then the next one begins.
@@ -90,6 +86,25 @@ async function nextMatch(session, began) {
   await waitFor(async () => (await look(session))?.summary, { what: 'the summary of the first match' });
   await waitFor(() => session.execute('return document.querySelector(".overlay-shell") === null'), { what: 'the first match to leave the overlay' });
   grow(retimed(OPENING, Date.now() - 60 * 1000).map((line) => line.split(MATCH_ID).join(kNextMatchId)));
+}
+
+// The question as it stays on screen, whole; after the time the page once took to cut it.
+async function questionWhole(session, when) {
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const asked = await settled(session, (l) => l && l.chooser, `the question ${when}`);
+  const whole = asked.chooser.length === 2 && asked.height >= 220 && asked.chooser.every((b) => b <= asked.inner + 0.5);
+  assert.ok(whole, `the question is cut ${when}: ${JSON.stringify(asked)}`);
+  return asked;
+}
+
+// The list as it stays on screen, held against the window of a player who answered first.
+async function listAsMeasured(session, when) {
+  const shown = await settled(session, showsList, `the library ${when}`);
+  const seen = JSON.stringify({ shown, measure });
+  assert.equal(shown.height, measure.height, `the window ${when} is not as tall as answering first makes it: ${seen}`);
+  assert.ok(scrolls(shown) <= scrolls(measure), `the list ${when} scrolls more than after answering first: ${seen}`);
+  assert.equal(shown.inView, measure.inView, `rows in view ${when}: ${seen}`);
+  return shown;
 }
 
 let wm;
@@ -102,82 +117,47 @@ after(async () => {
 
 test('answering first and then expanding shows the whole library', async () => {
   wm = await startWindowManager();
-  const { run } = await firstMatch();
-  const { session, main } = run;
-  try {
-    await answer(session);
+  await onFreshProfile({}, async ({ session }) => {
+    await answerHud(session);
     await toggle(session, 'Expand deck tracker');
     measure = await settled(session, showsList, 'the library after answering and expanding');
     assert.equal(measure.inView, measure.rows, `the whole library is in view: ${JSON.stringify(measure)}`);
-    await session.switchToWindow(main);
-  } finally {
-    await run.close();
-  }
+  });
 });
 
 test('expanding before answering keeps the question whole, then opens the list as answering first does, now and at the next match', async () => {
   assert.ok(measure, 'the measure ran first');
-  const { run, began } = await firstMatch();
-  const { session, main } = run;
-  try {
+  await onFreshProfile({}, async ({ session, began }) => {
     await toggle(session, 'Expand deck tracker');
-    // Give the page the time it had to shrink the window under the question.
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    const asked = await settled(session, (l) => l && l.chooser, 'the question after expanding');
-    assert.ok(questionWhole(asked), `the question is cut: ${JSON.stringify(asked)}`);
-
-    await answer(session);
-    const shown = await settled(session, showsList, 'the library once answered');
-    assert.equal(shown.height, measure.height, `the window is not as tall as answering first makes it: ${JSON.stringify({ shown, measure })}`);
-    assert.ok(scrolls(shown) <= scrolls(measure), `the list scrolls more than after answering first: ${JSON.stringify({ shown, measure })}`);
-    assert.equal(shown.inView, measure.inView);
+    await questionWhole(session, 'after expanding');
+    await answerHud(session);
+    await listAsMeasured(session, 'once answered');
 
     await nextMatch(session, began);
-    const next = await settled(session, showsList, 'the library at the next match');
-    assert.equal(next.height, measure.height, `the next match's window: ${JSON.stringify({ next, measure })}`);
-    assert.equal(next.inView, measure.inView, `the next match's rows in view: ${JSON.stringify({ next, measure })}`);
+    await listAsMeasured(session, 'at the next match');
     const saved = JSON.parse(fs.readFileSync(road.file('data', 'com.marrowlight.desktop', 'overlay-geometry.json'), 'utf8'));
     assert.deepEqual({ height: saved.height, expanded: saved.expanded }, { height: measure.height, expanded: true });
-    await session.switchToWindow(main);
-  } finally {
-    await run.close();
-  }
+  });
 });
 
 test('a question left unanswered through an expanded match is asked whole at the next, and answering it there opens the list', async () => {
   assert.ok(measure, 'the measure ran first');
-  const { run, began } = await firstMatch();
-  const { session, main } = run;
-  try {
+  await onFreshProfile({}, async ({ session, began }) => {
     await toggle(session, 'Expand deck tracker');
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await questionWhole(session, 'after expanding');
     await nextMatch(session, began);
     await session.waitForElement('.overlay-chooser', { timeoutMs: 30000 });
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    const asked = await settled(session, (l) => l && l.chooser, 'the question at the next match');
-    assert.ok(questionWhole(asked), `the question is cut at the next match: ${JSON.stringify(asked)}`);
-
-    await answer(session);
-    const shown = await settled(session, showsList, 'the library once answered at the next match');
-    assert.equal(shown.height, measure.height, `the window: ${JSON.stringify({ shown, measure })}`);
-    assert.ok(scrolls(shown) <= scrolls(measure), `the list scrolls more: ${JSON.stringify({ shown, measure })}`);
-    assert.equal(shown.inView, measure.inView);
-    await session.switchToWindow(main);
-  } finally {
-    await run.close();
-  }
+    await questionWhole(session, 'at the next match');
+    await answerHud(session);
+    await listAsMeasured(session, 'once answered at the next match');
+  });
 });
 
 test('the question is whole in a narrow window, in German', async () => {
   // The narrowest the overlay can be, where the question needs more than its 220 px.
-  const { run } = await firstMatch({ geometry: { x: 200, y: 100, width: 164, height: 300, expanded: false }, env: { LANGUAGE: 'de_DE' } });
-  const { session, main } = run;
-  try {
-    const asked = await settled(session, (l) => l && l.chooser, 'the question in a narrow window');
-    assert.ok(questionWhole(asked), `the question is cut: ${JSON.stringify(asked)}`);
+  const geometry = { x: 200, y: 100, width: 164, height: 300, expanded: false };
+  await onFreshProfile({ geometry, env: { LANGUAGE: 'de_DE' } }, async ({ session }) => {
+    const asked = await questionWhole(session, 'in a narrow window');
     assert.ok(asked.height > 220, `the question fits 220 px at this width, which tells nothing: ${JSON.stringify(asked)}`);
-    await session.switchToWindow(main);
-  } finally {
-    await run.close();
-  }
+  });
 });
