@@ -1,7 +1,7 @@
-// How tall the overlay's expanded page would like to be, read from what it has drawn: the parts around
-// the card list (or the post-match summary, or the window-mode chooser), the list's whole content and the content down to its
-// eighth row. Read while the window may still be the bar: the parts keep their own heights and only
-// the list is squeezed.
+// How tall the overlay's page would like to be, read from what it has drawn: the parts around the card
+// list (or the post-match summary, or the window-mode chooser), the list's whole content and the
+// content down to its eighth row. Read while the window may still be the bar: the parts keep their own
+// heights and only the list is squeezed.
 import { FIT_ROWS, type ListFit } from "./sizingMemory";
 
 // A row's height when the list has no rows to measure yet: the card art's.
