@@ -11,7 +11,7 @@ const fs = require('node:fs');
 
 const road = require('../lib/road');
 const { waitFor } = road;
-const { OPENING, TURN_ONE, REVEAL, REST, retimed, grow, launchWithGame, switchToPage } = require('../fixtures/companion_match');
+const { TURN_ONE, REVEAL, REST, retimed, grow, launchWithGame, beginAsked, answerHud } = require('../fixtures/companion_match');
 
 // How long the summary is watched once it has its height: the chooser's going, which follows the
 // summary's growth at once, has long been applied by then.
@@ -43,13 +43,9 @@ async function summaryAfter({ answer }) {
   const { session, main } = run;
   try {
     const began = Date.now() - 5 * 60 * 1000;
-    grow(retimed(OPENING, began));
-    await switchToPage(session, '#/overlay');
-    await session.waitForElement('.overlay-chooser', { timeoutMs: 30000 });
+    await beginAsked(session, began);
     if (answer) {
-      const hud = await session.execute(
-        'const b = [...document.querySelectorAll(".overlay-chooser button")].find((x) => x.textContent.includes("HUD over Arena")); if (b) b.click(); return !!b');
-      assert.ok(hud, 'the chooser offers the HUD');
+      await answerHud(session);
       await waitFor(() => session.execute('return document.querySelector(".overlay-chooser") === null'), { what: 'the chooser answered' });
     }
     grow(retimed([...TURN_ONE, ...REVEAL, ...REST], began));

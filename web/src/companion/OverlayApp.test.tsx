@@ -191,6 +191,20 @@ describe("mode chooser and the window's size", () => {
     for (let i = 0; i < 5; i++) await act(async () => {});
     expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 34, compact: true });
   });
+
+  it("makes the question's room inside the monitor when the bar sits at its bottom", async () => {
+    setup({ prefs: { overlayWindowModeChosen: false } });
+    shell.answers.set("overlay_set_extent", (args: Record<string, unknown>) => {
+      shell.windowValues.set("outerSize", { width: args.width, height: args.height });
+      return null;
+    });
+    shell.windowValues.set("currentMonitor", { position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 });
+    shell.windowValues.set("outerPosition", { x: 40, y: 1040 });
+    await mount();
+    for (let i = 0; i < 3; i++) await act(async () => {});
+    expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 220, compact: false });
+    expect(shell.windowOps).toContain("setPosition(40,860)");
+  });
 });
 
 describe("sizing", () => {
@@ -264,9 +278,9 @@ describe("sizing", () => {
 describe("fitting the window to what it shows", () => {
   // A stand-in for the layout the test's document has none of: the bar, header, tabs and foot at their
   // heights, card rows 44 px each from the list's top, and a summary 150 px tall with its graph (60
-  // without), whatever room each has been given.
+  // without), whatever room each has been given; with `chooser`, the window-mode chooser that tall.
   const HEIGHTS: Record<string, number> = { "overlay-bar": 34, "overlay-sub": 18, "overlay-tabs": 24, "overlay-foot": 26 };
-  function layOut() {
+  function layOut({ chooser }: { chooser?: number } = {}) {
     // The window takes the extent asked for.
     shell.answers.set("overlay_set_extent", (args: Record<string, unknown>) => {
       shell.windowValues.set("outerSize", { width: args.width, height: args.height });
@@ -286,6 +300,7 @@ describe("fitting the window to what it shows", () => {
       if (this.parentElement?.classList.contains("overlay-summary") && !this.nextElementSibling) {
         return rect(0, this.classList.contains("overlay-summary__graph") ? 150 : 60);
       }
+      if (chooser && this.parentElement?.classList.contains("overlay-chooser") && !this.nextElementSibling) return rect(0, chooser);
       const rows = [...(this.closest(".overlay-body-list")?.querySelectorAll(".overlay-row") ?? [])];
       const i = rows.indexOf(this);
       return i < 0 ? rect(0, 0) : rect(i * 44, (i + 1) * 44);
@@ -344,6 +359,127 @@ describe("fitting the window to what it shows", () => {
     // The bar, header and foot (78 px) and the summary's 60.
     expect(shell.calls("overlay_set_extent").at(-1)).toEqual({ width: 228, height: 138, compact: false });
     expect(screen.getByText("Progression graph starts on your second game with this deck")).toBeTruthy();
+  });
+
+  // The window-mode question asked at the first match, and the player's toggles, in every order up to
+  // three toggles, with each answer at each place between them or never, from a collapsed start and
+  // from an expanded one, one move at a time or faster than the window follows; then the match ends (the player folding its summary away and back) and a
+  // second one begins (asking again when still unanswered). Whatever the order, after each step the
+  // window fits what the page shows: the question whole (220 at least, more when it wraps), the bar's 34, the summary's
+  // own height, or the whole library as the first expansion of an answered question fits it. And the
+  // stored geometry carries the player's wish and, once its height counts as the player's, the
+  // library's height and no other into the next match.
+  describe("over every order of the question and the toggles", () => {
+    type Move = "toggle" | "HUD over Arena" | "Normal window";
+    const ANSWERS: Move[] = ["HUD over Arena", "Normal window"];
+    const orders: Move[][] = [];
+    for (let toggles = 0; toggles <= 3; toggles++) {
+      const run = (n: number): Move[] => Array.from({ length: n }, () => "toggle");
+      for (let at = 0; at <= toggles; at++) for (const answer of ANSWERS) orders.push([...run(at), answer, ...run(toggles - at)]);
+      orders.push(run(toggles));
+    }
+    const named = (startExpanded: boolean, order: Move[]) => {
+      let expanded = startExpanded;
+      const words = order.map((move) => {
+        if (move !== "toggle") return move;
+        expanded = !expanded;
+        return expanded ? "expand" : "collapse";
+      });
+      const start = startExpanded ? "starting expanded" : "starting collapsed";
+      return [start, ...words, ...(order.some((m) => m !== "toggle") ? [] : ["never answer"])].join(", ");
+    };
+    const cases = [false, true].flatMap((startExpanded) =>
+      [false, true].flatMap((quick) =>
+        orders.map((order) => [`${named(startExpanded, order)}${quick ? ", all at once" : ""}`, startExpanded, quick, order] as const),
+      ),
+    );
+    // The bar, header, tabs and foot (102 px) around ten rows of 44.
+    const LIST_HEIGHT = 102 + 10 * 44;
+    // The bar, header and foot (78 px) around the summary's 60.
+    const SUMMARY_HEIGHT = 138;
+    // The bar over a chooser whose text wraps to 200 px.
+    const CHOOSER_HEIGHT = 34 + 200;
+
+    const shows = (container: HTMLElement) => {
+      if (container.querySelector(".overlay-chooser")) return "chooser";
+      if (container.querySelector(".overlay-summary")) return "summary";
+      if (container.querySelector(".overlay-body-list")) return "list";
+      return "bar";
+    };
+    const windowExtent = () => {
+      const last = shell.calls("overlay_set_extent").at(-1);
+      return last ? { height: last.height, compact: last.compact } : { height: 34, compact: true };
+    };
+    const wantedExtent: Record<string, (e: { height: unknown; compact: unknown }) => boolean> = {
+      chooser: (e) => e.compact === false && Number(e.height) >= CHOOSER_HEIGHT,
+      bar: (e) => e.compact === true && e.height === 34,
+      list: (e) => e.compact === false && e.height === LIST_HEIGHT,
+      summary: (e) => e.compact === false && e.height === SUMMARY_HEIGHT,
+    };
+    const settle = async () => {
+      for (let i = 0; i < 6; i++) await act(async () => {});
+    };
+
+    it.each(cases)("%s", async (_name, startExpanded, quick, order) => {
+      setup({ prefs: { overlayWindowModeChosen: false, overlayStartExpanded: startExpanded }, live: playing({ library: tenCards, libraryTotal: 20 }) });
+      layOut({ chooser: 200 });
+      // The native side keeps what the page saves and answers it at the next match.
+      let stored: Record<string, unknown> | null = null;
+      shell.answers.set("overlay_save_geometry", (args: Record<string, unknown>) => {
+        stored = args.geometry as Record<string, unknown>;
+        return null;
+      });
+      shell.answers.set("overlay_get_geometry", () => stored);
+      const view = await mount();
+      await settle();
+      let wish = startExpanded;
+      const steps: string[] = [];
+      const check = (what: string) => {
+        const showing = shows(view.container);
+        const extent = windowExtent();
+        steps.push(`${what}: ${showing} in ${JSON.stringify(extent)}`);
+        expect(wantedExtent[showing]!(extent), steps.join("\n")).toBe(true);
+        if (stored) {
+          expect(stored.expanded, `stored after ${what}`).toBe(wish);
+          if (localStorage.getItem("kst.overlay.heightSettled") === "1") expect(stored.height, `stored after ${what}`).toBe(LIST_HEIGHT);
+        }
+      };
+      check("the match begins");
+      const act1 = async (move: Move, wait = true) => {
+        if (move === "toggle") {
+          // (The summary opens a bar by itself: the button says what a click does.)
+          const button = screen.getByRole("button", { name: /Expand deck tracker|Collapse to bar/ });
+          wish = button.title === "Expand deck tracker";
+          fireEvent.click(button);
+        } else fireEvent.click(screen.getByText(move));
+        if (!wait) return;
+        await settle();
+        check(move === "toggle" ? (wish ? "expand" : "collapse") : move);
+      };
+      for (const move of order) await act1(move, !quick);
+      if (quick) {
+        await settle();
+        check(order.join(", ") || "nothing");
+      }
+      expect(shows(view.container)).toBe(order.some((m) => m !== "toggle") ? (wish ? "list" : "bar") : "chooser");
+
+      await live(playing({ phase: "ended", result: "win", library: tenCards, libraryTotal: 20 }));
+      await settle();
+      check("the match ends");
+      await act1("toggle");
+      await act1("toggle");
+      expect(shows(view.container)).toBe(wish ? "summary" : "bar");
+
+      await live(playing({ matchId: "m2", library: tenCards, libraryTotal: 20 }));
+      await settle();
+      check("the next match begins");
+      if (shows(view.container) === "chooser") {
+        await act1("HUD over Arena");
+      }
+      expect(shows(view.container)).toBe(wish ? "list" : "bar");
+      await act1("toggle");
+      await act1("toggle");
+    });
   });
 
   it("gives the summary its own height, following it as it grows, and the next match the list's again", async () => {

@@ -1,7 +1,7 @@
-// How tall the overlay's expanded page would like to be, read from what it has drawn: the parts around
-// the card list (or the post-match summary), the list's whole content and the content down to its
-// eighth row. Read while the window may still be the bar: the parts keep their own heights and only
-// the list is squeezed.
+// How tall the overlay's page would like to be, read from what it has drawn: the parts around the card
+// list (or the post-match summary, or the window-mode chooser), the list's whole content and the
+// content down to its eighth row. Read while the window may still be the bar: the parts keep their own
+// heights and only the list is squeezed.
 import { FIT_ROWS, type ListFit } from "./sizingMemory";
 
 // A row's height when the list has no rows to measure yet: the card art's.
@@ -52,8 +52,12 @@ export function measureListFit(shell: HTMLElement | null): ListFit | undefined {
   return { chrome, content, eightRows };
 }
 
-// The fit of the post-match summary, all of which is wanted; undefined when none is drawn.
-export function measureSummaryFit(shell: HTMLElement | null): ListFit | undefined {
-  const measured = measureBody(shell, ".overlay-summary");
+// The fit of a part all of which is wanted; undefined when none is drawn.
+function measureWhole(shell: HTMLElement | null, selector: string): ListFit | undefined {
+  const measured = measureBody(shell, selector);
   return measured && { chrome: measured.chrome, content: measured.content, eightRows: measured.content };
 }
+
+// The fit of the post-match summary, or of the window-mode chooser.
+export const measureSummaryFit = (shell: HTMLElement | null) => measureWhole(shell, ".overlay-summary");
+export const measureChooserFit = (shell: HTMLElement | null) => measureWhole(shell, ".overlay-chooser");

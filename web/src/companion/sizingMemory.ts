@@ -34,11 +34,12 @@ export interface SizingMemory {
   // The expanded height is one the player has had on screen or chose by resizing. Until then it is
   // only a placeholder, and the first expansion fits the list instead.
   heightSettled: boolean;
-  // The extent the window had before the window-mode chooser made room for itself, while that room is
-  // still the chooser's: it goes back to it when the chooser goes. Whatever sizes the window after the
-  // chooser (the summary of a match that ended unanswered, the player's toggle or resize) owns the
-  // height from then on, and the chooser gives nothing back over it.
-  beforeChooser?: Extent;
+  // The height the window-mode chooser needs while it is on screen (none while it is not): 220, or
+  // more when its text wraps to more lines (a narrow window, a longer language). The page draws the
+  // chooser in place of the list, bar or not, so the window keeps that room whatever is asked of it
+  // meanwhile, and a height read from the window is the chooser's, never the list's. When it goes the
+  // window takes what the page shows from then on, as if the chooser had never been there.
+  chooserRoom?: number;
 }
 
 export interface Size {
@@ -81,8 +82,9 @@ export type SizingEvent =
   // The list folds into the bar; `size` is the window's size before.
   | { type: "collapsed"; size?: Size }
   // The list opens, at `height` or the remembered height; while no height is settled, at the height
-  // that fits the list as measured (`fit`, in the room the window has).
-  | { type: "expanded"; height?: number; fit?: { list: ListFit; room?: Room } }
+  // that fits the list as measured (`fit`, in the room the window has). What opens in an ended match
+  // is its summary, drawn measuring `summary`: the window takes the summary's own height.
+  | { type: "expanded"; height?: number; fit?: Fit; summary?: Fit }
   | { type: "sizedFor"; matchId: string }
   | { type: "grownFor"; matchId: string }
   | { type: "growthDropped" }
@@ -94,14 +96,23 @@ export type SizingEvent =
   | { type: "pendingSet"; pending: boolean }
   // The match ended with a summary to show; the window is at `size`, and the summary drawn measures
   // `fit` (when it could be measured).
-  | { type: "summaryShown"; size?: Size; fit?: { list: ListFit; room?: Room } }
+  | { type: "summaryShown"; size?: Size; fit?: Fit }
   // What the summary shows changed while the window has its height: it follows the summary's.
-  | { type: "summaryChanged"; size?: Size; fit: { list: ListFit; room?: Room } }
-  // The window-mode chooser appeared with the window at `size`, or went.
-  | { type: "chooserShown"; size?: Size }
-  | { type: "chooserGone" }
+  | { type: "summaryChanged"; size?: Size; fit: Fit }
+  // The window-mode chooser is drawn, with the window at `size` (when read), measuring `fit` (when it
+  // could be measured).
+  | { type: "chooserShown"; size?: Size; fit?: Fit }
+  // The chooser went, leaving the list drawn measuring `fit` (when the page is expanded and could
+  // measure it).
+  | { type: "chooserGone"; fit?: Fit }
   // A drag of a layer's edge reached `size`.
   | { type: "layerResized"; size: Size };
+
+// What the page has drawn measured, in the room the window has.
+export interface Fit {
+  list: ListFit;
+  room?: Room;
+}
 
 export interface SizingStep {
   memory: SizingMemory;
@@ -126,17 +137,23 @@ const bar = (width: number): Extent => ({ width, height: BAR_HEIGHT, compact: tr
 const list = (width: number, height: number): Extent => ({ width, height, compact: false });
 const roomy = (memory: SizingMemory) => Math.max(memory.expandedHeight, MIN_EXPANDED_HEIGHT);
 
-// Events that leave the window's size to whatever decided it last.
-const LEAVES_SIZE = new Set<SizingEvent["type"]>(["compactSet", "sizedFor", "grownFor", "growthDropped", "pendingSet", "chooserShown", "chooserGone"]);
-// Whether `event` decides the window's height from now on (a resize of what is still a bar in memory
-// keeps only its width, and the chooser's room stays the chooser's).
-const decidesHeight = (memory: SizingMemory, event: SizingEvent) =>
-  !LEAVES_SIZE.has(event.type) && !(event.type === "measured" && memory.compact);
+// Whether the window shows the list: a height read from it is then the list's.
+const showsList = (memory: SizingMemory) => !memory.compact && memory.chooserRoom === undefined;
+// The extent a window showing the chooser, which needs `room`, takes in place of `extent`: the
+// chooser is drawn in place of the bar or the list, so it keeps a list's height above its room and
+// never is a bar.
+const withChooser = (extent: Extent, room: number): Extent => ({
+  width: extent.width,
+  height: Math.max(extent.compact ? 0 : extent.height, room),
+  compact: false,
+});
 
-// The memory after `event`, and what to do to the window.
+// The memory after `event`, and what to do to the window. Whatever an event decides, a window that
+// shows the chooser keeps the chooser's room, inside its monitor as every expansion.
 export function sizingStep(memory: SizingMemory, event: SizingEvent): SizingStep {
   const next = decide(memory, event);
-  if (next.memory.beforeChooser && decidesHeight(memory, event)) next.memory = { ...next.memory, beforeChooser: undefined };
+  const room = next.memory.chooserRoom;
+  if (room !== undefined && next.apply) return { ...next, apply: withChooser(next.apply, room), keepOnScreen: true };
   return next;
 }
 
@@ -166,7 +183,7 @@ function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
     case "measured": {
       const { size } = event;
       if (!size) return { memory: m };
-      const chosen = !m.compact && size.height >= MIN_EXPANDED_HEIGHT;
+      const chosen = showsList(m) && size.height >= MIN_EXPANDED_HEIGHT;
       return { memory: { ...m, width: size.width, expandedHeight: chosen ? size.height : m.expandedHeight, heightSettled: m.heightSettled || chosen } };
     }
     case "collapsed": {
@@ -174,10 +191,17 @@ function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
       const restore = m.beforeGrowth?.height;
       let expandedHeight = m.expandedHeight;
       if (restore !== undefined) expandedHeight = restore;
-      else if (size && size.height >= MIN_EXPANDED_HEIGHT && size.height <= MAX_HEIGHT) expandedHeight = size.height;
+      else if (showsList(m) && size && size.height >= MIN_EXPANDED_HEIGHT && size.height <= MAX_HEIGHT) expandedHeight = size.height;
       return { memory: { ...m, expandedHeight, beforeGrowth: undefined }, apply: bar(m.width) };
     }
     case "expanded": {
+      if (event.summary) {
+        // The summary is for this match only: the list's height and the wish to expand are what the
+        // next collapse or match goes back to.
+        const height = fittedHeight(event.summary.list, event.summary.room);
+        const beforeGrowth = m.beforeGrowth ?? { height: m.expandedHeight, expanded: true };
+        return { memory: { ...m, beforeGrowth: { ...beforeGrowth, expanded: true } }, apply: list(m.width, height), keepOnScreen: true };
+      }
       if (event.height === undefined && !m.heightSettled && event.fit) {
         const height = fittedHeight(event.fit.list, event.fit.room);
         return { memory: { ...m, expandedHeight: height, heightSettled: true }, apply: list(m.width, height), keepOnScreen: true };
@@ -210,24 +234,22 @@ function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
     case "pendingSet":
       return { memory: { ...m, pendingExpand: event.pending } };
     case "summaryShown": {
-      const height = m.compact ? m.expandedHeight : (event.size?.height ?? m.expandedHeight);
+      // The chooser asks only while the match plays: the summary takes its place. A window that showed
+      // the list is already at a height the summary may keep, and that height is the list's; one that
+      // showed the chooser or the bar always takes the summary's, and the list keeps its own.
+      const fromList = showsList(m);
+      const height = fromList ? (event.size?.height ?? m.expandedHeight) : m.expandedHeight;
+      const next = { ...m, chooserRoom: undefined };
+      const grown = { ...next, beforeGrowth: { height, expanded: !m.compact }, compact: false };
       if (event.fit) {
         // The window takes the summary's own height, neither more nor less.
         const wanted = fittedHeight(event.fit.list, event.fit.room);
-        if (!m.compact && Math.abs(height - wanted) <= 2) return { memory: m };
-        return {
-          memory: { ...m, beforeGrowth: { height: m.compact ? m.expandedHeight : height, expanded: !m.compact }, compact: false },
-          apply: list(m.width, wanted),
-          keepOnScreen: true,
-        };
+        if (fromList && Math.abs(height - wanted) <= 2) return { memory: next };
+        return { memory: grown, apply: list(m.width, wanted), keepOnScreen: true };
       }
-      if (!m.compact && height >= SUMMARY_MIN_HEIGHT) return { memory: m };
-      const beforeGrowth = { height: m.compact ? m.expandedHeight : height, expanded: !m.compact };
-      return {
-        memory: { ...m, beforeGrowth, compact: false },
-        apply: list(m.width, Math.max(height, SUMMARY_MIN_HEIGHT)),
-        keepOnScreen: true,
-      };
+      if (fromList && height >= SUMMARY_MIN_HEIGHT) return { memory: next };
+      const now = m.compact ? m.expandedHeight : (event.size?.height ?? m.expandedHeight);
+      return { memory: grown, apply: list(m.width, Math.max(now, SUMMARY_MIN_HEIGHT)), keepOnScreen: true };
     }
     case "summaryChanged": {
       if (!m.beforeGrowth || m.compact || !event.size) return { memory: m };
@@ -236,17 +258,24 @@ function decide(memory: SizingMemory, event: SizingEvent): SizingStep {
       return { memory: m, apply: list(m.width, wanted), keepOnScreen: true };
     }
     case "chooserShown": {
-      const { size } = event;
-      if (!size || size.height >= CHOOSER_MIN_HEIGHT) return { memory: m };
-      const before = m.compact ? bar(m.width) : list(m.width, size.height);
-      return { memory: { ...m, beforeChooser: m.beforeChooser ?? before }, apply: list(m.width, Math.max(size.height, CHOOSER_MIN_HEIGHT)) };
+      const measured = event.fit ? fittedHeight(event.fit.list, event.fit.room) : (m.chooserRoom ?? 0);
+      const room = Math.max(measured, CHOOSER_MIN_HEIGHT);
+      const next = { ...m, chooserRoom: room };
+      if (event.size && event.size.height >= room) return { memory: next };
+      return { memory: next, apply: list(m.width, Math.max(event.size?.height ?? 0, room)) };
     }
-    case "chooserGone":
-      return { memory: { ...m, beforeChooser: undefined }, apply: m.beforeChooser && { ...m.beforeChooser, width: m.width } };
+    case "chooserGone": {
+      if (m.chooserRoom === undefined) return { memory: m };
+      const next = { ...m, chooserRoom: undefined };
+      // What the chooser covered is drawn now, and the window takes its extent: the bar, or the list as
+      // an expansion opens it (fitted to the list when no height is settled yet).
+      // (Always asked for: a window read just after a change may still report its old size.)
+      return next.compact ? { memory: next, apply: bar(m.width) } : decide(next, { type: "expanded", fit: event.fit });
+    }
     case "layerResized": {
       const { width, height } = event.size;
       const next = { ...m, width: extentOf(width, height, m.compact).width };
-      if (!m.compact && height >= MIN_EXPANDED_HEIGHT) {
+      if (showsList(m) && height >= MIN_EXPANDED_HEIGHT) {
         next.expandedHeight = Math.min(height, MAX_HEIGHT);
         next.heightSettled = true;
       }

@@ -24,7 +24,7 @@ import {
   saveOverlayGeometry,
   storeHeightSettled,
 } from "./overlaySizing";
-import { measureListFit, measureSummaryFit } from "./listFit";
+import { measureChooserFit, measureListFit, measureSummaryFit } from "./listFit";
 import { createMoveSaver } from "./moveSaver";
 import type { LiveMatch } from "./liveMatch";
 import { initialSizing, savedExpanded, sizingStep, type SizingEvent, type SizingStep } from "./sizingMemory";
@@ -177,13 +177,17 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser, s
     async (expanded: boolean, remember: boolean, height?: number) => {
       guard(GUARD_MS);
       if (!expanded) await perform(step({ type: "collapsed", size: await currentSize() }));
-      else if (height === undefined && !memory.current.heightSettled) {
-        // The first expansion fits the list it has just drawn.
+      else if (height === undefined) {
+        // The window fits what has just been drawn: an ended match's summary, or the list at its first
+        // expansion. (The chooser, drawn in place of both, keeps its own room.) A collapse that came
+        // before this turn leaves nothing to wait for: its own wake-up has passed already.
+        if (memory.current.compact) return;
         await expandedDrawn();
         if (memory.current.compact) return;
-        const list = measureListFit(shell.current);
-        const room = list ? await readRoom() : undefined;
-        await perform(step({ type: "expanded", fit: list ? { list, room } : undefined }));
+        const summary = measureSummaryFit(shell.current);
+        const list = summary || memory.current.heightSettled ? undefined : measureListFit(shell.current);
+        const room = summary || list ? await readRoom() : undefined;
+        await perform(step({ type: "expanded", fit: list && { list, room }, summary: summary && { list: summary, room } }));
       } else await perform(step({ type: "expanded", height }));
       if (remember) await saveOverlayGeometry(memory.current.expandedHeight, savedExpanded(memory.current));
     },
@@ -271,34 +275,46 @@ export function useOverlaySizing({ prefs, reread, liveShown, updates, chooser, s
     });
   }, [summary, liveShown, guard, step, perform, inTurn, shell]);
 
-  // The chooser needs room of its own, and gives it back when it goes, unless something sized the
-  // window since (the summary of a match that ended with the question unanswered keeps its height).
-  // Each takes its turn after what the new match asked for; a chooser already answered takes no room.
+  // The chooser needs room of its own; when it goes, the window takes what the page shows in its place
+  // (nothing when that is the summary of a match that ended with the question unanswered, which has
+  // taken its own height). The memory knows of the chooser at once, so that whatever a change still
+  // waiting for its turn asks of the window keeps the chooser's room; the room itself is made in its
+  // turn, after what the new match asked for. A chooser already answered takes no room.
   const chooserUp = useRef(chooser);
   chooserUp.current = chooser;
   useEffect(() => {
     if (!chooser || !inDesktopShell()) return;
+    const drawn = measureChooserFit(shell.current);
+    step({ type: "chooserShown", fit: drawn && { list: drawn } });
     void inTurn(async () => {
       if (!chooserUp.current) return;
-      const room = step({ type: "chooserShown", size: await currentSize() });
+      // Measured again in the room the window has, at the width it has now.
+      const list = measureChooserFit(shell.current);
+      const fit = list && { list, room: await readRoom() };
+      const room = step({ type: "chooserShown", size: await currentSize(), fit });
       if (!room.apply) return;
       guard(GUARD_MS);
       await perform(room);
     });
-  }, [chooser, guard, step, perform, inTurn]);
+  }, [chooser, guard, step, perform, inTurn, shell]);
   const chooserWasShown = useRef(false);
   useEffect(() => {
     if (chooser) chooserWasShown.current = true;
     else if (chooserWasShown.current && inDesktopShell()) {
       chooserWasShown.current = false;
       void inTurn(async () => {
-        const back = step({ type: "chooserGone" });
+        const settled = memory.current.heightSettled;
+        const list = memory.current.compact ? undefined : measureListFit(shell.current);
+        const room = list ? await readRoom() : undefined;
+        const back = step({ type: "chooserGone", fit: list && { list, room } });
         if (!back.apply) return;
         guard(GUARD_MS);
         await perform(back);
+        // A list fitted only now gives the stored geometry its height, as a first expansion does.
+        if (memory.current.heightSettled && !settled) save();
       });
     }
-  }, [chooser, guard, step, perform, inTurn]);
+  }, [chooser, guard, step, perform, inTurn, save, shell]);
 
   const onResizeHandle = (edge: string) => (event: ReactMouseEvent) => {
     if (event.button !== 0) return;
