@@ -191,8 +191,23 @@ class LogFollowing {
       found->size = as_looked ? std::min(found->size, candidate->first->size) : 0;
       if (say_found) platform::diag("[tracker] following the game log found: " + folder.paths.log.string());
       folder.tailer.emplace(folder.paths.log, *folder.parser, tail_sinks(app_), std::move(found));
+    } else {
+      read_skipped_log(folder);
     }
     return folder.tailer->poll();
+  }
+
+  // The game began new logs more than once since the tracker last read the folder (it followed another
+  // log meanwhile): the log between the file held and the current one is Player-prev.log now. It is read
+  // between the two, so that what the game wrote there is not lost.
+  void read_skipped_log(FollowedFolder& folder) {
+    const CandidateLog* candidate = candidates_.find(folder.paths.folder);
+    const std::optional<FileIdentity> held = folder.tailer->held_file();
+    if (!candidate || !candidate->file || !held || candidate->file->identity == *held) return;
+    const std::optional<LogFileInfo> prev = look_at(folder.paths.prev_log);
+    if (!prev || !prev->regular || prev->identity == *held || prev->identity == candidate->file->identity) return;
+    folder.tailer->finish();
+    read_previous_log(app_, *folder.parser, folder.paths.prev_log, candidate->replaced);
   }
 
   platform::App& app_;
