@@ -1,6 +1,6 @@
 // Finding the game's log folder: the home-directory folder first, then the Wine, Proton, Lutris and
 // Bottles prefixes. Of the folders that hold a log the one written last wins, the first in that order
-// when they were written at the same time.
+// when they were written at the same time; a time after the present counts as the present.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,9 @@ TEST(LogLocation, TheLogWrittenLastWins) {
       {"a later prefix written last", {{kMac, 90}, {wine, 60}, {proton, 1}}, proton},
       {"an earlier prefix written last", {{wine, 1}, {proton, 60}}, wine},
       {"the last bottle written last", {{proton, 30}, {bottle, 2}}, bottle},
+      // Minutes ago below zero: dated ahead of now, which counts as now.
+      {"two dated ahead: the first in order", {{wine, -60}, {proton, -24 * 60}}, wine},
+      {"dated ahead beside a log of the past", {{wine, 5}, {proton, -60}}, proton},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -134,6 +137,37 @@ TEST(LogLocation, TheLogWrittenLastWins) {
     EXPECT_EQ(found->written, std::chrono::file_clock::to_sys(fs::last_write_time(home / c.expected / "Player.log"))
                                   .time_since_epoch());
   }
+}
+
+// A file time after the present counts as the present: a stale log dated ahead (a clock that ran ahead,
+// files restored with their times) ties with a log written now, and the order of the folders decides.
+TEST(LogLocation, ATimeAfterTheStartCountsAsTheStart) {
+  using std::chrono::hours;
+  const std::chrono::nanoseconds now = hours(1000);
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::nanoseconds> written;  // each log's time, in the folders' order
+    size_t expected;
+  } cases[] = {
+      {"all before the start: the last written", {hours(10), hours(30), hours(20)}, 1},
+      {"ahead of the start, first in order", {now + hours(24), now - hours(1)}, 0},
+      {"ahead of the start, later in order", {now - hours(1), now + hours(24)}, 1},
+      {"two ahead: the first in order, not the one dated furthest", {now + hours(1), now + hours(48)}, 0},
+      {"one ahead and one written at the start: the first in order", {now, now + hours(24)}, 0},
+      {"equal times: the first in order", {hours(5), hours(5)}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FoundLog> logs;
+    for (size_t i = 0; i < c.written.size(); ++i) {
+      logs.push_back(FoundLog{log_paths_in("/folder" + std::to_string(i)), c.written[i]});
+    }
+    std::optional<FoundLog> newest = newest_of(logs, now);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->paths, logs[c.expected].paths);
+    EXPECT_EQ(newest->written, c.written[c.expected]);  // the log's own time is kept
+  }
+  EXPECT_FALSE(newest_of({}, now));
 }
 
 // Only a regular file counts as the game's log: a folder named like it, or a bottle that is a file,
