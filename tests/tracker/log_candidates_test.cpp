@@ -154,5 +154,35 @@ TEST(LogCandidates, ListsAFolderAgainOnlyWhenItChanged) {
   EXPECT_EQ(watch.find(home / kBottles / "b3/drive_c/users/ana" / kGame), nullptr);
 }
 
+// With more folders and empty candidates than one look spends queries on, they are looked at in turns:
+// a look at rest stays within its share, a log already seen is looked at every time, and a user added
+// to the last bottle is still found within the few looks a round takes.
+TEST(LogCandidates, ManyBottlesAreLookedAtInTurnsAndEachChangeIsFound) {
+  const fs::path home = fresh_home("many");
+  const int bottles = 1200;
+  for (int b = 0; b < bottles; ++b) fs::create_directories(home / kBottles / ("b" + std::to_string(b)) / "drive_c/users/ana");
+  const fs::path log = home / kWine / "Player.log";
+  write(log, "log\n");
+  LogCandidates watch(home, std::string("ana"));
+  ASSERT_GT(watch.candidates().size(), kSweepQueriesPerLook);
+  watch.look();
+  watch.look();
+  EXPECT_EQ(watch.last_look_listings(), 0u);
+  EXPECT_LE(watch.last_look_queries(), kSweepQueriesPerLook + 1);
+
+  write(log, "more\n", true);
+  watch.look();
+  EXPECT_TRUE(candidate(watch, home / kWine).changed());
+
+  const fs::path users = home / kBottles / ("b" + std::to_string(bottles - 1)) / "drive_c/users";
+  fs::create_directories(users / "bob");
+  write(users / "bob" / kGame / "Player.log", "log\n");
+  const size_t round = (2 * watch.candidates().size()) / kSweepQueriesPerLook + 1;
+  size_t looks = 0;
+  for (; looks < round && watch.find(users / "bob" / kGame) == nullptr; ++looks) watch.look();
+  ASSERT_NE(watch.find(users / "bob" / kGame), nullptr) << "not found within " << round << " looks";
+  EXPECT_TRUE(candidate(watch, users / "bob" / kGame).changed());
+}
+
 }  // namespace
 }  // namespace tracker
