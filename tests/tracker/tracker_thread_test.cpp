@@ -392,11 +392,11 @@ TEST_F(TrackerThreadTest, OfTwoLogsTheOneWrittenLastIsFollowed) {
   EXPECT_EQ(matches[0]["matchId"], "proton");
 }
 
-// The log followed keeps its place while another candidate holds only an older log, also while it is
-// briefly gone as the game begins a new one. When the game runs in another prefix and that prefix's log
-// is written after the one followed, that log is followed from the next poll, what it holds read as
-// backlog.
-TEST_F(TrackerThreadTest, ALogWrittenAfterTheOneFollowedIsTakenAnOlderOneNever) {
+// The log followed keeps its place while another candidate holds a log that does not change, also while
+// it is briefly gone as the game begins a new one. When the game runs in another prefix and writes that
+// prefix's log anew while the one followed is quiet, that log is followed from the next poll, what it
+// holds when the tracker first sees it so read as backlog.
+TEST_F(TrackerThreadTest, ALogRewrittenWhileTheOneFollowedIsQuietIsTakenAnUnchangedOneNever) {
   NOTIFY_MATCH_END = true;
   toast::reset_state();
   const fs::path proton = home_ / kProtonLogs;
