@@ -82,6 +82,16 @@ class LogChoiceTest : public TrackerThreadTest {
 
   std::string log_path() { return events("tracker:status").back()["logPath"]; }
 
+  // The one match recorded is the recorded best of three under `id`, whole, and was announced as one
+  // that just ended.
+  void expect_one_live_match(const std::string& id) {
+    auto matches = events("tracker:match");
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0]["matchId"], id);
+    EXPECT_FALSE(matches[0].contains("fromBacklog"));
+    EXPECT_EQ(json::parse(read_file(history_file())), json::parse(bo3_record_with_id(id)));
+  }
+
   // Whether no live match was cleared before the first one that ended.
   bool live_kept_until_the_end() {
     for (const json& live : events("tracker:live")) {
@@ -140,11 +150,7 @@ TEST_P(AnotherLogWrittenRightAfterAMatch, LeavesTheMatchRecordedLive) {
   poll_after(900 + GetParam().after_ms);
   for (int i = 0; i < 3; ++i) next_poll();
 
-  auto matches = events("tracker:match");
-  ASSERT_EQ(matches.size(), 1u);
-  EXPECT_EQ(matches[0]["matchId"], "just-now");
-  EXPECT_FALSE(matches[0].contains("fromBacklog"));
-  EXPECT_EQ(json::parse(read_file(history_file())), json::parse(bo3_record_with_id("just-now")));
+  expect_one_live_match("just-now");
   ASSERT_TRUE(eventually([&] { return backend_.window("toast").visible; }));
 }
 
@@ -233,10 +239,7 @@ TEST_P(StaleLogChangingAtEveryPoll, LeavesTheMatchInPlayAlone) {
   }
   for (int i = 0; i < 3; ++i) next_poll();
 
-  auto matches = events("tracker:match");
-  ASSERT_EQ(matches.size(), 1u);
-  EXPECT_FALSE(matches[0].contains("fromBacklog"));
-  EXPECT_EQ(json::parse(read_file(history_file())), json::parse(bo3_record_with_id("steady")));
+  expect_one_live_match("steady");
   EXPECT_TRUE(live_kept_until_the_end());
   EXPECT_TRUE(detailed_logs_never_read_again());
   EXPECT_TRUE(eventually([&] { return backend_.emitted_payloads(toast::kToastEvent).size() == 1; }));
@@ -272,10 +275,7 @@ TEST_F(LogChoiceTest, AReturnToALogFollowedBeforeReadsOnWhereItWasLeft) {
   write_file(proton_, bo3.substr(game2), true);
   next_poll();
   EXPECT_EQ(log_path(), proton_.string());
-  auto matches = events("tracker:match");
-  ASSERT_EQ(matches.size(), 1u);
-  EXPECT_FALSE(matches[0].contains("fromBacklog"));
-  EXPECT_EQ(json::parse(read_file(history_file())), json::parse(bo3_record_with_id("back-again")));
+  expect_one_live_match("back-again");
   EXPECT_TRUE(live_kept_until_the_end());
   EXPECT_TRUE(detailed_logs_never_read_again());
   EXPECT_TRUE(eventually([&] { return backend_.window("toast").visible; }));
