@@ -3,8 +3,8 @@
 // bounded chunks, and hands the complete lines to the parser. The tracker thread calls `poll` every
 // 1.5 s; tests call it directly.
 //
-// What the log already held when the program started, or when the tracker turned to it later, is
-// backlog: the matches it finishes are recorded like any other, but the player met them long before
+// What the log already held when the program first saw it (at the start, or at the look that found it)
+// is backlog: the matches it finishes are recorded like any other, but the player met them long before
 // (the log of a session months ago), so they are handed on as such and nothing announces them as just
 // ended.
 
@@ -29,7 +29,7 @@ class LogParser;
 struct LogAtStart {
   std::filesystem::path path;  // where it was found
   LogFile file;
-  uint64_t size = 0;            // its length then; the lines that end within it are backlog
+  uint64_t size = 0;  // its length when the program first saw it; the lines that end within it are backlog
   LogFingerprint fingerprint;  // how it began
 };
 
