@@ -59,7 +59,9 @@ std::string usage_text(const UsagePlaces& places) {
   out += "  " + std::string(kVersionArg) + "     print the version and exit\n\n";
 
   out += "The game's log (Player.log) is looked for in these folders, in this order (\"*\" is any user\n"
-         "or bottle, taken by name); of those that hold a log, the one written last is read:\n";
+         "or bottle, taken by name). At the start the log written last is read (a time ahead of the\n"
+         "clock counts as now); while the program runs it turns to another log only when that one is\n"
+         "created or grows while the log it reads does not:\n";
   if (places.home) {
     for (const std::filesystem::path& pattern : tracker::log_folder_patterns(*places.home)) {
       out += "  " + shown(pattern, places.home) + "\n";

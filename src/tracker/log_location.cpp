@@ -1,9 +1,9 @@
 #include "tracker/log_location.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <system_error>
+
+#include "tracker/log_reader.h"
 
 namespace tracker {
 namespace {
@@ -23,41 +23,28 @@ fs::path proton_prefix(const fs::path& steam_root) {
   return steam_root / "steamapps" / "compatdata" / kSteamAppId / "pfx";
 }
 
-// The names of the folders directly inside `dir`, sorted, hidden ones left out as a shell's "*" would.
-// A folder that cannot be listed has none.
-std::vector<std::string> subfolder_names(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.empty() || name.front() == '.') continue;
-    std::error_code type_ec;
-    if (!it->is_directory(type_ec)) continue;
-    names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The game folders of a Wine or Proton prefix: the given user, Proton's user, then the rest by name.
 // A prefix without a users folder has no profile to look in.
-void add_prefix_profiles(std::vector<fs::path>& out, const fs::path& prefix, const std::optional<std::string>& user) {
+void add_prefix_profiles(std::vector<fs::path>& out, const fs::path& prefix, const std::optional<std::string>& user,
+                         const SubfolderLister& list) {
   fs::path users = prefix / "drive_c" / "users";
-  std::error_code ec;
-  if (!fs::is_directory(users, ec)) return;
+  std::optional<std::vector<std::string>> listed = list(users);
+  if (!listed) return;
   std::vector<std::string> names;
   if (user && !user->empty()) names.push_back(*user);
   names.push_back(kProtonUser);
-  for (auto& name : subfolder_names(users)) {
+  for (auto& name : *listed) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   }
   for (const auto& name : names) out.push_back(game_folder_in_profile(users / name));
 }
 
 // The game folders of a prefix whose users are taken as they come: every user folder by name.
-void add_every_profile(std::vector<fs::path>& out, const fs::path& prefix) {
+void add_every_profile(std::vector<fs::path>& out, const fs::path& prefix, const SubfolderLister& list) {
   fs::path users = prefix / "drive_c" / "users";
-  for (const auto& name : subfolder_names(users)) out.push_back(game_folder_in_profile(users / name));
+  if (std::optional<std::vector<std::string>> names = list(users)) {
+    for (const auto& name : *names) out.push_back(game_folder_in_profile(users / name));
+  }
 }
 
 // How a Windows prefix's profiles are searched: Wine and Steam prefixes try the user's own name and
@@ -83,13 +70,6 @@ std::vector<PrefixSearch> prefix_searches(const fs::path& home) {
   };
 }
 
-// When the regular file at `path` was last written; none when there is no regular file there.
-std::optional<std::chrono::nanoseconds> log_file_written(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-}
-
 }  // namespace
 
 LogPaths log_paths_in(const fs::path& folder) { return LogPaths{folder, folder / "Player.log", folder / "Player-prev.log"}; }
@@ -98,23 +78,45 @@ LogPaths home_log_paths(const fs::path& home) {
   return log_paths_in(home / "Library" / "Logs" / "Wizards Of The Coast" / "MTGA");
 }
 
-std::vector<fs::path> candidate_log_folders(const fs::path& home, const std::optional<std::string>& user) {
+std::optional<std::vector<std::string>> list_subfolders(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return std::nullopt;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code type_ec;
+    if (!it->is_directory(type_ec)) continue;
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<fs::path> candidate_log_folders(const fs::path& home, const std::optional<std::string>& user,
+                                            const SubfolderLister& list) {
   std::vector<fs::path> folders;
   folders.push_back(home_log_paths(home).folder);
   for (const PrefixSearch& search : prefix_searches(home)) {
     switch (search.kind) {
       case PrefixKind::kUserFirst:
-        add_prefix_profiles(folders, search.path, user);
+        add_prefix_profiles(folders, search.path, user, list);
         break;
       case PrefixKind::kEveryUser:
-        add_every_profile(folders, search.path);
+        add_every_profile(folders, search.path, list);
         break;
       case PrefixKind::kEveryBottle:
-        for (const auto& bottle : subfolder_names(search.path)) add_every_profile(folders, search.path / bottle);
+        if (std::optional<std::vector<std::string>> bottles = list(search.path)) {
+          for (const auto& bottle : *bottles) add_every_profile(folders, search.path / bottle, list);
+        }
         break;
     }
   }
   return folders;
+}
+
+std::vector<fs::path> candidate_log_folders(const fs::path& home, const std::optional<std::string>& user) {
+  return candidate_log_folders(home, user, list_subfolders);
 }
 
 std::vector<fs::path> log_folder_patterns(const fs::path& home) {
@@ -127,14 +129,28 @@ std::vector<fs::path> log_folder_patterns(const fs::path& home) {
   return patterns;
 }
 
+std::optional<FoundLog> newest_of(const std::vector<FoundLog>& logs, std::chrono::nanoseconds now) {
+  const FoundLog* newest = nullptr;
+  for (const FoundLog& log : logs) {
+    if (!newest || std::min(log.written, now) > std::min(newest->written, now)) newest = &log;
+  }
+  if (!newest) return std::nullopt;
+  return *newest;
+}
+
+std::chrono::nanoseconds file_time_now() {
+  // The kernel stamps file times from the real-time clock, which is what the system clock reads.
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+}
+
 std::optional<FoundLog> newest_log(const fs::path& home, const std::optional<std::string>& user) {
-  std::optional<FoundLog> newest;
+  std::vector<FoundLog> logs;
   for (const auto& folder : candidate_log_folders(home, user)) {
     LogPaths paths = log_paths_in(folder);
-    std::optional<std::chrono::nanoseconds> written = log_file_written(paths.log);
-    if (written && (!newest || *written > newest->written)) newest = FoundLog{std::move(paths), *written};
+    std::optional<LogFileInfo> info = look_at(paths.log);
+    if (info && info->regular) logs.push_back(FoundLog{std::move(paths), info->written});
   }
-  return newest;
+  return newest_of(logs, file_time_now());
 }
 
 }  // namespace tracker

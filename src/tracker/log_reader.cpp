@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -88,6 +89,7 @@ std::optional<LogFileInfo> look_at(const std::filesystem::path& path, std::strin
   info.regular = S_ISREG(st.st_mode);
   info.size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
   info.identity = identity_of(st);
+  info.written = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
   return info;
 }
 

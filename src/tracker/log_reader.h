@@ -5,6 +5,7 @@
 // a log that is a device, a FIFO, a socket or a folder (or a link to one) reads as an error at once
 // instead of blocking the tracker or feeding it bytes for ever.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,7 @@ struct LogFileInfo {
   bool regular = false;   // a regular file (after following links); nothing else is ever read
   uint64_t size = 0;      // its length in bytes
   FileIdentity identity;
+  std::chrono::nanoseconds written{0};  // its modification time, since the Unix epoch
 };
 
 // One metadata query of `path`, following links. An error when the path cannot be looked at.

@@ -32,8 +32,15 @@ LogTailer::Handed LogTailer::read_to(uint64_t to, bool from_backlog, bool at_end
   auto keep = [&](std::vector<TrackedMatch> matches) {
     for (auto& match : matches) finished.push_back(std::move(match));
   };
-  ReadResult read =
-      file_->read(offset_, to, [&](std::string_view bytes) { keep(drain_complete_lines(framer_, bytes, parser_)); });
+  ReadResult read = file_->read(offset_, to, [&](std::string_view bytes) {
+    if (last_line_handed_) {
+      const size_t line_end = bytes.find('\n');
+      if (line_end == std::string_view::npos) return;
+      bytes.remove_prefix(line_end + 1);
+      last_line_handed_ = false;
+    }
+    keep(drain_complete_lines(framer_, bytes, parser_));
+  });
   offset_ += read.bytes;
   Handed handed;
   handed.any = read.bytes > 0;
@@ -74,23 +81,57 @@ void LogTailer::start_over() {
   parser_.begin_next_log();
   sinks_.clear_live();
   framer_.clear();
+  last_line_handed_ = false;
   offset_ = 0;
   seen_.head.clear();
+  ++starts_;
 }
 
-void LogTailer::poll() {
+std::optional<FileIdentity> LogTailer::held_file() const {
+  if (!file_) return std::nullopt;
+  return file_->identity();
+}
+
+void LogTailer::finish() {
+  if (!file_) return;
+  if (std::optional<uint64_t> end = file_->size()) read_through(*end, /*at_end=*/true);
+}
+
+bool LogTailer::leave() {
+  if (!file_) return false;
+  std::optional<uint64_t> end = file_->size();
+  if (!end) return false;
+  const uint64_t before = offset_;
+  if (offset_ < *end) read_through(*end, /*at_end=*/false);
+  if (offset_ != before) return true;
+  if (framer_.pending_bytes() > 0) {
+    read_through(*end, /*at_end=*/true);
+    last_line_handed_ = true;
+  }
+  return false;
+}
+
+bool LogTailer::poll() {
+  const uint64_t offset_before = offset_;
+  const uint64_t starts_before = starts_;
+  const bool found_before = found_log_;
+  const std::optional<FileIdentity> held_before = held_file();
+  auto changed = [&] {
+    return offset_ != offset_before || starts_ != starts_before || found_log_ != found_before ||
+           held_file() != held_before;
+  };
   std::optional<LogFileInfo> info = look_at(log_);
   if (!info || !info->regular) {
     // Missing, unreadable or not a file: the position, the unfinished line and the file held stay, so
     // a file that comes back is compared with the one read so far.
     sinks_.sync_status(parser_, false);
-    return;
+    return false;
   }
   found_log_ = true;
   if (file_ && file_->identity() != info->identity) {
     // The descriptor still reaches the old file, renamed or removed: what the game wrote into it
     // after the last poll, up to its very last line, is read before the new log.
-    if (std::optional<uint64_t> end = file_->size()) read_through(*end, /*at_end=*/true);
+    finish();
     file_.reset();
     start_over();
   }
@@ -99,7 +140,7 @@ void LogTailer::poll() {
     if (!file_) {
       // Found but not readable now (no access, or gone since the look): tried again next poll.
       sinks_.sync_status(parser_, true);
-      return;
+      return changed();
     }
   }
   // The file held is the one read, also when the name moved on between the look and the opening.
@@ -118,6 +159,7 @@ void LogTailer::poll() {
   if (!emptied_under_writer && now.head.size() > seen_.head.size()) seen_.head = now.head;
   if (offset_ < size) read_through(size, /*at_end=*/false);
   sinks_.sync_status(parser_, true);
+  return changed();
 }
 
 }  // namespace tracker

@@ -3,8 +3,8 @@
 // bounded chunks, and hands the complete lines to the parser. The tracker thread calls `poll` every
 // 1.5 s; tests call it directly.
 //
-// What the log already held when the program started, or when the tracker turned to it later, is
-// backlog: the matches it finishes are recorded like any other, but the player met them long before
+// What the log already held when the program first saw it (at the start, or at the look that found it)
+// is backlog: the matches it finishes are recorded like any other, but the player met them long before
 // (the log of a session months ago), so they are handed on as such and nothing announces them as just
 // ended.
 
@@ -29,7 +29,7 @@ class LogParser;
 struct LogAtStart {
   std::filesystem::path path;  // where it was found
   LogFile file;
-  uint64_t size = 0;            // its length then; the lines that end within it are backlog
+  uint64_t size = 0;  // its length when the program first saw it; the lines that end within it are backlog
   LogFingerprint fingerprint;  // how it began
 };
 
@@ -68,8 +68,21 @@ class LogTailer {
   // place (its first bytes changed) or shrunk below the read position starts over the same way, with
   // nothing of the old text left to read. A path that is not a regular file counts as no log, and the file held
   // stays held. A read that fails part-way keeps what it read and parsed; the rest is tried again next
-  // poll.
-  void poll();
+  // poll. Answers whether the log changed: bytes were read, or it was found, replaced or started over.
+  bool poll();
+
+  // Before the tracker turns to another log: reads what the file held gained since the last poll and,
+  // when it gained nothing, hands its unfinished last line on as a whole one, as at the end of a file
+  // (the game writes a line at once, and this one stood for a whole poll). Should the file grow again,
+  // the rest of that line, up to its line feed, is not read a second time. Answers whether the file
+  // gained bytes: the log is still being written, and turning away from it would leave them behind.
+  bool leave();
+
+  // Reads the file held to its end, its unfinished last line too: a file the game no longer writes.
+  void finish();
+
+  // The file held, whose bytes up to offset() were read; none before a poll found one.
+  std::optional<FileIdentity> held_file() const;
 
   // Whether any poll has found the log.
   bool found_log() const { return found_log_; }
@@ -93,6 +106,10 @@ class LogTailer {
   };
   std::optional<Backlog> backlog_;
   bool found_log_ = false;
+  // The unfinished last line was handed on by leave(): what the file gains up to its next line feed
+  // is the rest of that line.
+  bool last_line_handed_ = false;
+  uint64_t starts_ = 0;  // how often reading started over, for poll() to tell a change
 
   // What handing on one span did.
   struct Handed {

@@ -1,5 +1,6 @@
 #include "tracker/tracker_thread.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/diagnostics.h"
 #include "tracker/history_load.h"
@@ -14,6 +17,7 @@
 #include "tracker/history_store.h"
 #include "tracker/live_publisher.h"
 #include "tracker/live_sync.h"
+#include "tracker/log_candidates.h"
 #include "tracker/log_feed.h"
 #include "tracker/log_location.h"
 #include "tracker/log_parser.h"
@@ -51,24 +55,18 @@ void guarded(const char* what, F&& step) {
   }
 }
 
-// The log to follow as it is now, and what it holds so far.
+// The candidate logs as they are now, the one to follow, and what it holds so far.
 StartingLog choose_log(platform::App& app) {
   StartingLog log;
   log.home = env_value(app, "HOME");
   log.user = env_value(app, "USER");
-  if (log.home) log.found = newest_log(*log.home, log.user);
-  if (log.found) log.at_start = look_at_log(log.found->paths.log);
+  if (!log.home) return log;
+  log.candidates.emplace(*log.home, log.user);
+  if (std::optional<FoundLog> found = log.candidates->newest(file_time_now())) {
+    log.chosen = found->paths;
+    log.at_start = look_at_log(found->paths.log);
+  }
   return log;
-}
-
-// The previous run's log, read once whenever a log folder is taken; then the current log is the next
-// one, also when reading the previous one failed part-way. A match the previous run left in play waits
-// for the current log: the game restarted during that match resumes it there.
-void read_previous_log(platform::App& app, LogParser& parser, const fs::path& prev_log) {
-  std::error_code ec;
-  if (fs::status(prev_log, ec).type() == fs::file_type::not_found || ec) return;
-  guarded("reading the previous log", [&] { backfill_file(app, parser, prev_log); });
-  parser.begin_next_log();
 }
 
 TailSinks tail_sinks(platform::App& app) {
@@ -83,6 +81,27 @@ TailSinks tail_sinks(platform::App& app) {
   return sinks;
 }
 
+// The previous run's log, read once when a log folder is taken; then the current log is the next one,
+// also when reading the previous one failed part-way. A match the previous log left in play waits for
+// the current log: the game restarted during that match resumes it there. It is backlog, but
+// for what the game added after the program first saw it as the folder's Player.log (`seen_as_log`:
+// the game ran there while the tracker followed another log, then began a new log): that is new.
+void read_previous_log(platform::App& app, LogParser& parser, const fs::path& prev_log,
+                       const std::optional<LogMark>& seen_as_log) {
+  std::error_code ec;
+  if (fs::status(prev_log, ec).type() == fs::file_type::not_found || ec) return;
+  guarded("reading the previous log", [&] {
+    std::optional<LogAtStart> seen = seen_as_log ? look_at_log(prev_log) : std::nullopt;
+    if (seen && seen->file.identity() == seen_as_log->identity && seen->size >= seen_as_log->size) {
+      seen->size = seen_as_log->size;
+      LogTailer(prev_log, parser, tail_sinks(app), std::move(seen)).finish();
+    } else {
+      backfill_file(app, parser, prev_log);
+    }
+  });
+  parser.begin_next_log();
+}
+
 // Tells the pages which log is followed now. The status's path is not among the values a poll
 // compares, so the status goes out here.
 void announce_log_path(platform::App& app, const fs::path& log) {
@@ -93,6 +112,110 @@ void announce_log_path(platform::App& app, const fs::path& log) {
   }
   emit_status(app);
 }
+
+// A log folder the tracker has followed in this run. It keeps its own parser and reading place for the
+// rest of the run: a return to it reads on where it was left, inside the match then in play, with the
+// rank and decks its own log told.
+struct FollowedFolder {
+  LogPaths paths;
+  std::unique_ptr<LogParser> parser;
+  std::optional<LogTailer> tailer;  // from the first look that found its log
+};
+
+// Which log is followed, and the reading of each log followed so far.
+class LogFollowing {
+ public:
+  LogFollowing(platform::App& app, LogCandidates candidates) : app_(app), candidates_(std::move(candidates)) {}
+
+  // Takes the folder of `paths` at the start, with its log as start() found it (none: not there yet).
+  void begin(const LogPaths& paths, std::optional<LogAtStart> at_start) {
+    followed_ = &open_folder(paths);
+    if (at_start) followed_->tailer.emplace(paths.log, *followed_->parser, tail_sinks(app_), std::move(at_start));
+  }
+
+  // One poll: looks at the candidates, reads the log followed, and turns to another log when that one
+  // changed while the log followed did not.
+  void poll() {
+    candidates_.look();
+    FollowedFolder& followed = *followed_;
+    if (read(followed, /*say_found=*/true)) return;
+    const CandidateLog* changed = candidates_.first_changed_besides(followed.paths.folder);
+    if (!changed) return;
+    if (followed.tailer && followed.tailer->leave()) return;  // written after all: still in use
+    const LogPaths to = changed->paths;
+    candidates_.note(followed.paths.folder, left_at(followed));
+    platform::diag("[tracker] following the game log that changed: " + to.log.string());
+    followed_ = &open_folder(to);
+    announce_log_path(app_, to.log);
+    read(*followed_, /*say_found=*/false);
+  }
+
+ private:
+  // The folder's reading: the one kept from before, or a new one that has read the folder's previous log.
+  FollowedFolder& open_folder(const LogPaths& paths) {
+    for (auto& folder : folders_) {
+      if (folder->paths == paths) return *folder;
+    }
+    auto folder = std::make_unique<FollowedFolder>();
+    folder->paths = paths;
+    folder->parser = std::make_unique<LogParser>(app_.clock());
+    const CandidateLog* candidate = candidates_.find(paths.folder);
+    read_previous_log(app_, *folder->parser, paths.prev_log, candidate ? candidate->replaced : std::nullopt);
+    folders_.push_back(std::move(folder));
+    return *folders_.back();
+  }
+
+  // How far the tracker got in the folder's log: the file held and the bytes read of it; a log it could
+  // not open counts as read as it is now, so that only a change of it takes the tracker back.
+  std::optional<LogMark> left_at(const FollowedFolder& folder) const {
+    if (folder.tailer) {
+      if (std::optional<FileIdentity> held = folder.tailer->held_file()) return LogMark{*held, folder.tailer->offset()};
+    }
+    const CandidateLog* candidate = candidates_.find(folder.paths.folder);
+    if (candidate && candidate->file) return LogMark{candidate->file->identity, candidate->file->size};
+    return std::nullopt;
+  }
+
+  // Polls the folder's log, taking it first when a look has just found it: what it held then is
+  // backlog; `say_found`: a line on standard error names it. Answers whether the log changed.
+  bool read(FollowedFolder& folder, bool say_found) {
+    if (!folder.tailer) {
+      const CandidateLog* candidate = candidates_.find(folder.paths.folder);
+      std::optional<LogAtStart> found = candidate && candidate->file ? look_at_log(folder.paths.log) : std::nullopt;
+      if (!found) {
+        sync_status(app_, *folder.parser, false);
+        return false;
+      }
+      // Bytes the game added between the look and the opening are new; a file that took the name in
+      // between is new as a whole.
+      const bool as_looked = candidate->first && candidate->first->identity == found->file.identity();
+      found->size = as_looked ? std::min(found->size, candidate->first->size) : 0;
+      if (say_found) platform::diag("[tracker] following the game log found: " + folder.paths.log.string());
+      folder.tailer.emplace(folder.paths.log, *folder.parser, tail_sinks(app_), std::move(found));
+    } else {
+      read_skipped_log(folder);
+    }
+    return folder.tailer->poll();
+  }
+
+  // The game began new logs more than once since the tracker last read the folder (it followed another
+  // log meanwhile): the log between the file held and the current one is Player-prev.log now. It is read
+  // between the two, so that what the game wrote there is not lost.
+  void read_skipped_log(FollowedFolder& folder) {
+    const CandidateLog* candidate = candidates_.find(folder.paths.folder);
+    const std::optional<FileIdentity> held = folder.tailer->held_file();
+    if (!candidate || !candidate->file || !held || candidate->file->identity == *held) return;
+    const std::optional<LogFileInfo> prev = look_at(folder.paths.prev_log);
+    if (!prev || !prev->regular || prev->identity == *held || prev->identity == candidate->file->identity) return;
+    folder.tailer->finish();
+    read_previous_log(app_, *folder.parser, folder.paths.prev_log, candidate->replaced);
+  }
+
+  platform::App& app_;
+  LogCandidates candidates_;
+  std::vector<std::unique_ptr<FollowedFolder>> folders_;  // every folder followed in this run
+  FollowedFolder* followed_ = nullptr;                    // the one followed now, among folders_
+};
 
 }  // namespace
 
@@ -108,8 +231,8 @@ void run_loop(platform::App& app, StartingLog log) {
   auto& shared = platform::state<TrackerShared>(app);
   // No candidate has a log at the start: the home-directory folder is followed until one has.
   std::optional<LogPaths> paths;
-  if (log.found) {
-    paths = log.found->paths;
+  if (log.chosen) {
+    paths = log.chosen;
   } else if (log.home) {
     paths = home_log_paths(*log.home);
   }
@@ -141,41 +264,13 @@ void run_loop(platform::App& app, StartingLog log) {
   emit_status(app);
   if (!paths) return;
 
-  LogParser parser(app.clock());
-  read_previous_log(app, parser, paths->prev_log);
+  if (!log.candidates) log.candidates.emplace(*log.home, log.user);
+  LogFollowing following(app, std::move(*log.candidates));
+  following.begin(*paths, std::move(log.at_start));
   guarded("history repair", [&] { reconcile_persistence(app); });
 
-  // When the log followed was last seen written; none while it has not been seen.
-  std::optional<std::chrono::nanoseconds> written;
-  if (log.found) written = log.found->written;
-  std::optional<LogTailer> tailer;
-  tailer.emplace(paths->log, parser, tail_sinks(app), std::move(log.at_start));
-
   for (;;) {
-    guarded("poll", [&] {
-      std::optional<FoundLog> newest = newest_log(*log.home, log.user);
-      const bool seen = written.has_value() || tailer->found_log();
-      if (newest && newest->paths.log == paths->log && seen) {
-        written = newest->written;
-      } else if (newest && (!written || newest->written > *written)) {
-        // A log where there was none, or one written after the log followed: the game runs there now.
-        // While the log followed is briefly gone (the game renames it at each start) no older one is
-        // taken for it. What the new log holds already is read as backlog, as at a start.
-        platform::diag("[tracker] following the game log written last: " + newest->paths.log.string());
-        std::optional<LogAtStart> at_start = look_at_log(newest->paths.log);
-        parser.reset_session();
-        publish_live(app, std::nullopt);
-        const bool same_folder = newest->paths == *paths;
-        paths = newest->paths;
-        written = newest->written;
-        if (!same_folder) {
-          announce_log_path(app, paths->log);
-          read_previous_log(app, parser, paths->prev_log);
-        }
-        tailer.emplace(paths->log, parser, tail_sinks(app), std::move(at_start));
-      }
-      tailer->poll();
-    });
+    guarded("poll", [&] { following.poll(); });
     app.clock().sleep_for(kPollInterval);
   }
 }

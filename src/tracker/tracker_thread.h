@@ -3,19 +3,26 @@
 // history, sends the status, reads the previous run's log once, then follows the current log every
 // 1.5 s for the life of the process. Without a home directory it ends after its first status.
 //
-// The log followed is the candidate written most recently (tracker/log_location.h). The candidates are
-// looked at again before every poll: a log that turns up where there was none, or one written after
-// the log followed (the game now runs in another prefix), is followed from then on.
+// At the start the log followed is the candidate written most recently (tracker/log_location.h). From
+// then on what the program sees decides, never a file time: before every poll the candidates are looked
+// at again (tracker/log_candidates.h), and the tracker turns to another one only when that one's log was
+// created or changed its length while the log followed gained nothing for a whole poll (the game now
+// runs there). A log that is only touched, or written while the log followed is written too, leaves
+// the log followed where it is. Before it turns, the log followed is read to its end, its last line
+// too. Each log followed keeps its own parser and reading place for the life of the process, so a
+// return to it reads on where it was left, inside the match then in play, and a turn clears nothing.
 //
-// The previous run's log, and the current log up to the length it has when the tracker starts or
-// takes it, are the backlog (tracker/log_tailer.h): their matches are recorded without the alert or
-// overlay of a match that just ended.
+// The previous run's log, and what each log held when the program first saw it (at the start, or at
+// the look that found it), are the backlog (tracker/log_tailer.h): their matches are recorded without
+// the alert or overlay of a match that just ended. Whatever the game writes after that is announced as
+// it ends, also in a log the tracker turns to only later.
 
 #include <chrono>
 #include <optional>
 #include <string>
 
 #include "platform/app.h"
+#include "tracker/log_candidates.h"
 #include "tracker/log_location.h"
 #include "tracker/log_tailer.h"
 
@@ -28,8 +35,9 @@ constexpr auto kPollInterval = std::chrono::seconds(1) + std::chrono::nanosecond
 struct StartingLog {
   std::optional<std::string> home;  // the home directory; none: no log can be found
   std::optional<std::string> user;  // the user's name, looked for first among a prefix's users
-  std::optional<FoundLog> found;    // the log chosen, when a candidate holds one
-  std::optional<LogAtStart> at_start;  // that log held open, with the length of its backlog
+  std::optional<LogCandidates> candidates;  // the candidate logs as first seen; none without a home
+  std::optional<LogPaths> chosen;          // the log chosen, when a candidate holds one
+  std::optional<LogAtStart> at_start;      // that log held open, with the length of its backlog
 };
 
 // Chooses the current log and looks at it, then starts the tracker thread and returns; panics "failed

@@ -206,6 +206,64 @@ TEST_F(LogTailerTest, FinishedMatchIsRecordedWithTheRankAndSyncsTheLiveMatch) {
   }
 }
 
+// Before the tracker turns to another log, the log it leaves is read to its end. A last line without its
+// line feed has stood for a whole poll: it is handed on as a whole line. Should the log grow later,
+// what completes that line is not read as a line of its own, whether only its line feed follows or
+// more of the line.
+TEST_F(LogTailerTest, LeavingHandsOnTheLastLineAndALaterPollSkipsItsRest) {
+  struct Case {
+    const char* name;
+    std::string last_line;            // written without a line feed before leave()
+    std::string later;                // appended after leave()
+    std::optional<bool> detailed_at_leave;  // none: the last line finishes the match
+    std::optional<bool> detailed_after;
+  } cases[] = {
+      {"the line was whole", kCompleted, "\nDETAILED LOGS: DISABLED\n", std::nullopt, false},
+      {"carriage return and line feed", kCompleted, "\r\nDETAILED LOGS: DISABLED\n", std::nullopt, false},
+      // Had the rest been read as a line, it would have turned detailed logs on.
+      {"the line went on", "DETAILED LOGS: DISABLED", "DETAILED LOGS: ENABLED\n", false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogParser parser;
+    Recorder rec;
+    const fs::path log = dir_ / ("leave" + std::to_string(n++) + ".log");
+    std::ofstream(log, std::ios::binary) << kClientId << "\n" << kPlaying << "\n" << c.last_line;
+    LogTailer tailer(log, parser, rec.sinks());
+    ASSERT_TRUE(tailer.poll());
+    EXPECT_TRUE(rec.finished.empty());
+    EXPECT_FALSE(tailer.leave());
+    if (c.detailed_at_leave) {
+      EXPECT_EQ(parser.detailed_logs, c.detailed_at_leave);
+    } else {
+      EXPECT_THAT(rec.finished, ElementsAre("m-1 new"));
+    }
+    EXPECT_FALSE(tailer.poll());  // nothing new: the handed line is not read again
+
+    std::ofstream(log, std::ios::binary | std::ios::app) << c.later;
+    EXPECT_TRUE(tailer.poll());
+    EXPECT_EQ(parser.detailed_logs, c.detailed_after);
+    EXPECT_EQ(parser.parse_errors, 0u);
+    EXPECT_EQ(rec.finished.size(), c.detailed_at_leave ? 0u : 1u);
+  }
+}
+
+// Bytes that came after the poll mean the log is still written: leave() reads them, answers so, and
+// hands on no unfinished line.
+TEST_F(LogTailerTest, LeavingALogStillWrittenReadsWhatCameAndKeepsTheUnfinishedLine) {
+  append(kClientId + "\n" + kPlaying + "\n");
+  ASSERT_TRUE(tailer_->poll());
+  append("DETAILED LOGS: ENABLED\nDETAILED LOGS: DIS");
+  EXPECT_TRUE(tailer_->leave());
+  EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(true));
+  append("ABLED\n");
+  EXPECT_TRUE(tailer_->poll());
+  EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(false));
+  EXPECT_FALSE(tailer_->leave());  // nothing left to hand on
+  EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(false));
+}
+
 TEST_F(LogTailerTest, OverLongUnfinishedLineIsDroppedAndWhatFollowsIsItsOwnLine) {
   // The same bytes in one poll or in two give the same result: the first 8 MiB + 1 bytes go, the
   // payload after them is parsed as a line of its own.

@@ -30,48 +30,12 @@
 #include "tracker/notify_switch.h"
 #include "tracker/tracker_shared.h"
 #include "tracker/tracker_thread.h"
+#include "tracker_thread_fixture.h"
 
 namespace tracker {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& text, bool append = false) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << text;
-}
-
-const std::string kRecordedMatchId = "a8d1e2f3-4b5c-4d7e-8f90-1a2b3c4d5e6f";
-
-// The recorded best of three with another match id.
-std::string bo3_with_id(const std::string& id) {
-  std::string text = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
-  for (size_t at = text.find(kRecordedMatchId); at != std::string::npos; at = text.find(kRecordedMatchId, at + id.size())) {
-    text.replace(at, kRecordedMatchId.size(), id);
-  }
-  return text;
-}
-
-// A log written `minutes` before now.
-void write_log_written(const fs::path& log, const std::string& text, int minutes) {
-  write_file(log, text);
-  fs::last_write_time(log, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
-}
-
-// Waits, in real time but bounded, for something the tracker thread does on its own.
-bool eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 2000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+using namespace tracker::scenario;
 
 // A room state line of the match m-1 that `me` plays.
 std::string room_state(const std::string& state, const std::string& me = "ME42") {
@@ -82,71 +46,6 @@ std::string room_state(const std::string& state, const std::string& me = "ME42")
          R"({"userId": "OPP7", "playerName": "Rival#2", "systemSeatId": 2, "teamId": 2, "eventId": "Ladder"}]}, )"
          R"("stateType": ")" + state + R"("}}})";
 }
-
-class TrackerThreadTest : public ::testing::Test {
- protected:
-  TrackerThreadTest() {
-    NOTIFY_MATCH_END = false;
-    overlay::reset_state();
-    home_ = backend_.temp_root() / "home";
-    log_dir_ = home_ / "Library" / "Logs" / "Wizards Of The Coast" / "MTGA";
-    fs::create_directories(home_);
-  }
-
-  void start(bool with_home = true) {
-    backend_.set_env("HOME", with_home ? std::optional<std::string>(home_.string()) : std::nullopt);
-    platform::Builder builder;
-    builder.manage(shared_);
-    builder.setup = [](platform::App& app) -> platform::Result<void> {
-      tracker::start(app);
-      return platform::ok();
-    };
-    loop_.emplace(backend_, [this, builder]() mutable { (void)backend_.run(std::move(builder), platform::Context{}); });
-    ASSERT_TRUE(backend_.wait_until_ready());
-    if (with_home) {
-      ASSERT_TRUE(wait_for_poll_sleep());
-    }
-  }
-
-  // True once the tracker thread sleeps until its next poll.
-  bool wait_for_poll_sleep() {
-    auto& clock = backend_.clock();
-    return eventually([&] {
-      auto deadlines = clock.sleeper_deadlines();
-      return std::find(deadlines.begin(), deadlines.end(), clock.monotonic_ms() + 1500) != deadlines.end();
-    });
-  }
-
-  // One more poll: 1.5 s of the fake clock.
-  void next_poll() {
-    backend_.clock().advance(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(wait_for_poll_sleep());
-  }
-
-  // Appends `text` to the current log a line per poll.
-  void write_lines_per_poll(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      end = end == std::string::npos ? text.size() : end + 1;
-      write_file(log_dir_ / "Player.log", text.substr(at, end - at), true);
-      next_poll();
-      at = end;
-    }
-  }
-
-  std::vector<json> events(const std::string& name) {
-    std::vector<json> out;
-    for (const auto& p : backend_.emitted_payloads(name)) out.push_back(json::parse(p));
-    return out;
-  }
-  fs::path history_file() { return *backend_.app().app_data_dir() / "tracker-matches.jsonl"; }
-
-  platform::headless::HeadlessBackend backend_;
-  std::shared_ptr<TrackerShared> shared_ = std::make_shared<TrackerShared>();
-  std::optional<platform::headless::LoopThread> loop_;
-  fs::path home_;
-  fs::path log_dir_;
-};
 
 TEST_F(TrackerThreadTest, PreviousLogIsReadOnceThenTheCurrentLogIsPolled) {
   // The previous log ends without a line end: its match is read whole all the same.
@@ -585,18 +484,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddPreviousLogTest,
                          ::testing::Values(OddFile::kLinkToZero, OddFile::kLinkToRandom, OddFile::kFifo,
                                            OddFile::kFolder));
 
-// Log folders of prefixes, relative to the home directory.
-const std::string kProtonLogs =
-    ".local/share/Steam/steamapps/compatdata/2141910/pfx/drive_c/users/steamuser/AppData/LocalLow/Wizards Of The "
-    "Coast/MTGA";
-const std::string kFlatpakLogs =
-    ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/2141910/pfx/drive_c/users/steamuser/"
-    "AppData/LocalLow/Wizards Of The Coast/MTGA";
-const std::string kFlatpakBottlesLogs =
-    ".var/app/com.usebottles.bottles/data/bottles/bottles/Arena/drive_c/users/steamuser/AppData/LocalLow/Wizards Of "
-    "The Coast/MTGA";
-const std::string kWineLogs = ".wine/drive_c/users/steamuser/AppData/LocalLow/Wizards Of The Coast/MTGA";
-
 // The game installed, or run for the first time, after this program started (at login): its log folder
 // appears 8 s after the start. It is followed from the next poll and the status says so. What the log
 // holds when it is found is read as the logs found at the start are: its match is recorded quietly, and
@@ -662,11 +549,11 @@ TEST_F(TrackerThreadTest, OfTwoLogsTheOneWrittenLastIsFollowed) {
   EXPECT_EQ(matches[0]["matchId"], "proton");
 }
 
-// The log followed keeps its place while another candidate holds only an older log, also while it is
-// briefly gone as the game begins a new one. When the game runs in another prefix and that prefix's log
-// is written after the one followed, that log is followed from the next poll, what it holds read as
-// backlog.
-TEST_F(TrackerThreadTest, ALogWrittenAfterTheOneFollowedIsTakenAnOlderOneNever) {
+// The log followed keeps its place while another candidate holds a log that does not change, also while
+// it is briefly gone as the game begins a new one. When the game runs in another prefix and writes that
+// prefix's log anew while the one followed is quiet, that log is followed from the next poll, what it
+// holds when the tracker first sees it so read as backlog.
+TEST_F(TrackerThreadTest, ALogRewrittenWhileTheOneFollowedIsQuietIsTakenAnUnchangedOneNever) {
   NOTIFY_MATCH_END = true;
   toast::reset_state();
   const fs::path proton = home_ / kProtonLogs;
