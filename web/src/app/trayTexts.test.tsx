@@ -3,7 +3,7 @@
 // from the desktop's languages), again at every change of language, and never outside the desktop
 // shell; every language's words fit what the native side takes.
 import { cleanup, render } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { applyStoredLocale, LOCALES, setLocale, writeLocalePref } from "../i18n";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { trayTexts, useTrayTexts } from "./trayTexts";
@@ -14,13 +14,12 @@ function Shell() {
 }
 
 let shell: FakeShell | undefined;
-beforeEach(() => {
-  localStorage.clear();
-});
+// Each case starts in English with nothing stored and no shell.
 afterEach(() => {
   cleanup();
   shell?.remove();
   shell = undefined;
+  localStorage.clear();
   setLocale("en");
 });
 

@@ -195,6 +195,12 @@ describe("days to the game", () => {
     expect(releaseAlert(sets, english)).toEqual({ title, body });
   });
 
+  it("sets Japanese sentences one after another without a blank", () => {
+    expect(releaseAlert([estimated, official], inLanguage("ja"))?.body).toBe(
+      "Alpha が明日 MTG Arena に登場します。Gamma は明日 MTG Arena に登場する見込みです（推定日）。ギャラリーはセットレーダーで見られます。",
+    );
+  });
+
   it("writes the alert for one estimated and one official date in German, saying which one is estimated", () => {
     expect(releaseAlert([estimated, official], inLanguage("de"))).toEqual({
       title: "Arena-Release morgen erwartet",

@@ -53,7 +53,13 @@ export function releaseAlert(sets: readonly Pick<SetEntry, "name" | "datesConfid
     .map(([group, one, many]) => t(group.length === 1 ? one : many, { names: group.map((s) => s.name).join(", ") }));
   sentences.push(t("alerts.releaseOpen"));
   const title = confirmed.length === sets.length ? t("alerts.releaseTitle") : t("alerts.releaseTitleExpected");
-  return { title, body: sentences.join(" ") };
+  return { title, body: joinSentences(sentences) };
+}
+
+// Sentences one after another: a blank between them, except after an ideographic full stop, which
+// Japanese sets without one.
+function joinSentences(sentences: readonly string[]): string {
+  return sentences.reduce((text, sentence) => (text === "" ? sentence : `${text}${/[。！？]$/u.test(text) ? "" : " "}${sentence}`), "");
 }
 
 const PREVIEW_COUNT = 12;
