@@ -41,7 +41,7 @@ export interface AlertText {
 export function releaseAlert(sets: readonly Pick<SetEntry, "name" | "datesConfidence">[], t: Translate): AlertText | undefined {
   if (sets.length === 0) return undefined;
   const confirmed = sets.filter(arenaDateConfirmed);
-  const estimated = sets.filter((s) => !arenaDateConfirmed(s) && isEstimated(s.datesConfidence.arena));
+  const estimated = sets.filter((s) => isEstimated(s.datesConfidence.arena));
   const other = sets.filter((s) => !arenaDateConfirmed(s) && !isEstimated(s.datesConfidence.arena));
   const kinds: [readonly Pick<SetEntry, "name">[], TranslationKey, TranslationKey][] = [
     [confirmed, "alerts.releaseHits", "alerts.releaseHitsPlural"],
