@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -327,6 +329,40 @@ TEST_F(MainWindowTest, TrayWordsThatCannotBeShownAreRefusedAndChangeNothing) {
   EXPECT_TRUE(backend.send_window_event("main", event_of(WindowEvent::Kind::CloseRequested)));
   ASSERT_TRUE(eventually([&] { return backend.emitted_payloads("mlg:toast").size() == 1; }));
   EXPECT_EQ(nlohmann::json::parse(backend.emitted_payloads("mlg:toast")[0])["title"], "Läuft im Infobereich weiter");
+}
+
+// In every order of two changes of language and the first close: the menu always shows the words
+// given last, and the hint the words in use when the window closed.
+TEST_F(MainWindowTest, TheTrayShowsTheWordsGivenLastAndTheHintThoseOfItsCloseInEveryOrder) {
+  nlohmann::json french = german_tray();
+  french["open"] = "Ouvrir Marrowlight";
+  french["hintTitle"] = "Toujours actif dans la zone de notification";
+  std::vector<std::string> steps = {"german", "close", "french"};
+  std::sort(steps.begin(), steps.end());
+  do {
+    SCOPED_TRACE(steps[0] + ", " + steps[1] + ", " + steps[2]);
+    shell::set_tray_texts(app(), shell::english_tray_texts());
+    std::filesystem::remove(hint_file());
+    backend.clear_emitted();
+    std::string open = "Open Marrowlight";
+    std::string hint_title = "Still running in the tray";
+    std::string hint_expected;
+    for (const std::string& step : steps) {
+      if (step == "close") {
+        EXPECT_TRUE(backend.send_window_event("main", event_of(WindowEvent::Kind::CloseRequested)));
+        hint_expected = hint_title;
+        continue;
+      }
+      const nlohmann::json words = step == "german" ? german_tray() : french;
+      ASSERT_TRUE(backend.invoke("main", "tray_set_texts", words.dump()).ok());
+      open = words["open"];
+      hint_title = words["hintTitle"];
+      EXPECT_EQ(backend.tray()->menu[0].text, open);
+    }
+    EXPECT_EQ(backend.tray()->menu[0].text, open);
+    ASSERT_TRUE(eventually([&] { return backend.emitted_payloads("mlg:toast").size() == 1; }));
+    EXPECT_EQ(nlohmann::json::parse(backend.emitted_payloads("mlg:toast")[0])["title"], hint_expected);
+  } while (std::next_permutation(steps.begin(), steps.end()));
 }
 
 TEST_F(ShellTest, ATrayMadeAfterThePageGaveItsWordsStartsWithThem) {
