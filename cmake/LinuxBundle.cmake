@@ -66,5 +66,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${MLG_SITE_HOST}/")
 # Dependencies are what the executable links, as dpkg-shlibdeps reads them; nothing is listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The pages draw Japanese and Korean with the desktop's fonts; without a CJK font every character of
+# those languages is a box. Recommended, not required: the other six languages need none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

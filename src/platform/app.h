@@ -59,6 +59,9 @@ class App {
 
   // --- Tray ---
   virtual Result<void> create_tray(TrayConfig config) = 0;
+  // Gives the tray new words, as the user's language changes. Fails, changing nothing, before the tray
+  // exists or when an id names no item of its menu.
+  virtual Result<void> relabel_tray(TrayLabels labels) = 0;
 
   // --- Plugins ---
   virtual Result<void> add_plugin(PluginSpec spec) = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,13 @@ struct RgbaImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::vector<uint8_t> pixels;
+};
+
+// New words for a tray already made: its tooltip and the text of menu items named by id (separators
+// and items left out keep theirs; check marks are untouched).
+struct TrayLabels {
+  std::string tooltip;
+  std::vector<std::pair<std::string, std::string>> items;  // item id, its new text
 };
 
 struct TrayConfig {

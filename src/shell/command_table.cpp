@@ -6,6 +6,7 @@
 #include "shell/game_watcher.h"
 #include "shell/install_id.h"
 #include "shell/main_window.h"
+#include "shell/tray.h"
 #include "tracker/tracker_command_entries.h"
 
 namespace shell {
@@ -59,6 +60,13 @@ std::vector<CommandEntry> shell_entries() {
        }},
       {"install_id_clear",
        [](App& app, const CommandArgs&) -> Result<std::string> { return null_or_error(install_id::clear(app)); }},
+      {"tray_set_texts",
+       [](App& app, const CommandArgs& args) -> Result<std::string> {
+         auto texts = read_tray_texts(args);
+         if (!texts) return platform::make_error(texts.error());
+         set_tray_texts(app, std::move(*texts));
+         return std::string(kNull);
+       }},
       {"arena_is_running",
        [](App&, const CommandArgs&) -> Result<std::string> {
          return std::string(arena::RUNNING ? "true" : "false");

@@ -8,6 +8,7 @@
 #include "platform/diagnostics.h"
 #include "shell/config.h"
 #include "shell/switches.h"
+#include "shell/tray.h"
 
 namespace shell {
 namespace {
@@ -75,7 +76,11 @@ void notify_tray_hint_once(platform::App& app) {
   // The marker is written before the alert so the hint shows at most once even if the alert fails.
   (void)platform::create_private_dirs(*dir);
   (void)platform::write_file_atomic(marker, "1");
-  auto started = app.spawn([&app] { toast::show_toast(app, kTrayHintTitle, kTrayHintBody); });
+  // In the words the pages gave, so the hint speaks the language the window that was closed spoke.
+  const TrayTexts texts = tray_texts();
+  auto started = app.spawn([&app, title = texts.hint_title, body = texts.hint_body] {
+    toast::show_toast(app, title, body);
+  });
   if (!started.ok()) platform::panic("failed to spawn thread");
 }
 

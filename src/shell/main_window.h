@@ -12,6 +12,7 @@ namespace shell {
 
 inline constexpr const char* kMainShownEvent = "main:shown";
 inline constexpr const char* kTrayHintFile = "tray-hint-shown";
+// The tray hint in English; the pages give it in their language (shell::set_tray_texts).
 inline constexpr const char* kTrayHintTitle = "Still running in the tray";
 inline constexpr const char* kTrayHintBody =
     "Marrowlight keeps tracking Arena from the system tray. Right-click the tray icon to quit for real.";
@@ -31,8 +32,8 @@ void show_main_window(platform::App& app);
 void hide_to_tray(platform::Window& window);
 
 // The first time only (per data directory): writes the marker "tray-hint-shown", then shows the alert
-// "Still running in the tray" from a new thread. Nothing without a data directory. Panics "failed to
-// spawn thread" when the thread cannot start.
+// "Still running in the tray", in the tray's words in use (shell::tray_texts), from a new thread.
+// Nothing without a data directory. Panics "failed to spawn thread" when the thread cannot start.
 void notify_tray_hint_once(platform::App& app);
 
 // The window-event handler: a resize of a minimised "main" hides it to the tray; a close request of

@@ -3,6 +3,7 @@
 #include "companion/presence.h"
 #include "companion/window_helpers.h"
 #include "shell/game_watcher.h"
+#include "shell/tray.h"
 
 namespace shell {
 
@@ -17,6 +18,7 @@ void reset_switches() {
   SHOW_MAIN_WHEN_MADE = false;
   arena::RUNNING = false;
   presence::set_game_running(false);
+  reset_tray_texts();
 }
 
 }  // namespace shell

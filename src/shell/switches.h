@@ -15,8 +15,8 @@ extern std::atomic<bool> QUITTING;
 extern std::atomic<bool> SHOW_MAIN_WHEN_MADE;
 
 // Puts WANT_FULLSCREEN, QUITTING, SHOW_MAIN_WHEN_MADE, the watcher's arena::RUNNING (and the badge's copy
-// of it) and the event-loop thread recorded for the companion windows (companion::MAIN_THREAD) back to
-// their start values.
+// of it), the event-loop thread recorded for the companion windows (companion::MAIN_THREAD) and the
+// tray's words back to their start values.
 void reset_switches();
 
 }  // namespace shell

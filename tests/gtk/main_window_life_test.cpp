@@ -78,6 +78,15 @@ TEST(MainWindowLife, CloseHidesTrayShowsAndQuitEnds) {
       steps.push_back(std::string("overlay checked=") + (hooks::tray_item_checked(app, "overlay").value() ? "yes" : "no"));
       EXPECT_TRUE(hooks::secondary_activate_tray(app).ok());
       EXPECT_FALSE(hooks::activate_tray_item(app, "no-such-item").ok());
+      // New words for the menu keep the items and their marks; an unknown id changes nothing at all.
+      EXPECT_TRUE(app.relabel_tray({"Marrowlight — Begleiter für MTG Arena",
+                                    {{"show", "Marrowlight öffnen"}, {"overlay", "Overlay im Spiel"}}})
+                      .ok());
+      EXPECT_FALSE(app.relabel_tray({"x", {{"quit", "Beenden"}, {"no-such-item", "?"}}}).ok());
+      steps.push_back(hooks::tray_item_label(app, "show").value() + " / " + hooks::tray_item_label(app, "overlay").value() +
+                      " / " + hooks::tray_item_label(app, "quit").value() + " / checked=" +
+                      (hooks::tray_item_checked(app, "overlay").value() ? "yes" : "no"));
+      EXPECT_TRUE(hooks::secondary_activate_tray(app).ok());
       EXPECT_TRUE(hooks::activate_tray_item(app, "quit").ok());
     });
   };
@@ -86,9 +95,11 @@ TEST(MainWindowLife, CloseHidesTrayShowsAndQuitEnds) {
   ASSERT_EQ(gtk_test::run_app(std::move(builder), gtk_test::test_context({main})), 0);
 
   EXPECT_EQ(steps, (std::vector<std::string>{"close requested", "hidden visible=no", "shown visible=yes",
-                                             "overlay checked=no", "overlay checked=yes"}));
+                                             "overlay checked=no", "overlay checked=yes",
+                                             "Marrowlight öffnen / Overlay im Spiel / Quit / checked=yes"}));
   EXPECT_EQ(menu_clicks, (std::vector<std::string>{"show", "overlay", "overlay", "quit"}));
-  EXPECT_EQ(tray_clicks, 1);
+  // The middle click still reaches its handler after the words changed.
+  EXPECT_EQ(tray_clicks, 2);
 }
 
 TEST(MainWindowLife, CtrlWClosesAndCtrlQQuitsOnlyOnMain) {

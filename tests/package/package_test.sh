@@ -25,6 +25,10 @@ echo "package: $(basename "$package")"
 depends="$(dpkg-deb -f "$package" Depends)"
 echo "Depends: $depends"
 case "$depends" in *libwebkit2gtk-4.1-0*) ;; *) fail "the dependencies do not name WebKitGTK: $depends" ;; esac
+# Japanese and Korean draw as boxes without a CJK font: the package recommends one.
+recommends="$(dpkg-deb -f "$package" Recommends)"
+echo "Recommends: $recommends"
+case "$recommends" in *fonts-noto-cjk*) ;; *) fail "the package does not recommend a CJK font: $recommends" ;; esac
 
 lintian --fail-on error "$package" || fail "lintian reports errors"
 

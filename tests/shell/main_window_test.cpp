@@ -1,14 +1,20 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/main_window.h"
+#include "shell/tray.h"
 #include "shell_fixture.h"
 
 namespace shell_test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using platform::TrayEvent;
 using platform::WindowEvent;
 
@@ -229,6 +235,145 @@ TEST_F(MainWindowTest, MainWindowCommands) {
   backend.clear_emitted();
   ASSERT_TRUE(backend.invoke("main", "presence_open_main").ok());
   EXPECT_TRUE(backend.emitted_payloads("main:shown").empty());
+}
+
+// The words a German page gives: the tray and its hint as the dictionaries spell them.
+nlohmann::json german_tray() {
+  return {{"open", "Marrowlight öffnen"},
+          {"overlay", "Overlay im Spiel"},
+          {"quit", "Beenden"},
+          {"tooltip", "Marrowlight — Begleiter für MTG Arena"},
+          {"hintTitle", "Läuft im Infobereich weiter"},
+          {"hintBody", "Marrowlight verfolgt Arena im Infobereich weiter."}};
+}
+
+std::vector<std::string> menu_texts(const platform::TrayConfig& tray) {
+  std::vector<std::string> texts;
+  for (const auto& item : tray.menu) texts.push_back(item.text);
+  return texts;
+}
+
+TEST_F(MainWindowTest, TheTrayAndItsHintSpeakTheWordsTheMainWindowsPageGave) {
+  ASSERT_THAT(menu_texts(*backend.tray()), ElementsAre("Open Marrowlight", "In-game overlay", "", "Quit"));
+  backend.click_tray_menu("overlay");
+  auto r = backend.invoke("main", "tray_set_texts", german_tray().dump());
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(*r, "null");
+  EXPECT_THAT(menu_texts(*backend.tray()), ElementsAre("Marrowlight öffnen", "Overlay im Spiel", "", "Beenden"));
+  EXPECT_EQ(backend.tray()->tooltip, "Marrowlight — Begleiter für MTG Arena");
+  // The words change, the mark does not, and the items do what they did.
+  EXPECT_FALSE(backend.tray_checked("overlay"));
+  backend.click_tray_menu("overlay");
+  EXPECT_TRUE(overlay::ENABLED);
+
+  EXPECT_TRUE(backend.send_window_event("main", event_of(WindowEvent::Kind::CloseRequested)));
+  ASSERT_TRUE(eventually([&] { return backend.emitted_payloads("mlg:toast").size() == 1; }));
+  const auto hint = nlohmann::json::parse(backend.emitted_payloads("mlg:toast")[0]);
+  EXPECT_EQ(hint["title"], "Läuft im Infobereich weiter");
+  EXPECT_EQ(hint["body"], "Marrowlight verfolgt Arena im Infobereich weiter.");
+
+  // A later change of language follows; the blanks around a word are not kept.
+  nlohmann::json french = german_tray();
+  french["open"] = "  Ouvrir Marrowlight ";
+  french["quit"] = "Quitter";
+  ASSERT_TRUE(backend.invoke("main", "tray_set_texts", french.dump()).ok());
+  EXPECT_THAT(menu_texts(*backend.tray()), ElementsAre("Ouvrir Marrowlight", "Overlay im Spiel", "", "Quitter"));
+  EXPECT_EQ(shell::tray_texts().open, "Ouvrir Marrowlight");
+}
+
+TEST_F(MainWindowTest, TrayWordsThatCannotBeShownAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* what;
+    const char* key;
+    nlohmann::json value;  // null: the key is left out
+    const char* reason;
+  };
+  const std::string longest_line(shell::kTrayLineMax, 'x');
+  std::string accented_line;
+  for (size_t i = 0; i < shell::kTrayLineMax; ++i) accented_line += "é";
+  const Case cases[] = {
+      {"a key left out", "quit", nullptr, "command tray_set_texts missing required key quit"},
+      {"a number", "open", 3, "expected a string"},
+      {"a blank text", "overlay", " \t ", "the text is blank"},
+      {"a line break in a menu line", "open", "Open\nMarrowlight", "the text holds a control character"},
+      {"an escape character", "hintBody", "Runs \x1b[31m on", "the text holds a control character"},
+      {"a C1 control", "tooltip", "Marrowlight \xc2\x85 companion", "the text holds a control character"},
+      {"a menu line one character too long", "open", longest_line + "x", "the text is longer than 80 characters"},
+      {"an accented line one character too long", "hintTitle", accented_line + "é", "the text is longer than 80 characters"},
+      {"a hint body one character too long", "hintBody", std::string(shell::kTrayHintBodyMax + 1, 'y'),
+       "the text is longer than 400 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nlohmann::json args = german_tray();
+    if (c.value.is_null()) {
+      args.erase(c.key);
+    } else {
+      args[c.key] = c.value;
+    }
+    auto r = backend.invoke("main", "tray_set_texts", args.dump());
+    ASSERT_FALSE(r.ok());
+    EXPECT_THAT(r.error(), HasSubstr(std::string("invalid args `") + c.key + "` for command `tray_set_texts`: "));
+    EXPECT_THAT(r.error(), HasSubstr(c.reason));
+    EXPECT_EQ(shell::tray_texts(), shell::english_tray_texts());
+    EXPECT_THAT(menu_texts(*backend.tray()), ElementsAre("Open Marrowlight", "In-game overlay", "", "Quit"));
+  }
+  // At their longest the words are taken, counted in characters, not bytes.
+  nlohmann::json longest = german_tray();
+  longest["open"] = accented_line;
+  longest["hintBody"] = std::string(shell::kTrayHintBodyMax, 'y');
+  ASSERT_TRUE(backend.invoke("main", "tray_set_texts", longest.dump()).ok());
+  EXPECT_EQ(backend.tray()->menu[0].text, accented_line);
+
+  // The hint after a refused change is in the words taken last.
+  EXPECT_TRUE(backend.send_window_event("main", event_of(WindowEvent::Kind::CloseRequested)));
+  ASSERT_TRUE(eventually([&] { return backend.emitted_payloads("mlg:toast").size() == 1; }));
+  EXPECT_EQ(nlohmann::json::parse(backend.emitted_payloads("mlg:toast")[0])["title"], "Läuft im Infobereich weiter");
+}
+
+// In every order of two changes of language and the first close: the menu always shows the words
+// given last, and the hint the words in use when the window closed.
+TEST_F(MainWindowTest, TheTrayShowsTheWordsGivenLastAndTheHintThoseOfItsCloseInEveryOrder) {
+  nlohmann::json french = german_tray();
+  french["open"] = "Ouvrir Marrowlight";
+  french["hintTitle"] = "Toujours actif dans la zone de notification";
+  std::vector<std::string> steps = {"german", "close", "french"};
+  std::sort(steps.begin(), steps.end());
+  do {
+    SCOPED_TRACE(steps[0] + ", " + steps[1] + ", " + steps[2]);
+    shell::set_tray_texts(app(), shell::english_tray_texts());
+    std::filesystem::remove(hint_file());
+    backend.clear_emitted();
+    std::string open = "Open Marrowlight";
+    std::string hint_title = "Still running in the tray";
+    std::string hint_expected;
+    for (const std::string& step : steps) {
+      if (step == "close") {
+        EXPECT_TRUE(backend.send_window_event("main", event_of(WindowEvent::Kind::CloseRequested)));
+        hint_expected = hint_title;
+        continue;
+      }
+      const nlohmann::json words = step == "german" ? german_tray() : french;
+      ASSERT_TRUE(backend.invoke("main", "tray_set_texts", words.dump()).ok());
+      open = words["open"];
+      hint_title = words["hintTitle"];
+      EXPECT_EQ(backend.tray()->menu[0].text, open);
+    }
+    EXPECT_EQ(backend.tray()->menu[0].text, open);
+    ASSERT_TRUE(eventually([&] { return backend.emitted_payloads("mlg:toast").size() == 1; }));
+    EXPECT_EQ(nlohmann::json::parse(backend.emitted_payloads("mlg:toast")[0])["title"], hint_expected);
+  } while (std::next_permutation(steps.begin(), steps.end()));
+}
+
+TEST_F(ShellTest, ATrayMadeAfterThePageGaveItsWordsStartsWithThem) {
+  // The page's words may come before the setup step makes the tray.
+  shell::TrayTexts german = shell::english_tray_texts();
+  german.open = "Marrowlight öffnen";
+  german.tooltip = "Marrowlight — Begleiter für MTG Arena";
+  shell::set_tray_texts(app(), german);
+  ASSERT_TRUE(start());
+  EXPECT_THAT(menu_texts(*backend.tray()), ElementsAre("Marrowlight öffnen", "In-game overlay", "", "Quit"));
+  EXPECT_EQ(backend.tray()->tooltip, "Marrowlight — Begleiter für MTG Arena");
 }
 
 }  // namespace

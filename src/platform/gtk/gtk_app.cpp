@@ -515,6 +515,14 @@ Result<void> GtkApp::create_tray(TrayConfig config) {
   });
 }
 
+Result<void> GtkApp::relabel_tray(TrayLabels labels) {
+  auto shared = std::make_shared<TrayLabels>(std::move(labels));
+  return call<void>([this, shared]() -> Result<void> {
+    if (!tray_) return make_error("no tray icon");
+    return tray_->relabel(*shared);
+  });
+}
+
 // --- Plugins ---
 
 Result<void> GtkApp::add_plugin(PluginSpec spec) {

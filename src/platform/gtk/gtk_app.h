@@ -49,6 +49,7 @@ class GtkApp final : public App {
   Result<void> emit_to(const std::string& label, const std::string& event,
                        const std::string& payload_json) override;
   Result<void> create_tray(TrayConfig config) override;
+  Result<void> relabel_tray(TrayLabels labels) override;
   Result<void> add_plugin(PluginSpec spec) override;
   Result<void> open_url(const std::string& url) override;
   Result<void> reveal_path(const std::filesystem::path& path) override;

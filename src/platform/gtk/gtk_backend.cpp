@@ -50,6 +50,15 @@ Result<bool> tray_item_checked(App& app, const std::string& id) {
   });
 }
 
+Result<std::string> tray_item_label(App& app, const std::string& id) {
+  GtkApp* desktop = desktop_app(app);
+  if (desktop == nullptr) return make_error("not a desktop application");
+  return desktop->call<std::string>([desktop, id]() -> Result<std::string> {
+    if (desktop->tray() == nullptr) return make_error("no tray icon");
+    return desktop->tray()->label(id);
+  });
+}
+
 Result<void> secondary_activate_tray(App& app) {
   GtkApp* desktop = desktop_app(app);
   if (desktop == nullptr) return make_error("not a desktop application");

@@ -28,6 +28,8 @@ namespace testing {
 Result<void> activate_tray_item(App& app, const std::string& id);
 // Whether check item `id` is marked.
 Result<bool> tray_item_checked(App& app, const std::string& id);
+// The text menu item `id` shows.
+Result<std::string> tray_item_label(App& app, const std::string& id);
 // Delivers the tray icon's middle click.
 Result<void> secondary_activate_tray(App& app);
 // Delivers a key press (a GDK key value, e.g. 'w', with or without Ctrl) to window `label` as the

@@ -94,6 +94,24 @@ TrayIndicator::~TrayIndicator() {
   }
 }
 
+Result<void> TrayIndicator::relabel(const TrayLabels& labels) {
+  for (const auto& [id, text] : labels.items) {
+    if (items_.find(id) == items_.end()) return make_error("no tray menu item " + id);
+  }
+  for (const auto& [id, text] : labels.items) gtk_menu_item_set_label(GTK_MENU_ITEM(items_.at(id)), text.c_str());
+  config_.tooltip = labels.tooltip;
+  gtk_menu_item_set_label(GTK_MENU_ITEM(secondary_target_), labels.tooltip.c_str());
+  if (!labels.tooltip.empty()) app_indicator_set_title(APP_INDICATOR(indicator_), labels.tooltip.c_str());
+  return ok();
+}
+
+Result<std::string> TrayIndicator::label(const std::string& id) const {
+  auto it = items_.find(id);
+  if (it == items_.end()) return make_error("no tray menu item " + id);
+  const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->second));
+  return std::string(text != nullptr ? text : "");
+}
+
 Result<void> TrayIndicator::activate(const std::string& id) {
   auto it = items_.find(id);
   if (it == items_.end()) return make_error("no tray menu item " + id);

@@ -24,6 +24,10 @@ class TrayIndicator {
   TrayIndicator(const TrayIndicator&) = delete;
   TrayIndicator& operator=(const TrayIndicator&) = delete;
 
+  // New words for the tooltip and the items named; fails, changing nothing, when an id names no item.
+  Result<void> relabel(const TrayLabels& labels);
+  // The text an item shows now; fails for an unknown id.
+  Result<std::string> label(const std::string& id) const;
   // Activates the item as a click does; fails for an unknown id.
   Result<void> activate(const std::string& id);
   Result<bool> checked(const std::string& id) const;

@@ -87,6 +87,24 @@ class HeadlessApp final : public App {
     return ok();
   }
 
+  Result<void> relabel_tray(TrayLabels labels) override {
+    if (auto f = impl_->app_fault("relabel_tray")) return make_error(*f);
+    std::lock_guard<std::mutex> lock(impl_->m);
+    if (!impl_->tray) return make_error("no tray icon");
+    auto item_of = [this](const std::string& id) -> MenuItem* {
+      for (MenuItem& item : impl_->tray->menu) {
+        if (item.kind != MenuItem::Kind::Separator && item.id == id) return &item;
+      }
+      return nullptr;
+    };
+    for (const auto& [id, text] : labels.items) {
+      if (item_of(id) == nullptr) return make_error("no tray menu item " + id);
+    }
+    for (const auto& [id, text] : labels.items) item_of(id)->text = text;
+    impl_->tray->tooltip = std::move(labels.tooltip);
+    return ok();
+  }
+
   Result<void> add_plugin(PluginSpec spec) override {
     const std::string name = plugin_name(spec);
     std::lock_guard<std::mutex> lock(impl_->m);

@@ -101,7 +101,7 @@ class HeadlessBackend final : public Backend {
   // Makes `add_plugin` of the plugin named `name` (platform::plugin_name) fail with `message`.
   void fail_plugin(const std::string& name, const std::string& message);
   // Makes an App operation fail with `message` (none: works again). Operations: "emit", "emit_to",
-  // "create_tray", "open_url", "reveal_path", "available_monitors", "primary_monitor",
+  // "create_tray", "relabel_tray", "open_url", "reveal_path", "available_monitors", "primary_monitor",
   // "create_window".
   void fail_app(const std::string& operation, std::optional<std::string> message);
   // Makes the window method `method` (its name in window.h, e.g. "set_fullscreen", "is_visible") of the
@@ -133,7 +133,8 @@ class HeadlessBackend final : public Backend {
   std::vector<std::string> emitted_payloads(const std::string& event);
   void clear_emitted();
 
-  // The tray as created (none before create_tray); `tray_checked` is the current mark of a check item.
+  // The tray as created and relabelled since (none before create_tray); `tray_checked` is the current
+  // mark of a check item.
   std::optional<TrayConfig> tray();
   bool tray_checked(const std::string& item_id);
 

@@ -2,8 +2,8 @@
 // An alert whose text needs four lines, as the release alert naming two sets does, in the real alert
 // window: the card shows all of it; a window asked for more height takes it, and one placed near the
 // bottom of the screen moves up to stay on it. Then the release alert itself, sent by the program for
-// two sets of real-length names on an estimated date, on a desktop whose panel leaves a smaller work
-// area: all of its text in view, the window within that area.
+// two sets of real-length names, one of them on an estimated date, on a desktop whose panel leaves a
+// smaller work area: all of its text in view, the window within that area.
 
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -117,7 +117,7 @@ const releaseFit = `
     work: work && { top: work.position.y / scale, bottom: (work.position.y + work.size.height) / scale },
   };`;
 
-test('the release alert for two sets of real-length names on an estimated date shows all of its text within the work area', async () => {
+test('the release alert for two sets of real-length names, one on an estimated date, shows all of its text within the work area', async () => {
   if (run) await run.close();
   run = undefined;
   wm = await startWindowManager({ margins: { bottom: 1080 - kWorkBottom } });
@@ -141,8 +141,8 @@ test('the release alert for two sets of real-length names on an estimated date s
     return shown && /^Arena drop/.test(shown.title) ? shown : null;
   }, { what: 'the release alert', timeoutMs: 60000 });
   assert.equal(alert.title, 'Arena drop expected tomorrow');
-  assert.ok(alert.body.startsWith(`${LONG_NAMES[0]}, ${LONG_NAMES[1]} `), alert.body);
-  assert.match(alert.body, /expected on MTG Arena tomorrow \(estimated date\)/);
+  // The second set's date is official, the first's estimated: a sentence for each.
+  assert.equal(alert.body, `${LONG_NAMES[1]} hits MTG Arena tomorrow. ${LONG_NAMES[0]} is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.`);
 
   // The alert lasts 7 s once drawn: the last look at it is the one to tell of.
   let fit = null;

@@ -86,9 +86,10 @@ test('two sets reach the game tomorrow, one estimated: one alert names both, the
   });
   assert.deepEqual([seen.alert.title, seen.alert.body], [
     'Arena drop expected tomorrow',
-    'Road Tides, Road Crowns are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
+    // Only Road Tides' date is estimated; Road Crowns' is official.
+    'Road Crowns hits MTG Arena tomorrow. Road Tides is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.',
   ]);
-  assert.match(seen.window, /Road Tides, Road Crowns/);
+  assert.match(seen.window, /Road Crowns hits MTG Arena tomorrow\. Road Tides is expected/);
   // The card shows its whole text, within the window and the screen.
   let fit = null;
   await waitFor(async () => {

@@ -33,6 +33,7 @@ import { shellKeyAction } from "./keyboard";
 import { useOutsideLinks } from "./links";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
+import { useTrayTexts } from "./trayTexts";
 
 export const READY_TIMEOUT_MS = 8000;
 
@@ -140,6 +141,7 @@ export default function MainApp() {
 
   useFirstStartTour();
   useOutsideLinks();
+  useTrayTexts();
   useSeasonRecapAlert();
   useTrackerCadence(refreshTracker, () => {
     if (useAppStore.getState().prefs.fullscreen) void mainWindowSetFullscreen(true);

@@ -5,6 +5,7 @@ import { native } from "./native";
 export type CommandName =
   | "main_window_set_fullscreen"
   | "main_window_hide_to_tray"
+  | "tray_set_texts"
   | "notify_set_match_end"
   | "overlay_set_enabled"
   | "overlay_is_enabled"

@@ -1,3 +1,4 @@
+import { callCommand } from "./commands";
 import { native } from "./native";
 
 // Puts the main window into fullscreen or takes it out, inside the desktop shell only. The program's
@@ -47,6 +48,20 @@ export async function mainWindowHideToTray(): Promise<void> {
     console.error("[windowMode] close fallback failed", err);
   }
 }
+
+// The words of the tray's menu and tooltip and of its one-time hint, which the native side draws itself.
+export interface TrayTexts {
+  open: string;
+  overlay: string;
+  quit: string;
+  tooltip: string;
+  hintTitle: string;
+  hintBody: string;
+}
+
+// Gives the tray its words, inside the desktop shell only; a refusal is swallowed (the tray keeps the
+// words it had).
+export const traySetTexts = (texts: TrayTexts) => callCommand("tray_set_texts", { ...texts });
 
 // The label of this page's window ("main", "overlay", ...), or undefined outside the desktop shell.
 export function currentWindowLabel(): string | undefined {

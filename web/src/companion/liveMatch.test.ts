@@ -75,6 +75,16 @@ describe("reading the live match at the boundary", () => {
     expect(long.length).toBe(200);
     expect(long.endsWith("…")).toBe(true);
   });
+
+  it.each([
+    ["two emoji that make it 200 characters", `${"n".repeat(198)}🐉🐉`, `${"n".repeat(198)}🐉🐉`],
+    ["an emoji where the cut falls", `${"n".repeat(198)}🐉🐉🐉`, `${"n".repeat(198)}🐉…`],
+    ["emoji only, longer than the bound", "🐉".repeat(201), `${"🐉".repeat(199)}…`],
+    ["emoji only, at the bound", "🐉".repeat(200), "🐉".repeat(200)],
+  ])("cuts a long text between whole characters: %s", (_case, text, cut) => {
+    expect(plainText(text)).toBe(cut);
+    expect(plainText(text)).not.toMatch(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])/);
+  });
 });
 
 describe("reading the match history", () => {

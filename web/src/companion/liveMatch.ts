@@ -36,11 +36,15 @@ function timeOf(v: unknown): number | undefined {
   return typeof v === "number" && Number.isInteger(v) && v >= 0 && v <= Number.MAX_SAFE_INTEGER ? v : undefined;
 }
 
-// A text for display: control and direction characters removed, cut to `max` characters.
+// A text for display: control and direction characters removed, cut to `max` characters ("…" the
+// last of them). Characters are counted whole, so a cut never leaves half of one outside the basic
+// plane (an emoji, a rare ideograph) behind.
 export function plainText(v: unknown, max = MAX_TEXT): string | undefined {
   if (typeof v !== "string") return undefined;
   const clean = v.replace(CONTROLS, "");
-  return clean.length > max ? `${clean.slice(0, max - 1)}…` : clean;
+  if (clean.length <= max) return clean;
+  const chars = [...clean];
+  return chars.length > max ? `${chars.slice(0, max - 1).join("")}…` : clean;
 }
 
 // Card counts of a live list: malformed entries dropped, copies of one id merged, remaining held to total.

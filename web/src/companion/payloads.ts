@@ -20,11 +20,22 @@ export function clampLinger(value: unknown): number {
   return Math.min(MAX_TIMER_MS, Math.max(0, value));
 }
 
+// The most of an alert the card shows, in characters; a longer title or body ends in "…". Alerts carry
+// names from the feeds and the game (sets, opponents): the bound keeps a card that grows for its text
+// well inside any screen whatever a feed sends, while every alert the program writes fits whole.
+export const ALERT_TITLE_MAX = 200;
+export const ALERT_BODY_MAX = 600;
+
 export function readToastPayload(value: unknown): ToastPayload | undefined {
   if (!value || typeof value !== "object" || Array.isArray(value)) return undefined;
   const r = value as Record<string, unknown>;
   if (typeof r.title !== "string" || typeof r.body !== "string") return undefined;
-  return { title: plainText(r.title, 200)!, body: plainText(r.body, 600)!, lingerMs: clampLinger(r.lingerMs), moving: r.moving === true };
+  return {
+    title: plainText(r.title, ALERT_TITLE_MAX)!,
+    body: plainText(r.body, ALERT_BODY_MAX)!,
+    lingerMs: clampLinger(r.lingerMs),
+    moving: r.moving === true,
+  };
 }
 
 export type ToastTone = "win" | "loss" | "draw" | "neutral";

@@ -31,9 +31,9 @@ const englishKeys = englishEntries.map(([key]) => key).sort();
 const englishText = new Map(englishEntries as [string, string][]);
 
 describe("the English dictionary", () => {
-  it("has 22 sections and 360 keys", () => {
-    expect(Object.keys(en)).toHaveLength(22);
-    expect(englishKeys).toHaveLength(360);
+  it("has 24 sections and 381 keys", () => {
+    expect(Object.keys(en)).toHaveLength(24);
+    expect(englishKeys).toHaveLength(381);
   });
 });
 

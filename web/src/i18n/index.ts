@@ -12,7 +12,7 @@ export {
 export type { Locale, LocalePref, LanguageSource } from "./language";
 export type { Dictionary, TranslationKey } from "./dictionaries";
 export { translateIn } from "./lookup";
-export type { TranslationValues } from "./lookup";
+export type { Translate, TranslationValues } from "./lookup";
 export { getLocale, setLocale, subscribeLocale, t } from "./current";
 export { applyStoredLocale, readLocalePref, writeLocalePref } from "./storedPref";
 export { changeLocalePref, setPrefAnnouncer, useLocale } from "./useLocale";

@@ -4,6 +4,9 @@ import { dictionaryFor, englishDictionary, type TranslationKey } from "./diction
 /** Values for a text's "{name}" placeholders; each is turned into text where it goes in. */
 export type TranslationValues = Readonly<Record<string, string | number | boolean | bigint | null | undefined>>;
 
+/** A text by key in one language: what pure text builders are handed (`t`, or `translateIn` bound). */
+export type Translate = (key: TranslationKey, values?: TranslationValues) => string;
+
 const hasOwn = (target: object, name: string): boolean => Object.prototype.hasOwnProperty.call(target, name);
 
 // Follows the key's parts through own properties only, so a key such as "brand.constructor" or

@@ -2,6 +2,7 @@
 // and the bundle's, and the texts that announce them. Names are compared normalised: trimmed,
 // lower-cased, inner blanks folded; a name listed twice (or differing only in case or blanks) counts
 // once, an empty one not at all.
+import type { Translate, TranslationKey } from "../i18n";
 import type { BanEntry, SetsBundle } from "../meta/setsReader";
 import type { FormatId } from "./setsModel";
 
@@ -106,14 +107,15 @@ export function needsBanBaseline(bundle: SetsBundle, snapshot: BanSnapshot | und
 
 const FORMAT_LABEL: Record<FormatId, string> = { standard: "Standard", pioneer: "Pioneer" };
 
-// "Standard: 1 banned · Pioneer: 2 unbanned".
-export function banSummary(changes: readonly BanChange[]): string {
+// "Standard: 1 banned · Pioneer: 2 unbanned", in the language `t` speaks; the formats keep their names.
+export function banSummary(changes: readonly BanChange[], t: Translate): string {
   return changes
     .map((change) => {
       const parts: string[] = [];
-      if (change.added.length > 0) parts.push(`${change.added.length} banned`);
-      if (change.removed.length > 0) parts.push(`${change.removed.length} unbanned`);
-      return `${FORMAT_LABEL[change.format]}: ${parts.join(", ")}`;
+      const count = (n: number, one: TranslationKey, many: TranslationKey) => t(n === 1 ? one : many, { n });
+      if (change.added.length > 0) parts.push(count(change.added.length, "pulses.banned", "pulses.bannedPlural"));
+      if (change.removed.length > 0) parts.push(count(change.removed.length, "pulses.unbanned", "pulses.unbannedPlural"));
+      return t("pulses.banFormat", { format: FORMAT_LABEL[change.format], changes: parts.join(", ") });
     })
     .join(" · ");
 }
@@ -142,8 +144,7 @@ export function banChangeCount(changes: readonly BanChange[]): number {
   return changes.reduce((n, c) => n + c.added.length + c.removed.length, 0);
 }
 
-export const BAN_ALERT_TITLE = "Banned & Restricted update";
-
-export function banAlertBody(summary: string): string {
-  return `${summary}. Open Marrowlight for the full lists.`;
+// The alert for changes of the ban lists, in the language `t` speaks.
+export function banAlert(changes: readonly BanChange[], t: Translate): { title: string; body: string } {
+  return { title: t("pulses.banTitle"), body: t("alerts.banBody", { summary: banSummary(changes, t) }) };
 }

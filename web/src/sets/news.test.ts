@@ -1,9 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { LOCALES, translateIn, type Locale, type Translate, type TranslationKey } from "../i18n";
 import { readSetsBundle, type BanEntry, type SetsBundle } from "../meta/setsReader";
 import { buildSetsFixture } from "../testing/setsFixture";
 import {
   banChanges,
   banNamesPreview,
+  banAlert,
   banSignature,
   banSummary,
   needsBanBaseline,
@@ -23,6 +25,8 @@ const withBans = (standard?: string[], pioneer?: string[]): SetsBundle => ({
     ...(pioneer ? { pioneer: { sets: [], bans: pioneer.map(ban) } } : {}),
   },
 });
+const inLanguage = (locale: Locale): Translate => (key, values) => translateIn(locale, key, values);
+const english = inLanguage("en");
 const names = (changes: BanChange[]) => changes.map((c) => ({ format: c.format, added: c.added.map((b) => b.name), removed: c.removed }));
 
 describe("ban changes", () => {
@@ -70,12 +74,38 @@ describe("ban changes", () => {
 
   it("reads the summary, the signature and the preview of a change", () => {
     const changes = banChanges(withBans(["Old", "Fresh Ban"], ["Kept"]), { standard: ["old"], pioneer: ["gone", "kept"] });
-    expect(banSummary(changes)).toBe("Standard: 1 banned · Pioneer: 1 unbanned");
+    expect(banSummary(changes, english)).toBe("Standard: 1 banned · Pioneer: 1 unbanned");
     expect(banSignature(changes)).toBe("pioneer:+:-gone|standard:+fresh ban:-");
     expect(banNamesPreview(changes)).toEqual(["Fresh Ban", "gone"]);
     const many = banChanges(withBans(["D", "C", "B", "A"]), { standard: ["x"] });
-    expect(banSummary(many)).toBe("Standard: 4 banned, 1 unbanned");
+    expect(banSummary(many, english)).toBe("Standard: 4 banned, 1 unbanned");
     expect(banNamesPreview(many)).toEqual(["D", "C", "B"]);
+  });
+
+  it.each<[Locale, string, string]>([
+    ["en", "Banned & Restricted update", "Standard: 1 banned · Pioneer: 2 unbanned. Open Marrowlight for the full lists."],
+    ["de", "Änderung der Bann- und Beschränkungsliste", "Standard: 1 gebannt · Pioneer: 2 entbannt. Öffne Marrowlight für die vollständigen Listen."],
+    ["fr", "Mise à jour des bannies et restreintes", "Standard\u00A0: 1 bannie · Pioneer\u00A0: 2 débannies. Ouvrez Marrowlight pour les listes complètes."],
+    ["ja", "禁止・制限の更新", "Standard: 禁止 1 枚 · Pioneer: 解除 2 枚。全リストは Marrowlight で確認できます。"],
+  ])("writes the ban-list alert in %s, with the counts in the language and the formats by name", (locale, title, body) => {
+    const changes = banChanges(withBans(["Fresh Ban"], []), { standard: [], pioneer: ["gone", "lifted"] });
+    expect(banAlert(changes, inLanguage(locale))).toEqual({ title, body });
+  });
+
+  it("writes the ban-list alert in every language without an English word or an unfilled placeholder", () => {
+    const changes = banChanges(withBans(["A"], ["B"]), { standard: ["x", "y"], pioneer: [] });
+    const englishAlert = banAlert(changes, english);
+    for (const locale of LOCALES) {
+      const alert = banAlert(changes, inLanguage(locale));
+      expect(alert.body, locale).not.toMatch(/[{}]/);
+      // Each count is said once per format, the formats keep their names and their order.
+      expect(alert.body.indexOf("Standard"), locale).toBeLessThan(alert.body.indexOf("Pioneer"));
+      expect(alert.body.split(" · "), locale).toHaveLength(2);
+      if (locale !== "en") {
+        expect(alert.title, locale).not.toBe(englishAlert.title);
+        expect(alert.body, locale).not.toMatch(/banned|Open Marrowlight/);
+      }
+    }
   });
 
   it("gives one signature whatever order the lists come in", () => {
@@ -130,20 +160,92 @@ describe("days to the game", () => {
     expect(nextArenaDropDays({ ...bundle, sets: [byCode("zqc")] }, now)).toBeUndefined();
   });
 
-  const official = { name: "Alpha", datesConfidence: { ...byCode("zqa").datesConfidence, arena: "official" } };
-  const override = { name: "Beta", datesConfidence: { ...official.datesConfidence, arena: "override" } };
-  const estimated = { name: "Gamma", datesConfidence: { ...official.datesConfidence, arena: "estimated" } };
+  const dated = (name: string, arena: string) => ({ name, datesConfidence: { ...byCode("zqa").datesConfidence, arena } });
+  const official = dated("Alpha", "official");
+  const override = dated("Beta", "override");
+  const estimated = dated("Gamma", "estimated");
+  const estimatedToo = dated("Delta", "estimated");
+  const fromCardService = dated("Epsilon", "scryfall");
+  const open = "Open Set Radar for the gallery.";
   it.each([
-    ["one confirmed set", [official], "Arena drop tomorrow", "Alpha hits MTG Arena tomorrow. Open Set Radar for the gallery."],
-    ["two confirmed sets", [official, override], "Arena drop tomorrow", "Alpha, Beta hit MTG Arena tomorrow. Open Set Radar for the gallery."],
-    ["one estimated set", [estimated], "Arena drop expected tomorrow", "Gamma is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery."],
-    ["two sets, one estimated", [official, estimated], "Arena drop expected tomorrow", "Alpha, Gamma are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery."],
+    ["one confirmed set", [official], "Arena drop tomorrow", `Alpha hits MTG Arena tomorrow. ${open}`],
+    ["two confirmed sets", [official, override], "Arena drop tomorrow", `Alpha, Beta hit MTG Arena tomorrow. ${open}`],
+    ["one estimated set", [estimated], "Arena drop expected tomorrow", `Gamma is expected on MTG Arena tomorrow (estimated date). ${open}`],
+    ["two estimated sets", [estimated, estimatedToo], "Arena drop expected tomorrow", `Gamma, Delta are expected on MTG Arena tomorrow (estimated dates). ${open}`],
+    [
+      "two sets, one estimated",
+      [official, estimated],
+      "Arena drop expected tomorrow",
+      `Alpha hits MTG Arena tomorrow. Gamma is expected on MTG Arena tomorrow (estimated date). ${open}`,
+    ],
+    [
+      "an estimated set listed before a confirmed one",
+      [estimated, official],
+      "Arena drop expected tomorrow",
+      `Alpha hits MTG Arena tomorrow. Gamma is expected on MTG Arena tomorrow (estimated date). ${open}`,
+    ],
+    ["a set dated by the card service", [fromCardService], "Arena drop expected tomorrow", `Epsilon is expected on MTG Arena tomorrow. ${open}`],
+    [
+      "one set of each kind",
+      [fromCardService, estimated, override],
+      "Arena drop expected tomorrow",
+      `Beta hits MTG Arena tomorrow. Gamma is expected on MTG Arena tomorrow (estimated date). Epsilon is expected on MTG Arena tomorrow. ${open}`,
+    ],
   ])("writes the alert for %s", (_case, sets, title, body) => {
-    expect(releaseAlert(sets)).toEqual({ title, body });
+    expect(releaseAlert(sets, english)).toEqual({ title, body });
+  });
+
+  it("sets Japanese sentences one after another without a blank", () => {
+    expect(releaseAlert([estimated, official], inLanguage("ja"))?.body).toBe(
+      "Alpha が明日 MTG Arena に登場します。Gamma は明日 MTG Arena に登場する見込みです（推定日）。ギャラリーはセットレーダーで見られます。",
+    );
+  });
+
+  it("writes the alert for one estimated and one official date in German, saying which one is estimated", () => {
+    expect(releaseAlert([estimated, official], inLanguage("de"))).toEqual({
+      title: "Arena-Release morgen erwartet",
+      body: "Alpha erscheint morgen auf MTG Arena. Gamma wird morgen auf MTG Arena erwartet (geschätztes Datum). Öffne den Set-Radar für die Galerie.",
+    });
+  });
+
+  // Every list of one to three sets over every kind of date, in every order: each set is named once, in
+  // the sentence of its own kind, and only an estimated date is called one — in every language.
+  const KINDS = ["official", "override", "estimated", "scryfall", "unknown"];
+  const lists: string[][] = [];
+  const grow = (list: string[]) => {
+    if (list.length > 0) lists.push(list);
+    if (list.length < 3) for (const kind of KINDS) grow([...list, kind]);
+  };
+  grow([]);
+  const sentenceKey = (kind: string) =>
+    kind === "official" || kind === "override" ? "alerts.releaseHits" : kind === "estimated" ? "alerts.releaseEstimated" : "alerts.releaseExpected";
+
+  it.each(LOCALES)("tells each set's date as what it is in every list of sets (%s)", (locale) => {
+    const t = inLanguage(locale);
+    for (const list of lists) {
+      const sets = list.map((kind, i) => dated(`Set ${String.fromCharCode(65 + i)}${i}`, kind));
+      const alert = releaseAlert(sets, t)!;
+      const confirmed = list.every((kind) => kind === "official" || kind === "override");
+      expect(alert.title, list.join()).toBe(t(confirmed ? "alerts.releaseTitle" : "alerts.releaseTitleExpected"));
+      expect(alert.body.endsWith(t("alerts.releaseOpen")), list.join()).toBe(true);
+      for (const [i, kind] of list.entries()) {
+        const name = sets[i]!.name;
+        expect(alert.body.split(name).length - 1, `${name} in ${alert.body}`).toBe(1);
+        // The name sits in its kind's sentence, beside the other sets of that kind in the feed's order.
+        const group = sets.filter((_, j) => sentenceKey(list[j]!) === sentenceKey(kind)).map((set) => set.name);
+        const key = `${sentenceKey(kind)}${group.length === 1 ? "" : "Plural"}` as TranslationKey;
+        expect(alert.body, `${name} (${kind})`).toContain(t(key, { names: group.join(", ") }));
+      }
+      const estimatedSaid = [t("alerts.releaseEstimated"), t("alerts.releaseEstimatedPlural")].some((text) => {
+        const [, after] = text.split("{names}");
+        return alert.body.includes(after!);
+      });
+      expect(estimatedSaid, `${list.join()}: ${alert.body}`).toBe(list.includes("estimated"));
+    }
   });
 
   it("has no alert without a set", () => {
-    expect(releaseAlert([])).toBeUndefined();
+    expect(releaseAlert([], english)).toBeUndefined();
   });
 });
 

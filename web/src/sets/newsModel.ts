@@ -1,8 +1,9 @@
 // The news of a sets bundle besides the ban lists: the gallery cards spoiled since the user last left
 // the Set Radar, the alert for sets reaching the game tomorrow, and the compact copy kept for offline
 // use. All pure.
+import type { Translate, TranslationKey } from "../i18n";
 import type { SetEntry, SetsBundle } from "../meta/setsReader";
-import { arenaDateConfirmed, galleryIds } from "./setsModel";
+import { arenaDateConfirmed, galleryIds, isEstimated } from "./setsModel";
 
 // Set code → ids of the set's gallery cards as last seen.
 export type CardSnapshot = Record<string, string[]>;
@@ -32,19 +33,33 @@ export interface AlertText {
   body: string;
 }
 
-// The alert for the sets that reach the game tomorrow; "expected" unless every date is confirmed. The
-// verb agrees with the number of sets named.
-export function releaseAlert(sets: readonly Pick<SetEntry, "name" | "datesConfidence">[]): AlertText | undefined {
+// The alert for the sets that reach the game tomorrow, in the language `t` speaks. Each set is told as
+// the Set Radar tells its date: a confirmed one "hits" the game, an estimated one is "expected … (estimated
+// date)", and one dated otherwise (by the card service, or by nothing known) is "expected" with no word
+// of an estimate. One sentence per kind, in that order, its verb agreeing with its number of sets; the
+// title says "expected" unless every date is confirmed.
+export function releaseAlert(sets: readonly Pick<SetEntry, "name" | "datesConfidence">[], t: Translate): AlertText | undefined {
   if (sets.length === 0) return undefined;
-  const names = sets.map((s) => s.name).join(", ");
-  const one = sets.length === 1;
-  if (sets.every(arenaDateConfirmed)) {
-    return { title: "Arena drop tomorrow", body: `${names} ${one ? "hits" : "hit"} MTG Arena tomorrow. Open Set Radar for the gallery.` };
-  }
-  return {
-    title: "Arena drop expected tomorrow",
-    body: `${names} ${one ? "is" : "are"} expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.`,
-  };
+  const confirmed = sets.filter(arenaDateConfirmed);
+  const estimated = sets.filter((s) => isEstimated(s.datesConfidence.arena));
+  const other = sets.filter((s) => !arenaDateConfirmed(s) && !isEstimated(s.datesConfidence.arena));
+  const kinds: [readonly Pick<SetEntry, "name">[], TranslationKey, TranslationKey][] = [
+    [confirmed, "alerts.releaseHits", "alerts.releaseHitsPlural"],
+    [estimated, "alerts.releaseEstimated", "alerts.releaseEstimatedPlural"],
+    [other, "alerts.releaseExpected", "alerts.releaseExpectedPlural"],
+  ];
+  const sentences = kinds
+    .filter(([group]) => group.length > 0)
+    .map(([group, one, many]) => t(group.length === 1 ? one : many, { names: group.map((s) => s.name).join(", ") }));
+  sentences.push(t("alerts.releaseOpen"));
+  const title = confirmed.length === sets.length ? t("alerts.releaseTitle") : t("alerts.releaseTitleExpected");
+  return { title, body: joinSentences(sentences) };
+}
+
+// Sentences one after another: a blank between them, except after an ideographic full stop, which
+// Japanese sets without one.
+function joinSentences(sentences: readonly string[]): string {
+  return sentences.reduce((text, sentence) => (text === "" ? sentence : `${text}${/[。！？]$/u.test(text) ? "" : " "}${sentence}`), "");
 }
 
 const PREVIEW_COUNT = 12;

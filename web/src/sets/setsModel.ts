@@ -45,11 +45,15 @@ export function setsReleasingTomorrow(bundle: SetsBundle | null | undefined, now
   return (bundle?.sets ?? []).filter((set) => daysUntil(set.dates.arena, nowMs) === 1);
 }
 
-// Whether the release on the game is confirmed ("official" or "override") rather than estimated.
+// Whether the release on the game is confirmed ("official" or "override"). A date that is not may still
+// not be an estimate: it can come from the card service ("scryfall") or from nowhere known ("unknown").
 export function arenaDateConfirmed(set: Pick<SetEntry, "datesConfidence">): boolean {
   const confidence = set.datesConfidence.arena;
   return confidence === "official" || confidence === "override";
 }
+
+// Whether a date's confidence marks it as an estimate: the one kind of date every page calls estimated.
+export const isEstimated = (confidence: string | undefined): boolean => confidence === "estimated";
 
 export type SetPulseKind = "arena_today" | "arena_tomorrow" | "arena_soon" | "spoiling";
 

@@ -65,8 +65,14 @@ describe.each(["Pacific/Kiritimati", "America/Los_Angeles", "Europe/Berlin"])("i
 
     at(2026, 10, 11, 9);
     await createAppStore().getState().refreshSets();
+    // Only the estimated one of the two is said to be estimated.
+    const estimated = fixture.bundle.sets.find((s) => s.code === "zqa")!;
+    expect(estimated.datesConfidence.arena).toBe("estimated");
     expect(toasts()).toEqual([
-      { title: "Arena drop expected tomorrow", body: `${names.join(", ")} are expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.` },
+      {
+        title: "Arena drop expected tomorrow",
+        body: `${official.name} hits MTG Arena tomorrow. ${estimated.name} is expected on MTG Arena tomorrow (estimated date). Open Set Radar for the gallery.`,
+      },
     ]);
     expect(storage.getItem(SETS_ARENA_NOTIFY_DAY_KEY)).toBe("2026-10-11");
 
@@ -162,6 +168,31 @@ describe("ban-list news", () => {
     const restarted = createAppStore();
     await restarted.getState().refreshSets();
     expect(restarted.getState().banChanges).toEqual([]);
+  });
+
+  it("sends the ban-list and release alerts in the language the main window shows", async () => {
+    storage.setItem("kst.prefs", JSON.stringify({ locale: "de" }));
+    const official = fixture.bundle.sets.find((s) => s.code === "zqb")!;
+    const tomorrow = fixture.bundle.sets.find((s) => s.code === "zqa")!.dates.arena;
+    try {
+      serve({ ...fixture.bundle, sets: fixture.bundle.sets.map((s) => (s.code === "zqb" ? { ...s, dates: { ...s.dates, arena: tomorrow } } : s)) });
+      await createAppStore().getState().refreshSets();
+      const estimated = fixture.bundle.sets.find((s) => s.code === "zqa")!;
+      expect(toasts()).toEqual([
+        {
+          title: "Arena-Release morgen erwartet",
+          body: `${official.name} erscheint morgen auf MTG Arena. ${estimated.name} wird morgen auf MTG Arena erwartet (geschätztes Datum). Öffne den Set-Radar für die Galerie.`,
+        },
+      ]);
+      serve(changed("2026-10-12"));
+      await createAppStore().getState().refreshSets();
+      expect(toasts().slice(1)).toEqual([
+        { title: "Änderung der Bann- und Beschränkungsliste", body: "Standard: 1 gebannt · Pioneer: 1 entbannt. Öffne Marrowlight für die vollständigen Listen." },
+      ]);
+    } finally {
+      storage.removeItem("kst.prefs");
+      createAppStore();
+    }
   });
 
   it("keeps unseen news when a lagging mirror answers an older bundle", async () => {

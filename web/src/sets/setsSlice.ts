@@ -7,12 +7,11 @@ import { isEarlierDate } from "../meta/metaDiff";
 import type { SetsBundle } from "../meta/setsReader";
 import type { PrefsSlice } from "../store/prefsSlice";
 import type { SliceCreator } from "../store/slice";
+import { t } from "../i18n";
 import {
-  BAN_ALERT_TITLE,
-  banAlertBody,
+  banAlert,
   banChanges as diffBans,
   banSignature,
-  banSummary,
   needsBanBaseline,
   nextBanSnapshot,
   type BanChange,
@@ -59,7 +58,9 @@ export const createSetsSlice: SliceCreator<SetsSlice, Pick<PrefsSlice, "prefs">>
     if (signature === readMarker(BANS_NOTIFIED_SIG_KEY)) return;
     // The signature is stored before the alert goes out, so a failing alert is never repeated.
     writeMarker(BANS_NOTIFIED_SIG_KEY, signature);
-    void toastShow(BAN_ALERT_TITLE, banAlertBody(banSummary(changes)));
+    // In the language the main window shows, as the ban pulse beside it.
+    const alert = banAlert(changes, t);
+    void toastShow(alert.title, alert.body);
   };
 
   // At most once per local day: the day the alert counts "tomorrow" from is the user's, so the marker
@@ -68,7 +69,7 @@ export const createSetsSlice: SliceCreator<SetsSlice, Pick<PrefsSlice, "prefs">>
     if (!get().prefs.notifyArenaEve) return;
     const today = localDateOf(now);
     if (readMarker(SETS_ARENA_NOTIFY_DAY_KEY) === today) return;
-    const alert = releaseAlert(setsReleasingTomorrow(bundle, now));
+    const alert = releaseAlert(setsReleasingTomorrow(bundle, now), t);
     if (!alert) return;
     writeMarker(SETS_ARENA_NOTIFY_DAY_KEY, today);
     void toastShow(alert.title, alert.body);

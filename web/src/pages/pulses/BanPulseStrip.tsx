@@ -23,7 +23,7 @@ export function BanPulseStrip() {
       dismissLabel={t("pulses.dismissBan")}
       onDismiss={markBansSeen}
     >
-      <strong>{t("pulses.banTitle")}</strong> {banPulseLine(changes)}
+      <strong>{t("pulses.banTitle")}</strong> {banPulseLine(changes, t)}
     </PulseStrip>
   );
 }

@@ -1,14 +1,12 @@
 // The texts of the two pulse strips on the Decks page, as pure functions of the news they show.
-import type { TranslationKey, TranslationValues } from "../../i18n";
+import type { Translate } from "../../i18n";
 import { banChangeCount, banNamesPreview, banSummary, type BanChange } from "../../sets/banDiff";
-import type { SetPulse } from "../../sets/setsModel";
-
-type Translate = (key: TranslationKey, values?: TranslationValues) => string;
+import { isEstimated, type SetPulse } from "../../sets/setsModel";
 
 // What a set's pulse says of its stage: today, tomorrow, within n days (each with its estimated
 // wording) or spoiling.
 export function setPulseStatus(pulse: SetPulse, t: Translate): string {
-  const estimated = pulse.arenaConfidence === "estimated";
+  const estimated = isEstimated(pulse.arenaConfidence);
   switch (pulse.kind) {
     case "arena_today":
       return t(estimated ? "pulses.arenaTodayEst" : "pulses.arenaToday");
@@ -33,8 +31,8 @@ export function setPulseExtras(first: SetPulse, pulses: readonly SetPulse[], new
 }
 
 // The ban pulse's line: the summary, then " — " and the first names, "…" when there are more.
-export function banPulseLine(changes: readonly BanChange[]): string {
-  const summary = banSummary(changes);
+export function banPulseLine(changes: readonly BanChange[], t: Translate): string {
+  const summary = banSummary(changes, t);
   const preview = banNamesPreview(changes);
   if (preview.length === 0) return summary;
   const more = banChangeCount(changes) > preview.length ? "…" : "";

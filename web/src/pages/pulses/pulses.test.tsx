@@ -3,6 +3,7 @@
 // dismissal lasts.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { setLocale } from "../../i18n";
 import { readSetsBundle, type SetsBundle } from "../../meta/setsReader";
 import type { BanChange } from "../../sets/banDiff";
 import { setsFeedSettings } from "../../sets/setsFeed";
@@ -102,6 +103,18 @@ describe("the ban pulse", () => {
     fireEvent.click(screen.getByRole("button", { name: "Format Hub →" }));
     expect(useAppStore.getState()).toMatchObject({ page: "formats", formatsFocusTab: "standard", banChanges: [] });
     expect(document.querySelector(".pulse")).toBeNull();
+  });
+
+  it("says the counts in the language shown, as the alert for the same changes does", async () => {
+    setLocale("de");
+    try {
+      useAppStore.setState({ banChanges: [change("standard", ["Fresh Ban"], []), change("pioneer", [], ["lifted card"])] });
+      expect(text(await show("daily.banPulse"))).toBe(
+        "B&RÄnderung der Bann- und Beschränkungsliste Standard: 1 gebannt · Pioneer: 1 entbannt — Fresh Ban, lifted cardFormat-Hub →✕",
+      );
+    } finally {
+      setLocale("en");
+    }
   });
 
   it("shortens a long list with an ellipsis and is dismissed by its ✕", async () => {

@@ -8,7 +8,7 @@ import { SetCardImage } from "../../cards/CardArt";
 import { useLocale } from "../../i18n";
 import type { FormatsBlock, FutureSet, SetEntry, Trailer } from "../../meta/setsReader";
 import { formatSetDate, relativeDay } from "../../sets/setDates";
-import { galleryCards } from "../../sets/setsModel";
+import { galleryCards, isEstimated } from "../../sets/setsModel";
 import { useAppStore } from "../../store";
 import { futureGlyph, futureKindLabel, isDropDay, resolveTrailer, rotationFlag, spoilerPercent, statusClass, statusLabel } from "./radarModel";
 
@@ -78,7 +78,7 @@ export function SetCard({ set, newCount, nowMs, onOpen, onTrailer }: SetCardProp
   const gallery = galleryCards(set);
   const rail = gallery.slice(-10).reverse();
   const percent = spoilerPercent(set.spoiledCount, set.cardCount);
-  const estimated = set.datesConfidence.arena === "estimated";
+  const estimated = isEstimated(set.datesConfidence.arena);
   const trailer = entryTrailer(set.code, set.name, set.trailer);
   return (
     <article className="set-card" data-set={set.code}>
@@ -105,7 +105,7 @@ export function SetCard({ set, newCount, nowMs, onOpen, onTrailer }: SetCardProp
       {set.dates.prerelease ? (
         <p className="set-card__prerelease">
           Prerelease {formatSetDate(set.dates.prerelease, locale)}
-          {set.datesConfidence.prerelease === "estimated" ? " · est." : ""} · {relativeDay(set.dates.prerelease, nowMs)}
+          {isEstimated(set.datesConfidence.prerelease) ? " · est." : ""} · {relativeDay(set.dates.prerelease, nowMs)}
         </p>
       ) : null}
       <div className="spoiler-meter">
