@@ -94,7 +94,11 @@ void read_previous_log(platform::App& app, LogParser& parser, const fs::path& pr
     std::optional<LogAtStart> seen = seen_as_log ? look_at_log(prev_log) : std::nullopt;
     if (seen && seen->file.identity() == seen_as_log->identity && seen->size >= seen_as_log->size) {
       seen->size = seen_as_log->size;
-      LogTailer(prev_log, parser, tail_sinks(app), std::move(seen)).finish();
+      // The log has ended: a match in play at its end is put aside next, so it shows in no live match.
+      // A match it finished is announced as any other.
+      TailSinks sinks = tail_sinks(app);
+      sinks.sync_live = [](const LogParser&) {};
+      LogTailer(prev_log, parser, std::move(sinks), std::move(seen)).finish();
     } else {
       backfill_file(app, parser, prev_log);
     }
@@ -207,7 +211,9 @@ class LogFollowing {
     if (!candidate || !candidate->file || !held || candidate->file->identity == *held) return;
     const std::optional<LogFileInfo> prev = look_at(folder.paths.prev_log);
     if (!prev || !prev->regular || prev->identity == *held || prev->identity == candidate->file->identity) return;
-    folder.tailer->finish();
+    // Each log is read as a log of its own: the next one may play on the match in play at the end of
+    // the one before, or be another account's.
+    folder.tailer->end_held_file();
     read_previous_log(app_, *folder.parser, folder.paths.prev_log, candidate->replaced);
   }
 
