@@ -495,6 +495,29 @@ INSTANTIATE_TEST_SUITE_P(Where, MatchInALogNotFollowed, ::testing::Bool(),
                            return std::string(param.param ? "InThePreviousLog" : "InTheLog");
                          });
 
+// A match ends in the Proton log and stays on show as just ended; the next poll the Proton log is quiet
+// and a stale Wine log, which holds another session's rank, is written: the tracker turns to it. The
+// match on show keeps the rank its own log reported after it; the rank in the Wine log is another
+// session's, perhaps another account's.
+TEST_F(LogChoiceTest, AMatchOnShowAsEndedKeepsTheRankOfItsOwnLog) {
+  const std::string bronze =
+      "[UnityCrossThreadLogger]<== RankGetCombinedRankInfo(r-9)\n"
+      "{\"constructedSeasonOrdinal\": 80, \"constructedClass\": \"Bronze\", \"constructedLevel\": 3}\n";
+  write_log_written(proton_, kHeader, 0);
+  write_log_written(wine_, kHeader + bronze, 600);
+  start();
+  write_file(proton_, bo3_with_id("ended-here"), true);
+  next_poll();
+  ASSERT_EQ(events("tracker:live").back()["phase"], "ended");
+  write_file(wine_, kHeader + bronze, true);
+  next_poll();
+  ASSERT_EQ(log_path(), wine_.string());
+
+  const json last = events("tracker:live").back();
+  EXPECT_EQ(last["matchId"], "ended-here");
+  EXPECT_EQ(last["rankNow"], "Gold 1");
+}
+
 // --- The whole rule, over random orders of events ---
 
 // One run of the program's tracker on a backend of its own, over a home and a data folder that outlive
