@@ -541,9 +541,11 @@ class TrackerRun {
 };
 
 // The seeds the test runs: MLG_LOG_CHOICE_SEEDS ("7,8,9", or "random:N" for N new ones), else a fixed list.
+// The last one's run has the game start again twice while the tracker stays on another log, the log
+// between being another account's, named only in its header lines.
 std::vector<uint64_t> scenario_seeds() {
   const char* env = std::getenv("MLG_LOG_CHOICE_SEEDS");
-  if (env == nullptr || *env == '\0') return {1, 2, 3, 4, 5, 6, 7, 8};
+  if (env == nullptr || *env == '\0') return {1, 2, 3, 4, 5, 6, 7, 8, 3767440777171167988u};
   std::string text(env);
   std::vector<uint64_t> seeds;
   if (text.rfind("random:", 0) == 0) {
