@@ -46,12 +46,7 @@ export function useOpponentContext(matches: readonly TrackedMatch[]): SlugContex
 // Whether Matchups counts at least one of the matches under an archetype, as it will once the cards
 // their opponents showed are named: the checklist's "Matchups started".
 export function useMatchupsCountAMatch(matches: readonly TrackedMatch[]): boolean {
-  const meta = useAppStore((s) => s.meta);
-  const mode = useAppStore((s) => s.mode);
-  const cards = useSeenCards(matches);
-  return useMemo(() => {
-    void cards;
-    // Without a match there is nothing to read, nor lists to read it against.
-    return matches.length > 0 && anyMatchupCounted(matches, opponentContext(meta, mode));
-  }, [matches, meta, mode, cards]);
+  const context = useOpponentContext(matches);
+  // Without a match there is nothing to read, nor lists to read it against.
+  return useMemo(() => matches.length > 0 && anyMatchupCounted(matches, context), [matches, context]);
 }

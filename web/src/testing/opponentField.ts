@@ -1,6 +1,6 @@
 // Opponents for the tests of how the pages name them: a meta feed with two Standard lists and one
 // Pioneer list, and the cards opponents showed, each set giving one kind of reading.
-import { card } from "../archetypes/fixtures.test-helpers";
+import { card, FIELD_CARDS } from "../archetypes/fixtures.test-helpers";
 import type { SeenCard } from "../archetypes/seenCards";
 import type { MetaBundle } from "../meta/bundleTypes";
 import { paletteBundle } from "./paletteBundle";
@@ -11,13 +11,9 @@ export const FIELD_META: MetaBundle = paletteBundle({
   "pio-rakdos": { name: "Rakdos Sacrifice", format: "pioneer", mode: "bo1", main: [[4, "Gravecaller"], [4, "Bone Rite"]] },
 });
 
+// The records tests' cards (the Azorius and Rakdos lists' among them), and cheap creatures of no list.
 export const FIELD_SEEN_CARDS: Record<number, SeenCard> = {
-  10: card("Azure Seer", "{1}{U}", "Creature — Human Wizard", ["U"]),
-  11: card("Dawn Ward", "{1}{W}", "Instant", ["W"]),
-  12: card("Tide Ledger", "{2}{U}", "Sorcery", ["U"]),
-  20: card("Gravecaller", "{1}{B}", "Creature — Zombie", ["B"]),
-  21: card("Night Pact", "{B}", "Sorcery", ["B"]),
-  22: card("Bone Rite", "{B}{R}", "Sorcery", ["B", "R"]),
+  ...FIELD_CARDS,
   // Cheap creatures no list holds: blue and red, then green, white and red.
   40: card("Spark Pup", "{R}", "Creature — Elemental Dog", ["R"]),
   41: card("Tide Imp", "{U}", "Creature — Faerie", ["U"]),

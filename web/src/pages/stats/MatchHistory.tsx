@@ -194,6 +194,36 @@ export function OpponentRead({ match }: { match: TrackedMatch }) {
 
 const INTERACTIVE = "button, a, input, textarea, select";
 
+// A match's opponent: the player's name, then the archetype they were read as, marked when a guess. A
+// name Matchups counts opens its record there.
+function OpponentCell({ name, opponent, onOpen }: { name: string; opponent: OpponentName | null; onOpen(slug: string): void }) {
+  const why = opponent?.guess ? ` · ${guessTip(opponent.basis)}` : "";
+  const words = (
+    <>
+      <span className="match-opponent__name">
+        vs <bdi>{name}</bdi>
+        {opponent ? ` · ${opponent.archetype}` : ""}
+      </span>
+      {opponent?.guess ? <MatchGuessMark basis={opponent.basis} /> : null}
+    </>
+  );
+  const slug = opponent?.slug;
+  if (opponent && slug) {
+    return (
+      // The slug, not the name: Matchups can hold a Standard and a Pioneer row of one name.
+      <button type="button" className="link match-opponent" title={`Your record vs ${opponent.archetype}${why}`} onClick={() => onOpen(slug)}>
+        {words}
+      </button>
+    );
+  }
+  // No name, or one in a format Matchups does not count: the words alone, with no record to open.
+  return (
+    <span className="match-opponent" title={opponent ? `vs ${name} · ${opponent.archetype}${why}` : `vs ${name}`}>
+      {words}
+    </span>
+  );
+}
+
 function MatchRow(props: {
   match: TrackedMatch;
   now: number;
@@ -226,36 +256,7 @@ function MatchRow(props: {
           <span className={`result-chip result-chip--${resultClass(m.result)}`}>{resultWord(m.result)}</span>
         </td>
         <td>
-          {opponent?.slug ? (
-            <button
-              type="button"
-              className="link match-opponent"
-              title={`Your record vs ${opponent.archetype}${opponent.guess ? ` · ${guessTip(opponent.basis)}` : ""}`}
-              // The slug, not the name: Matchups can hold a Standard and a Pioneer row of one name.
-              onClick={() => props.onOpenArchetype(opponent.slug!)}
-            >
-              <span className="match-opponent__name">
-                vs <bdi>{name}</bdi>
-                {` · ${opponent.archetype}`}
-              </span>
-              {opponent.guess ? <MatchGuessMark basis={opponent.basis} /> : null}
-            </button>
-          ) : opponent ? (
-            // A format Matchups does not count: the name alone, with no record to open.
-            <span className="match-opponent" title={`vs ${name} · ${opponent.archetype}${opponent.guess ? ` · ${guessTip(opponent.basis)}` : ""}`}>
-              <span className="match-opponent__name">
-                vs <bdi>{name}</bdi>
-                {` · ${opponent.archetype}`}
-              </span>
-              {opponent.guess ? <MatchGuessMark basis={opponent.basis} /> : null}
-            </span>
-          ) : (
-            <span className="match-opponent" title={`vs ${name}`}>
-              <span className="match-opponent__name">
-                vs <bdi>{name}</bdi>
-              </span>
-            </span>
-          )}
+          <OpponentCell name={name} opponent={opponent} onOpen={props.onOpenArchetype} />
         </td>
         <td>
           <button type="button" className="link" onClick={() => props.onOpenDeck(deckKey(m))}>
