@@ -37,16 +37,17 @@ export function useOpponentContext(matches: readonly TrackedMatch[]): SlugContex
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const cards = useSeenCards(matches);
+  // Without a match there is nothing to read, nor lists to read it against.
+  const any = matches.length > 0;
   return useMemo(() => {
     void cards;
-    return opponentContext(meta, mode);
-  }, [meta, mode, cards]);
+    return opponentContext(any ? meta : null, mode);
+  }, [any, meta, mode, cards]);
 }
 
 // Whether Matchups counts at least one of the matches under an archetype, as it will once the cards
 // their opponents showed are named: the checklist's "Matchups started".
 export function useMatchupsCountAMatch(matches: readonly TrackedMatch[]): boolean {
   const context = useOpponentContext(matches);
-  // Without a match there is nothing to read, nor lists to read it against.
   return useMemo(() => matches.length > 0 && anyMatchupCounted(matches, context), [matches, context]);
 }
