@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the log parser, one line per line feed, and checks what the parser promises
 // after every line: it never throws or crashes, never finishes more than one match per line, keeps the
 // three per-game lists of every pending match the same length, and keeps the library counts within
-// the deck list.
+// the deck list. A line of the one byte 0x1E (the record separator, which no game log holds) stands for
+// the end of a log: the game's next log begins there, as after a restart of the game.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (true) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (parser.feed_line(line).size() > 1) std::abort();
+    if (line == "\x1e") {
+      parser.begin_next_log();
+    } else if (parser.feed_line(line).size() > 1) {
+      std::abort();
+    }
     check(parser);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

@@ -11,6 +11,7 @@
 #include "build_settings.h"
 #include "companion/overlay_diagnostic.h"
 #include "platform/atomic_file.h"
+#include "platform/export_folder.h"
 #include "platform/file_modes.h"
 #include "platform/unicode_text.h"
 #include "tracker/history_write_errors.h"
@@ -33,6 +34,10 @@ constexpr size_t kMaxStemChars = 80;
 constexpr const char* kPrivacyNote =
     "Counters and flags only — no player names, no opponents, no match data, no file paths. Safe to "
     "attach to a public GitHub issue.";
+// The starts of the failure texts of a write.
+constexpr const char* kCsvFailed = "Could not write CSV: ";
+constexpr const char* kDiagnosticFailed = "Could not write diagnostic: ";
+constexpr const char* kFolderFailed = "Could not create the export folder: ";
 // This build runs on the Linux desktop.
 constexpr const char* kPlatformName = "linux";
 
@@ -325,12 +330,12 @@ nlohmann::json diagnostic_report(const DiagnosticInputs& in) {
   return report;
 }
 
-platform::Result<fs::path> export_folder(platform::App& app) {
-  auto downloads = app.download_dir();
-  if (downloads) return *downloads;
-  auto data = app.app_data_dir();
-  if (data) return *data;
-  return platform::make_error("No folder to write to: " + data.error());
+platform::Result<fs::path> export_folder(platform::App& app, std::string_view cannot_make) {
+  platform::ExportFolderStep step = platform::ExportFolderStep::kName;
+  auto folder = platform::prepare_export_folder(app, &step);
+  if (folder) return folder;
+  if (step == platform::ExportFolderStep::kName) return platform::make_error("No folder to write to: " + folder.error());
+  return platform::make_error(std::string(cannot_make) + folder.error());
 }
 
 platform::Result<std::string> export_csv(platform::App& app) {
@@ -344,11 +349,11 @@ platform::Result<std::string> export_csv(platform::App& app) {
   if (matches.empty()) return platform::make_error("No matches to export yet.");
   const std::string text = matches_csv(matches);
 
-  auto folder = export_folder(app);
+  auto folder = export_folder(app, kCsvFailed);
   if (!folder) return platform::make_error(folder.error());
   const fs::path path = *folder / ("marrowlight-matches-" + iso_date(app.clock().now_unix_ms()) + ".csv");
   auto written = platform::write_file_atomic(path, text, platform::ReplaceOptions::user_file(path));
-  if (!written) return platform::make_error("Could not write CSV: " + written.error());
+  if (!written) return platform::make_error(std::string(kCsvFailed) + written.error());
   reveal(app, path);
   return path.string();
 }
@@ -357,12 +362,10 @@ platform::Result<std::string> export_decklists(platform::App& app, const std::ve
   if (decks.empty()) {
     return platform::make_error("No decklists to export yet — play a match and Arena will register one.");
   }
-  auto folder = export_folder(app);
+  auto folder = export_folder(app, kFolderFailed);
   if (!folder) return platform::make_error(folder.error());
   const fs::path dir = *folder / ("marrowlight-decks-" + iso_date(app.clock().now_unix_ms()));
-  if (auto made = platform::create_user_dirs(dir); !made) {
-    return platform::make_error("Could not create the export folder: " + made.error());
-  }
+  if (auto made = platform::create_user_dirs(dir); !made) return platform::make_error(std::string(kFolderFailed) + made.error());
 
   std::set<std::string> used;
   size_t written = 0;
@@ -414,11 +417,11 @@ platform::Result<std::string> export_diagnostic(platform::App& app) {
   } catch (const nlohmann::json::exception& e) {
     return platform::make_error(e.what());
   }
-  auto folder = export_folder(app);
+  auto folder = export_folder(app, kDiagnosticFailed);
   if (!folder) return platform::make_error(folder.error());
   const fs::path path = *folder / ("marrowlight-diagnostic-" + iso_date(inputs.generated_at_ms) + ".json");
   auto written = platform::write_file_atomic(path, text, platform::ReplaceOptions::user_file(path));
-  if (!written) return platform::make_error("Could not write diagnostic: " + written.error());
+  if (!written) return platform::make_error(std::string(kDiagnosticFailed) + written.error());
   reveal(app, path);
   return path.string();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The user's exports: the match history as CSV, one text file per decklist in a dated folder, and a
 // diagnostic report of counters and flags. Each is written into the Downloads folder (else the
-// application data directory) and revealed in the file manager; each answers the path it wrote, as
-// joined (folder plus name), or the display text of what went wrong. Exports are the user's own files:
-// they get the modes the user's umask gives, not the program's private ones.
+// application data directory), which is made when a fresh profile has none yet, and revealed in the
+// file manager; each answers the path it wrote, as joined (folder plus name), or the display text of
+// what went wrong. Exports are the user's own files: they get the modes the user's umask gives, not the
+// program's private ones.
 
 #include <cstdint>
 #include <filesystem>
@@ -73,10 +74,12 @@ nlohmann::json diagnostic_report(const DiagnosticInputs& inputs);
 // Lines of `text` (cut at line feeds) that are not empty after trimming white space.
 uint64_t count_nonblank_lines(std::string_view text);
 
-// The Downloads folder, else the application data directory; else "No folder to write to: {}".
-platform::Result<std::filesystem::path> export_folder(platform::App& app);
+// The export folder (platform::prepare_export_folder), made if it was missing; else "No folder to write
+// to: {}" when no folder can be named, or `cannot_make` followed by the reason when it cannot be made.
+platform::Result<std::filesystem::path> export_folder(platform::App& app, std::string_view cannot_make);
 
-// tracker_export_csv: "No matches to export yet.", "No folder to write to: {}", "Could not write CSV: {}".
+// tracker_export_csv: "No matches to export yet.", "No folder to write to: {}", "Could not write CSV: {}"
+// (also when the Downloads folder cannot be made).
 platform::Result<std::string> export_csv(platform::App& app);
 
 // tracker_export_decklists: "No decklists to export yet — play a match and Arena will register one.",
@@ -84,8 +87,8 @@ platform::Result<std::string> export_csv(platform::App& app);
 // written before stay), "None of those decks had a list to write." (the empty folder stays).
 platform::Result<std::string> export_decklists(platform::App& app, const std::vector<DeckExport>& decks);
 
-// tracker_export_diagnostic: "No folder to write to: {}", "Could not write diagnostic: {}", or the JSON
-// writer's error text.
+// tracker_export_diagnostic: "No folder to write to: {}", "Could not write diagnostic: {}" (also when the
+// Downloads folder cannot be made), or the JSON writer's error text.
 platform::Result<std::string> export_diagnostic(platform::App& app);
 
 }  // namespace tracker

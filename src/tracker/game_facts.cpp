@@ -118,9 +118,28 @@ bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match) {
   return changed;
 }
 
+bool note_game_in_progress(PendingMatch& match, const GameStateView& message) {
+  if (match.on_play.empty() || !shows_game_in_progress(message)) return false;
+  const bool turn_one = match.turn == 1u;
+  bool changed = false;
+  if (!match.game_state_seen) {
+    match.mulligan_phase = false;
+    if (match.mulligans.back()) {
+      match.mulligans.back().reset();
+      changed = true;
+    }
+    if (!turn_one && !match.first_land_turn.back()) match.first_land_unknown = true;
+  }
+  if (!turn_one) {
+    match.awaiting_play_draw = false;
+    match.mulligan_phase = false;
+  }
+  return changed;
+}
+
 bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
                      const GameStateView& message, uint32_t local_seat) {
-  if (!match.first_land_turn.empty() && match.first_land_turn.back()) return false;
+  if (!match.first_land_turn.empty() && (match.first_land_turn.back() || match.first_land_unknown)) return false;
   for (const ZoneView& zone : message.zones) {
     if (zone.type) zone_types[zone.zone_id].assign(*zone.type);
   }
@@ -131,6 +150,10 @@ bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, Pend
     if (!card.zone_id) continue;
     auto type = zone_types.find(*card.zone_id);
     if (type == zone_types.end() || !payload::is(type->second, "ZoneType_Battlefield")) continue;
+    if (match.turn != 1u && shows_game_in_progress(message)) {
+      match.first_land_unknown = true;
+      return false;
+    }
     match.first_land_turn.back() = match.turn.value_or(1);
     return true;
   }
@@ -162,10 +185,11 @@ std::optional<uint32_t> find_turn1_active_player(std::string_view text) {
 
 bool apply_play_or_draw(PendingMatch& match, uint32_t active_seat) {
   if (!match.awaiting_play_draw) return false;
+  const bool counted = match.mulligan_phase;
   match.awaiting_play_draw = false;
   match.mulligan_phase = false;
   if (match.my_seat_id && !match.on_play.empty()) match.on_play.back() = active_seat == *match.my_seat_id;
-  if (!match.mulligans.empty() && !match.mulligans.back()) match.mulligans.back() = 0;
+  if (counted && !match.mulligans.empty() && !match.mulligans.back()) match.mulligans.back() = 0;
   return true;
 }
 

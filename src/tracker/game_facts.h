@@ -45,16 +45,26 @@ std::vector<std::string> basic_land_types(const CardView& card);
 // Raises `opponent_seen` to the copies of each opponent card now in revealing zones.
 bool recount_opponent_seen(const DeckTracker& deck, PendingMatch& match);
 
+// Takes a full state of a game under way (tracker/game_state_view.h) into the current game. Its turn
+// is past the start: from turn 2 on, turn 1's play or draw and the mulligans before it can no longer
+// come. When it is the first state the log shows of the game (the log begins inside the game), what
+// came before it is not known: the game's mulligans are left out, and so is its first land unless it
+// is still turn 1. Call after the turn number was taken; answers whether a fact changed.
+bool note_game_in_progress(PendingMatch& match, const GameStateView& message);
+
 // Records the current game's first land: the turn when one of the local player's lands is first seen
-// on the battlefield (turn 1 while the turn is unknown). Stores the message's zone types in `zone_types`.
+// on the battlefield (turn 1 while the turn is unknown). A full state of a game under way shows the
+// lands played so far, on turns it does not tell: a land there is the first land only on turn 1, and
+// otherwise the game's first land stays unknown. Stores the message's zone types in `zone_types`.
 bool note_first_land(std::unordered_map<uint32_t, std::string>& zone_types, PendingMatch& match,
                      const GameStateView& message, uint32_t local_seat);
 
 // Scans the raw payload text for a turn-info object of turn 1 and answers its active seat.
 std::optional<uint32_t> find_turn1_active_player(std::string_view text);
 
-// Applies turn 1's active seat to the current game once: play or draw, and the end of mulligans.
-// Answers whether it applied.
+// Applies turn 1's active seat to the current game once: play or draw, and the end of mulligans (a
+// game whose mulligans were counted from its start then has a count, 0 when none was seen). Answers
+// whether it applied.
 bool apply_play_or_draw(PendingMatch& match, uint32_t active_seat);
 
 // Counts one mulligan when the local library went back to its full size while mulligans are counted

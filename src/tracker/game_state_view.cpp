@@ -143,6 +143,20 @@ std::optional<uint32_t> first_u32_member(const payload::element& value, const ch
   return std::nullopt;
 }
 
+// The game number and the stage of a game state's `gameInfo`, by their first appearance.
+void read_game_info(const payload::element& value, GameStateView& view) {
+  auto fields = as_object(value);
+  if (!fields) return;
+  Seen seen;
+  for (key_value_pair field : *fields) {
+    if (payload::is(field.key, "gameNumber")) {
+      if (seen.first(0)) view.game_number = payload::as_u32(field.value);
+    } else if (payload::is(field.key, "stage")) {
+      if (seen.first(1)) view.stage = payload::as_text(field.value);
+    }
+  }
+}
+
 }  // namespace
 
 bool read_card(const simdjson::dom::element& item, CardView& card) {
@@ -205,6 +219,8 @@ void read_game_state(const simdjson::dom::element& message, GameStateView& view)
   view.cards.clear();
   view.turn_number.reset();
   view.game_number.reset();
+  view.stage.reset();
+  view.full = false;
   view.ids.clear();
 
   auto fields = as_object(message);
@@ -235,9 +251,21 @@ void read_game_state(const simdjson::dom::element& message, GameStateView& view)
     } else if (payload::is(key, "turnInfo")) {
       if (seen.first(3)) view.turn_number = first_u32_member(field.value, "turnNumber");
     } else if (payload::is(key, "gameInfo")) {
-      if (seen.first(4)) view.game_number = first_u32_member(field.value, "gameNumber");
+      if (seen.first(4)) read_game_info(field.value, view);
+    } else if (payload::is(key, "type")) {
+      if (!seen.first(5)) continue;
+      auto type = payload::as_text(field.value);
+      view.full = type && payload::is(*type, "GameStateType_Full");
     }
   }
+}
+
+bool shows_game_in_progress(const GameStateView& view) {
+  if (!view.full) return false;
+  // A turn past the first tells, whatever the stage says.
+  if (view.turn_number.value_or(0) > 1) return true;
+  if (view.stage) return !payload::is(*view.stage, "GameStage_Start");
+  return view.turn_number.has_value();
 }
 
 }  // namespace tracker

@@ -54,11 +54,19 @@ struct GameStateView {
   std::vector<CardView> cards;
   std::optional<uint32_t> turn_number;  // `turnInfo.turnNumber`
   std::optional<uint32_t> game_number;  // `gameInfo.gameNumber`: 1, 2, 3 in a best of three
+  std::optional<std::string_view> stage;  // `gameInfo.stage`, "GameStage_Start" while hands are drawn
+  bool full = false;  // `type` is "GameStateType_Full": the whole game as it stands, not a change
   std::vector<uint32_t> ids;            // the zones' usable instance ids, zone after zone
 };
 
 // Reads `message` into `view` (emptied first). A message that is not an object gives an empty view.
 void read_game_state(const simdjson::dom::element& message, GameStateView& view);
+
+// Whether the message is a full state of a game already under way: the rules engine sends one when the
+// client connects again (after a reconnect or a restart of the game) in the middle of a game, and what
+// it shows may have happened on any turn before. The full state a game begins with is still at its
+// start stage (hands are being drawn) and names no turn.
+bool shows_game_in_progress(const GameStateView& view);
 
 // Reads the fields of one game object into `card` (reset first); answers whether its `type` is
 // "GameObjectType_Card". Anything but an object answers false and leaves `card` empty.

@@ -69,6 +69,25 @@ bool is_ascii_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// An account id as the headers write it: ASCII letters and digits, at least one.
+bool is_account_id(std::string_view id) {
+  if (id.empty()) return false;
+  for (char c : id) {
+    if (!is_ascii_alnum(c)) return false;
+  }
+  return true;
+}
+
+// The id in front of " to Match: " in the header of a client message ("… PM: 5F76616E to Match: …"):
+// the word before it, after the time or the logger's tag. None when that is no account id.
+std::optional<std::string_view> sender_id(std::string_view line, size_t header_at) {
+  std::string_view before = line.substr(0, header_at);
+  size_t start = before.find_last_of(" ]");
+  std::string_view id = start == std::string_view::npos ? before : before.substr(start + 1);
+  if (!is_account_id(id)) return std::nullopt;
+  return id;
+}
+
 // Whether a game state of the rules-engine payload `value` names another match than `match_id` in its
 // `gameInfo`.
 bool names_another_match(const payload::element& value, std::string_view match_id) {
@@ -182,14 +201,23 @@ std::vector<TrackedMatch> LogParser::frame_line(std::string_view line) {
       size_t colon = rest.find(':');
       if (colon != std::string_view::npos) {
         std::string_view id = trimmed(rest.substr(0, colon));
-        bool usable = !id.empty();
-        for (char c : id) usable = usable && is_ascii_alnum(c);
-        if (usable) set_client_id(std::string(id));
+        if (is_account_id(id)) {
+          // The header of an authentication reply is the sign-in itself.
+          if (skip_blanks(rest.substr(colon + 1)).starts_with("AuthenticateResponse")) {
+            sign_in(id);
+          } else {
+            name_account(id);
+          }
+        }
       }
     }
     size_t brace = line.find('{');
     if (brace == std::string_view::npos) {
-      if (payload::contains(line, kClientMessageHeader)) client_block_.expect();
+      size_t header = payload::find_text(line, kClientMessageHeader);
+      if (header != std::string_view::npos) {
+        if (auto id = sender_id(line, header)) name_account(*id);
+        client_block_.expect();
+      }
       return {};
     }
     if (payload::contains(line.substr(0, brace), kSetDeckCall)) {
@@ -225,10 +253,7 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
     }
     last_event_ms = payload_time(*value);
     if (auto id = payload::as_text(payload::path(*value, {"authenticateResponse", "clientId"}))) {
-      // Another account signed in: what was learnt about the last one is not this one's.
-      if (signed_in_id_ && *signed_in_id_ != *id) forget_account();
-      signed_in_id_ = std::string(*id);
-      set_client_id(*signed_in_id_);
+      sign_in(*id);
     }
     return {};
   }
@@ -253,6 +278,7 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
   if (payload::contains(text, kRankMarker)) {
     auto value = reader_->parse(text);
     if (!value) return {};
+    rank_learnt_ = ++learnt_;
     if (auto rank = read_rank(*value, season_ordinal)) set_current_rank(*rank);
     return {};
   }
@@ -266,7 +292,12 @@ std::vector<TrackedMatch> LogParser::dispatch(std::string_view text) {
 }
 
 void LogParser::learn_course(const std::string& event_name, CourseInfo info) {
-  if (info.deck_hash) decks_by_hash[*info.deck_hash] = {info.deck_id, info.deck_name};
+  const uint64_t stamp = ++learnt_;
+  if (info.deck_hash) {
+    decks_by_hash[*info.deck_hash] = {info.deck_id, info.deck_name};
+    deck_learnt_[*info.deck_hash] = stamp;
+  }
+  course_learnt_[event_name] = stamp;
   courses[event_name] = std::move(info);
 }
 
@@ -306,12 +337,38 @@ void LogParser::client_submitted_deck(std::string_view text) {
   }
 }
 
+void LogParser::name_account(std::string_view id) {
+  if (client_id && *client_id == id) {
+    named_upto_ = learnt_;  // nearly every header line: the account named last
+    return;
+  }
+  if (client_id) forget_account();
+  named_upto_ = learnt_;
+  set_client_id(std::string(id));
+}
+
+void LogParser::sign_in(std::string_view id) {
+  named_upto_ = learnt_;
+  name_account(id);
+}
+
 void LogParser::forget_account() {
-  if (current_rank) live_dirty = true;
-  current_rank.reset();
-  season_ordinal.reset();
-  courses.clear();
-  decks_by_hash.clear();
+  const uint64_t upto = named_upto_;  // a value without a stamp came before any
+  auto stamp_of = [](const std::map<std::string, uint64_t>& stamps, const std::string& key) {
+    auto found = stamps.find(key);
+    return found == stamps.end() ? uint64_t{0} : found->second;
+  };
+  if (rank_learnt_ <= upto) {
+    if (current_rank) live_dirty = true;
+    current_rank.reset();
+    season_ordinal.reset();
+  }
+  std::erase_if(courses, [&](const auto& course) { return stamp_of(course_learnt_, course.first) <= upto; });
+  std::erase_if(decks_by_hash, [&](const auto& deck) { return stamp_of(deck_learnt_, deck.first) <= upto; });
+  std::erase_if(course_learnt_, [&](const auto& stamp) { return stamp.second <= upto; });
+  std::erase_if(deck_learnt_, [&](const auto& stamp) { return stamp.second <= upto; });
+  local_player.reset();
+  drop_suspended();
 }
 
 std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& payload) {
@@ -330,13 +387,16 @@ std::vector<TrackedMatch> LogParser::room_state(const simdjson::dom::element& pa
   std::vector<ReservedPlayer> players;
   if (auto list = payload::member(*config, "reservedPlayers")) players = read_reserved_players(*list);
 
-  if (state == "MatchGameRoomStateType_Playing") {
+  const bool playing = state == "MatchGameRoomStateType_Playing";
+  if (!playing && state != "MatchGameRoomStateType_MatchCompleted") return {};
+  if (suspended_) settle_suspended(id);
+
+  if (playing) {
     upsert_pending(id, ts, players);
     current_match_id = id;
     live_dirty = true;
     return {};
   }
-  if (state != "MatchGameRoomStateType_MatchCompleted") return {};
 
   upsert_pending(id, ts, players);
   if (current_match_id == id) current_match_id.reset();
@@ -399,10 +459,11 @@ void LogParser::rules_engine(std::string_view text) {
         deck_tracker.load_deck(deck->deck);
         sideboard = deck->sideboard;
         live_dirty = true;
-        if (match && match->numbered_games && !match->on_play.empty()) {
+        if (match && !match->on_play.empty() && (match->numbered_games || !match->game_state_seen)) {
           // The rules engine sends the deck again when the client reconnects. Where the log numbers
           // the games, the number of the states that follow says which game this is: the one in
-          // play, counted again from those states, or the next, which its number opens.
+          // play, counted again from those states, or the next, which its number opens. Before any
+          // state of the game in play it is that game's deck sent again.
           settle_deck_identity(*match, deck->deck, deck->sideboard, decks_by_hash);
         } else if (match) {
           open_new_game(*match, deck->deck, deck->sideboard, decks_by_hash);
@@ -437,8 +498,10 @@ void LogParser::rules_engine(std::string_view text) {
       changed |= deck_tracker.apply_game_state(view, seat);
       if (!match) return;
       changed |= note_turn_number(*match, view);
+      changed |= note_game_in_progress(*match, view);
       changed |= note_opponent_cards(deck_tracker, *match, view, seat, &opponent_recount_);
       changed |= note_first_land(deck_tracker.zone_types, *match, view, seat);
+      match->game_state_seen = true;
     };
     if (auto messages = payload::as_list(payload::path(*value, {"greToClientEvent", "greToClientMessages"}))) {
       for (payload::element message : *messages) {
@@ -504,7 +567,42 @@ void LogParser::reset_session() {
   sideboard.clear();
   drop_held();
   client_block_.clear();
+  suspended_.reset();
   live_dirty = true;
+}
+
+void LogParser::begin_next_log() {
+  if (current_match_id) {
+    auto in_play = pending.extract(*current_match_id);
+    if (!in_play.empty()) suspended_ = Suspended{std::move(in_play.key()), std::move(in_play.mapped())};
+  }
+  // The library and the sideboard are the match's put aside, when there is one.
+  if (!suspended_) {
+    deck_tracker.clear();
+    sideboard.clear();
+  }
+  current_match_id.reset();
+  pending.clear();
+  drop_held();
+  client_block_.clear();
+  named_upto_ = learnt_;
+  live_dirty = true;
+}
+
+void LogParser::drop_suspended() {
+  if (!suspended_) return;
+  suspended_.reset();
+  deck_tracker.clear();
+  sideboard.clear();
+}
+
+void LogParser::settle_suspended(const std::string& match_id) {
+  if (suspended_->match_id != match_id) {
+    drop_suspended();
+    return;
+  }
+  pending.insert_or_assign(match_id, std::move(suspended_->match));
+  suspended_.reset();
 }
 
 void LogParser::upsert_pending(const std::string& match_id, uint64_t ts,

@@ -47,9 +47,22 @@ class LogParser {
   std::vector<TrackedMatch> feed_json_payload(std::string_view payload);
 
   // Forgets the per-match state: pending matches, the current match, the deck tracker, the sideboard,
-  // the rules-engine payloads held for the next match and a client message half read. Identity, rank,
-  // season, courses, deck identities, counters and the detailed-logs flag stay.
+  // the rules-engine payloads held for the next match, a client message half read and a match put aside
+  // by begin_next_log. Identity, rank, season, courses, deck identities, counters and the detailed-logs
+  // flag stay.
   void reset_session();
+
+  // The log read so far has ended and the game's next log follows: the game started again (its log was
+  // renamed, replaced or cut short), or the previous run's log was read to its end. Forgets the
+  // per-match state as reset_session does, except the match in play: a game restarted during a match
+  // connects to it again and goes on with it in its new log, so that match is put aside with all that
+  // was read of it (its games, deck identity and facts, the library and the sideboard). The first room
+  // state of the next log that plays or completes a match settles it: the same match takes it back as
+  // if the log had never been broken; another match drops it, as do a reset, another account named in
+  // the log, and a later begin_next_log that finds a match in play. Until then it waits, not current:
+  // no live match shows it. What is known of the account so far counts as the account the old log
+  // named last (name_account).
+  void begin_next_log();
 
   // Creates or refreshes the pending match of `match_id` from the room's reserved players; may learn the
   // local player's name.
@@ -62,6 +75,21 @@ class LogParser {
   // Takes `id` as the local player's client id. When it is new, every pending match settles its local
   // player and opponent from the reserved players it kept.
   void set_client_id(const std::string& id);
+
+  // The log names the local account `id` in the header of a line from or to the match service
+  // ("Match to <id>:", "<id> to Match:"). The log names its account nowhere else but in an
+  // authentication reply, and a session of the game may name it only in those headers. When it names
+  // another account than the last one, what was learnt while the last account was the one named (its
+  // rank text, season, courses, deck identities, screen name and a match put aside) is forgotten; what
+  // was learnt since the last line that named it, or since a new log began, stays: the game fetches a
+  // newly signed-in account's rank and courses before any line names that account. Then `id` becomes
+  // the client id (set_client_id).
+  void name_account(std::string_view id);
+
+  // An authentication reply (or its header) signs `id` in. When another account was known, everything
+  // learnt of the account before the sign-in is that account's and is forgotten, as in name_account;
+  // the same account signing in again keeps it.
+  void sign_in(std::string_view id);
 
   std::optional<uint64_t> last_event_ms;  // Unix ms of the last room state or authentication payload
   std::optional<bool> detailed_logs;      // absent until the game reports its detailed-logs setting
@@ -90,9 +118,13 @@ class LogParser {
   void deck_choice(std::string_view text);
   // The client's own message that submits the next game's deck (a SubmitDeckResp).
   void client_submitted_deck(std::string_view text);
-  // Another account signed in: the rank, season, courses and deck identities learnt are the last
-  // account's.
+  // Another account is named: the rank, season, courses and deck identities stamped up to
+  // `named_upto_` are the last account's, and so are its screen name and a match put aside.
   void forget_account();
+  // A match was put aside by begin_next_log and will not come back: it and its library go.
+  void drop_suspended();
+  // A room state of `match_id` after a match was put aside: the same match takes it back.
+  void settle_suspended(const std::string& match_id);
   void settle_local_player(PendingMatch& match);
   uint64_t payload_time(const simdjson::dom::element& payload);
   // Opens the game that a game state numbers, with the deck submitted for it when there was one (the
@@ -116,8 +148,23 @@ class LogParser {
   bool held_overflow_ = false;  // more came than the budget allows: nothing is held until the next start
   bool replaying_ = false;      // the payload read is one held for the match just started
 
-  ClientBlock client_block_;                 // the client's message being read over several lines
-  std::optional<std::string> signed_in_id_;  // the client id the last authentication reply named
+  ClientBlock client_block_;  // the client's message being read over several lines
+
+  // The match in play when the last log ended, put aside until a room state of the next log settles it.
+  struct Suspended {
+    std::string match_id;
+    PendingMatch match;
+  };
+  std::optional<Suspended> suspended_;
+
+  // Which account the rank, season, courses and deck identities belong to. Every time one of them is
+  // learnt it is stamped with the next count of `learnt_`; those stamped up to `named_upto_` were
+  // learnt while `client_id` was the account the log named last.
+  uint64_t learnt_ = 0;
+  uint64_t named_upto_ = 0;
+  uint64_t rank_learnt_ = 0;  // the rank text and season
+  std::map<std::string, uint64_t> course_learnt_;  // event name -> stamp of its course
+  std::map<std::string, uint64_t> deck_learnt_;    // deck fingerprint -> stamp of its identity
 };
 
 // The payload's top-level `timestamp` as Unix ms: an integer or a text of digits (one leading "+"

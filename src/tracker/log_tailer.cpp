@@ -71,7 +71,7 @@ void LogTailer::read_through(uint64_t size, bool at_end) {
 }
 
 void LogTailer::start_over() {
-  parser_.reset_session();
+  parser_.begin_next_log();
   sinks_.clear_live();
   framer_.clear();
   offset_ = 0;

@@ -62,10 +62,11 @@ class LogTailer {
   // One poll. The file is held open from the first poll that finds it. When the name leads to another
   // file (the game renames its log to Player-prev.log and begins a new one at each start), the file
   // held is first read to its end, its last line too, so a match whose last lines came just before the
-  // rename is recorded; then the parser forgets the match in play, the live match is cleared and the
-  // new file is read from byte 0 in the same poll, whatever its length. A log rewritten in place (its
-  // first bytes changed) or shrunk below the read position starts over the same way, with nothing of
-  // the old text left to read. A path that is not a regular file counts as no log, and the file held
+  // rename is recorded; then the parser begins the next log (LogParser::begin_next_log: the match in
+  // play is put aside until the new log shows whether the game resumes it), the live match is cleared
+  // and the new file is read from byte 0 in the same poll, whatever its length. A log rewritten in
+  // place (its first bytes changed) or shrunk below the read position starts over the same way, with
+  // nothing of the old text left to read. A path that is not a regular file counts as no log, and the file held
   // stays held. A read that fails part-way keeps what it read and parsed; the rest is tried again next
   // poll.
   void poll();
@@ -107,8 +108,8 @@ class LogTailer {
   // and hands on the matches those lines finished, when any reached the parser.
   Handed read_to(uint64_t to, bool from_backlog, bool at_end);
 
-  // The text read so far is gone: the parser forgets the match in play, the live match is cleared and
-  // reading starts again at byte 0.
+  // The text read so far is gone and the game's next log begins: the parser puts the match in play
+  // aside, the live match is cleared and reading starts again at byte 0.
   void start_over();
 };
 

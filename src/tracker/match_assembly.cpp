@@ -26,6 +26,8 @@ void start_game(PendingMatch& match) {
   match.game_instances.clear();
   match.library_peak.reset();
   match.submitted_by_client = false;
+  match.game_state_seen = false;
+  match.first_land_unknown = false;
 }
 
 std::optional<std::string> text_member(const payload::element& value, std::string_view key) {
@@ -87,6 +89,8 @@ void open_new_game(PendingMatch& match, const std::vector<uint32_t>& deck, const
 void settle_deck_identity(PendingMatch& match, const std::vector<uint32_t>& deck,
                           const std::vector<uint32_t>& sideboard, const DecksByHash& decks_by_hash) {
   if (match.deck_hash || match.on_play.size() != 1) return;
+  match.named_before_deck = PendingMatch::NamedBefore{match.deck_name, match.deck_id, match.identity_from_course,
+                                                      match.course_deck_hash};
   std::string hash = fingerprint(deck);
   if (match.identity_from_course && match.course_deck_hash && *match.course_deck_hash != hash) {
     match.deck_name.reset();
@@ -105,6 +109,25 @@ void settle_deck_identity(PendingMatch& match, const std::vector<uint32_t>& deck
 
 bool open_numbered_game(PendingMatch& match, uint32_t game_number) {
   if (game_number <= match.on_play.size() || game_number > kMaxGamesPerMatch) return false;
+  if (!match.on_play.empty() && !match.game_state_seen) {
+    const size_t in_play = match.on_play.size() - 1;
+    const size_t passed = game_number - 1 - in_play;
+    match.on_play.insert(match.on_play.begin() + in_play, passed, std::nullopt);
+    match.mulligans.insert(match.mulligans.begin() + in_play, passed, std::nullopt);
+    match.first_land_turn.insert(match.first_land_turn.begin() + in_play, passed, std::nullopt);
+    if (in_play == 0 && match.named_before_deck) {
+      PendingMatch::NamedBefore before = std::move(*match.named_before_deck);
+      match.named_before_deck.reset();
+      match.deck_name = std::move(before.deck_name);
+      match.deck_id = std::move(before.deck_id);
+      match.identity_from_course = before.identity_from_course;
+      match.course_deck_hash = std::move(before.course_deck_hash);
+      match.deck_hash.reset();
+      match.deck_main.reset();
+      match.deck_side.reset();
+    }
+    return false;
+  }
   while (match.on_play.size() + 1 < game_number) {
     match.on_play.emplace_back();
     match.mulligans.emplace_back();

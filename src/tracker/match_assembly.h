@@ -86,6 +86,20 @@ struct PendingMatch {
   // course's fingerprint (none when it listed no deck) decides whether they stay.
   bool identity_from_course = false;
   std::optional<std::string> course_deck_hash;
+  // The current game has had a game state read. A game that a deck message opened and that no state
+  // has numbered yet may turn out to be a later game (the client connected again inside it).
+  bool game_state_seen = false;
+  // The current game's first land was played on a turn the log did not show: no later land is its first.
+  bool first_land_unknown = false;
+  // How the deck was named before the first deck message settled it as game 1's, for the case that the
+  // message turns out to be a later game's.
+  struct NamedBefore {
+    std::optional<std::string> deck_name;
+    std::optional<std::string> deck_id;
+    bool identity_from_course = false;
+    std::optional<std::string> course_deck_hash;
+  };
+  std::optional<NamedBefore> named_before_deck;
 };
 
 // Reads a room's reserved player list; a value that is not a list gives none, mistyped keys are absent.
@@ -120,6 +134,11 @@ void settle_deck_identity(PendingMatch& match, const std::vector<uint32_t>& deck
 // stay at its place in the result list; a number beyond what any match plays is ignored. The deck
 // identity stays as it is, and so does `submitted_deck`: the caller takes it as the new game's deck.
 // Answers whether a game opened.
+//
+// When the game in play was opened by a deck message and this is its first state, that message was
+// the deck the rules engine sends again to a client connecting inside the numbered game: no game
+// opens, the game in play moves to its number behind games without facts, and when it had been taken
+// for game 1, the deck identity it settled is undone (game 1's deck is not known).
 bool open_numbered_game(PendingMatch& match, uint32_t game_number);
 
 // The finished record of `match_id` from its pending match, the completion time `ts` (Unix ms) and the

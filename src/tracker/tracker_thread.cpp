@@ -61,13 +61,14 @@ StartingLog choose_log(platform::App& app) {
   return log;
 }
 
-// The previous run's log, read once whenever a log folder is taken, then forgotten as a session, also
-// when reading it failed part-way: nothing of its match in play reaches the current log.
+// The previous run's log, read once whenever a log folder is taken; then the current log is the next
+// one, also when reading the previous one failed part-way. A match the previous run left in play waits
+// for the current log: the game restarted during that match resumes it there.
 void read_previous_log(platform::App& app, LogParser& parser, const fs::path& prev_log) {
   std::error_code ec;
   if (fs::status(prev_log, ec).type() == fs::file_type::not_found || ec) return;
   guarded("reading the previous log", [&] { backfill_file(app, parser, prev_log); });
-  parser.reset_session();
+  parser.begin_next_log();
 }
 
 TailSinks tail_sinks(platform::App& app) {

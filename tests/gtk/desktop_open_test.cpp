@@ -175,6 +175,86 @@ TEST(SchemeHandler, AnotherInstalledHandlerStaysTheDefault) {
   g_object_unref(handler);
 }
 
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
+}
+
+ino_t inode_of(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The program runs under a private umask, but its desktop entries and the user's mimeapps.list belong
+// to the user's desktop: they keep the modes the user's umask gives, and a file that is there keeps its
+// own mode.
+TEST(DesktopFiles, KeepTheUsersModesUnderTheProgramsPrivateUmask) {
+  gtk_test::TempHome home;
+  if (!gio_reads(home)) GTEST_SKIP() << "GLib's folders were fixed by an earlier test of this process";
+  const std::string id = gtk_test::kIdentifier;
+  const std::string handler_id = id + ".url-handler.desktop";
+  const fs::path program = recorder(home.root() / "opt" / "marrowlight", home.root() / "out");
+  const fs::path list = home.root() / "config" / "mimeapps.list";
+  const fs::path handler = scheme_handler_entry_path(id).value();
+  const fs::path autostart = autostart_entry_path(id).value();
+  const std::string others = "[Default Applications]\ntext/html=road-browser.desktop\n";
+  const std::string ours = "[Default Applications]\nx-scheme-handler/mlg=" + handler_id + ";\n";
+  struct Case {
+    const char* what;
+    mode_t umask;
+    std::optional<std::string> list_text;  // none: the user has no list yet
+    unsigned list_mode;                      // the list's mode before, when there is one
+    std::optional<unsigned> entry_mode;      // an entry of ours already there with this mode
+    unsigned want_list;
+    unsigned want_entries;
+  };
+  const Case cases[] = {
+      {"no list yet", 022, std::nullopt, 0, std::nullopt, 0644, 0644},
+      {"the usual list", 022, others, 0644, std::nullopt, 0644, 0644},
+      {"a list the user closed to others", 022, others, 0600, std::nullopt, 0600, 0644},
+      {"a list open to the group", 022, others, 0640, std::nullopt, 0640, 0644},
+      {"entries that are there keep their modes", 022, others, 0644, 0640, 0644, 0640},
+      {"another umask", 027, std::nullopt, 0, std::nullopt, 0640, 0640},
+      {"a list naming ours already", 022, ours, 0644, std::nullopt, 0644, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(list);
+    fs::remove(handler);
+    fs::remove(autostart);
+    if (c.list_text) {
+      std::ofstream(list) << *c.list_text;
+      fs::permissions(list, static_cast<fs::perms>(c.list_mode));
+    }
+    if (c.entry_mode) {
+      for (const fs::path& entry : {handler, autostart}) {
+        fs::create_directories(entry.parent_path());
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Older\nExec=/bin/true\n";
+        fs::permissions(entry, static_cast<fs::perms>(*c.entry_mode));
+      }
+    }
+    const ino_t list_before = inode_of(list);
+
+    test_support::UserUmask user(c.umask);
+    platform::adopt_private_umask();
+    ASSERT_TRUE(register_scheme_handler(id, "Marrowlight", program, "mlg").ok());
+    ASSERT_TRUE(enable_autostart(id, "Marrowlight", program, {"--hidden"}).ok());
+
+    EXPECT_EQ(mode_of(list), c.want_list);
+    const std::string text = read_all(list);
+    EXPECT_NE(text.find("x-scheme-handler/mlg=" + handler_id), std::string::npos) << text;
+    if (c.list_text == others) {
+      EXPECT_NE(text.find("text/html=road-browser.desktop"), std::string::npos) << text;
+    }
+    // A list that names our entry already is not rewritten at every start.
+    if (c.list_text == ours) {
+      EXPECT_EQ(inode_of(list), list_before);
+    }
+    EXPECT_EQ(mode_of(handler), c.want_entries);
+    EXPECT_EQ(mode_of(autostart), c.want_entries);
+  }
+}
+
 TEST(Opener, OnlyWebMailAndPhoneLinksAreOpened) {
   for (const char* url : {"file:///etc/passwd", "mlg://auth", "javascript:alert(1)", "/etc/passwd", ""}) {
     auto opened = open_external_url(url);

@@ -291,10 +291,13 @@ TEST(ExportCsv, FallsBackToTheDataFolderAndReportsWhereItCannotWrite) {
   nowhere.load({make_match("m-1", 1)}, false);
   EXPECT_EQ(nowhere.call("tracker_export_csv").error(), "No folder to write to: no application data directory");
 
-  TrackerApp missing;  // the Downloads folder is resolved but does not exist; it is not created
-  missing.load({make_match("m-1", 1)});
-  EXPECT_THAT(missing.call("tracker_export_csv").error(), StartsWith("Could not write CSV: "));
-  EXPECT_TRUE(missing.backend.opener_log().empty());
+  // A Downloads folder that cannot be made (a file in its place): the export says so and shows nothing.
+  TrackerApp blocked;
+  blocked.load({make_match("m-1", 1)});
+  write_file(blocked.downloads(), "a file, not a folder");
+  EXPECT_EQ(blocked.call("tracker_export_csv").error(),
+            "Could not write CSV: mkdir " + blocked.downloads().string() + ": Not a directory");
+  EXPECT_TRUE(blocked.backend.opener_log().empty());
 }
 
 TEST(ExportDecklists, OneFilePerListWithSafeUniqueNames) {
@@ -403,13 +406,68 @@ TEST(ExportDiagnostic, CountersAndFlagsWithoutPrivateValues) {
   EXPECT_TRUE(nlohmann::json::parse(*read_file(expected))["tracker"]["matchesOnDisk"].is_null());
 }
 
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
+}
+
+// A fresh profile has no Downloads folder: every export makes it, with the user's modes, and writes
+// into it; where it cannot be made, each export says so in its own words. Where no Downloads folder can
+// be named the data folder takes its place, closed to others as the program makes it at every start.
+TEST(ExportFolder, EveryExportMakesAMissingDownloadsFolderAsTheUsersOwn) {
+  const nlohmann::json decks = {{"decks", nlohmann::json::array({{{"name", "Mono Red"}, {"format", ""}, {"text", "4 Mountain\n"}}})}};
+  struct Case {
+    const char* command;
+    std::string args;
+    std::string written;    // what the export writes into the folder
+    bool is_folder;
+    std::string cannot_make;  // the start of its answer when the folder cannot be made
+  };
+  const Case cases[] = {
+      {"tracker_export_csv", "{}", "marrowlight-matches-2025-10-09.csv", false, "Could not write CSV: mkdir "},
+      {"tracker_export_diagnostic", "{}", "marrowlight-diagnostic-2025-10-09.json", false, "Could not write diagnostic: mkdir "},
+      {"tracker_export_decklists", decks.dump(), "marrowlight-decks-2025-10-09", true,
+       "Could not create the export folder: mkdir "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    test_support::UserUmask user(022);
+    platform::adopt_private_umask();
+    {
+      TrackerApp t;
+      t.load({make_match("m-1", 1)});
+      ASSERT_FALSE(fs::exists(t.downloads()));
+      auto answer = t.call(c.command, c.args);
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      const fs::path written = t.downloads() / c.written;
+      EXPECT_EQ(*answer, json_text(written.string()));
+      EXPECT_EQ(mode_of(t.downloads()), 0755u);
+      EXPECT_EQ(mode_of(written), c.is_folder ? 0755u : 0644u);
+      EXPECT_EQ(t.backend.opener_log().size(), 1u);
+    }
+    {
+      // Its parent is a file: the folder cannot be made.
+      TrackerApp t([](platform::headless::HeadlessBackend& b) { b.set_download_dir(b.temp_root() / "file" / "Downloads"); });
+      t.load({make_match("m-1", 1)});
+      write_file(t.backend.temp_root() / "file", "a file, not a folder");
+      EXPECT_EQ(t.call(c.command, c.args).error(),
+                c.cannot_make + (t.backend.temp_root() / "file" / "Downloads").string() + ": Not a directory");
+      EXPECT_TRUE(t.backend.opener_log().empty());
+    }
+    {
+      TrackerApp t([](platform::headless::HeadlessBackend& b) { b.set_download_dir(std::nullopt); });
+      t.load({make_match("m-1", 1)});
+      fs::remove_all(t.data_dir());
+      ASSERT_TRUE(t.call(c.command, c.args).ok());
+      EXPECT_TRUE(fs::exists(t.data_dir() / c.written));
+      EXPECT_EQ(mode_of(t.data_dir()), 0700u);
+    }
+  }
+}
+
 // The program runs under a private umask; exports are the user's files all the same, with the modes of
 // the umask the user started it with.
 TEST(ExportFiles, GetTheUsersUsualModesUnderTheProgramsPrivateUmask) {
-  auto mode_of = [](const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
-  };
   test_support::UserUmask user(027);
   platform::adopt_private_umask();
   {

@@ -85,6 +85,9 @@ GameStateView searched_view(const payload::element& message) {
   }
   view.turn_number = payload::as_u32(payload::path(message, {"turnInfo", "turnNumber"}));
   view.game_number = payload::as_u32(payload::path(message, {"gameInfo", "gameNumber"}));
+  view.stage = payload::as_text(payload::path(message, {"gameInfo", "stage"}));
+  auto type = payload::as_text(payload::member(message, "type"));
+  view.full = type && *type == "GameStateType_Full";
   return view;
 }
 
@@ -126,6 +129,8 @@ void expect_same_view(const GameStateView& got, const GameStateView& want) {
   }
   EXPECT_EQ(got.turn_number, want.turn_number);
   EXPECT_EQ(got.game_number, want.game_number);
+  EXPECT_EQ(got.stage, want.stage);
+  EXPECT_EQ(got.full, want.full);
 }
 
 TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
@@ -156,7 +161,8 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
                             "details": [{"key": "orig_id", "key": "new_id", "valueInt32": [1], "valueInt32": [2]},
                                         {"key": "new_id", "valueInt32": [3]}], "details": []}],
            "turnInfo": {"turnNumber": 4, "turnNumber": 5}, "turnInfo": {"turnNumber": 6},
-           "gameInfo": {"gameNumber": 2, "gameNumber": 3}, "gameInfo": {"gameNumber": 4}})"},
+           "gameInfo": {"gameNumber": 2, "gameNumber": 3, "stage": "GameStage_Play", "stage": "GameStage_Start"},
+           "gameInfo": {"gameNumber": 4}, "type": "GameStateType_Full", "type": "GameStateType_Diff"})"},
       {"a card object that says its type late, or twice differently",
        R"({"gameObjects": [{"grpId": 3, "instanceId": 4, "ownerSeatId": 1, "type": "GameObjectType_Ability"},
                            {"grpId": 3, "instanceId": 5, "ownerSeatId": 1, "type": "GameObjectType_Card",
@@ -166,7 +172,7 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
                       "objectInstanceIds": {"a": 1}}, {"zoneId": 32, "objectInstanceIds": [1, "2", -3, 4.5, null, 6]}],
            "gameObjects": [{"type": "GameObjectType_Card", "grpId": "7", "instanceId": -1, "ownerSeatId": true,
                             "zoneId": [], "cardTypes": "CardType_Land", "types": {"Land": 1}, "subtypes": "x"}],
-           "turnInfo": {"turnNumber": "3"}, "gameInfo": {"gameNumber": -2}})"},
+           "turnInfo": {"turnNumber": "3"}, "gameInfo": {"gameNumber": -2, "stage": 1}, "type": ["GameStateType_Full"]})"},
       {"entries that are not objects are passed over",
        R"({"zones": [1, [], null, "zone", {"zoneId": 4}], "gameObjects": [2, [], {"type": "GameObjectType_Card"}],
            "annotations": [3, {"type": ["AnnotationType_ObjectIdChanged"], "details": [4, null,
@@ -207,6 +213,32 @@ TEST(GameStateView, ReadsWhatASearchByKeyFinds) {
 // Random game states over a few ids and zones: moves between revealing and hidden zones, id changes,
 // cards that change grpId in place, the same state twice, a new game in between. Whatever is skipped
 // with the memo must be what a recount would have found anyway.
+// A full state shows a game under way once the game is past its start stage or names a turn past the
+// first; the full state a game begins with, and any change, does not.
+TEST(GameStateView, AFullStateOfAGameUnderWay) {
+  struct Case {
+    const char* message;
+    bool under_way;
+  };
+  const Case cases[] = {
+      {R"({"type": "GameStateType_Full", "gameInfo": {"stage": "GameStage_Start"}})", false},
+      {R"({"type": "GameStateType_Full"})", false},
+      {R"({"type": "GameStateType_Full", "gameInfo": {"stage": "GameStage_Play"}, "turnInfo": {"turnNumber": 1}})", true},
+      {R"({"type": "GameStateType_Full", "gameInfo": {"stage": "GameStage_GameOver"}})", true},
+      {R"({"type": "GameStateType_Full", "turnInfo": {"turnNumber": 1}})", true},
+      {R"({"type": "GameStateType_Full", "gameInfo": {"stage": "GameStage_Start"}, "turnInfo": {"turnNumber": 1}})", false},
+      {R"({"type": "GameStateType_Full", "gameInfo": {"stage": "GameStage_Start"}, "turnInfo": {"turnNumber": 3}})", true},
+      {R"({"type": "GameStateType_Diff", "gameInfo": {"stage": "GameStage_Play"}, "turnInfo": {"turnNumber": 5}})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Json message(c.message);  // the view points into it
+    GameStateView view;
+    read_game_state(*message, view);
+    EXPECT_EQ(shows_game_in_progress(view), c.under_way);
+  }
+}
+
 TEST(OpponentCards, TheRecountMemoNeverChangesTheAnswer) {
   const char* const zone_types[] = {"ZoneType_Hand", "ZoneType_Library", "ZoneType_Battlefield", "ZoneType_Graveyard",
                                     "ZoneType_Limbo"};

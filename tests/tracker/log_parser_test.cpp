@@ -56,6 +56,8 @@ TEST(LogParserFraming, DetailedLogsLineIsNotReadFurther) {
   EXPECT_EQ(parser.detailed_logs, true);
 }
 
+// The client id from the header of a message of the match service to the client ("Match to <id>:") or
+// of the client to it ("<id> to Match:").
 TEST(LogParserFraming, ClientIdFromMatchToLines) {
   struct Case {
     const char* line;
@@ -68,6 +70,12 @@ TEST(LogParserFraming, ClientIdFromMatchToLines) {
       {"[UnityCrossThreadLogger]Match to AB12CD GreToClientEvent", std::nullopt},
       {"[UnityCrossThreadLogger]Match to : GreToClientEvent", std::nullopt},
       {"Match to AB12CD: GreToClientEvent", std::nullopt},  // not a logger line
+      {"[UnityCrossThreadLogger]3/2/2026 10:00:52 PM: 5F76616E63D581C8 to Match: ClientToGremessage",
+       "5F76616E63D581C8"},
+      {"[UnityCrossThreadLogger]5F76616E to Match: ClientToGremessage", "5F76616E"},
+      {"[UnityCrossThreadLogger]3/2/2026 10:00:52 PM: 5F76-616E to Match: ClientToGremessage", std::nullopt},
+      {"[UnityCrossThreadLogger]3/2/2026 10:00:52 PM:  to Match: ClientToGremessage", std::nullopt},
+      {"5F76616E to Match: ClientToGremessage", std::nullopt},  // not a logger line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -547,12 +555,89 @@ TEST(LogParserSession, AnotherAccountSigningInForgetsTheLastOnesRankAndCourses) 
   EXPECT_TRUE(parser.live_dirty);  // the rank shown is gone
 
   parser.feed_line(playing("m-2", {kThem, Player{"ME2", "Other#3", 1, 1}}));
-  parser.feed_line(gre_line({deck_message({5, 5}, {})}));
+  parser.feed_line(gre_line({deck_message({5, 5}, {})}, "ME2"));
   const PendingMatch& match = parser.pending.at("m-2");
   EXPECT_FALSE(match.rank_at_start.has_value());
   EXPECT_FALSE(match.season_ordinal.has_value());
   EXPECT_FALSE(match.deck_name.has_value());
   EXPECT_FALSE(match.deck_id.has_value());
+}
+
+// A session may name its account only in the header lines of the match service's messages. When they
+// name another account, what was learnt while the last one was named is forgotten: its rank and season,
+// its courses and the deck names they gave, its screen name. What the game fetched after the last line
+// that named the old account, or since a new log began, is the new account's (a newly signed-in account's
+// rank and courses come before any line names it) and stays; a sign-in reply begins afresh.
+TEST(LogParserSession, AnotherAccountInTheHeadersForgetsWhatWasLearntForTheLastOne) {
+  auto courses = [](std::string_view event, std::string_view name, uint32_t card) {
+    return "{\"Courses\": [{\"InternalEventName\": \"" + std::string(event) +
+           "\", \"CourseDeckSummary\": {\"DeckId\": \"d-" + std::string(name) + "\", \"Name\": \"" +
+           std::string(name) + "\"}, \"CourseDeck\": {\"MainDeck\": [{\"cardId\": " + std::to_string(card) +
+           ", \"quantity\": 4}]}}]}";
+  };
+  auto rank = [](std::string_view rank_class, uint32_t season) {
+    return "{\"constructedSeasonOrdinal\": " + std::to_string(season) + ", \"constructedClass\": \"" +
+           std::string(rank_class) + "\", \"constructedLevel\": 4}";
+  };
+  const std::string names_first = "[UnityCrossThreadLogger]3/1/2026 8:00:01 PM: Match to ME1: GreToClientEvent";
+  const std::string names_second = "[UnityCrossThreadLogger]3/1/2026 9:00:01 PM: Match to ME2: GreToClientEvent";
+  const std::string second_sends = "[UnityCrossThreadLogger]3/1/2026 9:00:01 PM: ME2 to Match: ClientToGremessage";
+  const std::string second_signs_in = "{\"authenticateResponse\": {\"clientId\": \"ME2\"}}";
+  const std::string kNextLog = "(the game's next log begins)";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::optional<std::string> rank;       // afterwards
+    std::vector<std::string> events;      // the courses left
+    std::optional<std::string> local_player;
+  };
+  const std::string first_match = playing("m-0", {kThem, kMe});
+  const Case cases[] = {
+      {"the same account named again",
+       {names_first, rank("Platinum", 91), courses("Ladder", "One", 5), first_match, names_first}, "Platinum 4",
+       {"Ladder"}, "Me#1"},
+      {"another account named",
+       {rank("Platinum", 91), courses("Ladder", "One", 5), names_first, first_match, names_second}, std::nullopt, {},
+       std::nullopt},
+      {"another account sends",
+       {rank("Platinum", 91), courses("Ladder", "One", 5), names_first, first_match, second_sends}, std::nullopt, {},
+       std::nullopt},
+      {"the new account's rank and courses fetched before its first line",
+       {names_first, rank("Platinum", 91), courses("Ladder", "One", 5), first_match, names_first, rank("Gold", 91),
+        courses("Play", "Two", 6), names_second},
+       "Gold 4", {"Play"}, std::nullopt},
+      {"... in the game's next log",
+       {names_first, rank("Platinum", 91), courses("Ladder", "One", 5), kNextLog, rank("Gold", 91),
+        courses("Play", "Two", 6), names_second},
+       "Gold 4", {"Play"}, std::nullopt},
+      {"... and the old account named once more in between",
+       {names_first, rank("Platinum", 91), courses("Ladder", "One", 5), first_match, rank("Gold", 91),
+        courses("Play", "Two", 6), names_first, names_second},
+       std::nullopt, {}, std::nullopt},
+      {"a sign-in reply of the new account after them",
+       {names_first, rank("Platinum", 91), courses("Ladder", "One", 5), first_match, rank("Gold", 91),
+        courses("Play", "Two", 6), second_signs_in},
+       std::nullopt, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedClock clock(kNow);
+    LogParser parser(clock);
+    for (const std::string& line : c.lines) {
+      if (line == kNextLog) {
+        parser.begin_next_log();
+      } else {
+        parser.feed_line(line);
+      }
+    }
+    EXPECT_EQ(parser.current_rank, c.rank);
+    EXPECT_EQ(parser.season_ordinal.has_value(), c.rank.has_value());
+    std::vector<std::string> events;
+    for (const auto& [event, course] : parser.courses) events.push_back(event);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(parser.decks_by_hash.size(), c.events.size());  // one deck each
+    EXPECT_EQ(parser.local_player, c.local_player);
+  }
 }
 
 TEST(LogParserSession, SecondCompletionOfTheSameMatchYieldsAnotherRecord) {

@@ -146,7 +146,7 @@ TEST_F(LogTailerTest, LogShorterThanTheReadPositionStartsOverInTheSamePoll) {
   replace(shorter);
   tailer_->poll();
   EXPECT_EQ(rec_.clears, 1);
-  EXPECT_EQ(parser_.current_match_id, std::nullopt);  // the match in play was forgotten
+  EXPECT_EQ(parser_.current_match_id, std::nullopt);  // no match is current until the new text plays one
   EXPECT_TRUE(parser_.pending.empty());
   EXPECT_EQ(parser_.detailed_logs, std::optional<bool>(false));  // read from byte 0 in this poll
   EXPECT_EQ(tailer_->offset(), shorter.size());

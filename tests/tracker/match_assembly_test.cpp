@@ -143,6 +143,7 @@ TEST(NewGame, ByItsNumberPastTheGamesOpenedSoFar) {
       match.mulligans.push_back(2);
       match.first_land_turn.push_back(1);
     }
+    match.game_state_seen = true;  // the games opened were played
     match.turn = 7;
     match.game_instances[5] = 6;
     match.submitted_deck = DeckMessage{{4}, {}};
@@ -161,6 +162,57 @@ TEST(NewGame, ByItsNumberPastTheGamesOpenedSoFar) {
     EXPECT_EQ(match.deck_hash, "h");
     EXPECT_EQ(match.deck_main, (std::vector<uint32_t>{1}));
     EXPECT_EQ(match.submitted_deck, (DeckMessage{{4}, {}}));
+  }
+}
+
+// A game that a deck message opened and that no state has numbered yet is the game the first state
+// numbers: the client connected inside a later game and the rules engine sent that game's deck. The game
+// moves to its number behind games without facts and opens nothing; when it had been taken for game 1,
+// its deck is no longer the match's, and the name the course gave before that deck came is back.
+TEST(NewGame, ADeckMessageBeforeAnyStateIsTheDeckOfTheGameTheStateNumbers) {
+  const std::vector<uint32_t> boarded = {1, 1, 4};
+  const DecksByHash known = {{fingerprint(boarded), {"d-other", "Other"}}};
+  struct Case {
+    const char* what;
+    size_t played;     // games played before the deck message
+    uint32_t number;   // the number of the first state after it
+    size_t games;      // games afterwards
+    bool deck_stays;   // the match keeps the deck it had
+  };
+  const Case cases[] = {
+      {"taken for game 1, it is game 2's", 0, 2, 2, false},
+      {"taken for game 1, it is game 3's", 0, 3, 3, false},
+      {"taken for game 2, it is game 3's", 1, 3, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PendingMatch match;
+    take_course_identity(match, CourseInfo{"d-course", "Course", fingerprint({1, 1, 3})});
+    if (c.played > 0) {
+      open_new_game(match, {1, 1, 3}, {}, known);
+      match.game_state_seen = true;
+      match.mulligans.back() = 1;
+      match.on_play.back() = true;
+    }
+    open_new_game(match, boarded, {3}, known);
+    match.mulligans.back() = 2;  // counted in the game the deck opened
+    EXPECT_FALSE(open_numbered_game(match, c.number));
+    EXPECT_EQ(match.on_play.size(), c.games);
+    EXPECT_EQ(match.mulligans.size(), c.games);
+    EXPECT_EQ(match.first_land_turn.size(), c.games);
+    EXPECT_EQ(match.mulligans.back(), 2u);
+    for (size_t i = c.played; i + 1 < c.games; ++i) {
+      EXPECT_FALSE(match.mulligans[i].has_value()) << "game " << i + 1;
+      EXPECT_FALSE(match.on_play[i].has_value()) << "game " << i + 1;
+    }
+    if (c.played > 0) {
+      EXPECT_EQ(match.mulligans[0], 1u);
+    }
+    EXPECT_EQ(match.deck_hash, c.deck_stays ? std::optional<std::string>(fingerprint({1, 1, 3})) : std::nullopt);
+    EXPECT_EQ(match.deck_main.has_value(), c.deck_stays);
+    EXPECT_EQ(match.deck_side.has_value(), c.deck_stays);
+    EXPECT_EQ(match.deck_name, "Course");
+    EXPECT_EQ(match.deck_id, "d-course");
   }
 }
 

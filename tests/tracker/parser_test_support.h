@@ -215,9 +215,9 @@ inline std::string set_deck_line(std::string_view event, std::string_view deck_i
          "],\\\"Sideboard\\\":[]}}\"}";
 }
 
-// A logger line carrying rules-engine messages: each element is either a game state (wrapped here) or a
-// whole message (starting with {"type": "GREMessageType_).
-inline std::string gre_line(const std::vector<std::string>& messages) {
+// A logger line to the local account `account` carrying rules-engine messages: each element is either a
+// game state (wrapped here) or a whole message (starting with {"type": "GREMessageType_).
+inline std::string gre_line(const std::vector<std::string>& messages, std::string_view account = "ME1") {
   std::vector<std::string> wrapped;
   for (const std::string& m : messages) {
     if (m.starts_with("{\"type\": \"GREMessageType_")) {
@@ -226,8 +226,9 @@ inline std::string gre_line(const std::vector<std::string>& messages) {
       wrapped.push_back("{\"type\": \"GREMessageType_GameStateMessage\", \"systemSeatIds\": [1], \"gameStateMessage\": " + m + "}");
     }
   }
-  return "[UnityCrossThreadLogger]3/1/2026 8:00:00 PM: Match to ME1: GreToClientEvent {\"transactionId\": \"t\", "
-         "\"greToClientEvent\": {\"greToClientMessages\": [" + join(wrapped) + "]}}";
+  return "[UnityCrossThreadLogger]3/1/2026 8:00:00 PM: Match to " + std::string(account) +
+         ": GreToClientEvent {\"transactionId\": \"t\", \"greToClientEvent\": {\"greToClientMessages\": [" +
+         join(wrapped) + "]}}";
 }
 
 struct Player {

@@ -73,10 +73,12 @@ bool eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
-std::string room_state(const std::string& state) {
-  return R"([UnityCrossThreadLogger]1/1/2026 8:00:00 PM: Match to ME42: MatchGameRoomStateChangedEvent {"timestamp": "1772395200000", )"
+// A room state line of the match m-1 that `me` plays.
+std::string room_state(const std::string& state, const std::string& me = "ME42") {
+  return "[UnityCrossThreadLogger]1/1/2026 8:00:00 PM: Match to " + me +
+         R"(: MatchGameRoomStateChangedEvent {"timestamp": "1772395200000", )"
          R"("matchGameRoomStateChangedEvent": {"gameRoomInfo": {"gameRoomConfig": {"matchId": "m-1", "reservedPlayers": )"
-         R"([{"userId": "ME42", "playerName": "Me#1", "systemSeatId": 1, "teamId": 1, "eventId": "Ladder"}, )"
+         R"([{"userId": ")" + me + R"(", "playerName": "Me#1", "systemSeatId": 1, "teamId": 1, "eventId": "Ladder"}, )"
          R"({"userId": "OPP7", "playerName": "Rival#2", "systemSeatId": 2, "teamId": 2, "eventId": "Ladder"}]}, )"
          R"("stateType": ")" + state + R"("}}})";
 }
@@ -119,6 +121,17 @@ class TrackerThreadTest : public ::testing::Test {
   void next_poll() {
     backend_.clock().advance(std::chrono::milliseconds(1500));
     ASSERT_TRUE(wait_for_poll_sleep());
+  }
+
+  // Appends `text` to the current log a line per poll.
+  void write_lines_per_poll(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      write_file(log_dir_ / "Player.log", text.substr(at, end - at), true);
+      next_poll();
+      at = end;
+    }
   }
 
   std::vector<json> events(const std::string& name) {
@@ -221,13 +234,13 @@ TEST_F(TrackerThreadTest, MatchesTheLogsHeldAtTheStartAreRecordedQuietlyAndLater
   EXPECT_THAT(toast::PENDING->payload.body, ::testing::StartsWith("Win vs Rival#12345"));
 }
 
-// The rank the previous log ends with counts even without a line end after it: a match in play in the
-// current log at the start shows it as the rank now.
+// The rank the previous log ends with counts even without a line end after it: a match of the same
+// account in play in the current log at the start shows it as the rank now.
 TEST_F(TrackerThreadTest, MatchInPlayAtTheStartShowsAsLiveWithThePreviousLogsLastRank) {
   std::string bo3 = read_file(fs::path(MLG_TEST_DATA_DIR) / "bo3_match.log");
   while (!bo3.empty() && (bo3.back() == '\n' || bo3.back() == '\r')) bo3.pop_back();
   write_file(log_dir_ / "Player-prev.log", bo3);
-  write_file(log_dir_ / "Player.log", room_state("MatchGameRoomStateType_Playing") + "\n");
+  write_file(log_dir_ / "Player.log", room_state("MatchGameRoomStateType_Playing", "FHY3TRQLXNBD7FMM") + "\n");
   start();
   auto live = events("tracker:live");
   ASSERT_EQ(live.size(), 1u);
@@ -263,10 +276,11 @@ TEST_F(TrackerThreadTest, LiveMatchFollowsTheLogAndAShrunkenLogClearsItInOnePoll
 // game 2 is played with the deck submitted after sideboarding (asked for by the rules engine, or
 // written by the client as a block of JSON over many lines), a Bo3 that goes to game 3, a match with
 // no deck message at all; a deck chosen for the queue after the course list named another, a deck that
-// matches no course, a match of a second account signed in after the first; a reconnect inside game 1
-// of a Bo1 and inside game 2 of a Bo3; a game state written after a match completed, then a match whose
-// deck message follows its playing state. Whether the whole log is there at the start or it grows a
-// line per poll, every match is recorded with every game's facts as its lines tell them.
+// matches no course, a match of a second account after the first (signed in by an authentication reply
+// each, told apart by the ids of the header lines alone, or by a reply for the second only); a reconnect
+// inside game 1 of a Bo1 and inside game 2 of a Bo3; a game state written after a match completed, then
+// a match whose deck message follows its playing state. Whether the whole log is there at the start or
+// it grows a line per poll, every match is recorded with every game's facts as its lines tell them.
 struct OrderingCase {
   const char* fixture;
   bool line_per_poll;
@@ -288,13 +302,7 @@ TEST_P(ClientOrderingTest, EveryGameIsRecordedWithItsFacts) {
   if (GetParam().line_per_poll) {
     write_file(log_dir_ / "Player.log", "");
     start();
-    for (size_t at = 0; at < log.size();) {
-      size_t end = log.find('\n', at);
-      end = end == std::string::npos ? log.size() : end + 1;
-      write_file(log_dir_ / "Player.log", log.substr(at, end - at), true);
-      next_poll();
-      at = end;
-    }
+    write_lines_per_poll(log);
   } else {
     write_file(log_dir_ / "Player.log", log);
     start();
@@ -314,6 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderingCase{"event_set_deck", false}, OrderingCase{"event_set_deck", true},
                       OrderingCase{"deck_matches_no_course", false}, OrderingCase{"deck_matches_no_course", true},
                       OrderingCase{"account_switch", false}, OrderingCase{"account_switch", true},
+                      OrderingCase{"account_headers", false}, OrderingCase{"account_headers", true},
+                      OrderingCase{"account_reply_second", false}, OrderingCase{"account_reply_second", true},
                       OrderingCase{"reconnect_bo1", false}, OrderingCase{"reconnect_bo1", true},
                       OrderingCase{"reconnect_bo3", false}, OrderingCase{"reconnect_bo3", true},
                       OrderingCase{"state_after_completion", false}, OrderingCase{"state_after_completion", true}),
@@ -382,6 +392,164 @@ TEST_P(HeldDeckTest, IsDroppedAndTheMatchRecordedWithoutIt) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, HeldDeckTest,
                          ::testing::Values(DeckLeftBehind::kLogReplaced, DeckLeftBehind::kPreviousLogEnded));
+
+// The game client restarted inside game 2 of a best of three (tests/data/client_restart_bo3*): the old
+// log ends at turn 4 and becomes Player-prev.log; the new log plays the same match again, sends the
+// boarded deck and the game as it stands at turn 5, and the match goes on to its end. However the
+// restart meets the polls, the program's own start or a line cut across polls, the match is recorded
+// once, as the log read unbroken gives it, and announced when its end came after the program started.
+enum class Restart {
+  kOneLog,                 // both logs' lines in one log at the start (a reconnect)
+  kBetweenPolls,           // the rotation and the whole new log between two polls
+  kLinePerPoll,            // both logs written a line per poll, the rotation between two polls
+  kLinesCutAcrossPolls,    // the old log's last line and a line of the new log each written in two polls
+  kProgramRestartedToo,    // the program starts after the new log was written
+  kProgramStartedBetween,  // the program starts between the rotation and the match's return
+};
+
+struct RestartCase {
+  const char* name;
+  Restart restart;
+  bool live;  // the match's end came after the program started
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class ClientRestartTest : public TrackerThreadTest, public ::testing::WithParamInterface<RestartCase> {
+ protected:
+  // The new log takes the old one's place, as the game does at its start.
+  void rotate(const std::string& new_log) {
+    fs::rename(log_dir_ / "Player.log", log_dir_ / "Player-prev.log");
+    write_file(log_dir_ / "Player.log", new_log);
+  }
+};
+
+TEST_P(ClientRestartTest, TheMatchIsRecordedOnceAsTheUnbrokenLogGivesIt) {
+  const fs::path data(MLG_TEST_DATA_DIR);
+  const std::string old_log = read_file(data / "client_restart_bo3.log");
+  const std::string new_log = read_file(data / "client_restart_bo3.resumed.log");
+  const std::string expected = read_file(data / "client_restart_bo3.expected.jsonl");
+  ASSERT_FALSE(old_log.empty());
+  ASSERT_FALSE(new_log.empty());
+  // The new log up to and with the room's playing state, which brings the match back.
+  const size_t resumed = new_log.find('\n', new_log.find("MatchGameRoomStateType_Playing")) + 1;
+  switch (GetParam().restart) {
+    case Restart::kOneLog:
+      write_file(log_dir_ / "Player.log", old_log + new_log);
+      start();
+      break;
+    case Restart::kBetweenPolls:
+      write_file(log_dir_ / "Player.log", old_log);
+      start();
+      rotate(new_log);
+      next_poll();
+      break;
+    case Restart::kLinePerPoll:
+      write_file(log_dir_ / "Player.log", "");
+      start();
+      write_lines_per_poll(old_log);
+      rotate("");
+      write_lines_per_poll(new_log);
+      break;
+    case Restart::kLinesCutAcrossPolls: {
+      const size_t old_cut = old_log.size() - 40;
+      const size_t new_cut = new_log.find("GameStateType_Full") + 10;
+      write_file(log_dir_ / "Player.log", old_log.substr(0, old_cut));
+      start();
+      write_file(log_dir_ / "Player.log", old_log.substr(old_cut), true);
+      rotate(new_log.substr(0, new_cut));
+      next_poll();
+      write_file(log_dir_ / "Player.log", new_log.substr(new_cut), true);
+      next_poll();
+      break;
+    }
+    case Restart::kProgramRestartedToo:
+      write_file(log_dir_ / "Player-prev.log", old_log);
+      write_file(log_dir_ / "Player.log", new_log);
+      start();
+      break;
+    case Restart::kProgramStartedBetween:
+      write_file(log_dir_ / "Player-prev.log", old_log);
+      write_file(log_dir_ / "Player.log", new_log.substr(0, resumed));
+      start();
+      write_file(log_dir_ / "Player.log", new_log.substr(resumed), true);
+      next_poll();
+      break;
+  }
+  for (int i = 0; i < 3; ++i) next_poll();
+  EXPECT_EQ(read_file(history_file()), expected);
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].contains("fromBacklog"), !GetParam().live);
+  EXPECT_EQ(events("tracker:status").back()["parseErrors"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClientRestartTest,
+    ::testing::Values(RestartCase{"OneLog", Restart::kOneLog, false},
+                      RestartCase{"BetweenPolls", Restart::kBetweenPolls, true},
+                      RestartCase{"LinePerPoll", Restart::kLinePerPoll, true},
+                      RestartCase{"LinesCutAcrossPolls", Restart::kLinesCutAcrossPolls, true},
+                      RestartCase{"ProgramRestartedToo", Restart::kProgramRestartedToo, false},
+                      RestartCase{"ProgramStartedBetween", Restart::kProgramStartedBetween, true}),
+    [](const ::testing::TestParamInfo<RestartCase>& param_info) { return std::string(param_info.param.name); });
+
+// Once the new log brings the match back, the overlay's live match is the game in play again: the match
+// as it began (its start, its rank), game 2's play or draw and mulligans, and the library counted from
+// the boarded list the game sent again.
+TEST_F(TrackerThreadTest, AMatchResumedAfterARestartIsLiveAgainWithItsGameInPlay) {
+  const fs::path data(MLG_TEST_DATA_DIR);
+  const std::string new_log = read_file(data / "client_restart_bo3.resumed.log");
+  write_file(log_dir_ / "Player.log", read_file(data / "client_restart_bo3.log"));
+  start();
+  fs::rename(log_dir_ / "Player.log", log_dir_ / "Player-prev.log");
+  const size_t full_state = new_log.find("GameStateType_Full");
+  write_file(log_dir_ / "Player.log", new_log.substr(0, new_log.find('\n', full_state) + 1));
+  next_poll();
+  auto live = events("tracker:live");
+  ASSERT_FALSE(live.empty());
+  EXPECT_TRUE(live[live.size() - 2].is_null());  // the rotation cleared the match until it came back
+  const json& now = live.back();
+  EXPECT_EQ(now["phase"], "playing");
+  EXPECT_EQ(now["matchId"], "4f1c2b9e-6a3d-4e8f-9b1a-2c3d4e5f6a10");
+  EXPECT_EQ(now["startedAt"], 1772560810000u);
+  EXPECT_EQ(now["myRank"], "Platinum 4");
+  EXPECT_EQ(now["deckHash"], "80bf22d88a67cbd6");
+  EXPECT_EQ(now["turn"], 5);
+  EXPECT_EQ(now["onPlay"], false);
+  EXPECT_EQ(now["mulligans"], 0);
+  EXPECT_EQ(now["library"], json::parse(R"([{"grpId":70001,"remaining":2,"total":3},{"grpId":80001,"remaining":2,"total":4},)"
+                                         R"({"grpId":70002,"remaining":1,"total":2}])"));
+  EXPECT_EQ(now["libraryTotal"], 5);
+  EXPECT_EQ(now["sideboard"], json::parse(R"([{"grpId":70002,"remaining":1,"total":1},{"grpId":70010,"remaining":1,"total":1}])"));
+  EXPECT_EQ(now["opponentSeen"], json::parse("[80010, 80010, 80020]"));
+}
+
+// The new log plays another match inside its game 2: the match in play when the old log ended is not
+// recorded, and the other match keeps nothing of it. Its own record leaves out what the log never
+// showed (game 1, and game 2's play or draw, mulligans and first land) and names the deck by the
+// queue's course, not by the boarded list its log begins with.
+TEST_F(TrackerThreadTest, AnotherMatchAfterARestartDropsTheOneInPlay) {
+  const fs::path data(MLG_TEST_DATA_DIR);
+  std::string new_log = read_file(data / "client_restart_bo3.resumed.log");
+  const std::string old_id = "4f1c2b9e-6a3d-4e8f-9b1a-2c3d4e5f6a10";
+  const std::string other_id = "4f1c2b9e-6a3d-4e8f-9b1a-2c3d4e5f6a11";
+  for (size_t at = new_log.find(old_id); at != std::string::npos; at = new_log.find(old_id, at)) {
+    new_log.replace(at, old_id.size(), other_id);
+  }
+  write_file(log_dir_ / "Player.log", read_file(data / "client_restart_bo3.log"));
+  start();
+  fs::rename(log_dir_ / "Player.log", log_dir_ / "Player-prev.log");
+  write_file(log_dir_ / "Player.log", new_log);
+  next_poll();
+  EXPECT_EQ(json::parse(read_file(history_file())), json::parse(R"({"matchId":"4f1c2b9e-6a3d-4e8f-9b1a-2c3d4e5f6a11",
+      "startedAt":1772560974000,"endedAt":1772560984000,"eventId":"Traditional_Ladder","bestOf":3,
+      "opponentName":"Rival#12345","opponentPlatform":"Windows","myTeamId":1,"myPlayerName":"Wanderer#54321",
+      "games":[{"winningTeamId":1,"reason":"ResultReason_Game"},{"winningTeamId":1,"reason":"ResultReason_Game"}],
+      "result":"win","resultReason":"ResultReason_Game","deckName":"Small Red","deckId":"d-small-red",
+      "myRank":"Platinum 4","seasonOrdinal":91,"opponentSeen":[80010,80010,80020],"opponentBasics":["Forest"]})"));
+  EXPECT_EQ(events("tracker:match").size(), 1u);
+}
 
 // A previous log that is no regular file (a link to an endless device, a FIFO nobody writes, a folder)
 // is skipped at once: it neither blocks the thread nor keeps it busy, and the current log is followed.

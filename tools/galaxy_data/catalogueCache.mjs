@@ -10,8 +10,10 @@
 // is one line on `log`, and the build goes on with the last good catalogue, else with none.
 //
 // What a run has not finished lies under names that end in its process id (default-cards.download-,
-// catalogue.new-, catalogue.old-, *.tmp-): SIGINT and SIGTERM remove the run's own, and each run
-// removes those of runs whose process is gone before it starts.
+// catalogue.new-, catalogue.old-, *.tmp-): SIGINT, SIGTERM and SIGHUP remove the run's own, and each run
+// removes those of runs whose process is gone before it starts, once no converter writes into them.
+// The converter ends with its run however the run ends: it lives only while the run holds its
+// standard input open.
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -28,8 +30,12 @@ const BULK_NAMES = { gzip: "default-cards.json.gz", plain: "default-cards.json" 
 const CATALOGUE_DIR = "catalogue";
 const MADE_FROM = "made-from.json";
 const TAG = "galaxy catalogue:";
-// How long a stopped run waits for the converter to end before it kills it.
+// How long a stopped run waits for the converter to end before it kills it, and how long a run waits
+// for the converter of a run that is gone to notice and end.
 const CONVERTER_GRACE_MS = 5000;
+const CONVERTER_POLL_MS = 50;
+// The signals that stop a run: Ctrl-C, a polite kill, the terminal closing.
+const STOP_SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP"];
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
@@ -104,9 +110,44 @@ function running(pid) {
   }
 }
 
+// The processes converting into `out` (their command line names it after --out): the converter of a run
+// that is gone, which has not noticed yet, or one that an older version's run left running on its own.
+// None where the system shows no process list.
+function convertersInto(out) {
+  let pids;
+  try {
+    pids = readdirSync("/proc").filter((name) => /^\d+$/.test(name));
+  } catch {
+    return [];
+  }
+  return pids.filter((pid) => {
+    let args;
+    try {
+      args = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+    } catch {
+      return false;  // gone meanwhile, or not ours to read
+    }
+    const at = args.indexOf("--out");
+    return at >= 0 && args[at + 1] === out && args.includes("from-bulk");
+  });
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Whether no converter writes into `out` any more, waiting a little for one to end.
+async function noConverterInto(out) {
+  const deadline = Date.now() + CONVERTER_GRACE_MS;
+  while (convertersInto(out).length > 0) {
+    if (Date.now() >= deadline) return false;
+    await sleep(CONVERTER_POLL_MS);
+  }
+  return true;
+}
+
 // Removes what runs that are gone left unfinished. A catalogue that such a run had set aside, and not
-// yet replaced by its new one, is the last good one: it is put back.
-function removeLeftovers(folder, catalogueDir) {
+// yet replaced by its new one, is the last good one: it is put back. A new catalogue that a converter
+// still writes is no dead run's leftover: removed now, it would be made again behind this run's back.
+async function removeLeftovers(folder, catalogueDir) {
   for (const name of readdirSync(folder)) {
     const match = RUN_TEMPORARY.exec(name);
     if (!match) continue;
@@ -114,6 +155,7 @@ function removeLeftovers(folder, catalogueDir) {
     // A file under this run's own id is from an earlier process that had it, before this run made any.
     if (pid > 0 && pid !== process.pid && running(pid)) continue;
     const path = join(folder, name);
+    if (name.startsWith("catalogue.new-") && !(await noConverterInto(path))) continue;
     if (name.startsWith("catalogue.old-") && !catalogueHeld(catalogueDir) && catalogueHeld(path)) {
       rmSync(catalogueDir, { recursive: true, force: true });
       renameSync(path, catalogueDir);
@@ -128,14 +170,16 @@ function firstLine(text) {
 }
 
 // Runs `node tools/galaxy_data from-bulk` on the bulk file into `out`; throws with its message.
-// `run.converter` is the converter's process while it runs. It has a process group of its own, so a
-// Ctrl-C reaches the run alone, which ends the converter before it removes the converter's folder.
+// `run.converter` is the converter's process while it runs. It has a session of its own, so a Ctrl-C,
+// a closing terminal or a signal to the run's process group reaches the run alone, which ends the
+// converter before it removes the converter's folder. The run holds the converter's standard input
+// open: when the run ends in a way it cannot handle (SIGKILL), the converter sees it close and ends too.
 function convert(bulkPath, out, day, run) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [join(here, "index.js"), "from-bulk", "--in", bulkPath, "--out", out, "--date", day], {
-      stdio: ["ignore", "pipe", "pipe"],
-      detached: true,
-    });
+    const args = [join(here, "index.js"), "from-bulk", "--in", bulkPath, "--out", out, "--date", day, "--end-with-stdin"];
+    const child = spawn(process.execPath, args, { stdio: ["pipe", "pipe", "pipe"], detached: true });
+    // The converter's end of the pipe goes with it; nothing is written there.
+    child.stdin.on("error", () => {});
     run.converter = child;
     let output = "";
     let err = "";
@@ -188,16 +232,14 @@ export async function cachedCatalogue({ folder = cacheFolder(), log = process.st
   const problems = [];
   // The run's unfinished files and folders, and the converter while it runs.
   const run = { temporaries: new Set(), converter: null };
-  const stop = stopper(run, say);
-  process.once("SIGINT", stop);
-  process.once("SIGTERM", stop);
+  const stop = stopper(run, say, log);
+  for (const signal of STOP_SIGNALS) process.once(signal, stop);
   try {
     await refresh({ folder, catalogueDir, log, say, problems, run });
   } catch (error) {
     problems.push(`the catalogue step failed: ${describe(error)}`);
   } finally {
-    process.off("SIGINT", stop);
-    process.off("SIGTERM", stop);
+    for (const signal of STOP_SIGNALS) process.off(signal, stop);
   }
   const good = catalogueHeld(catalogueDir) ? catalogueDir : null;
   const made = good && readJson(join(good, MADE_FROM));
@@ -208,14 +250,19 @@ export async function cachedCatalogue({ folder = cacheFolder(), log = process.st
   return good;
 }
 
-// What SIGINT and SIGTERM do during a run: the converter is ended and waited for (it writes into the
-// run's folder), the run's unfinished files are removed, and the process ends by the same signal, so
+// What SIGINT, SIGTERM and SIGHUP do during a run: the converter is ended and waited for (it writes into
+// the run's folder), the run's unfinished files are removed, and the process ends by the same signal, so
 // the build that ran it stops as it was told. A second signal ends it at once.
-function stopper(run, say) {
+function stopper(run, say, log) {
   const stop = (signal) => {
-    process.off("SIGINT", stop);
-    process.off("SIGTERM", stop);
-    say(`stopped by ${signal}; the files this run had not finished are removed`);
+    for (const other of STOP_SIGNALS) process.off(other, stop);
+    // After a hang-up the terminal is gone: a line that cannot be written must not stop the clean-up.
+    log.on?.("error", () => {});
+    try {
+      say(`stopped by ${signal}; the files this run had not finished are removed`);
+    } catch {
+      // As above.
+    }
     const end = () => {
       for (const path of run.temporaries) rmSync(path, { recursive: true, force: true });
       process.kill(process.pid, signal);
@@ -223,6 +270,7 @@ function stopper(run, say) {
     const child = run.converter;
     if (!child) return end();
     child.once("close", end);
+    child.stdin.destroy();
     child.kill("SIGTERM");
     setTimeout(() => child.kill("SIGKILL"), CONVERTER_GRACE_MS).unref();
   };
@@ -232,7 +280,7 @@ function stopper(run, say) {
 async function refresh({ folder, catalogueDir, log, say, problems, run }) {
   mkdirSync(folder, { recursive: true, mode: 0o700 });
   try {
-    removeLeftovers(folder, catalogueDir);
+    await removeLeftovers(folder, catalogueDir);
   } catch (error) {
     problems.push(`what an earlier run left unfinished could not be removed: ${describe(error)}`);
   }

@@ -8,14 +8,30 @@ import { syntheticCatalogue } from "./synthetic.mjs";
 
 const USAGE = `usage:
   node tools/galaxy_data synthetic --seed N --out DIR [--generated-at ISO-TIME]
-  node tools/galaxy_data from-bulk --in FILE --out DIR [--date YYYY-MM-DD]
+  node tools/galaxy_data from-bulk --in FILE --out DIR [--date YYYY-MM-DD] [--end-with-stdin]
   node tools/galaxy_data catalogue`;
 
 function summary(meta) {
   return `${meta.count} printings, ${meta.names.length} names, ${meta.sets.length} sets, ${meta.artists.length} artists`;
 }
 
-export async function runCommand(argv, { out, err }) {
+// With --end-with-stdin the conversion lives only as long as its standard input stays open: the catalogue
+// step holds the other end, so the converter ends with the step however the step ends (a signal it
+// handles, a kill of its process group, SIGKILL), at its next turn, instead of running on to write a
+// catalogue nobody will take. It ends without a word: whoever read its output is gone.
+function endWithInput(stdin, exit) {
+  const end = () => exit(1);
+  stdin.on("end", end);
+  stdin.on("error", end);
+  stdin.resume();
+  return () => {
+    stdin.off("end", end);
+    stdin.off("error", end);
+    stdin.destroy();
+  };
+}
+
+export async function runCommand(argv, { out, err, stdin = process.stdin, exit = (code) => process.exit(code) }) {
   const [command, ...rest] = argv;
   if (command === "catalogue") {
     if (rest.length > 0) {
@@ -32,16 +48,20 @@ export async function runCommand(argv, { out, err }) {
   try {
     ({ values } = parseArgs({
       args: rest,
-      options: { seed: { type: "string" }, out: { type: "string" }, in: { type: "string" }, date: { type: "string" }, "generated-at": { type: "string" } },
+      options: {
+        seed: { type: "string" }, out: { type: "string" }, in: { type: "string" }, date: { type: "string" },
+        "generated-at": { type: "string" }, "end-with-stdin": { type: "boolean" },
+      },
     }));
   } catch (error) {
     err.write(`galaxy_data: ${error.message}\n${USAGE}\n`);
     return 2;
   }
-  if (!values.out || (command !== "synthetic" && command !== "from-bulk")) {
+  if (!values.out || (command !== "synthetic" && command !== "from-bulk") || (values["end-with-stdin"] && command !== "from-bulk")) {
     err.write(`${USAGE}\n`);
     return 2;
   }
+  const unwatch = values["end-with-stdin"] ? endWithInput(stdin, exit) : () => {};
   try {
     if (command === "synthetic") {
       const seed = Number(values.seed ?? "1");
@@ -62,5 +82,7 @@ export async function runCommand(argv, { out, err }) {
   } catch (error) {
     err.write(`galaxy_data: ${error.message}\n`);
     return 1;
+  } finally {
+    unwatch();
   }
 }

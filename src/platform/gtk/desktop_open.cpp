@@ -121,16 +121,32 @@ Result<std::filesystem::path> autostart_entry_path(const std::string& identifier
 
 namespace {
 
-// Writes `text` to `path` through a temporary file, making the folder first.
+// Writes `text` to `path` through a temporary file, making the folder first. The entry and its folder
+// are the desktop's (other programs put their entries there too), so they get the user's usual modes,
+// as the user's exports do: an entry there now keeps its mode, a new one gets the user's umask's.
 Result<void> write_entry(const std::filesystem::path& path, const std::string& text) {
-  // The folder is the desktop's (other programs put their entries there too), so it gets the user's
-  // usual mode when this program is the first to make it.
   if (Result<void> made = create_user_dirs(path.parent_path()); !made) {
     return make_error("cannot make " + path.parent_path().string() + ": " + made.error());
   }
-  Result<void> written = write_file_atomic(path, text);
+  Result<void> written = write_file_atomic(path, text, ReplaceOptions::user_file(path));
   if (!written) return make_error("cannot write " + path.string() + ": " + written.error());
   return ok();
+}
+
+// The user's own list of default applications, where GIO records a default that is set.
+std::filesystem::path user_mimeapps_list() { return std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list"; }
+
+// Whether the user's list names `desktop_id` first among the defaults for `mime` already.
+bool listed_as_default(const std::filesystem::path& list, const std::string& mime, const std::string& desktop_id) {
+  GKeyFile* file = g_key_file_new();
+  bool listed = false;
+  if (g_key_file_load_from_file(file, list.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    gchar** ids = g_key_file_get_string_list(file, "Default Applications", mime.c_str(), nullptr, nullptr);
+    listed = ids != nullptr && ids[0] != nullptr && desktop_id == ids[0];
+    g_strfreev(ids);
+  }
+  g_key_file_free(file);
+  return listed;
 }
 
 // Whether `a` and `b` name the same file (symbolic links followed); equal texts when either is missing.
@@ -236,16 +252,23 @@ Result<void> register_scheme_handler(const std::string& identifier, const std::s
     bool other = (id == nullptr || desktop_id != id) && found != nullptr;
     g_free(found);
     g_object_unref(existing);
-    // Another installed handler is the user's choice. Ours is set again: GIO may only have fallen back
-    // to it as the one entry that handles the scheme, which a later one could take over.
+    // Another installed handler is the user's choice. Ours is set again unless the user's list names it
+    // already: GIO may only have fallen back to it as the one entry that handles the scheme, which a
+    // later one could take over.
     if (other) return ok();
   }
+  const std::filesystem::path list = user_mimeapps_list();
+  if (listed_as_default(list, mime, desktop_id)) return ok();
   GDesktopAppInfo* ours = g_desktop_app_info_new(desktop_id.c_str());
   if (ours == nullptr) ours = g_desktop_app_info_new_from_filename(entry.value().c_str());
   if (ours == nullptr) return make_error("the link handler entry " + entry.value().string() + " does not load");
+  // GIO rewrites the user's list with the process's umask, which is the program's private one: the list
+  // gets back the mode it had, or the user's usual mode when GIO is the first to write it.
+  const unsigned list_mode = user_file_mode_for(list);
   GError* error = nullptr;
   bool made = g_app_info_set_as_default_for_type(G_APP_INFO(ours), mime.c_str(), &error);
   g_object_unref(ours);
+  (void)::chmod(list.c_str(), static_cast<mode_t>(list_mode));
   if (!made) {
     std::string why = error != nullptr ? error->message : "unknown error";
     if (error != nullptr) g_error_free(error);

@@ -21,7 +21,8 @@ Result<void> reveal_in_file_manager(const std::filesystem::path& path);
 
 // The autostart entry "$XDG_CONFIG_HOME/autostart/<identifier>.desktop" (else under ~/.config).
 Result<std::filesystem::path> autostart_entry_path(const std::string& identifier);
-// Writes the entry: it starts `executable` with exactly `args` at login. Replaces an existing entry.
+// Writes the entry: it starts `executable` with exactly `args` at login. Replaces an existing entry, which
+// keeps its mode; a new one gets the mode of the user's umask (0644 for the usual 022), as their exports do.
 Result<void> enable_autostart(const std::string& identifier, const std::string& name,
                               const std::filesystem::path& executable, const std::vector<std::string>& args);
 // Removes the entry; succeeds when there is none.
@@ -33,9 +34,11 @@ Result<bool> autostart_enabled(const std::string& identifier, const std::filesys
 
 // The program's own link handler entry, "$XDG_DATA_HOME/applications/<identifier>.url-handler.desktop".
 Result<std::filesystem::path> scheme_handler_entry_path(const std::string& identifier);
-// Writes (or refreshes) that entry: hidden from menus, it opens links of `scheme` with `executable`.
-// Then makes it the default handler of the scheme, unless another installed application handles the
-// scheme already (the user's choice stays).
+// Writes (or refreshes) that entry: hidden from menus, it opens links of `scheme` with `executable`; its
+// modes are those of the autostart entry. Then makes it the default handler of the scheme in the user's
+// mimeapps.list, unless another installed application handles the scheme already (the user's choice
+// stays) or the list names this entry already (the user's file is not rewritten at every start). The list
+// keeps its mode; a new one gets the mode of the user's umask.
 Result<void> register_scheme_handler(const std::string& identifier, const std::string& name,
                                      const std::filesystem::path& executable, const std::string& scheme);
 

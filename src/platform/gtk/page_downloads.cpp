@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/diagnostics.h"
+#include "platform/export_folder.h"
 #include "platform/file_modes.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_window.h"
@@ -53,16 +54,6 @@ std::string hex_suffix() {
   return out;
 }
 
-// The folder a page's files go to: the Downloads folder, else the application data folder, as the
-// tracker's exports do.
-Result<std::filesystem::path> exports_folder(GtkApp& app) {
-  Result<std::filesystem::path> folder = app.download_dir();
-  if (!folder) folder = app.app_data_dir();
-  if (!folder) return make_error(folder.error());
-  if (Result<void> made = create_user_dirs(*folder); !made) return make_error(made.error());
-  return folder;
-}
-
 // One download's state, kept on the download object.
 struct Saving {
   GtkApp* app = nullptr;
@@ -83,7 +74,8 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
   auto* saving = static_cast<Saving*>(data);
   saving->app->guarded([&] {
     saving->name = safe_file_name(suggested != nullptr ? suggested : "");
-    Result<std::filesystem::path> folder = exports_folder(*saving->app);
+    // The tracker's exports go to the same folder.
+    Result<std::filesystem::path> folder = prepare_export_folder(*saving->app);
     if (!folder) {
       saving->failed = true;
       saving->error = folder.error();

@@ -10,7 +10,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -119,6 +119,58 @@ function firstFileHeld() {
 }
 // A process id that no process has now.
 const deadPid = () => spawnSync(process.execPath, ['-e', '']).pid;
+
+// The processes converting into `out`, by their command lines: the step's converter and any other.
+function convertersInto(out) {
+  return fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n)).filter((pid) => {
+    try {
+      const args = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      return args.includes('from-bulk') && args[args.indexOf('--out') + 1] === out;
+    } catch {
+      return false;
+    }
+  }).map(Number);
+}
+
+// The newer file with a long stretch of blanks after its first card, as gzip members one after
+// another: a conversion of it spends seconds in the middle of the list, long enough to be stopped there.
+const slowFile = (() => {
+  const blanks = zlib.gzipSync(Buffer.alloc(1 << 20, 0x20));
+  const [firstCard, ...rest] = newer.cards;
+  return Buffer.concat([
+    zlib.gzipSync(Buffer.from(`[\n${JSON.stringify(firstCard)},\n`)),
+    ...Array(1024).fill(blanks),
+    zlib.gzipSync(Buffer.from(`${rest.map((card) => JSON.stringify(card)).join(',\n')}\n]\n`)),
+  ]);
+})();
+
+const heldFile = path.join(folder, 'default-cards.json.gz');
+
+// Whether process `pid` has `file` open.
+function hasOpen(pid, file) {
+  try {
+    return fs.readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return fs.readlinkSync(`/proc/${pid}/fd/${fd}`) === file;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+// Waits until a converter into `out` is reading `file`, and answers its process id.
+async function converterReading(out, file) {
+  return waitFor(() => convertersInto(out).find((pid) => hasOpen(pid, file)), { what: 'the converter at work', timeoutMs: 20000 });
+}
+
+// Makes the next run convert again from the file held.
+function staleCatalogue() {
+  const madeFrom = path.join(catalogueDir, 'made-from.json');
+  fs.writeFileSync(madeFrom, JSON.stringify({ ...JSON.parse(fs.readFileSync(madeFrom, 'utf8')), converter: 'another' }));
+}
 
 test('the catalogue step downloads, converts, reuses and keeps the last good catalogue through every failure', async (t) => {
   await t.test('with the listing out of reach and nothing kept, the build has no catalogue', async () => {
@@ -258,7 +310,7 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     assert.deepEqual(leftovers(), []);
   });
 
-  for (const signal of ['SIGINT', 'SIGTERM']) {
+  for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
     await t.test(`a run stopped by ${signal} during a download removes its part and keeps what it had`, async () => {
       service.listed = stoppedEntry;
       ageListing();
@@ -304,6 +356,74 @@ test('the catalogue step downloads, converts, reuses and keeps the last good cat
     assert.equal(r.out, `${catalogueDir}\n`);
     assert.deepEqual(r.lines, ['galaxy catalogue: the star catalogue of the card data of 2026-12-12 is current (1,650 printings)']);
     assert.equal(catalogueTime(), made);
+    assert.deepEqual(leftovers(), []);
+  });
+
+  // However the step ends in the middle of a conversion, its converter ends with it: none runs on once
+  // the next run has finished, and nothing of the stopped run is left.
+  const endings = [
+    { what: 'the terminal closes (SIGHUP to the step\'s process group)', signal: 'SIGHUP', group: true, handled: true },
+    { what: 'SIGHUP to the step alone', signal: 'SIGHUP', group: false, handled: true },
+    { what: 'SIGTERM to the step\'s process group', signal: 'SIGTERM', group: true, handled: true },
+    { what: 'SIGKILL to the step\'s process group', signal: 'SIGKILL', group: true, handled: false },
+    { what: 'SIGKILL to the step alone', signal: 'SIGKILL', group: false, handled: false },
+  ];
+  for (const ending of endings) {
+    await t.test(`${ending.what} mid-conversion: no converter runs on, and nothing of the run is left`, async () => {
+      staleCatalogue();
+      const made = catalogueTime();
+      const bytes = fs.readFileSync(heldFile);
+      fs.writeFileSync(heldFile, slowFile);
+      let fresh;
+      try {
+        const step = startCatalogueStep({ cacheHome, ownGroup: true });
+        fresh = path.join(folder, `catalogue.new-${step.child.pid}`);
+        await converterReading(fresh, heldFile);
+        process.kill(ending.group ? -step.child.pid : step.child.pid, ending.signal);
+        const r = await step.done;
+        assert.equal(r.signal, ending.signal, `ended by the signal, not: ${r.code}\n${r.err}`);
+        if (ending.handled) {
+          assert.match(r.lines.at(-1), new RegExp(`^galaxy catalogue: stopped by ${ending.signal}; the files this run had not finished are removed$`));
+        }
+      } finally {
+        fs.writeFileSync(heldFile, bytes);
+      }
+      const next = await runScript();
+      assert.equal(next.code, 0, next.err);
+      assert.match(next.err, /made the star catalogue of the card data of 2026-12-12: 1,650 printings/);
+      assert.deepEqual(convertersInto(fresh), [], 'no converter runs on');
+      assert.deepEqual(leftovers(), []);
+      assert.notEqual(catalogueTime(), made);
+    });
+  }
+
+  await t.test('a new catalogue that a converter still writes is no dead run\'s leftover while that converter runs', async () => {
+    const fresh = path.join(folder, `catalogue.new-${deadPid()}`);
+    fs.mkdirSync(fresh);
+    fs.writeFileSync(path.join(fresh, 'universe.bin.tmp'), 'part');
+    // A converter running on by itself into that folder, as an older version's step could leave one; it
+    // is held where it is, so it still runs while the step looks.
+    const source = path.join(folder, 'orphan-source.json.gz');
+    fs.writeFileSync(source, slowFile);
+    const tool = path.resolve(__dirname, '../../../tools/galaxy_data');
+    const orphan = spawn(process.execPath, [tool, 'from-bulk', '--in', source, '--out', fresh, '--date', '2026-12-12'], { stdio: 'ignore' });
+    const orphanDone = new Promise((resolve) => orphan.on('close', resolve));
+    try {
+      await converterReading(fresh, source);
+      orphan.kill('SIGSTOP');
+      const r = await runScript();
+      assert.equal(r.code, 0, r.err);
+      assert.deepEqual(r.lines, ['galaxy catalogue: the star catalogue of the card data of 2026-12-12 is current (1,650 printings)']);
+      assert.equal(fs.existsSync(fresh), true, 'the folder the converter writes into stays');
+      assert.deepEqual(convertersInto(fresh), [orphan.pid]);
+    } finally {
+      orphan.kill('SIGKILL');
+      await orphanDone;
+      fs.rmSync(source, { force: true });
+    }
+    // Once it has ended, the folder is a dead run's leftover.
+    const next = await runScript();
+    assert.equal(next.code, 0, next.err);
     assert.deepEqual(leftovers(), []);
   });
 

@@ -76,8 +76,17 @@ function entryKeys(text) {
 
 function sha256(file) { return crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex'); }
 
+// The user's usual umask, which the program is started with, and a mode of their own for their list of
+// default applications, which registering the program's link handler must keep.
+process.umask(0o022);
+const mimeapps = road.file('config', 'mimeapps.list');
+const kUsersListMode = 0o640;
+
+const modeOf = (file) => (fs.statSync(file).mode & 0o777).toString(8);
+
 before(async () => {
   doubles = await road.doubles({ routes: [require.resolve('../routes/plugins_road.js')] });
+  fs.chmodSync(mimeapps, kUsersListMode);
   run = await road.launch();
 });
 
@@ -100,6 +109,8 @@ test('launch at login goes on with an entry starting this program hidden, reads 
   assert.deepEqual(execArguments(keys.Exec), [fs.realpathSync(road.program()), '--hidden']);
   assert.equal(keys.Type, 'Application');
   execFileSync('desktop-file-validate', [entry]);
+  // The entry is the desktop's: the mode of the user's umask, not the program's private one.
+  assert.equal(modeOf(entry), '644');
 
   // An entry the desktop has been told to skip is not "enabled", though the file is there.
   for (const [key, value] of [['Hidden', 'true'], ['X-GNOME-Autostart-enabled', 'false']]) {
@@ -113,6 +124,15 @@ test('launch at login goes on with an entry starting this program hidden, reads 
   assert.equal(await pluginValue(session, 'autostart', 'disable'), null);
   assert.equal(await pluginValue(session, 'autostart', 'is_enabled'), false);
   assert.equal(fs.existsSync(entry), false);
+});
+
+test('the link handler is registered with the user\'s modes: the user\'s mimeapps.list keeps its own, the entry is 0644', async () => {
+  const identifier = await pluginValue(run.session, 'app', 'identifier');
+  const handler = road.file('data', 'applications', `${identifier}.url-handler.desktop`);
+  assert.match(fs.readFileSync(mimeapps, 'utf8'), new RegExp(`^x-scheme-handler/mlg=${identifier.replace(/\./g, '\\.')}\\.url-handler\\.desktop;`, 'm'));
+  assert.match(fs.readFileSync(mimeapps, 'utf8'), /^x-scheme-handler\/https=road-browser\.desktop$/m, 'the user\'s other defaults stay');
+  assert.equal(modeOf(mimeapps), kUsersListMode.toString(8));
+  assert.equal(modeOf(handler), '644');
 });
 
 test('a fetch through the program\'s client reaches the card-data host with the caller\'s User-Agent exactly', async () => {

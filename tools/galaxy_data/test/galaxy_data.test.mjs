@@ -1,7 +1,8 @@
 // The data tool: the generated sample's shape and sizes, the bulk file's conversion, the commands.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { closeSync, constants, createWriteStream, existsSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -183,6 +184,45 @@ test("the commands write both files and refuse what they cannot use", async () =
       assert.match(r.err, message, argv.join(" "));
     }
     for (const refused of ["empty", "scalars", "renamed", "setless"]) assert.equal(existsSync(join(dir, refused)), false, `nothing written for ${refused}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The converter a build step starts lives only while the step holds its standard input open: closed in
+// the middle of the conversion, it ends there and writes nothing; held open to the end, it converts and
+// ends by itself.
+test("from-bulk --end-with-stdin ends when its standard input closes, and only then", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "galaxy-data-"));
+  const tool = join(here, "..", "index.js");
+  const start = (input, out) =>
+    spawn(process.execPath, [tool, "from-bulk", "--in", input, "--out", out, "--date", "2026-12-10", "--end-with-stdin"], {
+      stdio: ["pipe", "ignore", "pipe"],
+    });
+  const ended = (child) => new Promise((resolve) => child.on("close", (code, signal) => resolve({ code, signal })));
+  try {
+    // A file that never ends: the conversion waits in its middle until its input is closed.
+    const endless = join(dir, "endless.json");
+    execFileSync("mkfifo", [endless]);
+    const waiting = start(endless, join(dir, "stopped"));
+    const feeder = createWriteStream(endless);
+    feeder.on("error", () => {});
+    feeder.write(`[\n${JSON.stringify(bulk[0])},\n`);
+    const stopped = ended(waiting);
+    // The converter has the file open (or has ended already, which the next check reports).
+    await Promise.race([new Promise((resolve) => feeder.once("ready", resolve)), stopped]);
+    waiting.stdin.end();
+    const result = await stopped;
+    if (feeder.pending) closeSync(openSync(endless, constants.O_RDONLY | constants.O_NONBLOCK));
+    feeder.destroy();
+    assert.deepEqual(result, { code: 1, signal: null });
+    assert.equal(existsSync(join(dir, "stopped")), false, "nothing written");
+
+    const whole = start(join(here, "bulk-cards.json"), join(dir, "whole"));
+    const done = await ended(whole);
+    assert.deepEqual(done, { code: 0, signal: null }, "a conversion whose input stays open ends by itself");
+    assert.equal(existsSync(join(dir, "whole", "universe-meta.json")), true);
+    whole.stdin.destroy();
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
