@@ -95,6 +95,7 @@ LineBits bits_of(const char* at, size_t size) {
   }
   return bits;
 }
+
 }  // namespace
 
 void ClientBlock::expect() {
