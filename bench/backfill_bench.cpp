@@ -8,8 +8,9 @@
 // logs this way). Reported: throughput "MB/s" and peak resident memory "peak_rss_MB" of the whole process.
 //
 // BM_DomParseEveryPayload is the floor the tracker is measured against: a plain simdjson DOM parse of
-// every payload of the same log (the text from the first brace of each line that has one), held in
-// memory beforehand, with one reused parser. Its "MB/s" counts log bytes, as the backfill's does.
+// every payload of the same log (the text from the first brace of each line that has one, and each of
+// the client's pretty-printed messages whole, from its line "{" to its line "}"), held in memory
+// beforehand, with one reused parser. Its "MB/s" counts log bytes, as the backfill's does.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -332,19 +333,35 @@ Payloads read_payloads(const std::filesystem::path& path) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   out.log_bytes = text.size();
   out.bytes.reserve(text.size() + text.size() / 8);
+  auto add = [&](std::string_view payload) {
+    out.spans.emplace_back(out.bytes.size(), payload.size());
+    out.bytes.append(payload);
+    out.bytes.append(simdjson::SIMDJSON_PADDING, '\0');
+  };
+  std::string block;  // a pretty-printed client message, from its line "{" to its line "}"
+  bool in_block = false;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + at, end - at);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (size_t brace = line.find('{'); brace != std::string_view::npos) {
-      std::string_view payload = line.substr(brace);
-      out.spans.emplace_back(out.bytes.size(), payload.size());
-      out.bytes.append(payload);
-      out.bytes.append(simdjson::SIMDJSON_PADDING, '\0');
-    }
     at = end + 1;
+    if (in_block) {
+      block.append(line);
+      block += '\n';
+      if (line == "}") {
+        add(block);
+        in_block = false;
+      }
+      continue;
+    }
+    if (line == "{") {
+      block = "{\n";
+      in_block = true;
+      continue;
+    }
+    if (size_t brace = line.find('{'); brace != std::string_view::npos) add(line.substr(brace));
   }
   return out;
 }

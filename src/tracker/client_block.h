@@ -49,8 +49,15 @@ class ClientBlock {
  private:
   enum class State { kIdle, kExpected, kGathering };
 
-  // Follows the braces of `line` outside strings; answers whether the outermost one closed in it.
-  bool scan(std::string_view line);
+  // What one line told the brace count.
+  struct Scan {
+    bool closed = false;   // the outermost brace closed in it
+    bool cut_off = false;  // it holds the game's logger tag: the block was cut off before it
+  };
+
+  // Follows the braces of `line` outside strings up to where the outermost one closes, and looks for
+  // the logger tag anywhere in it.
+  Scan scan(std::string_view line);
 
   State state_ = State::kIdle;
   std::string text_;       // the lines gathered so far

@@ -72,23 +72,50 @@ __attribute__((target("avx512f,avx512bw"))) const char* search_avx512(const char
   return check_candidates(text + i, mask, needle);
 }
 
+// The 32 positions from `i` on: the probe bytes of all of them are compared at once.
+__attribute__((target("avx2"))) inline const char* avx2_block_at(const char* text, size_t i, std::string_view needle,
+                                                                  Probe probe) {
+  const __m256i first = _mm256_set1_epi8(needle[probe.first]);
+  const __m256i second = _mm256_set1_epi8(needle[probe.second]);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + probe.first));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + probe.second));
+  const auto mask = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second))));
+  return mask == 0 ? nullptr : check_candidates(text + i, mask, needle);
+}
+
+// The same for 16 positions, for a text too short for one block of 32.
+__attribute__((target("avx2"))) inline const char* avx2_half_block_at(const char* text, size_t i,
+                                                                       std::string_view needle, Probe probe) {
+  const __m128i first = _mm_set1_epi8(needle[probe.first]);
+  const __m128i second = _mm_set1_epi8(needle[probe.second]);
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + probe.first));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + probe.second));
+  const auto mask =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+  return mask == 0 ? nullptr : check_candidates(text + i, mask, needle);
+}
+
 __attribute__((target("avx2"))) const char* search_avx2(const char* text, size_t length, const Needle& marker) {
   const std::string_view needle = marker.text();
   const Probe probe{marker.first_probe(), marker.second_probe()};
-  const __m256i first = _mm256_set1_epi8(needle[probe.first]);
-  const __m256i second = _mm256_set1_epi8(needle[probe.second]);
   constexpr size_t kWidth = 32;
+  constexpr size_t kHalfWidth = 16;
   const size_t positions = length - needle.size() + 1;
   size_t i = 0;
   for (; i + kWidth <= positions; i += kWidth) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + probe.first));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + probe.second));
-    const auto mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second))));
-    if (mask == 0) continue;
-    if (const char* hit = check_candidates(text + i, mask, needle)) return hit;
+    if (const char* hit = avx2_block_at(text, i, needle, probe)) return hit;
   }
-  return tail_search(text + i, length - i, needle, probe);
+  if (i == positions) return nullptr;
+  // The last positions in one block that ends with them: the positions it shares with the block
+  // before hold no match, so a hit in it is still the first. Most lines of a log are short, and one by
+  // one their last positions would cost more than all the blocks before them.
+  if (i > 0) return avx2_block_at(text, positions - kWidth, needle, probe);
+  if (positions >= kHalfWidth) {
+    if (const char* hit = avx2_half_block_at(text, 0, needle, probe)) return hit;
+    return avx2_half_block_at(text, positions - kHalfWidth, needle, probe);
+  }
+  return tail_search(text, length, needle, probe);
 }
 
 SearchFn pick_search() {

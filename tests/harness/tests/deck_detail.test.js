@@ -1,7 +1,7 @@
 'use strict';
 // One deck in two builds, from the game's log to its detail page in the real program: opponents who
 // revealed the cards of a meta deck and of an off-board aggro deck are named on My Stats (the second by
-// its colours and plan), the deck page lists the latest build by name with the swaps between builds,
+// its colours and plan, marked as a guess), the deck page lists the latest build by name with the swaps between builds,
 // cards answered once cost no request after a restart, and with the card service gone an id nobody
 // named shows as "Card #{id}". Once the service names every card, the deck's import text reaches the X
 // clipboard and the Downloads folder, and the clinic measures the deck against its closest ranked list.
@@ -179,7 +179,7 @@ test('archetypes on My Stats, the deck page with both builds, cached cards after
   }, { what: `both rows named: ${JSON.stringify(rows)}`, timeoutMs: 30000 }).catch((e) => { e.message += ` ${JSON.stringify(rows)}`; throw e; });
   const byId = Object.fromEntries(rows.map((r) => [r.id, r.opponent]));
   assert.equal(byId['dd-m1'], 'vs Fenwick#20001 · Road Elves');
-  assert.equal(byId['dd-m2'], 'vs Harrow#20002 · Mono-Red Aggro');
+  assert.equal(byId['dd-m2'], 'vs Harrow#20002 · Mono-Red Aggro guess');
 
   await openDeck(session);
   const expected = (d) => d.history === 'Version history · 2 builds' && d.names.length > 0 && !d.names.some((n) => n.startsWith('Card #') && n !== `Card #${kUnnamed}`)

@@ -1,7 +1,7 @@
-// The archetype slugs of a match: the opponent's (a note's tag, else the deck the seen cards name) and
-// the player's own, and the main archetype of a set of matches. The Matchups page and the shared-match
-// upload both key archetypes through here, so a matchup counted on this machine and one counted by the
-// community meet under the same slug.
+// The archetype slugs of a match: the opponent's as the shared-match upload sends it (a note's tag, else
+// the deck the seen cards name surely enough for the community's numbers) and the player's own, and the
+// main archetype of a set of matches. The pages' own reading (`opponentNames.ts`) keys its names with
+// the same slugs, so a matchup counted on this machine and one counted by the community meet.
 import { archetypeSlug } from "../tracker/slug";
 import { opponentKey } from "../tracker/localTables";
 import type { TrackedMatch } from "../tracker/types";
@@ -80,9 +80,6 @@ export function opponentArchetype(match: TrackedMatch, context: SlugContext): Op
   const slug = guess ? archetypeSlug(format, guess.archetype) : null;
   return slug && guess ? { slug, confidence: guess.confidence } : undefined;
 }
-
-export const opponentSlug = (match: TrackedMatch, context: SlugContext): string | undefined =>
-  opponentArchetype(match, context)?.slug;
 
 // The archetype the player mostly played: the most frequent own slug (the first on a tie) when it holds
 // at least 60 % of the matches that gave one; none otherwise.

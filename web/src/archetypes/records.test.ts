@@ -37,9 +37,9 @@ describe("archetype records", () => {
   it("groups decided matches by inferred archetype, most games first, with form oldest to newest", () => {
     const rows = archetypeRecords(matches, resolve, candidates);
     expect(rows).toEqual([
-      { archetype: "Azorius Control", deckId: "std-azorius", wins: 2, losses: 1, games: 3, winrate: 2 / 3, sample: 3, form: "LWW" },
-      { archetype: "Rakdos Midrange", deckId: "std-rakdos", wins: 1, losses: 0, games: 1, winrate: 1, sample: 1, form: "W" },
-      { archetype: "Mono-Red Aggro", deckId: "", wins: 0, losses: 1, games: 1, winrate: 0, sample: 1, form: "L" },
+      { archetype: "Azorius Control", deckId: "std-azorius", wins: 2, losses: 1, games: 3, winrate: 2 / 3, sample: 3, form: "LWW", guessed: 0 },
+      { archetype: "Rakdos Midrange", deckId: "std-rakdos", wins: 1, losses: 0, games: 1, winrate: 1, sample: 1, form: "W", guessed: 0 },
+      { archetype: "Mono-Red Aggro", deckId: "", wins: 0, losses: 1, games: 1, winrate: 0, sample: 1, form: "L", guessed: 0 },
     ]);
   });
 
@@ -97,5 +97,27 @@ describe("seen card ids", () => {
   it("collects each opponent card id once across matches", () => {
     const matches = [match(1, "win", [3, 1, 1]), match(2, "loss", [1, 2]), { result: "win" } as TrackedMatch];
     expect(seenCardIds(matches)).toEqual([3, 1, 2]);
+  });
+});
+
+describe("records of names the pages give", () => {
+  const named = (archetype: string, deckId: string, guess: boolean) => ({ archetype, deckId, guess });
+  it("groups by the given names, counts the guesses, and takes a deck from any read of the name", () => {
+    const names = new Map<TrackedMatch, ReturnType<typeof named> | null>();
+    const list = [
+      [named("Izzet Aggro", "", true), "win"],
+      [named("Izzet Aggro", "std-izzet", false), "loss"],
+      [null, "win"],
+      [named("Azorius Control", "std-azorius", true), "win"],
+    ].map(([name, result], i) => {
+      const m = aMatch({ endedAt: 1000 + i, result: result as string });
+      names.set(m, name as ReturnType<typeof named> | null);
+      return m;
+    });
+    const rows = archetypeRecords(list, () => null, [], { nameOf: (m) => names.get(m) });
+    expect(rows.map((r) => [r.archetype, r.deckId, r.wins, r.losses, r.guessed])).toEqual([
+      ["Izzet Aggro", "std-izzet", 1, 1, 1],
+      ["Azorius Control", "std-azorius", 1, 0, 1],
+    ]);
   });
 });

@@ -12,6 +12,17 @@ export interface RecordOptions extends Omit<InferOptions, "basicLandTypes"> {
   // The format each match is named in: "standard" or "pioneer" for its own lists, anything else
   // (another known format, none) for the fallback alone. Without it every candidate is used.
   formatOf?: (match: TrackedMatch) => string | null | undefined;
+  // The name of each match's opponent as the pages read it; when given, it is used instead of an
+  // inference of the records' own (and the other options of inference are not read).
+  nameOf?: (match: TrackedMatch) => MatchName | null | undefined;
+}
+
+// An opponent's name for the records: the archetype, the meta deck it came from ("" for none) and
+// whether it is a guess.
+export interface MatchName {
+  archetype: string;
+  deckId: string;
+  guess?: boolean;
 }
 
 export interface ArchetypeRecord {
@@ -23,6 +34,8 @@ export interface ArchetypeRecord {
   winrate: number;
   sample: number;
   form: string;
+  // Of the games, those whose opponent was named by a guess.
+  guessed: number;
 }
 
 export interface ArchetypeSplit {
@@ -44,8 +57,11 @@ interface Group<T> {
   archetype: string;
   deckId: string;
   results: string[];
+  guessed: number;
   extra: T;
 }
+
+type NamedMatch = { match: TrackedMatch; archetype: string; deckId: string; guess: boolean };
 
 // The decided matches oldest first, each with its inferred archetype.
 function inferredMatches(
@@ -53,20 +69,25 @@ function inferredMatches(
   resolve: CardResolver,
   candidates: readonly unknown[],
   options: RecordOptions,
-): { match: TrackedMatch; archetype: string; deckId: string }[] {
+): NamedMatch[] {
   const decided = (Array.isArray(matches) ? matches : []).filter(
     (m) => !!m && typeof m === "object" && (m.result === "win" || m.result === "loss"),
   );
   const ordered = decided
     .map((match, index) => ({ match, index, at: typeof match.endedAt === "number" ? match.endedAt : 0 }))
     .sort((a, b) => a.at - b.at || a.index - b.index);
-  const out: { match: TrackedMatch; archetype: string; deckId: string }[] = [];
+  const out: NamedMatch[] = [];
   for (const { match } of ordered) {
+    if (options.nameOf) {
+      const name = options.nameOf(match);
+      if (name) out.push({ match, archetype: name.archetype, deckId: name.deckId, guess: name.guess === true });
+      continue;
+    }
     const inferOptions = { ...options, basicLandTypes: match.opponentBasics };
     const guess = options.formatOf
       ? inferArchetypeForFormat(match.opponentSeen, resolve, candidates, options.formatOf(match), inferOptions)
       : inferArchetype(match.opponentSeen, resolve, candidates, inferOptions);
-    if (guess) out.push({ match, archetype: guess.archetype, deckId: guess.deckId });
+    if (guess) out.push({ match, archetype: guess.archetype, deckId: guess.deckId, guess: false });
   }
   return out;
 }
@@ -77,10 +98,13 @@ function grouped<T>(
   add: (extra: T, match: TrackedMatch) => void,
 ): Group<T>[] {
   const groups = new Map<string, Group<T>>();
-  for (const { match, archetype, deckId } of inferred) {
+  for (const { match, archetype, deckId, guess } of inferred) {
     let group = groups.get(archetype);
-    if (!group) groups.set(archetype, (group = { archetype, deckId, results: [], extra: start() }));
+    if (!group) groups.set(archetype, (group = { archetype, deckId, results: [], guessed: 0, extra: start() }));
+    // A name read by colours (or a tag) has no deck; a later list read of the same name gives it one.
+    else if (group.deckId === "") group.deckId = deckId;
     group.results.push(match.result === "win" ? "W" : "L");
+    if (guess) group.guessed += 1;
     add(group.extra, match);
   }
   return [...groups.values()];
@@ -115,6 +139,7 @@ export function archetypeRecords(
       winrate: games > 0 ? wins / games : 0,
       sample: games,
       form: formOf(g.results, window),
+      guessed: g.guessed,
     };
   });
   return rows

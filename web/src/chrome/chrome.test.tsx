@@ -8,6 +8,7 @@ import { useAppStore } from "../store";
 import { SKINS } from "../appearance/skins";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { textsLeftEnglish } from "../testing/languageSwitch";
+import { aStatus } from "../testing/matches";
 import { paletteBundle } from "../testing/paletteBundle";
 import { AutostartPrompt } from "./AutostartPrompt";
 import { CommandPalette } from "./CommandPalette";
@@ -22,7 +23,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
   document.documentElement.removeAttribute("data-skin");
-  useAppStore.setState({ prefs: normalisePrefs({}), helpOpen: false, page: "daily", selectedDeckId: null, meta: null });
+  useAppStore.setState({ prefs: normalisePrefs({}), helpOpen: false, page: "daily", selectedDeckId: null, meta: null, trackerStatus: null });
 });
 afterEach(() => {
   cleanup();
@@ -164,6 +165,19 @@ describe("the help tour", () => {
     // The splash's tip says the same.
     expect(t("splash.tip4")).toBe("Your matches stay on this PC unless you switch on sharing.");
     expect(texts.settings).toMatch(/1–8.*Ctrl\+K.*F11/s);
+  });
+
+  // The tour opens at the first start, often after the tracker has read Arena's log: its first step
+  // asks for Detailed Logs only while the log has not said they are on.
+  it.each<[boolean | null, string]>([
+    [true, "Detailed Logs (Plugin Support) are already on in Arena, so the cards you and your opponents play are in its log."],
+    [false, "In Arena, turn on Options → Account → Detailed Logs (Plugin Support)."],
+    [null, "In Arena, turn on Options → Account → Detailed Logs (Plugin Support)."],
+  ])("with Detailed Logs %s, the welcome's first step", (detailedLogs, step) => {
+    useAppStore.setState({ trackerStatus: aStatus({ detailedLogs }) });
+    render(<HelpTour />);
+    act(() => useAppStore.getState().setHelpOpen(true));
+    expect(document.querySelector(".help-tour__body ol li")!.textContent).toBe(step);
   });
 });
 

@@ -1,6 +1,8 @@
 // The help tour's sections, in order: what each page is for, in fixed English. The tour opens by
 // itself once and later from the top bar's Help button.
 import type { ReactNode } from "react";
+import { useAppStore } from "../store";
+import { detailedLogsKnownOn } from "../tracker/health";
 
 export interface HelpSection {
   id: string;
@@ -15,6 +17,24 @@ export interface HelpSection {
 export const LEAVES_THE_PC =
   "Your matches, decks and stats leave this PC only if you switch on match sharing or the daily status check in Settings — both are off until you do, and signing in alone uploads nothing. Data & privacy in Settings lists every other request the app makes.";
 
+// The first step follows what the tracker has read from Arena's log: once it says Detailed Logs are
+// on, asking for them would send the player after a switch that is already set.
+function DetailedLogsStep() {
+  const on = useAppStore((s) => detailedLogsKnownOn(s.trackerStatus));
+  if (on) {
+    return (
+      <li>
+        <strong>Detailed Logs (Plugin Support)</strong> are already on in Arena, so the cards you and your opponents play are in its log.
+      </li>
+    );
+  }
+  return (
+    <li>
+      In Arena, turn on <strong>Options → Account → Detailed Logs (Plugin Support)</strong>.
+    </li>
+  );
+}
+
 export const HELP_SECTIONS: readonly HelpSection[] = [
   {
     id: "welcome",
@@ -26,9 +46,7 @@ export const HELP_SECTIONS: readonly HelpSection[] = [
           Arena’s own log. {LEAVES_THE_PC}
         </p>
         <ol>
-          <li>
-            In Arena, turn on <strong>Options → Account → Detailed Logs (Plugin Support)</strong>.
-          </li>
+          <DetailedLogsStep />
           <li>Keep MLG running, or in the tray, while you play — matches are read as they happen.</li>
           <li>Browse Decks for the meta and Climb for your ladder run.</li>
         </ol>

@@ -1,6 +1,7 @@
 // What the tracker views need to know about game card ids: names and art, the decklist text form and
 // the opponent's archetype. Until the card module registers itself here nothing is known, so panels
 // show "Card #{id}", no archetype, or hide.
+import type { OpponentName } from "../archetypes/opponentNames";
 import type { TrackedMatch } from "./types";
 
 export interface CardFact {
@@ -37,8 +38,9 @@ export interface CardFacts {
   settledCard(id: number): boolean;
   // The import text of a tracked list with the resolved cards.
   decklistText(main: readonly number[], side: readonly number[], cards: ReadonlyMap<number, CardFact>): DecklistText;
-  // The opponent archetype read from the cards of a match, or null.
-  opponentArchetype(match: TrackedMatch): string | null;
+  // The opponent of a match as every page names it (from the cards seen, as far as the cache knows
+  // them), or null.
+  opponentName(match: TrackedMatch): OpponentName | null;
 }
 
 const nothingKnown: CardFacts = {
@@ -48,7 +50,7 @@ const nothingKnown: CardFacts = {
   cachedCard: () => undefined,
   settledCard: () => false,
   decklistText: (main, side) => ({ text: "", unresolved: main.length + side.length }),
-  opponentArchetype: () => null,
+  opponentName: () => null,
 };
 
 let current: CardFacts = nothingKnown;

@@ -88,7 +88,7 @@ describe("decklist library", () => {
       cachedCard: () => undefined,
       settledCard: () => true,
       decklistText: tools.textOf,
-      opponentArchetype: () => null,
+      opponentName: () => null,
     } satisfies CardFacts);
     setCloudHistory({
       currentUserId: async () => "u",

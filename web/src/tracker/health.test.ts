@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { setLocale, translateIn } from "../i18n";
-import { aMatch, aStatus } from "../testing/matches";
-import { healthVerdict, onboardingNeeded, revealedMatchCount, setupProgress, setupSteps } from "./health";
+import { aStatus } from "../testing/matches";
+import { healthVerdict, onboardingNeeded, setupProgress, setupSteps } from "./health";
 import type { TrackerStatus } from "./types";
 
 const now = 1_000_000_000_000;
@@ -18,7 +18,7 @@ describe("health verdict", () => {
     ["no player yet", aStatus({ localPlayer: null }), 0, true, "waiting_first", "Ready — waiting for your first match"],
     ["tracking without a player", aStatus({ localPlayer: null }), 2, true, "tracking", "Tracking Arena matches"],
   ])("%s", (_name, status, count, inShell, phase, headline) => {
-    const v = healthVerdict(status, count, 0, 0, inShell, now);
+    const v = healthVerdict(status, count, 0, false, inShell, now);
     expect(v?.phase ?? null).toBe(phase);
     expect(v?.headline ?? null).toBe(headline);
   });
@@ -32,7 +32,7 @@ describe("health verdict", () => {
       "4 events could not be parsed — an Arena client update may have changed the format. Tracking may be incomplete until Marrowlight updates. Last Arena chatter 2h ago. Your saved matches are still safe on this PC.",
     ],
   ])("details %#", (status, detail) => {
-    expect(healthVerdict(status, 1, 0, 0, true, now)?.detail).toBe(detail);
+    expect(healthVerdict(status, 1, 0, false, true, now)?.detail).toBe(detail);
   });
 
   it.each([
@@ -41,7 +41,7 @@ describe("health verdict", () => {
   ] as const)("tells how long ago the last event was in the language shown %#", (status, key, n) => {
     setLocale("de");
     try {
-      const detail = healthVerdict(status, 1, 0, 0, true, now)?.detail ?? "";
+      const detail = healthVerdict(status, 1, 0, false, true, now)?.detail ?? "";
       expect(detail).toContain(translateIn("de", key, { n }));
       expect(detail).not.toMatch(/\bago\b/);
     } finally {
@@ -52,33 +52,29 @@ describe("health verdict", () => {
 
 describe("setup steps and onboarding", () => {
   it("counts the log as live while detailed logs are unknown", () => {
-    const steps = setupSteps(aStatus({ detailedLogs: null }), 2, 0, 1);
+    const steps = setupSteps(aStatus({ detailedLogs: null }), 2, 0, true);
     expect(steps.map((s) => [s.id, s.done, s.hint])).toEqual([
       ["log", true, "Player.log is live"],
       ["match", true, "2 matches on this PC"],
       ["tag", true, "Matchups is learning your field"],
     ]);
     expect(setupProgress(steps)).toEqual({ done: 3, total: 3, percent: 100, live: true });
-    const none = setupProgress(setupSteps(aStatus({ logFound: false }), 0, 0, 0));
+    const none = setupProgress(setupSteps(aStatus({ logFound: false }), 0, 0, false));
     expect(none).toEqual({ done: 0, total: 3, percent: 0, live: false });
-    expect(setupProgress(setupSteps(aStatus(), 0, 1, 0)).percent).toBe(67);
+    expect(setupProgress(setupSteps(aStatus(), 0, 1, false)).percent).toBe(67);
   });
 
-  // Matchups has started only once it has something to read; the advice for it never asks for
-  // Detailed Logs the tracker has seen switched on.
-  it.each<[string, boolean | null, number, number, boolean, string]>([
-    ["matches without a revealed card, logs on", true, 0, 0, false, "Detailed Logs are on — archetypes fill in as opponents reveal cards"],
-    ["matches without a revealed card, logs not yet known", null, 0, 0, false, "Play with Detailed Logs on — archetypes fill in automatically"],
-    ["matches without a revealed card, logs off", false, 0, 0, false, "Play with Detailed Logs on — archetypes fill in automatically"],
-    ["an opponent who revealed cards", true, 0, 1, true, "Matchups is learning your field"],
-    ["a tagged opponent", true, 1, 0, true, "Matchups is learning your field"],
-  ])("the matchup step with %s", (_name, detailedLogs, tagged, revealed, done, hint) => {
-    const step = setupSteps(aStatus({ detailedLogs }), 3, tagged, revealed).find((s) => s.id === "tag")!;
+  // Matchups has started only once it shows something; the advice for it never asks for Detailed Logs
+  // the tracker has seen switched on.
+  it.each<[string, boolean | null, number, boolean, boolean, string]>([
+    ["no match Matchups counts, logs on", true, 0, false, false, "Detailed Logs are on — archetypes fill in as opponents reveal cards"],
+    ["no match Matchups counts, logs not yet known", null, 0, false, false, "Play with Detailed Logs on — archetypes fill in automatically"],
+    ["no match Matchups counts, logs off", false, 0, false, false, "Play with Detailed Logs on — archetypes fill in automatically"],
+    ["a match Matchups counts", true, 0, true, true, "Matchups is learning your field"],
+    ["a tagged opponent", true, 1, false, true, "Matchups is learning your field"],
+  ])("the matchup step with %s", (_name, detailedLogs, tagged, counted, done, hint) => {
+    const step = setupSteps(aStatus({ detailedLogs }), 3, tagged, counted).find((s) => s.id === "tag")!;
     expect([step.done, step.hint]).toEqual([done, hint]);
-  });
-
-  it("counts the matches whose opponent revealed a card", () => {
-    expect(revealedMatchCount([aMatch(), aMatch({ opponentSeen: [] }), aMatch({ opponentSeen: [5, 5] }), aMatch({ opponentSeen: [7] })])).toBe(2);
   });
 
   it.each([

@@ -2,7 +2,7 @@
 // its progress, and whether the onboarding card is still needed.
 import { t } from "../i18n";
 import { relativeTime, type AgoWords } from "./time";
-import type { TrackedMatch, TrackerStatus } from "./types";
+import type { TrackerStatus } from "./types";
 
 export type HealthPhase = "browser" | "no_log" | "detailed_off" | "parse_stress" | "waiting_first" | "tracking";
 export type HealthTone = "off" | "warn" | "bad" | "good";
@@ -39,20 +39,13 @@ export const matchesOnThisPc = (n: number): string => t(plural(n, "health.stepMa
 // yet) is not "on": advice to switch them on still holds then.
 export const detailedLogsKnownOn = (status: TrackerStatus | null): boolean => status?.detailedLogs === true;
 
-// The matches in which the opponent revealed at least one card: the only matches an archetype can be
-// read from.
-export function revealedMatchCount(matches: readonly TrackedMatch[]): number {
-  let n = 0;
-  for (const m of matches) if (Array.isArray(m.opponentSeen) && m.opponentSeen.length > 0) n += 1;
-  return n;
-}
-
-// The three setup steps. Matchups has started once it has something to read: a tagged opponent, or an
-// opponent who revealed cards. A recorded match alone gives it nothing, so it does not tick the step.
-export function setupSteps(status: TrackerStatus | null, matchCount: number, taggedCount: number, revealedCount: number): SetupStep[] {
+// The three setup steps. Matchups has started once it shows something: a tagged opponent, or a match
+// it counts under an archetype (`countsAMatch`, by the reading every page shares). Revealed cards that
+// name nothing leave Matchups saying "0 identified", so they do not tick the step.
+export function setupSteps(status: TrackerStatus | null, matchCount: number, taggedCount: number, countsAMatch: boolean): SetupStep[] {
   const logDone = Boolean(status?.logFound) && status?.detailedLogs !== false;
   const matchDone = matchCount > 0;
-  const tagDone = taggedCount > 0 || revealedCount > 0;
+  const tagDone = taggedCount > 0 || countsAMatch;
   return [
     {
       id: "log",
@@ -100,11 +93,11 @@ export function healthVerdict(
   status: TrackerStatus | null,
   matchCount: number,
   taggedCount: number,
-  revealedCount: number,
+  countsAMatch: boolean,
   inShell: boolean,
   now = Date.now(),
 ): HealthVerdict | null {
-  const steps = setupSteps(status, matchCount, taggedCount, revealedCount);
+  const steps = setupSteps(status, matchCount, taggedCount, countsAMatch);
   const v = (phase: HealthPhase, tone: HealthTone, headline: string, detail: string): HealthVerdict => ({
     phase,
     tone,

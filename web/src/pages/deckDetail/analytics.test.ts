@@ -83,24 +83,28 @@ describe("expected rate against the field", () => {
 });
 
 describe("opponents on My Stats rows", () => {
-  const view = (dailyFormatId: string | null) => () => ({ meta, mode: "bo1" as const, dailyFormatId });
+  // An event of no known format is read in the featured format, as Matchups and the Decks page read it.
+  const view = (featured: string) => {
+    const shown = metaOf(decks, featured);
+    return () => ({ meta: shown, mode: "bo1" as const });
+  };
   const rakdos = [20, 22, 20];
   const red = [1, 2, 3, 4, 1];
 
   it.each([
     ["a Standard match against Standard lists", "Traditional_Ladder", rakdos, "standard", "Rakdos Midrange"],
     ["a Pioneer match against Pioneer lists", "Explorer_Ladder", rakdos, "standard", "Rakdos Sacrifice"],
-    ["an event of no known format in the daily format", "FunEvent", rakdos, "pioneer", "Rakdos Sacrifice"],
+    ["an event of no known format in the featured format", "FunEvent", rakdos, "pioneer", "Rakdos Sacrifice"],
     ["a Historic match by colour and plan alone", "Historic_Ladder", red, "standard", "Mono-Red Aggro"],
     ["a Historic match never against a meta list", "Historic_Ladder", [10, 11, 12, 10], "standard", null],
-  ])("names %s", (_, eventId, seen, daily, archetype) => {
-    const facts = arenaCardFacts(view(daily), resolve);
-    expect(facts.opponentArchetype(aMatch({ eventId, opponentSeen: seen }))).toBe(archetype);
+  ])("names %s", (_, eventId, seen, featured, archetype) => {
+    const facts = arenaCardFacts(view(featured), resolve);
+    expect(facts.opponentName(aMatch({ eventId, opponentSeen: seen }))?.archetype ?? null).toBe(archetype);
   });
 
   it("names no Standard opponent without any meta, and Historic ones by the fallback still", () => {
-    const facts = arenaCardFacts(() => ({ meta: null, mode: "bo1", dailyFormatId: null }), resolve);
-    expect(facts.opponentArchetype(aMatch({ eventId: "Traditional_Ladder", opponentSeen: red }))).toBeNull();
-    expect(facts.opponentArchetype(aMatch({ eventId: "Historic_Ladder", opponentSeen: red }))).toBe("Mono-Red Aggro");
+    const facts = arenaCardFacts(() => ({ meta: null, mode: "bo1" }), resolve);
+    expect(facts.opponentName(aMatch({ eventId: "Traditional_Ladder", opponentSeen: red }))).toBeNull();
+    expect(facts.opponentName(aMatch({ eventId: "Historic_Ladder", opponentSeen: red }))?.archetype).toBe("Mono-Red Aggro");
   });
 });

@@ -1,6 +1,8 @@
 // The card module's answers for the tracker views: records and art by game card id, the tracked
 // list's import text and the opponent's archetype of a match, read in the match's own format.
-import { inferArchetypeForFormat, type CardResolver } from "../../archetypes";
+import type { CardResolver } from "../../archetypes";
+import type { SlugContext } from "../../archetypes/matchSlugs";
+import { opponentName } from "../../archetypes/opponentNames";
 import { lookupArenaCards, peekArenaMeta, peekSeenCard, resolveArenaMetaBatch, type ArenaCardRecord } from "../../cards/arena";
 import { cardImageUrl } from "../../cards/cardImages";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
@@ -8,14 +10,13 @@ import type { MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import { trackedListText } from "../../decklists/trackedLists";
 import type { CardFact, CardFacts, CardLookup } from "../../tracker/cardFacts";
 import type { TrackedMatch } from "../../tracker/types";
-import { fallbackMetaFormat, matchMetaFormat } from "./matchFormat";
+import { opponentContext } from "../opponentContext";
 
 export const ROW_INFER_OPTIONS = { minHits: 2, minConfidence: 0.3 } as const;
 
 export interface MetaView {
   meta: MetaBundle | null | undefined;
   mode: PlayMode;
-  dailyFormatId: string | null;
 }
 
 // A card record as a tracker fact: its art crop when the record has a card-data id.
@@ -37,6 +38,14 @@ export function arenaCardFacts(view: () => MetaView, seenCard: CardResolver = pe
     if (!memo || memo.meta !== v.meta || memo.mode !== v.mode) memo = { meta: v.meta, mode: v.mode, candidates: inferenceCandidatesFromBundle(v.meta ?? null, v.mode) };
     return memo.candidates;
   };
+  // Read again for every name asked for: the cache may know more of the cards at each draw.
+  let context: { meta: unknown; mode: PlayMode; context: SlugContext } | null = null;
+  const contextOf = (v: MetaView) => {
+    if (!context || context.meta !== v.meta || context.mode !== v.mode) {
+      context = { meta: v.meta, mode: v.mode, context: opponentContext(v.meta, v.mode, { resolve: seenCard, candidatesOf: () => candidatesOf(v) }) };
+    }
+    return context.context;
+  };
   const lookup = async (ids: readonly number[]): Promise<CardLookup> => {
     const answer = await lookupArenaCards(ids, { full: true });
     const cards = new Map<number, CardFact>();
@@ -56,14 +65,6 @@ export function arenaCardFacts(view: () => MetaView, seenCard: CardResolver = pe
     },
     settledCard: (id) => peekArenaMeta(id) !== undefined,
     decklistText: (main, side, cards) => trackedListText(main, side, cards),
-    opponentArchetype(match: TrackedMatch) {
-      const v = view();
-      const format = matchMetaFormat(match, fallbackMetaFormat(v.meta, v.dailyFormatId));
-      const guess = inferArchetypeForFormat(match.opponentSeen, seenCard, candidatesOf(v), format ?? null, {
-        ...ROW_INFER_OPTIONS,
-        basicLandTypes: match.opponentBasics,
-      });
-      return guess?.archetype ?? null;
-    },
+    opponentName: (match: TrackedMatch) => opponentName(match, contextOf(view())) ?? null,
   };
 }

@@ -15,7 +15,7 @@ export function installDeckFeatures(): void {
   setCardFacts(
     arenaCardFacts(() => {
       const s = useAppStore.getState();
-      return { meta: s.meta, mode: s.mode, dailyFormatId: s.dailyFormatId };
+      return { meta: s.meta, mode: s.mode };
     }),
   );
   statsSlots.deckDetail = DeckDetail;

@@ -9,6 +9,7 @@ import { metaListingsForCard } from "../../meta/cardIndex";
 import type { BanEntry, FormatsBlock, StandardSet } from "../../meta/setsReader";
 import { daysUntil } from "../../sets/setDates";
 import { setsNow } from "../../sets/setsFeed";
+import { useTitleWhenCut } from "../../shared/useTitleWhenCut";
 import { useAppStore } from "../../store";
 import { SetIcon } from "../sets/RadarRows";
 import {
@@ -35,20 +36,30 @@ const PIONEER_PREVIEW = 12;
 const ROSTER_ROWS = 12;
 const TAB_LABELS: Record<HubTab, string> = { standard: "Standard", pioneer: "Pioneer" };
 
+// A set of the pool: its name on a line of its own (two when long, and the whole name in a tooltip
+// when even they cut it), its code and when it leaves (or came out) below.
 function SetRow({ set, next, locale }: { set: StandardSet; next: NextRotation | undefined; locale: string }) {
   const leavesNext = next?.codes.has(set.code) === true;
   const label = exitLabel(set, locale);
+  const nameRef = useTitleWhenCut<HTMLSpanElement>(set.name);
   return (
     <li className={`hub-set${leavesNext ? " is-next" : ""}`} data-set-code={set.code}>
       <SetIcon url={set.iconSvg} />
-      <span className="hub-set__name">{set.name}</span> <span className="hub-set__code">{set.code.toUpperCase()}</span>
-      {hasExit(set) ? (
-        <span className="chip chip--static hub-set__exit" title={`Leaves Standard ${label}${leavesNext ? " — next rotation" : ""}`}>
-          rotates {label}
+      <span className="hub-set__text">
+        <span className="hub-set__name" ref={nameRef}>
+          {set.name}
         </span>
-      ) : (
-        <span className="hub-set__date">{dateLabel(set.releasedAt, locale) ?? ""}</span>
-      )}
+        <span className="hub-set__meta">
+          <span className="hub-set__code">{set.code.toUpperCase()}</span>{" "}
+          {hasExit(set) ? (
+            <span className="chip chip--static hub-set__exit" title={`Leaves Standard ${label}${leavesNext ? " — next rotation" : ""}`}>
+              rotates {label}
+            </span>
+          ) : (
+            <span className="hub-set__date">{dateLabel(set.releasedAt, locale) ?? ""}</span>
+          )}
+        </span>
+      </span>
     </li>
   );
 }

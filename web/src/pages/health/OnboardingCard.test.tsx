@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setLocale, translateIn } from "../../i18n";
 import { useAppStore } from "../../store";
 import { installFakeShell, type FakeShell } from "../../testing/fakeShell";
@@ -8,8 +8,15 @@ import { textsLeftEnglish } from "../../testing/languageSwitch";
 import { aMatch, aStatus } from "../../testing/matches";
 import { MATCHUP_NOTES_KEY } from "../../tracker/localTables";
 import type { TrackedMatch } from "../../tracker/types";
+import { FIELD_META, SEEN } from "../../testing/opponentField";
 import { OnboardingCard } from "./OnboardingCard";
 import { StatusStrip } from "./StatusStrip";
+
+// The card cache knows the field's cards and asks no service.
+vi.mock("../../cards/arena", async (original) => {
+  const field = await import("../../testing/opponentField");
+  return { ...(await original<typeof import("../../cards/arena")>()), peekSeenCard: field.fieldResolver, resolveArenaMetaBatch: async () => {} };
+});
 
 let shell: FakeShell | undefined;
 const initial = useAppStore.getState();
@@ -45,11 +52,20 @@ describe("onboarding card", () => {
     expect(useAppStore.getState().page).toBe("matchups");
   });
 
-  it("ticks the Matchups step once an opponent revealed cards", () => {
-    withMatches(2, aStatus({ matchesRecorded: 2 }), { opponentSeen: [5, 9] });
+  // The step follows Matchups: it ticks once Matchups counts a match (a guess included), never for
+  // revealed cards that name nothing there.
+  it.each<[string, number[], boolean]>([
+    ["cards of a list", SEEN.azorius, true],
+    ["cards named by their colours alone", SEEN.izzet, true],
+    ["cards that name nothing", SEEN.nothing, false],
+  ])("the Matchups step with an opponent who showed %s", (_name, seen, done) => {
+    useAppStore.setState({ meta: FIELD_META });
+    withMatches(2, aStatus({ matchesRecorded: 2 }), { opponentSeen: seen });
     render(<OnboardingCard />);
-    expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe("Setup 3 of 3");
-    expect(document.querySelector('[data-step="tag"]')!.textContent).toBe("✓ Matchups started Matchups is learning your field");
+    expect(screen.getByRole("progressbar").getAttribute("aria-label")).toBe(done ? "Setup 3 of 3" : "Setup 2 of 3");
+    expect(document.querySelector('[data-step="tag"]')!.textContent).toBe(
+      done ? "✓ Matchups started Matchups is learning your field" : "○ Matchups started Detailed Logs are on — archetypes fill in as opponents reveal cards",
+    );
   });
 
   // The tip asks for Detailed Logs only while the tracker has not read that they are on.

@@ -2,8 +2,9 @@ import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
 import { t, useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
-import { detailedLogsKnownOn, healthVerdict, matchesOnThisPc, onboardingNeeded, revealedMatchCount, setupProgress } from "../../tracker/health";
+import { detailedLogsKnownOn, healthVerdict, matchesOnThisPc, onboardingNeeded, setupProgress } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
+import { useMatchupsCountAMatch } from "../opponentContext";
 import "./health.css";
 
 export interface OnboardingCardProps {
@@ -37,8 +38,8 @@ export function OnboardingCard({ compact = false, withHealthLine = true }: Onboa
   const count = matches.length;
   // Matchup notes change only with the matches they describe.
   const tagged = useMemo(() => taggedOpponentCount(), [count]);
-  const revealed = useMemo(() => revealedMatchCount(matches), [matches]);
-  const verdict = healthVerdict(status, count, tagged, revealed, inDesktopShell());
+  const counted = useMatchupsCountAMatch(matches);
+  const verdict = healthVerdict(status, count, tagged, counted, inDesktopShell());
   if (!verdict) return null;
   if (compact && !onboardingNeeded(status, count, tagged)) return null;
   const progress = setupProgress(verdict.steps);

@@ -2,7 +2,7 @@ import { useMemo } from "react";
 import { inDesktopShell } from "../../bridge/native";
 import { useLocale } from "../../i18n";
 import { useAppStore } from "../../store";
-import { healthVerdict, revealedMatchCount } from "../../tracker/health";
+import { healthVerdict } from "../../tracker/health";
 import { taggedOpponentCount } from "../../tracker/localTables";
 import { OnboardingCard } from "./OnboardingCard";
 
@@ -10,11 +10,11 @@ import { OnboardingCard } from "./OnboardingCard";
 export function StatusStrip() {
   const { t } = useLocale();
   const status = useAppStore((s) => s.trackerStatus);
-  const matches = useAppStore((s) => s.trackerMatches);
-  const count = matches.length;
+  const count = useAppStore((s) => s.trackerMatches.length);
   const tagged = useMemo(() => taggedOpponentCount(), [count]);
-  const revealed = useMemo(() => revealedMatchCount(matches), [matches]);
-  const verdict = healthVerdict(status, count, tagged, revealed, inDesktopShell());
+  // The strip reads the verdict's phase and headline; the card it shows outside the tracking phase
+  // works out its own checklist.
+  const verdict = healthVerdict(status, count, tagged, false, inDesktopShell());
   if (!verdict) return null;
   if (verdict.phase !== "tracking") {
     const tinted = verdict.phase === "detailed_off" || verdict.phase === "parse_stress";

@@ -16,7 +16,14 @@ vi.mock("../../cloud/rollup", () => ({
   },
 }));
 
+// The card cache knows the field's cards and asks no service.
+vi.mock("../../cards/arena", async (original) => {
+  const field = await import("../../testing/opponentField");
+  return { ...(await original<typeof import("../../cards/arena")>()), peekSeenCard: field.fieldResolver, resolveArenaMetaBatch: async () => {} };
+});
+
 const { default: MatchupsPage, NO_META_LISTS, NOTHING_IDENTIFIED, NOTHING_IDENTIFIED_LOGS_ON } = await import("./MatchupsPage");
+const { FIELD_META, SEEN } = await import("../../testing/opponentField");
 const { paletteBundle } = await import("../../testing/paletteBundle");
 
 let shell: FakeShell | undefined;
@@ -124,6 +131,32 @@ describe("the Matchups page", () => {
     expect((screen.getByPlaceholderText("Filter archetypes…") as HTMLInputElement).value).toBe("Mono-Red Aggro");
     expect(document.querySelector(".matchup-detail")?.getAttribute("data-slug")).toBe("standard-mono-red-aggro");
     expect([...document.querySelectorAll(".matchup-row")].map((r) => r.getAttribute("data-slug"))).toEqual(["standard-mono-red-aggro"]);
+  });
+
+  // The names My Stats and the Decks page give are the rows here: a guess is counted, and marked.
+  it("counts the matches named by a guess, and marks their rows", async () => {
+    const seen = [SEEN.azorius, SEEN.izzet, SEEN.izzet, SEEN.fewAzorius, SEEN.nothing];
+    withMatches(seen.map((opponentSeen, i) => aMatch({ endedAt: now - i * 60_000, opponentName: `o${i}`, opponentSeen })));
+    useAppStore.setState({ meta: FIELD_META });
+    await show();
+    expect(screen.getByText("4 of 5 matches identified")).toBeTruthy();
+    expect(screen.getByText("3 of them by guess")).toBeTruthy();
+    const rows = [...document.querySelectorAll(".matchup-row")].map((r) => [r.querySelector(".matchup-row__label")!.textContent, r.querySelector(".guess-mark")?.textContent ?? null]);
+    expect(rows).toEqual([
+      ["Azorius Control", "1 of 2 guessed"],
+      ["Izzet Aggro", "guess"],
+    ]);
+  });
+
+  it("opens on the slug My Stats sends, the right one of two rows of one name, with the name in the search", async () => {
+    withMatches([
+      aMatch({ endedAt: now - 60_000, eventId: "Ladder", opponentName: "a", opponentSeen: SEEN.izzet }),
+      aMatch({ endedAt: now - 120_000, eventId: "Explorer_Ladder", opponentName: "b", opponentSeen: SEEN.izzet }),
+    ]);
+    useAppStore.setState({ meta: FIELD_META, matchupsFocusTag: "pioneer-izzet-aggro" });
+    await show();
+    expect(document.querySelector(".matchup-detail")?.getAttribute("data-slug")).toBe("pioneer-izzet-aggro");
+    expect((screen.getByPlaceholderText("Filter archetypes…") as HTMLInputElement).value).toBe("Izzet Aggro");
   });
 
   // Untagged matches: whether they can be named depends on today's lists, and then on what the

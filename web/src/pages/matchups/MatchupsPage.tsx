@@ -2,20 +2,18 @@
 // for the same pairing when the player's own deck is recognised.
 import { useEffect, useMemo, useState } from "react";
 import type { SlugContext } from "../../archetypes/matchSlugs";
-import { peekSeenCard } from "../../cards/arena";
 import { fetchRollup } from "../../cloud/rollup";
 import { metaListForName } from "../../decklists/metaList";
 import { t, useLocale } from "../../i18n";
-import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
 import { useAppStore } from "../../store";
 import { detailedLogsKnownOn } from "../../tracker/health";
-import { readMatchupTags } from "../../tracker/localTables";
 import { deckKey, gamesScore, verdict } from "../../tracker/records";
 import { currentSeasonKey, relativeTime, seasonLabel } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { OnboardingCard } from "../health/OnboardingCard";
-import { useSeenCards } from "../useSeenCards";
-import { fallbackMetaFormat, matchMetaFormat } from "../deckDetail/matchFormat";
+import { useOpponentContext } from "../opponentContext";
+import { MatchGuessMark, RowGuessMark, rowGuessTip } from "../GuessMark";
+import { namedOpponent } from "../../archetypes/opponentNames";
 import { OpponentRead } from "../stats/MatchHistory";
 import { resultClass, resultWord } from "../stats/resultWords";
 import { matchSeason, seasonKeysOf } from "../stats/statsModel";
@@ -104,6 +102,12 @@ function Bar({ label, text, pct }: { label: string; text: string; pct: number | 
   );
 }
 
+// The guess mark of a match whose opponent was named by a guess.
+function guessOf(match: TrackedMatch, context: SlugContext) {
+  const name = namedOpponent(match, context);
+  return name?.guess ? <MatchGuessMark basis={name.basis} /> : null;
+}
+
 function Detail(props: {
   row: CombinedRow;
   matches: readonly TrackedMatch[];
@@ -165,6 +169,7 @@ function Detail(props: {
                   <bdi>{m.opponentName}</bdi>
                 </>
               ) : null}
+              {guessOf(m, context)}
               {` · ${relativeTime(m.endedAt, now)} `}
               <button type="button" className="btn btn--small" onClick={() => setOpen((o) => (o === m.matchId ? null : m.matchId))}>
                 {open === m.matchId ? "Hide cards" : "Cards"}
@@ -206,18 +211,7 @@ export default function MatchupsPage() {
   const filtered = useMemo(() => (deck === "" ? bySeason : bySeason.filter((m) => deckKey(m) === deck)), [bySeason, deck]);
 
   // The names of the cards the opponents showed, then everything is read again with them.
-  const cardsVersion = useSeenCards(filtered);
-
-  const context = useMemo<SlugContext>(() => {
-    void cardsVersion;
-    const fallback = fallbackMetaFormat(meta ?? null);
-    return {
-      formatOf: (m) => matchMetaFormat(m, fallback),
-      tags: readMatchupTags(),
-      resolve: peekSeenCard,
-      candidates: inferenceCandidatesFromBundle(meta ?? null, mode),
-    };
-  }, [meta, mode, cardsVersion]);
+  const context = useOpponentContext(filtered);
 
   const personal = useMemo(() => personalRows(filtered, context), [filtered, context]);
   const counts = useMemo(() => matchupsCounts(filtered, personal), [filtered, personal]);
@@ -244,12 +238,13 @@ export default function MatchupsPage() {
   const combined = useMemo(() => combinedRows(personal, lines), [personal, lines]);
   const shown = combined.filter((r) => rowMatchesSearch(r, query));
 
-  // A tag from My Stats or the deck detail: its row is selected and the tag put in the search.
+  // A tag from My Stats or the deck detail: its row is selected and the tag put in the search (a row's
+  // slug, as My Stats sends it, as the row's name).
   useEffect(() => {
     if (focusTag === null) return;
     const hit = combined.find((r) => rowMatchesTag(r, focusTag));
     if (hit) setSelected(hit.slug);
-    setQuery(focusTag);
+    setQuery(hit && hit.slug === focusTag ? hit.label : focusTag);
     useAppStore.getState().clearMatchupsFocus();
   }, [focusTag, combined]);
 
@@ -285,6 +280,11 @@ export default function MatchupsPage() {
         </div>
         <div className="matchups-counts">
           <span>{`${counts.identified} of ${counts.total} ${counts.total === 1 ? "match" : "matches"} identified`}</span>
+          {counts.guessed > 0 ? (
+            <span className="muted small" title={rowGuessTip(counts.guessed, counts.identified)}>
+              {`${counts.guessed} of them by guess`}
+            </span>
+          ) : null}
           {counts.unknown > 0 ? (
             <span className="muted small" title={context.candidates.length === 0 ? NO_META_TIP : "No cards seen, or confidence too low to count"}>
               {`${counts.unknown} still unknown`}
@@ -349,8 +349,11 @@ export default function MatchupsPage() {
                     aria-pressed={selected === row.slug}
                     onClick={() => setSelected((s) => (s === row.slug ? null : row.slug))}
                   >
-                    <span className="matchup-row__label">
-                      <bdi>{row.label}</bdi>
+                    <span className="matchup-row__name">
+                      <span className="matchup-row__label">
+                        <bdi>{row.label}</bdi>
+                      </span>
+                      {you ? <RowGuessMark guessed={you.guessed} games={you.games} /> : null}
                     </span>
                     <DeltaTag row={row} />
                     <span className="matchup-row__games">

@@ -1,11 +1,11 @@
 // "You vs opponents" on the Decks page: the record against the archetypes that the opponents' cards
 // name among today's lists of the board's format.
 import { useMemo } from "react";
-import { peekSeenCard } from "../../cards/arena";
 import { useAppStore } from "../../store";
 import { detailedLogsKnownOn } from "../../tracker/health";
 import { percentLabel, verdictClass } from "../../tracker/records";
-import { useSeenCards } from "../useSeenCards";
+import { RowGuessMark } from "../GuessMark";
+import { useOpponentContext } from "../opponentContext";
 import { dailyFormat, matchesOfFormat, youVsOpponents } from "./dailyPanels";
 import "./matchups.css";
 
@@ -18,17 +18,16 @@ export default function YouVsOpponents() {
   const logsOn = useAppStore((s) => detailedLogsKnownOn(s.trackerStatus));
   const format = dailyFormat(meta, dailyFormatId);
   const own = useMemo(() => (meta && format ? matchesOfFormat(matches, meta, format.id) : []), [matches, meta, format]);
-  const cards = useSeenCards(own);
-  const view = useMemo(() => {
-    void cards;
-    return meta && format ? youVsOpponents(matches, meta, format, mode, peekSeenCard) : null;
-  }, [matches, meta, format, mode, cards]);
+  const context = useOpponentContext(own);
+  const view = useMemo(() => (meta && format ? youVsOpponents(matches, meta, format, context) : null), [matches, meta, format, context]);
   if (!meta || !format || !view) return null;
   return (
     <section className="panel you-vs you-vs-opponents">
       <p className="eyebrow">You vs opponents</p>
       {matches.length === 0 ? (
-        <p className="muted">After the tracker sees cards the opponent plays, this panel matches them to today's ranked lists and shows your winrate by archetype — all on your PC.</p>
+        // Not "all on your PC": the numbers of the cards opponents show are looked up at the card
+        // service, as the Data & privacy card says.
+        <p className="muted">After the tracker sees cards the opponent plays, this panel matches them to today's ranked lists and shows your winrate by archetype.</p>
       ) : (
         <>
           <h3>{`${format.name} · ${mode.toUpperCase()} · inferred from cards seen in match`}</h3>
@@ -61,6 +60,7 @@ export default function YouVsOpponents() {
                       ) : (
                         <bdi>{r.archetype}</bdi>
                       )}
+                      <RowGuessMark guessed={r.guessed} games={r.games} />
                     </td>
                     <td>{`${r.wins}–${r.losses}`}</td>
                     <td>{r.form}</td>

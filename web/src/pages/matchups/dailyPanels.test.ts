@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { recordCandidates, recordResolver } from "../../archetypes/fixtures.test-helpers";
 import type { FormatEntry, MetaBundle } from "../../meta/bundleTypes";
 import { aMatch } from "../../testing/matches";
+import { opponentContext } from "../opponentContext";
 import { dailyFormat, edgeText, youVsMeta, youVsOpponents } from "./dailyPanels";
 
 const std: FormatEntry = { id: "standard", name: "Standard", featured: true, bo1DeckIds: ["std-azorius", "std-rakdos", "std-gruul"], bo3DeckIds: [] } as unknown as FormatEntry;
@@ -70,6 +71,7 @@ describe("you vs the meta", () => {
 
 describe("you vs opponents", () => {
   const AZ = [10, 11, 12];
+  const context = opponentContext(meta, "bo1", { resolve: recordResolver, tags: new Map() });
   it("names opponents against the board's lists and counts the board's format only", () => {
     const matches = [
       aMatch({ endedAt: at, result: "win", opponentSeen: AZ, eventId: "Ladder" }),
@@ -77,13 +79,13 @@ describe("you vs opponents", () => {
       aMatch({ endedAt: at + 2, result: "win", opponentSeen: AZ, eventId: "Historic_Ladder" }),
       aMatch({ endedAt: at + 3, result: "win", opponentSeen: AZ, eventId: "Explorer_Ladder" }),
     ];
-    const view = youVsOpponents(matches, meta, std, "bo1", recordResolver);
+    const view = youVsOpponents(matches, meta, std, context);
     expect(view.rows.map((r) => [r.archetype, r.wins, r.losses, r.deckId])).toEqual([["Azorius Control", 1, 1, "std-azorius"]]);
     expect(view.anySeen).toBe(true);
   });
 
   it("tells no seen cards from cards that matched nothing", () => {
-    expect(youVsOpponents([aMatch({ eventId: "Ladder" })], meta, std, "bo1", recordResolver)).toEqual({ rows: [], anySeen: false });
-    expect(youVsOpponents([aMatch({ eventId: "Ladder", opponentSeen: [30] })], meta, std, "bo1", recordResolver)).toEqual({ rows: [], anySeen: true });
+    expect(youVsOpponents([aMatch({ eventId: "Ladder" })], meta, std, context)).toEqual({ rows: [], anySeen: false });
+    expect(youVsOpponents([aMatch({ eventId: "Ladder", opponentSeen: [30] })], meta, std, context)).toEqual({ rows: [], anySeen: true });
   });
 });

@@ -2,10 +2,13 @@
 // name against the ranked archetypes) and "You vs opponents" (the record against the archetypes the
 // opponents' cards name). Each counts the matches of the board's own format only: a Historic deck
 // named like a Standard archetype is not that archetype's record.
-import { archetypeRecords, cardNameKey, type ArchetypeRecord, type CardResolver } from "../../archetypes";
-import { decksForMode, defaultFormat, inferenceCandidates } from "../../meta/metaModel";
+import { archetypeRecords, cardNameKey, type ArchetypeRecord } from "../../archetypes";
+import type { SlugContext } from "../../archetypes/matchSlugs";
+import { namedOpponent } from "../../archetypes/opponentNames";
+import { decksForMode, defaultFormat } from "../../meta/metaModel";
 import type { FormatEntry, MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import { deckKey, isDecidedMatch } from "../../tracker/records";
+import { slugTitle } from "../../tracker/slug";
 import type { TrackedMatch } from "../../tracker/types";
 import { fallbackMetaFormat, matchMetaFormat } from "../deckDetail/matchFormat";
 
@@ -121,9 +124,15 @@ export interface YouVsOpponents {
   anySeen: boolean;
 }
 
-export function youVsOpponents(matches: readonly TrackedMatch[], meta: MetaBundle, format: FormatEntry, mode: PlayMode, resolve: CardResolver): YouVsOpponents {
+// The record against each opponent archetype over the board's format, each opponent named as every
+// page names it and counted under its Matchups row (its slug, with that row's label), so a guess is
+// marked here as there, and two spellings of one archetype are one row on both pages.
+export function youVsOpponents(matches: readonly TrackedMatch[], meta: MetaBundle, format: FormatEntry, context: SlugContext): YouVsOpponents {
   const own = matchesOfFormat(matches, meta, format.id);
-  const candidates = inferenceCandidates(meta.decks ?? {}, { format, mode });
-  const rows = archetypeRecords(own, resolve, candidates, { minHits: 2, minConfidence: 0.3 }).filter((r) => r.games >= 1);
+  const nameOf = (m: TrackedMatch) => {
+    const name = namedOpponent(m, context);
+    return name?.slug ? { archetype: slugTitle(name.slug), deckId: name.deckId, guess: name.guess } : null;
+  };
+  const rows = archetypeRecords(own, context.resolve, context.candidates, { nameOf }).filter((r) => r.games >= 1);
   return { rows, anySeen: own.some((m) => Array.isArray(m.opponentSeen) && m.opponentSeen.length > 0) };
 }

@@ -116,7 +116,7 @@ describe("roll-up rows", () => {
 });
 
 describe("combined rows and verdicts", () => {
-  const you = (slug: string, wins: number, losses: number): PersonalRow => ({ slug, label: slug, wins, losses, games: wins + losses, winrate: wins + losses > 0 ? (wins / (wins + losses)) * 100 : null });
+  const you = (slug: string, wins: number, losses: number): PersonalRow => ({ slug, label: slug, wins, losses, games: wins + losses, guessed: 0, winrate: wins + losses > 0 ? (wins / (wins + losses)) * 100 : null });
   const field = (opponent: string, wins: number, games: number): CommunityLine => ({
     subject: "standard-izzet",
     subjectLabel: "Izzet",
@@ -227,7 +227,7 @@ describe("counts and rows of the page", () => {
     ];
     const personal = personalRows(matches, ctx);
     expect(personal.map((r) => [r.slug, r.games])).toEqual([["standard-dimir-control", 1]]);
-    expect(matchupsCounts(matches, personal)).toEqual({ identified: 1, total: 3, uncovered: 1, unknown: 1 });
+    expect(matchupsCounts(matches, personal)).toEqual({ identified: 1, guessed: 0, total: 3, uncovered: 1, unknown: 1 });
   });
 
   it("counts draws and unknown results as games but not in the record", () => {

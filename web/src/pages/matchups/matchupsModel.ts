@@ -1,7 +1,8 @@
 // The Matchups page's model: the player's record per opponent archetype slug, the community's rates
 // for the same pairings from the roll-up (with Wilson intervals, withheld below 30 games), and the two
 // side by side with a verdict. Pure; the page memoises it per list, filter and card cache.
-import { mainArchetype, opponentSlug, type SlugContext, type SlugFormat } from "../../archetypes/matchSlugs";
+import { mainArchetype, type SlugContext, type SlugFormat } from "../../archetypes/matchSlugs";
+import { namedOpponent } from "../../archetypes/opponentNames";
 import { isUntrackedFormat } from "../../meta/eventFormat";
 import { archetypeSlug, slugTitle } from "../../tracker/slug";
 import type { TrackedMatch } from "../../tracker/types";
@@ -146,21 +147,13 @@ export interface PersonalRow {
   losses: number;
   games: number;
   winrate: number | null;
+  // Of the games, those whose opponent was named by a guess (the row is marked so).
+  guessed: number;
 }
 
-// The opponent slug of each match under a context, remembered per match for as long as the context
-// lives: changing a filter regroups the matches without naming any of them again.
-const slugCache = new WeakMap<SlugContext, WeakMap<TrackedMatch, string | null>>();
-
+// The opponent slug of a match, as every page reads it (see `namedOpponent`).
 export function matchOpponentSlug(match: TrackedMatch, context: SlugContext): string | null {
-  let cache = slugCache.get(context);
-  if (!cache) slugCache.set(context, (cache = new WeakMap()));
-  let slug = cache.get(match);
-  if (slug === undefined) {
-    slug = opponentSlug(match, context) ?? null;
-    cache.set(match, slug);
-  }
-  return slug;
+  return namedOpponent(match, context)?.slug ?? null;
 }
 
 // The player's record per opponent slug: every match with that slug counts a game, the decided ones
@@ -168,11 +161,13 @@ export function matchOpponentSlug(match: TrackedMatch, context: SlugContext): st
 export function personalRows(matches: readonly TrackedMatch[], context: SlugContext): PersonalRow[] {
   const rows = new Map<string, PersonalRow>();
   for (const m of matches) {
-    const slug = matchOpponentSlug(m, context);
-    if (!slug) continue;
+    const name = namedOpponent(m, context);
+    const slug = name?.slug;
+    if (!name || !slug) continue;
     let row = rows.get(slug);
-    if (!row) rows.set(slug, (row = { slug, label: slugTitle(slug), wins: 0, losses: 0, games: 0, winrate: null }));
+    if (!row) rows.set(slug, (row = { slug, label: slugTitle(slug), wins: 0, losses: 0, games: 0, winrate: null, guessed: 0 }));
     row.games += 1;
+    if (name.guess) row.guessed += 1;
     if (m.result === "win") row.wins += 1;
     else if (m.result === "loss") row.losses += 1;
   }
@@ -258,6 +253,8 @@ export function rowMatchesTag(row: { slug: string; label: string }, tag: string)
 
 export interface MatchupsCounts {
   identified: number;
+  // Of the identified, those named by a guess.
+  guessed: number;
   total: number;
   unknown: number;
   uncovered: number;
@@ -267,8 +264,9 @@ export interface MatchupsCounts {
 // (counted in its own note, not again as unknown), and the rest still unknown.
 export function matchupsCounts(matches: readonly TrackedMatch[], personal: readonly PersonalRow[]): MatchupsCounts {
   const identified = personal.reduce((n, r) => n + r.games, 0);
+  const guessed = personal.reduce((n, r) => n + r.guessed, 0);
   const uncovered = matches.filter((m) => isUntrackedFormat(m.eventId)).length;
-  return { identified, total: matches.length, uncovered, unknown: Math.max(0, matches.length - identified - uncovered) };
+  return { identified, guessed, total: matches.length, uncovered, unknown: Math.max(0, matches.length - identified - uncovered) };
 }
 
 // The format of the community numbers for a main archetype slug.

@@ -81,14 +81,18 @@ export function DeckList({ decks, onOpen, now }: { decks: readonly DeckSummary[]
                 data-deck={d.key}
               >
                 <td className="deck-row__name">
-                  <ArtStrip cards={signatureCards(storedMainList(d), cards, 4)} />
-                  <bdi className="text-clip">{d.name}</bdi>
-                  <FormatChip format={d.format} />
-                  {d.runActive ? (
-                    <span className="badge" title="Fresh run is on — older matches for this deck are hidden from stats">
-                      run
-                    </span>
-                  ) : null}
+                  {/* The name has the room first: the art strip drops whole thumbnails before the name is cut,
+                      and the row's tooltip starts with the whole name. */}
+                  <span className="deck-row__cell">
+                    <ArtStrip cards={signatureCards(storedMainList(d), cards, 4)} />
+                    <bdi className="deck-row__title">{d.name}</bdi>
+                    <FormatChip format={d.format} />
+                    {d.runActive ? (
+                      <span className="badge" title="Fresh run is on — older matches for this deck are hidden from stats">
+                        run
+                      </span>
+                    ) : null}
+                  </span>
                 </td>
                 <td>{d.matches.length > 0 ? <RecordBar wins={r.wins} losses={r.losses} rate={r.rate} /> : null}</td>
                 <td>{d.matches.length}</td>

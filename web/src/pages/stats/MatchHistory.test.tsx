@@ -1,13 +1,73 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { generatedHistory } from "../../testing/matches";
-import { MatchHistory, SLICED_SORT_FROM, WINDOWED_FROM } from "./MatchHistory";
+import type { OpponentName } from "../../archetypes/opponentNames";
+import { useAppStore } from "../../store";
+import { aMatch, aStatus, generatedHistory } from "../../testing/matches";
+import { cardFacts, setCardFacts, type CardFacts } from "../../tracker/cardFacts";
+import { MatchHistory, OpponentRead, SLICED_SORT_FROM, WINDOWED_FROM } from "./MatchHistory";
 import { sortMatches } from "./statsModel";
 
+const initial = useAppStore.getState();
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  setCardFacts(null);
+  useAppStore.setState(initial, true);
+});
+
+// What no text of an opened row may say: advice to turn on Detailed Logs while the log says they are
+// on, and that the cards never leave this PC (their numbers are looked up at the card service).
+const UNTRUE = [/Arena needs Detailed Logs/, /never leave this PC/, /Stays on this PC/];
+
+describe("an opened row", () => {
+  const match = aMatch({ opponentName: "Rival#1" });
+  it.each<[string, boolean | null, boolean, string]>([
+    ["Detailed Logs on", true, false, "No opponent cards recorded for this match. Detailed Logs are on, so the cards an opponent plays or shows are recorded as they appear — this opponent showed none, or the match was played while they were off."],
+    ["Detailed Logs off", false, false, "No opponent cards recorded for this match. Arena writes the cards an opponent plays or shows to its log only with Detailed Logs on (Options → Account → Detailed Logs)."],
+    ["Detailed Logs not yet known", null, false, "No opponent cards recorded for this match. Arena writes the cards an opponent plays or shows to its log only with Detailed Logs on (Options → Account → Detailed Logs)."],
+    ["a match restored from the account", true, true, "No opponent cards for this match: it was restored from your account, which keeps no opponent's name or cards."],
+  ])("without cards, with %s, says why and no more", (_name, detailedLogs, restored, text) => {
+    useAppStore.setState({ trackerStatus: aStatus({ detailedLogs }), restoredMatches: restored ? [match] : [], trackerLocal: restored ? [] : [match] });
+    render(<OpponentRead match={match} />);
+    const said = document.querySelector(".opponent-read")!.textContent!;
+    expect(said).toBe(text);
+    for (const untrue of UNTRUE) expect(said).not.toMatch(untrue);
+  });
+
+  it("with cards, says where their names come from, as the privacy card does", () => {
+    useAppStore.setState({ trackerStatus: aStatus({ detailedLogs: true }) });
+    render(<OpponentRead match={aMatch({ opponentName: "Rival#1", opponentSeen: [5, 5, 9] })} />);
+    const said = document.querySelector(".opponent-read")!.textContent!;
+    expect(said).toContain("Cards Rival#1 showed this match, with how many of each — not their full 75. Names and art come from Scryfall, asked by card number with nothing of the match.");
+    for (const untrue of UNTRUE) expect(said).not.toMatch(untrue);
+  });
+});
+
+describe("the opponent of a row", () => {
+  const named = (name: OpponentName | null) => setCardFacts({ ...cardFacts(), opponentName: () => name } as CardFacts);
+  const cell = () => document.querySelector(".match-row td:nth-child(2)")!;
+
+  it.each<[string, OpponentName | null, string, boolean, boolean]>([
+    ["a sure read", { archetype: "Azorius Control", slug: "standard-azorius-control", deckId: "d", basis: "list", guess: false }, "vs Rival#1 · Azorius Control", true, false],
+    ["a read of few cards", { archetype: "Azorius Control", slug: "standard-azorius-control", deckId: "d", basis: "list", guess: true }, "vs Rival#1 · Azorius Control guess", true, true],
+    ["a colour read", { archetype: "Izzet Aggro", slug: "standard-izzet-aggro", deckId: "", basis: "colours", guess: true }, "vs Rival#1 · Izzet Aggro guess", true, true],
+    ["a read in a format Matchups does not count", { archetype: "Izzet Aggro", slug: null, deckId: "", basis: "colours", guess: true }, "vs Rival#1 · Izzet Aggro guess", false, true],
+    ["no read", null, "vs Rival#1", false, false],
+  ])("with %s", (_name, name, text, link, guess) => {
+    named(name);
+    const opened: string[] = [];
+    render(<MatchHistory matches={[aMatch({ opponentName: "Rival#1" })]} now={Date.now()} onOpenDeck={() => {}} onOpenArchetype={(tag) => opened.push(tag)} />);
+    expect(cell().textContent).toBe(text);
+    expect(cell().querySelector(".guess-mark") !== null).toBe(guess);
+    const button = cell().querySelector("button.link");
+    expect(button !== null).toBe(link);
+    // The link opens the row Matchups counts the match under, by its slug.
+    if (button) {
+      fireEvent.click(button);
+      expect(opened).toEqual([name!.slug]);
+    }
+  });
 });
 
 const drawn = () => [...document.querySelectorAll(".match-row")].map((r) => r.getAttribute("data-match"));

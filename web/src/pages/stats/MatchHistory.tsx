@@ -1,7 +1,10 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
 import { copyText } from "../../decklists/clipboard";
 import { useCopiedFlag } from "../../decklists/useCopiedFlag";
+import type { OpponentName } from "../../archetypes/opponentNames";
+import { useAppStore } from "../../store";
 import { cardFacts } from "../../tracker/cardFacts";
+import { detailedLogsKnownOn } from "../../tracker/health";
 import { queueLabel } from "../../tracker/queue";
 import { measured } from "../../tracker/pageTiming";
 import { knownGamesScore } from "../../tracker/records";
@@ -9,6 +12,7 @@ import { localDateTime, relativeTime } from "../../tracker/time";
 import type { TrackedMatch } from "../../tracker/types";
 import { deckKey } from "../../tracker/records";
 import { nextSort, type SortDirection } from "./deckSummaries";
+import { guessTip, MatchGuessMark } from "../GuessMark";
 import { resultClass, resultWord } from "./resultWords";
 import { revealedCards, revealedHeading, revealedImportText } from "./opponentRead";
 import { DEFAULT_MATCH_DIRECTION, matchSortSteps, sortMatches, type MatchSortKey } from "./statsModel";
@@ -122,8 +126,26 @@ function distinctSeen(m: TrackedMatch): number {
   return new Set(m.opponentSeen ?? []).size;
 }
 
+// Why a match shows no opponent cards. A match restored from the account never had them there; with
+// Detailed Logs known to be on, advice to turn them on would send the player after a fault that is
+// not there.
+export function noCardsText(restored: boolean, logsOn: boolean): string {
+  if (restored) return "No opponent cards for this match: it was restored from your account, which keeps no opponent's name or cards.";
+  if (logsOn) {
+    return "No opponent cards recorded for this match. Detailed Logs are on, so the cards an opponent plays or shows are recorded as they appear — this opponent showed none, or the match was played while they were off.";
+  }
+  return "No opponent cards recorded for this match. Arena writes the cards an opponent plays or shows to its log only with Detailed Logs on (Options → Account → Detailed Logs).";
+}
+
+// The closing line of a read: what was seen, and, as the Data & privacy card says, where the names and
+// art of those cards come from.
+export const REVEALED_SOURCE = " — not their full 75. Names and art come from Scryfall, asked by card number with nothing of the match.";
+
 export function OpponentRead({ match }: { match: TrackedMatch }) {
   const seen = match.opponentSeen ?? [];
+  const logsOn = useAppStore((s) => detailedLogsKnownOn(s.trackerStatus));
+  // The merged list holds the restored records themselves, never copies of them.
+  const restored = useAppStore((s) => s.restoredMatches.includes(match));
   const [, setWarmed] = useState(0);
   const [copied, markCopied] = useCopiedFlag(COPIED_MS);
   useEffect(() => {
@@ -137,14 +159,7 @@ export function OpponentRead({ match }: { match: TrackedMatch }) {
       alive = false;
     };
   }, [match.matchId]);
-  if (seen.length === 0) {
-    return (
-      <p className="opponent-read muted">
-        No opponent cards recorded for this match. Arena needs Detailed Logs on — cards they play or show are captured automatically and never
-        leave this PC.
-      </p>
-    );
-  }
+  if (seen.length === 0) return <p className="opponent-read muted">{noCardsText(restored, logsOn)}</p>;
   const facts = cardFacts();
   const rows = revealedCards(seen, (id) => facts.cachedCard(id));
   const copies = rows.reduce((n, r) => n + r.copies, 0);
@@ -171,7 +186,7 @@ export function OpponentRead({ match }: { match: TrackedMatch }) {
       <p className="muted small">
         {`Cards ${match.opponentName ?? "the opponent"} showed this match`}
         {copies > rows.length ? ", with how many of each" : ""}
-        {" — not their full 75. Stays on this PC."}
+        {REVEALED_SOURCE}
       </p>
     </div>
   );
@@ -179,16 +194,46 @@ export function OpponentRead({ match }: { match: TrackedMatch }) {
 
 const INTERACTIVE = "button, a, input, textarea, select";
 
+// A match's opponent: the player's name, then the archetype they were read as, marked when a guess. A
+// name Matchups counts opens its record there.
+function OpponentCell({ name, opponent, onOpen }: { name: string; opponent: OpponentName | null; onOpen(slug: string): void }) {
+  const why = opponent?.guess ? ` · ${guessTip(opponent.basis)}` : "";
+  const words = (
+    <>
+      <span className="match-opponent__name">
+        vs <bdi>{name}</bdi>
+        {opponent ? ` · ${opponent.archetype}` : ""}
+      </span>
+      {opponent?.guess ? <MatchGuessMark basis={opponent.basis} /> : null}
+    </>
+  );
+  const slug = opponent?.slug;
+  if (opponent && slug) {
+    return (
+      // The slug, not the name: Matchups can hold a Standard and a Pioneer row of one name.
+      <button type="button" className="link match-opponent" title={`Your record vs ${opponent.archetype}${why}`} onClick={() => onOpen(slug)}>
+        {words}
+      </button>
+    );
+  }
+  // No name, or one in a format Matchups does not count: the words alone, with no record to open.
+  return (
+    <span className="match-opponent" title={opponent ? `vs ${name} · ${opponent.archetype}${why}` : `vs ${name}`}>
+      {words}
+    </span>
+  );
+}
+
 function MatchRow(props: {
   match: TrackedMatch;
   now: number;
-  archetype: string | null;
+  opponent: OpponentName | null;
   open: boolean;
   onToggle(): void;
   onOpenDeck(key: string): void;
   onOpenArchetype(tag: string): void;
 }) {
-  const { match: m, archetype } = props;
+  const { match: m, opponent } = props;
   const seen = distinctSeen(m);
   const name = m.opponentName ?? "Unknown";
   const toggle = (event: MouseEvent) => {
@@ -211,16 +256,7 @@ function MatchRow(props: {
           <span className={`result-chip result-chip--${resultClass(m.result)}`}>{resultWord(m.result)}</span>
         </td>
         <td>
-          {archetype ? (
-            <button type="button" className="link" title={`Your record vs ${archetype}`} onClick={() => props.onOpenArchetype(archetype)}>
-              vs <bdi>{name}</bdi>
-              {` · ${archetype}`}
-            </button>
-          ) : (
-            <span title={`vs ${name}`}>
-              vs <bdi>{name}</bdi>
-            </span>
-          )}
+          <OpponentCell name={name} opponent={opponent} onOpen={props.onOpenArchetype} />
         </td>
         <td>
           <button type="button" className="link" onClick={() => props.onOpenDeck(deckKey(m))}>
@@ -305,7 +341,7 @@ export function MatchHistory(props: {
   }, [seenIds]);
   // Read on every draw of the visible rows: a warmed card cache (`warmed`) can name more of them.
   const facts = cardFacts();
-  const archetypes = new Map(rows.map((m) => [m.matchId, warmed >= 0 ? facts.opponentArchetype(m) : null]));
+  const names = new Map(rows.map((m) => [m.matchId, warmed >= 0 ? facts.opponentName(m) : null]));
   if (props.matches.length === 0) return null;
   const older = sorted.length - listed.length;
   const toggle = (id: string) =>
@@ -338,7 +374,7 @@ export function MatchHistory(props: {
               key={m.matchId}
               match={m}
               now={props.now}
-              archetype={archetypes.get(m.matchId) ?? null}
+              opponent={names.get(m.matchId) ?? null}
               open={open.has(m.matchId)}
               onToggle={() => toggle(m.matchId)}
               onOpenDeck={props.onOpenDeck}
