@@ -518,6 +518,30 @@ TEST_F(LogChoiceTest, AMatchOnShowAsEndedKeepsTheRankOfItsOwnLog) {
   EXPECT_EQ(last["rankNow"], "Gold 1");
 }
 
+// The game is run for the first time in the home folder's place while a bottle is made in Flatpak
+// Bottles (a new log there too): the looks that list the bottles again still look at the home folder,
+// so its log is seen as it is created, followed as soon as the log in use is quiet, and the match the
+// game plays there is announced.
+TEST_F(LogChoiceTest, ALogCreatedWhileABottleIsMadeIsSeenAtOnce) {
+  const fs::path home_log = home_ / kHomeLogs / "Player.log";
+  write_log_written(proton_, kHeader, 0);
+  start();
+  write_file(proton_, kHeader, true);
+  write_file(home_log, kHeader);
+  write_file(home_ / kFlatpakBottlesLogs / "Player.log", kHeader);
+  next_poll();
+  const std::vector<std::string> halves = cut_at_logger_lines(bo3_with_id("first-run"), 2);
+  ASSERT_EQ(halves.size(), 2u);
+  for (const std::string& half : halves) {
+    write_file(home_log, half, true);
+    next_poll();
+    EXPECT_EQ(log_path(), home_log.string());
+  }
+  auto matches = events("tracker:match");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_FALSE(matches[0].contains("fromBacklog"));
+}
+
 // --- The whole rule, over random orders of events ---
 
 // One run of the program's tracker on a backend of its own, over a home and a data folder that outlive
