@@ -319,18 +319,21 @@ TEST(LogCandidates, ALookThatListsAFolderAgainStillFindsALogCreatedMeanwhile) {
   struct Case {
     const char* name;
     std::string folder_made;  // a folder made under a listed one, relative to the home folder
-    std::string log_folder;   // the candidate whose log is created at the same time
+    std::string log_folder;   // a candidate without a log, whose log is created at the same time
   } cases[] = {
       {"a Flatpak bottle made, the home folder's log created", kFlatpakBottles + "Arena/drive_c/users/ana", kMac},
       {"a bottle made, a Wine log created", kBottles + "New/drive_c/users/ana", kWine},
       {"a user added to a bottle, a Proton log created", kBottles + "Old/drive_c/users/bob",
        kSteamShare + "steamuser/" + kGame},
+      {"a user added to a bottle, a log created in another bottle", kBottles + "Old/drive_c/users/bob",
+       kBottles + "Other/drive_c/users/ana/" + kGame},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path home = fresh_home("watch-relist" + std::to_string(n++));
     fs::create_directories(home / kBottles / "Old/drive_c/users/ana");
+    fs::create_directories(home / c.log_folder);  // the game's folder is there, without a log yet
     LogCandidates watch(home, std::string("ana"));
     watch.look();
     watch.look();
