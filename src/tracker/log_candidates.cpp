@@ -112,7 +112,15 @@ void LogCandidates::look() {
     relisting = sweep(turn_);
     turn_ = (turn_ + 1) % turns;
   }
-  if (relisting) relist(/*at_start=*/false);
+  if (relisting) {
+    relist(/*at_start=*/false);
+    // A listing looks at the candidates it adds, not at those it kept without a log; they are looked at
+    // still, within the look's share, so that a log created in one of them is found as at any look.
+    for (CandidateLog& candidate : candidates_) {
+      if (last_queries_ >= kSweepQueriesPerLook) break;
+      if (!candidate.first) look_at_log_of(candidate, /*at_start=*/false);
+    }
+  }
   for (CandidateLog& candidate : candidates_) {
     if (candidate.first) look_at_log_of(candidate, /*at_start=*/false);
   }

@@ -63,7 +63,8 @@ class LogCandidates {
 
   // Looks at every log seen so far, and at the folders and the candidates without a log in turns; lists
   // again the folders that changed. A candidate that a listing adds is looked at at once and has
-  // nothing noted, so a log found there counts as created.
+  // nothing noted, so a log found there counts as created; the candidates a listing keeps without a
+  // log are looked at in that look too, within its share.
   void look();
 
   // The candidates in the order of candidate_log_folders.

@@ -97,6 +97,13 @@ void LogTailer::finish() {
   if (std::optional<uint64_t> end = file_->size()) read_through(*end, /*at_end=*/true);
 }
 
+void LogTailer::end_held_file() {
+  if (!file_) return;
+  finish();
+  file_.reset();
+  start_over();
+}
+
 bool LogTailer::leave() {
   if (!file_) return false;
   std::optional<uint64_t> end = file_->size();

@@ -81,6 +81,12 @@ class LogTailer {
   // Reads the file held to its end, its unfinished last line too: a file the game no longer writes.
   void finish();
 
+  // The game began more than one log since the file held was read (the tracker followed another log
+  // meanwhile): reads the file held to its end, then lets it go as a rotation does (the parser begins
+  // the next log, the live match is cleared). The caller reads the logs between; the next poll reads
+  // the current one from byte 0.
+  void end_held_file();
+
   // The file held, whose bytes up to offset() were read; none before a poll found one.
   std::optional<FileIdentity> held_file() const;
 

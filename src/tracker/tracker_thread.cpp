@@ -87,14 +87,17 @@ TailSinks tail_sinks(platform::App& app) {
 // for what the game added after the program first saw it as the folder's Player.log (`seen_as_log`:
 // the game ran there while the tracker followed another log, then began a new log): that is new.
 void read_previous_log(platform::App& app, LogParser& parser, const fs::path& prev_log,
-                       const std::optional<LogMark>& seen_as_log) {
+                       const std::optional<LogMark>& seen_as_log, TailSinks sinks) {
   std::error_code ec;
   if (fs::status(prev_log, ec).type() == fs::file_type::not_found || ec) return;
   guarded("reading the previous log", [&] {
     std::optional<LogAtStart> seen = seen_as_log ? look_at_log(prev_log) : std::nullopt;
     if (seen && seen->file.identity() == seen_as_log->identity && seen->size >= seen_as_log->size) {
       seen->size = seen_as_log->size;
-      LogTailer(prev_log, parser, tail_sinks(app), std::move(seen)).finish();
+      // The log has ended: a match in play at its end is put aside next, so it shows in no live match.
+      // A match it finished is announced as any other.
+      sinks.sync_live = [](const LogParser&) {};
+      LogTailer(prev_log, parser, std::move(sinks), std::move(seen)).finish();
     } else {
       backfill_file(app, parser, prev_log);
     }
@@ -130,7 +133,7 @@ class LogFollowing {
   // Takes the folder of `paths` at the start, with its log as start() found it (none: not there yet).
   void begin(const LogPaths& paths, std::optional<LogAtStart> at_start) {
     followed_ = &open_folder(paths);
-    if (at_start) followed_->tailer.emplace(paths.log, *followed_->parser, tail_sinks(app_), std::move(at_start));
+    if (at_start) followed_->tailer.emplace(paths.log, *followed_->parser, sinks_of(*followed_), std::move(at_start));
   }
 
   // One poll: looks at the candidates, reads the log followed, and turns to another log when that one
@@ -151,6 +154,27 @@ class LogFollowing {
   }
 
  private:
+  // Where the readings of `folder`'s logs go. The live match on show is the last one a log put there,
+  // in play or just ended; a rank reported after a match ended goes to it only from that match's own
+  // folder: another folder's log is another session of the game, perhaps another account's.
+  TailSinks sinks_of(FollowedFolder& folder) {
+    TailSinks sinks = tail_sinks(app_);
+    sinks.record_matches = [this, &folder](std::vector<TrackedMatch> finished, std::optional<std::string> rank_now,
+                                           bool from_backlog) {
+      if (!from_backlog && !finished.empty()) live_from_ = &folder;
+      record_matches(app_, std::move(finished), std::move(rank_now), from_backlog);
+    };
+    sinks.sync_live = [this, &folder](const LogParser& p) {
+      if (p.current_match_id) {
+        live_from_ = &folder;
+      } else if (live_from_ != &folder) {
+        return;
+      }
+      sync_live(app_, p);
+    };
+    return sinks;
+  }
+
   // The folder's reading: the one kept from before, or a new one that has read the folder's previous log.
   FollowedFolder& open_folder(const LogPaths& paths) {
     for (auto& folder : folders_) {
@@ -160,7 +184,8 @@ class LogFollowing {
     folder->paths = paths;
     folder->parser = std::make_unique<LogParser>(app_.clock());
     const CandidateLog* candidate = candidates_.find(paths.folder);
-    read_previous_log(app_, *folder->parser, paths.prev_log, candidate ? candidate->replaced : std::nullopt);
+    read_previous_log(app_, *folder->parser, paths.prev_log, candidate ? candidate->replaced : std::nullopt,
+                      sinks_of(*folder));
     folders_.push_back(std::move(folder));
     return *folders_.back();
   }
@@ -191,7 +216,7 @@ class LogFollowing {
       const bool as_looked = candidate->first && candidate->first->identity == found->file.identity();
       found->size = as_looked ? std::min(found->size, candidate->first->size) : 0;
       if (say_found) platform::diag("[tracker] following the game log found: " + folder.paths.log.string());
-      folder.tailer.emplace(folder.paths.log, *folder.parser, tail_sinks(app_), std::move(found));
+      folder.tailer.emplace(folder.paths.log, *folder.parser, sinks_of(folder), std::move(found));
     } else {
       read_skipped_log(folder);
     }
@@ -207,14 +232,17 @@ class LogFollowing {
     if (!candidate || !candidate->file || !held || candidate->file->identity == *held) return;
     const std::optional<LogFileInfo> prev = look_at(folder.paths.prev_log);
     if (!prev || !prev->regular || prev->identity == *held || prev->identity == candidate->file->identity) return;
-    folder.tailer->finish();
-    read_previous_log(app_, *folder.parser, folder.paths.prev_log, candidate->replaced);
+    // Each log is read as a log of its own: the next one may play on the match in play at the end of
+    // the one before, or be another account's.
+    folder.tailer->end_held_file();
+    read_previous_log(app_, *folder.parser, folder.paths.prev_log, candidate->replaced, sinks_of(folder));
   }
 
   platform::App& app_;
   LogCandidates candidates_;
   std::vector<std::unique_ptr<FollowedFolder>> folders_;  // every folder followed in this run
   FollowedFolder* followed_ = nullptr;                    // the one followed now, among folders_
+  const FollowedFolder* live_from_ = nullptr;  // the folder whose log put the live match on show last
 };
 
 }  // namespace

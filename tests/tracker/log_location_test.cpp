@@ -312,6 +312,44 @@ TEST(LogCandidates, ListsAFolderAgainOnlyWhenItChanged) {
   EXPECT_EQ(watch.find(home / kBottles / "b3/drive_c/users/ana" / kGame), nullptr);
 }
 
+// A look that lists a changed folder again (and the look after it, which lists it once more) still looks
+// at the candidates that had no log: a log created in one of them meanwhile is found at that look, as at
+// any look, and is taken for a log that changed; the game may have begun writing a match there.
+TEST(LogCandidates, ALookThatListsAFolderAgainStillFindsALogCreatedMeanwhile) {
+  struct Case {
+    const char* name;
+    std::string folder_made;  // a folder made under a listed one, relative to the home folder
+    std::string log_folder;   // a candidate without a log, whose log is created at the same time
+  } cases[] = {
+      {"a Flatpak bottle made, the home folder's log created", kFlatpakBottles + "Arena/drive_c/users/ana", kMac},
+      {"a bottle made, a Wine log created", kBottles + "New/drive_c/users/ana", kWine},
+      {"a user added to a bottle, a Proton log created", kBottles + "Old/drive_c/users/bob",
+       kSteamShare + "steamuser/" + kGame},
+      {"a user added to a bottle, a log created in another bottle", kBottles + "Old/drive_c/users/bob",
+       kBottles + "Other/drive_c/users/ana/" + kGame},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path home = fresh_home("watch-relist" + std::to_string(n++));
+    fs::create_directories(home / kBottles / "Old/drive_c/users/ana");
+    fs::create_directories(home / c.log_folder);  // the game's folder is there, without a log yet
+    LogCandidates watch(home, std::string("ana"));
+    watch.look();
+    watch.look();
+    ASSERT_EQ(watch.last_look_listings(), 0u);
+
+    fs::create_directories(home / c.folder_made);
+    write(home / c.log_folder / "Player.log", "log\n");
+    watch.look();
+    EXPECT_GT(watch.last_look_listings(), 0u);
+    const CandidateLog& log = candidate(watch, home / c.log_folder);
+    EXPECT_TRUE(log.file.has_value());
+    EXPECT_TRUE(log.changed());
+    EXPECT_EQ(watch.first_changed_besides(std::nullopt), &log);
+  }
+}
+
 // With more folders and empty candidates than one look spends queries on, they are looked at in turns:
 // a look at rest stays within its share, a log already seen is looked at every time, and a user added
 // to the last bottle is still found within the few looks a round takes.
