@@ -50,7 +50,7 @@ describe("the overlay's view of a match", () => {
   });
 
   it("explains the guess with what it knows", () => {
-    const matchup = { rate: 67, wins: 2, losses: 1, short: "67%", detail: "2–1 (67%) on this deck" };
+    const matchup = { rate: 67, wins: 2, losses: 1, guessed: 0, short: "67%", detail: "2–1 (67%) on this deck" };
     const title = (guess: OverlayViewInput["guess"], withMatchup: boolean) =>
       overlayView(input({ guess, matchup: withMatchup ? matchup : undefined }), english).guessTitle;
     expect(title(null, true)).toBeUndefined();
@@ -69,7 +69,7 @@ describe("the overlay's view of a match", () => {
     ["with its confidence", { archetype: "Mono-Red Aggro", confidence: 0.524 }, true, [" · Mono-Red", " Aggro", " 52%"]],
     ["with the matchup once expanded", { archetype: "Azorius Control", confidence: 0.8 }, false, [" · Azorius", " Control", " 80%", " · 67%"]],
   ])("writes the bar's guess in pieces: %s", (_name, guess, compact, words) => {
-    const matchup = { rate: 67, wins: 2, losses: 1, short: "67%", detail: "2–1 (67%) on this deck" };
+    const matchup = { rate: 67, wins: 2, losses: 1, guessed: 0, short: "67%", detail: "2–1 (67%) on this deck" };
     expect(overlayView(input({ guess, compact, matchup }), english).guessWords).toEqual(words);
   });
 
