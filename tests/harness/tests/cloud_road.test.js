@@ -311,6 +311,10 @@ test('sharing backs up the tracked matches without opponents; a second machine g
     for (const card of m.opponentSeen ?? []) assert.ok(!new RegExp(`\\b${card}\\b`).test(rows.replace(/"deck_(main|side)":\[[^\]]*\]/g, '')), `no opponent card (${card})`);
     assert.ok(!rows.includes(m.matchId), 'no match is stored under its own id');
   }
+  // My Stats says where the matches are now: backed up, no longer "only on this PC".
+  await openPage(run.session, 'My Stats');
+  await textOf(run.session, '.stats-footer', 'backed up to your account', "My Stats' footer with sharing on");
+  assert.doesNotMatch(await bodyText(run.session), /only on this PC/);
 
   // Another HOME (another machine) on the same account.
   await run.quit();
@@ -326,8 +330,8 @@ test('sharing backs up the tracked matches without opponents; a second machine g
     await openSettings(run.session);
     await signInWithGoogle(run.session);
     await openPage(run.session, 'My Stats');
-    await waitFor(async () => /more were restored from your account/.test(await bodyText(run.session)), { what: 'the restored matches on My Stats', timeoutMs: 30000 });
-    assert.match(await bodyText(run.session), new RegExp(`${evening.length} more were restored`));
+    const footer = await textOf(run.session, '.stats-footer', 'more were restored from it', 'the restored matches on My Stats');
+    assert.match(footer, new RegExp(`backed up to your account.* ${evening.length} more were restored from it`));
     await run.quit();
   } finally {
     Object.assign(process.env, saved);
@@ -447,6 +451,11 @@ test('sharing off leaves the account no rows and another user\'s rows as they we
     assert.equal((await query(`select count(*)::int as n from public.${table} where user_id = $1`, [userId]))[0].n, 0, `no ${table} left`);
   }
   assert.equal((await query('select count(*)::int as n from public.match_backup where user_id = $1', [other]))[0].n, 1, 'the other user\'s backup stays');
+  // With sharing off the matches are this PC's alone again, and My Stats says so.
+  await openPage(run.session, 'My Stats');
+  await textOf(run.session, '.stats-footer', 'stored only on this PC', "My Stats' footer with sharing off");
+  assert.doesNotMatch(await bodyText(run.session), /backed up to your account/);
+  await openSettings(run.session);
 });
 
 // The outcome of this start's health step, as Settings' health row carries it (null before the step).

@@ -3,9 +3,9 @@
 // My Stats' history and the checklist's "Matchups started" say the same of the same matches. First
 // an opponent whose two cards name nothing (and one who showed none): nothing is identified anywhere
 // and the step stays open. Then, while the program runs, matches against a list of today's board and
-// against two decks of no list (named by their colours, as guesses) join the log: every page names the
-// same three archetypes, marks the same two as guesses, and the step ticks; My Stats' link opens the
-// guessed archetype's own row.
+// against two decks of no list (named by their colours, as guesses) join the log: every page (the deck's
+// detail among them) names the same three archetypes, marks the same two as guesses, and the step
+// ticks; My Stats' link opens the guessed archetype's own row.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -121,6 +121,26 @@ async function historySays(session) {
   }))), 'My Stats\' history');
 }
 
+// The detail of the deck a match was played with, opened from its My Stats row: its matchups table.
+async function deckDetailSays(session, matchId) {
+  await historySays(session);
+  await session.execute((id) => document.querySelector(`.match-history tr.match-row[data-match="${id}"] td:nth-child(3) button.link`).click(), matchId);
+  await waitFor(() => session.execute(() => document.querySelector('.deck-detail') !== null), { what: 'the deck\'s detail' });
+  return settled(() => session.execute(() => [...document.querySelectorAll('.deck-detail .game-analytics tbody tr')].map((tr) => {
+    const cell = tr.children[0];
+    const mark = cell.querySelector('.guess-mark');
+    // As in the history: a mark the cell clips away marks nothing.
+    const box = cell.getBoundingClientRect();
+    const at = mark ? mark.getBoundingClientRect() : null;
+    return {
+      label: cell.firstChild ? cell.firstChild.textContent.trim() : '',
+      record: tr.children[1].textContent.trim(),
+      guess: mark ? mark.textContent.trim() : null,
+      shown: at !== null && at.width > 0 && at.left >= box.left && at.right <= box.right + 0.5 && at.bottom <= box.bottom + 0.5,
+    };
+  })), 'the deck\'s detail');
+}
+
 test('an opponent whose cards name nothing: nothing identified on any page, and Matchups not started', async () => {
   const { session } = run;
   const matchups = await matchupsSays(session);
@@ -170,6 +190,16 @@ test('matches named by a list and by guesses: every page names and marks the sam
     assert.equal(row.guess, w.guess ? 'guess' : null, `the panel's mark of ${w.label}`);
   }
   assert.equal(decks.step.done, true, `"Matchups started" once Matchups identifies matches: ${decks.step.text}`);
+
+  // Every match was played with one deck: its detail names and marks its opponents alike.
+  const detail = await deckDetailSays(session, 'oa-elves');
+  assert.deepEqual(detail.map((r) => r.label).sort(), labels, JSON.stringify(detail));
+  for (const w of want) {
+    const row = detail.find((r) => r.label === w.label);
+    assert.equal(row.record, w.record, `the deck detail's record vs ${w.label}`);
+    assert.equal(row.guess, w.guess ? 'guess' : null, `the deck detail's mark of ${w.label}`);
+    if (w.guess) assert.equal(row.shown, true, `the deck detail's mark of ${w.label} is in sight`);
+  }
 
   // My Stats' guessed name opens the row Matchups counts it under.
   await historySays(session);

@@ -1,17 +1,24 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from "vitest";
 import { arenaCardFacts } from "../pages/deckDetail/cardFactsSource";
-import { youVsOpponents } from "../pages/matchups/dailyPanels";
-import { matchupsCounts, personalRows, rowMatchesTag } from "../pages/matchups/matchupsModel";
-import { opponentContext } from "../pages/opponentContext";
+import { createTrackedRecordSource } from "../pages/deckDetail/recordSource";
+import { matchesOfFormat, youVsOpponents } from "../pages/matchups/dailyPanels";
+import { findRowForArchetype, matchupsCounts, personalRows, rowMatchesTag } from "../pages/matchups/matchupsModel";
+import { opponentContext } from "./opponentContext";
+import { coachNotes } from "../pages/session/coach";
+import { deckKey } from "../tracker/records";
 import { aMatch, aStatus } from "../testing/matches";
+import type { ArenaMetaCache } from "../cards/arena/arenaMeta";
+import { readHistory } from "../companion/liveMatch";
+import { metaGuessSeam } from "../companion/services";
+import { META_LAST_GOOD_KEY } from "../meta/metaKeys";
 import { FIELD_META, SEEN, fieldResolver } from "../testing/opponentField";
 import { SeededRandom } from "../testing/random";
 import { setupSteps } from "../tracker/health";
 import { MATCHUP_NOTES_KEY, taggedOpponentCount } from "../tracker/localTables";
 import { slugTitle } from "../tracker/slug";
 import type { TrackedMatch } from "../tracker/types";
-import { anyMatchupCounted, namedOpponent, opponentName } from "./opponentNames";
+import { anyMatchupCounted, namedOpponent, opponentName, opponentSplits } from "./opponentNames";
 
 beforeEach(() => localStorage.clear());
 
@@ -59,8 +66,10 @@ describe("the one reading of an opponent", () => {
 });
 
 // Histories of every shape, in every order: what My Stats names, what Matchups counts and how, what the
-// Decks page's "You vs opponents" shows, and whether the checklist ticks "Matchups started" are one
-// answer.
+// Decks page's "You vs opponents" shows, the record chips of its boards and of a deck's page, the
+// coach's note on the field's first deck, a deck's detail and its splits per opponent, the overlay's
+// record against an opponent on the deck in play, and whether the checklist ticks "Matchups started"
+// are one answer.
 describe("every page gives one answer", () => {
   const EVENTS = ["Ladder", "Traditional_Ladder", "Explorer_Ladder", "Historic_Ladder", "Weekend_Cube"];
   const KINDS = [...(Object.keys(SEEN) as (keyof typeof SEEN)[]), "none"] as const;
@@ -75,10 +84,14 @@ describe("every page gives one answer", () => {
         eventId: random.pick(EVENTS),
         result: random.pick(RESULTS),
         opponentName: `Opp#${random.int(1, 5)}`,
+        deckId: random.pick(["d1", "d2"]),
         opponentSeen: kind === "none" ? (random.chance(0.5) ? [] : undefined) : SEEN[kind],
       });
     });
   }
+
+  // The overlay's services, reading the seen cards as the tests' card cache names them.
+  const overlaySeam = metaGuessSeam({ peekSeenCard: fieldResolver } as unknown as ArenaMetaCache);
 
   const shuffled = (list: readonly TrackedMatch[], random: SeededRandom) => {
     const out = [...list];
@@ -95,6 +108,7 @@ describe("every page gives one answer", () => {
       const random = new SeededRandom(seed);
       localStorage.clear();
       if (random.chance(0.3)) localStorage.setItem(MATCHUP_NOTES_KEY, JSON.stringify({ "opp#1": { tag: random.pick(["Izzet Aggro", "Mono-Red Aggro", "Azorius Control"]) } }));
+      localStorage.setItem(META_LAST_GOOD_KEY, JSON.stringify(FIELD_META));
       const matches = history(random);
       const where = `seed ${seed}`;
       const ctx = context();
@@ -120,6 +134,57 @@ describe("every page gives one answer", () => {
       const panel = youVsOpponents(matches, FIELD_META, std, ctx).rows.map((r) => [r.archetype, r.wins, r.losses, r.guessed]);
       const expected = personalRows(decided, ctx).map((r) => [slugTitle(r.slug), r.wins, r.losses, r.guessed]);
       expect(new Set(panel.map((r) => JSON.stringify(r))), where).toEqual(new Set(expected.map((r) => JSON.stringify(r))));
+
+      // The record chips of the boards and of a deck's page: each archetype's Matchups row, marked alike,
+      // whatever the mode of the board that asks.
+      const records = createTrackedRecordSource({ resolve: fieldResolver, warm: async () => {}, changed: () => {} });
+      const state = { meta: FIELD_META, mode: "bo1" as const, trackerMatches: matches };
+      for (const format of ["standard", "pioneer"]) {
+        const board = personalRows(matchesOfFormat(matches, FIELD_META, format), ctx);
+        for (const archetype of ["Azorius Control", "Rakdos Midrange", "Rakdos Sacrifice", "Izzet Aggro", "Naya Aggro", "Mono-Red Aggro"]) {
+          const row = findRowForArchetype(board, format, archetype);
+          const want = row ? { wins: row.wins, losses: row.losses, games: row.games, guessed: row.guessed } : null;
+          for (const mode of ["bo1", "bo3"]) {
+            expect(records(state, { formatId: format, mode, archetype }) ?? null, `${where}: ${format} ${archetype} on a ${mode} board`).toEqual(want);
+          }
+        }
+      }
+
+      // The coach's note on the field's first deck (Azorius Control): its Matchups row, marked alike.
+      const field = coachNotes(matches, FIELD_META, "bo1", ctx).find((n) => n.id.startsWith("field-"));
+      const azorius = findRowForArchetype(personalRows(matchesOfFormat(matches, FIELD_META, "standard"), ctx), "standard", "Azorius Control");
+      const decidedVsFirst = azorius ? azorius.wins + azorius.losses : 0;
+      const rate = decidedVsFirst > 0 ? azorius!.wins / decidedVsFirst : 0.5;
+      const noted = matches.filter((m) => m.result === "win" || m.result === "loss").length >= 5 && decidedVsFirst >= 3 && (rate < 0.4 || rate >= 0.6);
+      expect(!!field, `${where}: the coach's field note`).toBe(noted);
+      if (field) {
+        expect(field.detail, where).toContain(`${azorius!.wins}–${azorius!.losses}`);
+        expect(field.guessed ?? null, where).toEqual(azorius!.guessed > 0 ? { guessed: azorius!.guessed, games: azorius!.games } : null);
+      }
+
+      // A deck's detail and the overlay on that deck (reading the history as the tracker hands it over):
+      // a row per opponent as each match is named (its Matchups row where it has one), the decided
+      // matches counted, the guesses marked.
+      for (const deck of ["d1", "d2"]) {
+        const own = matches.filter((m) => deckKey(m) === deck);
+        const want = new Map<string, { archetype: string; wins: number; losses: number; guessed: number }>();
+        for (const m of [...own].sort((a, b) => a.endedAt - b.endedAt)) {
+          const name = namedOpponent(m, ctx);
+          if (!name || (m.result !== "win" && m.result !== "loss")) continue;
+          const key = name.slug ?? `name ${name.archetype}`;
+          const row = want.get(key) ?? { archetype: name.archetype, wins: 0, losses: 0, guessed: 0 };
+          if (m.result === "win") row.wins += 1;
+          else row.losses += 1;
+          if (name.guess) row.guessed += 1;
+          want.set(key, row);
+        }
+        const splits = opponentSplits(own, ctx).map((r) => ({ archetype: r.archetype, wins: r.wins, losses: r.losses, guessed: r.guessed }));
+        const sorted = (list: { archetype: string; wins: number; losses: number; guessed: number }[]) => list.map((r) => JSON.stringify(r)).sort();
+        expect(sorted(splits), `${where}: deck ${deck}`).toEqual(sorted([...want.values()]));
+        const overlay = overlaySeam.archetypeSplits(readHistory(own));
+        const lines = overlay.map((r) => ({ archetype: r.archetype, wins: r.wins, losses: r.losses, guessed: r.guessed ?? 0 }));
+        expect(sorted(lines), `${where}: the overlay on deck ${deck}`).toEqual(sorted([...want.values()]));
+      }
 
       // The checklist's step ticks exactly when Matchups shows a row.
       const step = setupSteps(aStatus(), matches.length, taggedOpponentCount(), anyMatchupCounted(matches, ctx)).find((s) => s.id === "tag")!;

@@ -1,6 +1,7 @@
 // The one reading of a match's opponent that every page shows: My Stats' history, the Matchups rows and
-// their count, the Decks page's "You vs opponents" and its record chips, and the setup checklist's
-// "Matchups started". Pages that each read the cards their own way told the player two things at once
+// their count, the Decks page's "You vs opponents" and its record chips, the coach's notes, a deck's
+// detail, the overlay's record against the opponent in play, and the setup checklist's "Matchups
+// started". Pages that each read the cards their own way told the player two things at once
 // (a history naming Izzet Aggro beside a Matchups page that had identified nothing), so the reading is
 // made here, and a name the cards do not make sure of is shown everywhere as a guess.
 import { archetypeSlug } from "../tracker/slug";
@@ -8,6 +9,7 @@ import { opponentKey } from "../tracker/localTables";
 import type { TrackedMatch } from "../tracker/types";
 import { inferArchetypeForFormat } from "./infer";
 import { SLUG_MIN_CONFIDENCE, type SlugContext } from "./matchSlugs";
+import { archetypeSplits, type ArchetypeSplit } from "./records";
 
 // The bar a read of the seen cards has to pass before any page names the opponent.
 export const NAMED_MIN_HITS = 2;
@@ -74,4 +76,16 @@ export function namedOpponent(match: TrackedMatch, context: SlugContext): Oppone
 // Whether Matchups counts at least one of the matches: the checklist's "Matchups started".
 export function anyMatchupCounted(matches: readonly TrackedMatch[], context: SlugContext): boolean {
   return matches.some((m) => namedOpponent(m, context)?.slug != null);
+}
+
+// The splits per opponent archetype of some matches (a deck's, on its detail and in the overlay), each
+// opponent named as above, a guess counted as one: a row per Matchups row (its slug), or per name where
+// Matchups counts no format, named as its first match names it.
+export function opponentSplits(matches: readonly TrackedMatch[], context: SlugContext): ArchetypeSplit[] {
+  return archetypeSplits(matches, context.resolve, context.candidates, {
+    nameOf: (m) => {
+      const name = namedOpponent(m, context);
+      return name && { archetype: name.archetype, deckId: name.deckId, guess: name.guess, key: name.slug ?? `\u0000${name.archetype}` };
+    },
+  });
 }

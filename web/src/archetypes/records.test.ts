@@ -82,6 +82,7 @@ describe("archetype splits", () => {
       play: { wins: 1, games: 1, rate: 1 },
       draw: { wins: 0, games: 2, rate: 0 },
       form: "WL",
+      guessed: 0,
     });
     expect(rows[1]).toMatchObject({ archetype: "Rakdos Midrange", rate: 1, play: { games: 0, rate: null } });
   });
@@ -119,5 +120,27 @@ describe("records of names the pages give", () => {
       ["Izzet Aggro", "std-izzet", 1, 1, 1],
       ["Azorius Control", "std-azorius", 1, 0, 1],
     ]);
+    // The splits take the same names, with no candidates needed.
+    const splits = archetypeSplits(list, () => null, [], { nameOf: (m) => names.get(m) });
+    expect(splits.map((r) => [r.archetype, r.deckId, r.wins, r.losses, r.guessed])).toEqual([
+      ["Izzet Aggro", "std-izzet", 1, 1, 1],
+      ["Azorius Control", "std-azorius", 1, 0, 1],
+    ]);
+  });
+
+  it("counts two spellings under one key as one row, named as its first match names it", () => {
+    const spelled = [
+      { archetype: "Mono-Red Aggro", deckId: "", key: "standard-mono-red-aggro" },
+      { archetype: "Mono Red Aggro", deckId: "std-red", key: "standard-mono-red-aggro", guess: true },
+      { archetype: "Mono-Red Aggro", deckId: "", key: "\u0000Mono-Red Aggro" },
+    ];
+    const list = spelled.map((_, i) => aMatch({ endedAt: 1000 + i, result: "win" }));
+    const nameOf = (m: TrackedMatch) => spelled[list.indexOf(m)];
+    for (const rows of [archetypeRecords(list, () => null, [], { nameOf }), archetypeSplits(list, () => null, [], { nameOf })]) {
+      expect(rows.map((r) => [r.archetype, r.deckId, r.wins, r.guessed])).toEqual([
+        ["Mono-Red Aggro", "std-red", 2, 1],
+        ["Mono-Red Aggro", "", 1, 0],
+      ]);
+    }
   });
 });

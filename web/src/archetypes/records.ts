@@ -17,12 +17,14 @@ export interface RecordOptions extends Omit<InferOptions, "basicLandTypes"> {
   nameOf?: (match: TrackedMatch) => MatchName | null | undefined;
 }
 
-// An opponent's name for the records: the archetype, the meta deck it came from ("" for none) and
-// whether it is a guess.
+// An opponent's name for the records: the archetype, the meta deck it came from ("" for none),
+// whether it is a guess, and the key its match is counted under (its archetype when none is given):
+// two spellings of one archetype under one key are one row, named as its first match names it.
 export interface MatchName {
   archetype: string;
   deckId: string;
   guess?: boolean;
+  key?: string;
 }
 
 export interface ArchetypeRecord {
@@ -49,6 +51,8 @@ export interface ArchetypeSplit {
   play: Accumulator;
   draw: Accumulator;
   form: string;
+  // Of the decided matches, those whose opponent was named by a guess.
+  guessed: number;
 }
 
 export const DEFAULT_FORM_WINDOW = 5;
@@ -61,7 +65,7 @@ interface Group<T> {
   extra: T;
 }
 
-type NamedMatch = { match: TrackedMatch; archetype: string; deckId: string; guess: boolean };
+type NamedMatch = { match: TrackedMatch; archetype: string; key: string; deckId: string; guess: boolean };
 
 // The decided matches oldest first, each with its inferred archetype.
 function inferredMatches(
@@ -80,14 +84,14 @@ function inferredMatches(
   for (const { match } of ordered) {
     if (options.nameOf) {
       const name = options.nameOf(match);
-      if (name) out.push({ match, archetype: name.archetype, deckId: name.deckId, guess: name.guess === true });
+      if (name) out.push({ match, archetype: name.archetype, key: name.key ?? name.archetype, deckId: name.deckId, guess: name.guess === true });
       continue;
     }
     const inferOptions = { ...options, basicLandTypes: match.opponentBasics };
     const guess = options.formatOf
       ? inferArchetypeForFormat(match.opponentSeen, resolve, candidates, options.formatOf(match), inferOptions)
       : inferArchetype(match.opponentSeen, resolve, candidates, inferOptions);
-    if (guess) out.push({ match, archetype: guess.archetype, deckId: guess.deckId, guess: false });
+    if (guess) out.push({ match, archetype: guess.archetype, key: guess.archetype, deckId: guess.deckId, guess: false });
   }
   return out;
 }
@@ -98,9 +102,9 @@ function grouped<T>(
   add: (extra: T, match: TrackedMatch) => void,
 ): Group<T>[] {
   const groups = new Map<string, Group<T>>();
-  for (const { match, archetype, deckId, guess } of inferred) {
-    let group = groups.get(archetype);
-    if (!group) groups.set(archetype, (group = { archetype, deckId, results: [], guessed: 0, extra: start() }));
+  for (const { match, archetype, key, deckId, guess } of inferred) {
+    let group = groups.get(key);
+    if (!group) groups.set(key, (group = { archetype, deckId, results: [], guessed: 0, extra: start() }));
     // A name read by colours (or a tag) has no deck; a later list read of the same name gives it one.
     else if (group.deckId === "") group.deckId = deckId;
     group.results.push(match.result === "win" ? "W" : "L");
@@ -149,14 +153,14 @@ export function archetypeRecords(
 
 // Per inferred opponent archetype: the match record, game 1 against later games and play against
 // draw over every decided game; most decided matches first, then the better rate, then by name. Empty
-// without candidates.
+// without candidates, unless the names come with `nameOf`.
 export function archetypeSplits(
   matches: readonly TrackedMatch[],
   resolve: CardResolver,
   candidates: readonly unknown[],
   options: RecordOptions = {},
 ): ArchetypeSplit[] {
-  if (!Array.isArray(candidates) || candidates.length === 0) return [];
+  if (!options.nameOf && (!Array.isArray(candidates) || candidates.length === 0)) return [];
   const window = windowOf(options);
   const start = () => ({ g1: emptyAccumulator(), post: emptyAccumulator(), play: emptyAccumulator(), draw: emptyAccumulator() });
   const add = (acc: ReturnType<typeof start>, match: TrackedMatch) => {
@@ -180,6 +184,7 @@ export function archetypeSplits(
       rate: wins + losses > 0 ? wins / (wins + losses) : null,
       ...g.extra,
       form: formOf(g.results, window),
+      guessed: g.guessed,
     };
   });
   return rows.sort(

@@ -13,9 +13,19 @@ export interface HelpSection {
 }
 
 // What leaves the PC, in the words the Settings page uses: the player's own records leave it only
-// through the two switches, and the other requests are listed there.
-export const LEAVES_THE_PC =
-  "Your matches, decks and stats leave this PC only if you switch on match sharing or the daily status check in Settings — both are off until you do, and signing in alone uploads nothing. Data & privacy in Settings lists every other request the app makes.";
+// through the two switches, and the other requests are listed there. With sharing known to be on the
+// tour says so rather than that both switches are off.
+const OTHER_REQUESTS = "Data & privacy in Settings lists every other request the app makes.";
+export function leavesThePc(sharing: boolean | null): string {
+  if (sharing === true) {
+    return `Match sharing is on, so your matches and decklists are backed up to your account (never an opponent's name or cards) and each match feeds the community numbers anonymously; besides it, only the daily status check in Settings sends anything of yours, while it is on. ${OTHER_REQUESTS}`;
+  }
+  return `Your matches, decks and stats leave this PC only if you switch on match sharing or the daily status check in Settings — both are off until you do, and signing in alone uploads nothing. ${OTHER_REQUESTS}`;
+}
+
+function LeavesThePc() {
+  return <>{leavesThePc(useAppStore((s) => s.sharingOn))}</>;
+}
 
 // The first step follows what the tracker has read from Arena's log: once it says Detailed Logs are
 // on, asking for them would send the player after a switch that is already set.
@@ -43,7 +53,7 @@ export const HELP_SECTIONS: readonly HelpSection[] = [
       <>
         <p>
           Marrowlight (MLG for short) puts today’s ranked Standard and Pioneer meta next to a private tracker that reads MTG
-          Arena’s own log. {LEAVES_THE_PC}
+          Arena’s own log. <LeavesThePc />
         </p>
         <ol>
           <DetailedLogsStep />
@@ -154,7 +164,7 @@ export const HELP_SECTIONS: readonly HelpSection[] = [
       <>
         <p>
           MLG tails Arena’s <code>Player.log</code> on this PC and keeps your matches in <code>tracker-matches.jsonl</code>{" "}
-          in its data folder. {LEAVES_THE_PC}
+          in its data folder. <LeavesThePc />
         </p>
         <p>
           Export your history as CSV from My Stats any time; deleting matches removes them from the file for real. MLG is a

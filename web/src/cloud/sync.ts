@@ -10,7 +10,7 @@
 import type { OpponentArchetype } from "../archetypes/matchSlugs";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { TrackedMatch } from "../tracker/types";
-import { getCurrentUser, getSupabase } from "./auth";
+import { getCurrentUser, getStoredUser, getSupabase } from "./auth";
 import { BACKUP_COLUMNS, backupIdOf, fromBackupRow, pendingBackup, toBackupRow } from "./backupRows";
 import { cloudConfigured } from "./config";
 import {
@@ -89,22 +89,36 @@ async function readAll(query: (from: number, to: number) => PromiseLike<{ data: 
 // Bumped by every switch of sharing: a run that started before it leaves the marks alone.
 let sharingGeneration = 0;
 
-async function enabledFor(who: SignedIn): Promise<boolean> {
+// The account's sharing switch; null when the account could not be read (offline, say).
+async function sharingOf(who: SignedIn): Promise<boolean | null> {
   try {
     const { data, error } = await who.sb.from("profiles").select("cloud_enabled").eq("id", who.userId).maybeSingle();
-    return !error && !!data && (data as { cloud_enabled?: unknown }).cloud_enabled === true;
+    if (error) return null;
+    return !!data && (data as { cloud_enabled?: unknown }).cloud_enabled === true;
   } catch {
-    return false;
+    return null;
+  }
+}
+
+async function enabledFor(who: SignedIn): Promise<boolean> {
+  return (await sharingOf(who)) === true;
+}
+
+// Whether the signed-in account has sharing on: false signed out, null when it cannot be told (the
+// backend did not confirm the saved sign-in or did not answer), so that a page never says the matches
+// stay here while they may be backed up.
+export async function readCloudSharing(): Promise<boolean | null> {
+  try {
+    if (!cloudConfigured() || (await getStoredUser()) === null) return false;
+    const who = await signedIn();
+    return who ? await sharingOf(who) : null;
+  } catch {
+    return null;
   }
 }
 
 export async function isCloudEnabled(): Promise<boolean> {
-  try {
-    const who = await signedIn();
-    return who ? await enabledFor(who) : false;
-  } catch {
-    return false;
-  }
+  return (await readCloudSharing()) === true;
 }
 
 export async function setCloudEnabled(on: boolean): Promise<void> {

@@ -16,7 +16,6 @@ import {
   groupSeen,
   hasSideboardTab,
   libraryLandChance,
-  percentText,
 } from "./overlayModel";
 import { closingCommand, writeOverlayPrefs, type OverlayPrefsPatch } from "./overlayPrefs";
 import { OverlayQuickMenu } from "./OverlayQuickMenu";
@@ -149,56 +148,60 @@ export default function OverlayApp() {
           if (e.button === 0 && onDragRegion(e.nativeEvent)) onBarDragStart();
         }}
       >
-        <span className={`overlay-pill${ended ? " is-result" : ""}`} {...drag}>
-          {view.resultPill ?? t("common.vs")}
-        </span>
-        <span className="overlay-bar__opponent" {...drag} title={view.opponent}>
-          {view.opponent}
-        </span>
-        {guess && (
-          <span className="overlay-bar__guess" {...drag} title={view.guessTitle}>
-            {" · "}
-            {guess.archetype}
-            {guess.confidence !== undefined && ` ${percentText(guess.confidence)}`}
-            {expanded && matchup && ` · ${matchup.short}`}
+        {/* The text gives way before the buttons (see the style sheet). */}
+        <span className="overlay-bar__text" {...drag}>
+          <span className={`overlay-pill${ended ? " is-result" : ""}`} {...drag}>
+            {view.resultPill ?? t("common.vs")}
           </span>
-        )}
-        {compact && (
-          <>
-            {prefs.barRecord && session.wins + session.losses > 0 && (
-              <span
-                className="overlay-bar__record"
-                {...drag}
-                title={
-                  season.wins + season.losses > 0
-                    ? t("overlay.sessionTitleSeason", { wins: session.wins, losses: session.losses, sw: season.wins, sl: season.losses, wr: season.wr ?? 0 })
-                    : t("overlay.sessionTitle", { wins: session.wins, losses: session.losses })
-                }
-              >
-                {session.wins}–{session.losses}
-              </span>
-            )}
-            {land && (
-              <span
-                className="overlay-bar__land"
-                {...drag}
-                title={land.lands === 1 ? t("overlay.landTitleOne", { pct: land.text }) : t("overlay.landTitle", { pct: land.text, n: land.lands })}
-              >
-                {narrow ? `${land.text}%` : t("overlay.landLabel", { pct: land.text })}
-              </span>
-            )}
-            {playing && shown.turn !== undefined && (
-              <span className="overlay-bar__turn" {...drag} title={view.turnTitle}>
-                T{shown.turn}
-              </span>
-            )}
-            {playing && prefs.barClock && (
-              <span className="overlay-bar__clock" {...drag}>
-                {clockText(shown.startedAt, clockAt)}
-              </span>
-            )}
-          </>
-        )}
+          <span className="overlay-bar__opponent" {...drag} title={view.opponent}>
+            {view.opponent}
+          </span>
+          {guess && (
+            <span className="overlay-bar__guess" {...drag} title={view.guessTitle}>
+              {view.guessWords?.map((word, i) => (
+                <span key={i} {...drag}>
+                  {word}
+                </span>
+              ))}
+            </span>
+          )}
+          {compact && (
+            <>
+              {prefs.barRecord && session.wins + session.losses > 0 && (
+                <span
+                  className="overlay-bar__record"
+                  {...drag}
+                  title={
+                    season.wins + season.losses > 0
+                      ? t("overlay.sessionTitleSeason", { wins: session.wins, losses: session.losses, sw: season.wins, sl: season.losses, wr: season.wr ?? 0 })
+                      : t("overlay.sessionTitle", { wins: session.wins, losses: session.losses })
+                  }
+                >
+                  {session.wins}–{session.losses}
+                </span>
+              )}
+              {land && (
+                <span
+                  className="overlay-bar__land"
+                  {...drag}
+                  title={land.lands === 1 ? t("overlay.landTitleOne", { pct: land.text }) : t("overlay.landTitle", { pct: land.text, n: land.lands })}
+                >
+                  {narrow ? `${land.text}%` : t("overlay.landLabel", { pct: land.text })}
+                </span>
+              )}
+              {playing && shown.turn !== undefined && (
+                <span className="overlay-bar__turn" {...drag} title={view.turnTitle}>
+                  T{shown.turn}
+                </span>
+              )}
+              {playing && prefs.barClock && (
+                <span className="overlay-bar__clock" {...drag}>
+                  {clockText(shown.startedAt, clockAt)}
+                </span>
+              )}
+            </>
+          )}
+        </span>
         <button
           type="button"
           className="overlay-bar__toggle"

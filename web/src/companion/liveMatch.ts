@@ -152,7 +152,7 @@ export function readHistory(value: unknown): HistoryMatch[] {
       m.myTeamId = entry.myTeamId;
       m.games = entry.games;
     }
-    for (const key of ["deckId", "deckName", "deckHash", "myRank"] as const) {
+    for (const key of ["deckId", "deckName", "deckHash", "myRank", "opponentName"] as const) {
       if (typeof entry[key] === "string") m[key] = entry[key] as string;
     }
     const season = countOf(entry.seasonOrdinal);

@@ -20,8 +20,13 @@ import {
   recordBetween,
   safeArtUrl,
 } from "./overlayModel";
+import { translateIn, type Translate } from "../i18n";
 import { readLiveMatch } from "./liveMatch";
-import type { CardMeta, HistoryMatch } from "./seams";
+import type { MatchupLine } from "./overlayModel";
+import type { ArchetypeSplitRow, CardMeta, HistoryMatch } from "./seams";
+
+const english: Translate = (key, values) => translateIn("en", key, values);
+const german: Translate = (key, values) => translateIn("de", key, values);
 
 const land = (name: string): CardMeta => ({ name, typeLine: "Basic Land — Mountain", isLand: true });
 const creature = (name: string, cmc?: number): CardMeta => ({ name, typeLine: "Creature — Mouse Soldier", isLand: false, cmc });
@@ -150,19 +155,33 @@ describe("records and labels", () => {
     expect(recordBetween(list, 60)).toEqual({ wins: 0, losses: 0, wr: undefined });
   });
 
-  it("writes the matchup rate as a whole percent of decided games", () => {
+  const row = (archetype: string, wins: number, losses: number, more: Partial<ArchetypeSplitRow> = {}): ArchetypeSplitRow => ({
+    archetype,
+    wins,
+    losses,
+    ...more,
+  });
+  it.each<[string, ArchetypeSplitRow[], string, Translate, number, Partial<MatchupLine> | undefined]>([
     // A row without its own rate: 3 wins, 1 loss is 75%, never the fraction 0.75 shown as "1%".
-    expect(matchupLine([{ archetype: "Mono-Red", wins: 3, losses: 1, games: 5 }], "Mono-Red")).toEqual({
-      rate: 75,
-      wins: 3,
-      losses: 1,
-      short: "75% (3–1)",
-      detail: "3–1 (75%) on this deck",
-    });
-    expect(matchupLine([{ archetype: "Mono-Red", wins: 2, losses: 1, rate: 0.667 }], "Mono-Red")?.rate).toBe(67);
-    expect(matchupLine([{ archetype: "Mono-Red", wins: 1, losses: 0 }], "Mono-Red")).toBeUndefined();
-    expect(matchupLine([{ archetype: "Mono-Red", wins: 1, losses: 0 }], "Mono-Red", 1)?.short).toBe("100% (1–0)");
-    expect(matchupLine([], "Mono-Red")).toBeUndefined();
+    ["a whole percent of decided games", [row("Mono-Red", 3, 1, { games: 5 })], "Mono-Red", english, 2,
+      { rate: 75, wins: 3, losses: 1, guessed: 0, short: "75% (3–1)", detail: "3–1 (75%) on this deck" }],
+    ["the row's own rate", [row("Mono-Red", 2, 1, { rate: 0.667 })], "Mono-Red", english, 2, { rate: 67 }],
+    ["too few decided games", [row("Mono-Red", 1, 0)], "Mono-Red", english, 2, undefined],
+    ["a lower bar", [row("Mono-Red", 1, 0)], "Mono-Red", english, 1, { short: "100% (1–0)" }],
+    ["no rows", [], "Mono-Red", english, 2, undefined],
+    ["another archetype's row", [row("Mono-Blue", 4, 0)], "Mono-Red", english, 2, undefined],
+    ["a note's spelling of the name", [row("mono red", 2, 2)], "Mono-Red", english, 2, { detail: "2–2 (50%) on this deck" }],
+    ["some matches named by a guess", [row("Mono-Red", 2, 1, { guessed: 1 })], "Mono-Red", english, 2,
+      { guessed: 1, detail: "2–1 (67%) on this deck · 1 of 3 guessed" }],
+    ["every match named by a guess", [row("Mono-Red", 2, 1, { guessed: 3 })], "Mono-Red", english, 2, { detail: "2–1 (67%) on this deck · guess" }],
+    ["more guesses than decided matches", [row("Mono-Red", 2, 1, { guessed: 9 })], "Mono-Red", english, 2, { guessed: 3 }],
+    ["in German", [row("Mono-Red", 2, 1)], "Mono-Red", german, 2, { short: "67% (2–1)", detail: "2–1 (67 %) mit diesem Deck" }],
+    ["in German, with guesses", [row("Mono-Red", 2, 1, { guessed: 1 })], "Mono-Red", german, 2,
+      { detail: "2–1 (67 %) mit diesem Deck · 1 von 3 vermutet" }],
+  ])("writes the matchup line: %s", (_name, rows, archetype, t, minGames, expected) => {
+    const line = matchupLine(rows, archetype, t, minGames);
+    if (expected === undefined) expect(line).toBeUndefined();
+    else expect(line).toMatchObject(expected);
   });
 
   it.each([

@@ -2,6 +2,8 @@
 import type { LiveCardCount, LiveMatch } from "./liveMatch";
 import { isCardImageUrl } from "../cards/cardImages";
 import { costGroups } from "../cards/manaCost";
+import type { Translate } from "../i18n";
+import { nameSlug } from "../tracker/slug";
 import type { ArchetypeSplitRow, CardMeta, HistoryMatch } from "./seams";
 
 export { canClickThrough, detectOs, isLinux } from "../shared/os";
@@ -189,23 +191,32 @@ export interface MatchupLine {
   rate: number;
   wins: number;
   losses: number;
+  // Of the decided matches, those whose opponent was named by a guess.
+  guessed: number;
   short: string;
   detail: string;
 }
 
 // The player's record against an archetype on this deck; undefined under `minGames` decided games.
-// The rate is the row's own rate when it gives one, else wins over decided games, both as whole percents.
-export function matchupLine(rows: readonly ArchetypeSplitRow[], archetype: string | undefined, minGames = 2): MatchupLine | undefined {
-  if (!archetype) return undefined;
-  const row = rows.find((r) => r.archetype === archetype);
+// The row is the one of the same name as its slug spells it (a matchup note may spell it otherwise).
+// The rate is the row's own rate when it gives one, else wins over decided games, both as whole
+// percents; the detail says how many of the matches were named by a guess, as the main window does.
+export function matchupLine(rows: readonly ArchetypeSplitRow[], archetype: string | undefined, t: Translate, minGames = 2): MatchupLine | undefined {
+  const slug = archetype ? nameSlug(archetype) : "";
+  if (!slug) return undefined;
+  const row = rows.find((r) => nameSlug(r.archetype) === slug);
   if (!row) return undefined;
-  const wins = Number.isFinite(row.wins) && row.wins > 0 ? Math.floor(row.wins) : 0;
-  const losses = Number.isFinite(row.losses) && row.losses > 0 ? Math.floor(row.losses) : 0;
+  const count = (n: number | undefined) => (typeof n === "number" && Number.isFinite(n) && n > 0 ? Math.floor(n) : 0);
+  const wins = count(row.wins);
+  const losses = count(row.losses);
   if (wins + losses < minGames) return undefined;
   const own = row.rate;
   const rate =
     typeof own === "number" && Number.isFinite(own) && own >= 0 && own <= 1 ? Math.round(own * 100) : (winRate(wins, losses) as number);
-  return { rate, wins, losses, short: `${rate}% (${wins}–${losses})`, detail: `${wins}–${losses} (${rate}%) on this deck` };
+  const guessed = Math.min(count(row.guessed), wins + losses);
+  const record = t("overlay.recordOnDeck", { wins, losses, rate });
+  const mark = guessed >= wins + losses ? t("overlay.recordGuess") : t("overlay.recordGuessed", { guessed, games: wins + losses });
+  return { rate, wins, losses, guessed, short: `${rate}% (${wins}–${losses})`, detail: guessed > 0 ? `${record} · ${mark}` : record };
 }
 
 // The number of distinct finite ids.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { translateIn } from "../i18n";
 import { readLiveMatch, type LiveMatch } from "./liveMatch";
-import { overlayView, type OverlayViewInput, type Translate } from "./overlayView";
+import { barWords, overlayView, type OverlayViewInput, type Translate } from "./overlayView";
 
 const english: Translate = (key, values) => translateIn("en", key, values);
 const german: Translate = (key, values) => translateIn("de", key, values);
@@ -50,7 +50,7 @@ describe("the overlay's view of a match", () => {
   });
 
   it("explains the guess with what it knows", () => {
-    const matchup = { rate: 67, wins: 2, losses: 1, short: "67%", detail: "2–1 (67%) on this deck" };
+    const matchup = { rate: 67, wins: 2, losses: 1, guessed: 0, short: "67%", detail: "2–1 (67%) on this deck" };
     const title = (guess: OverlayViewInput["guess"], withMatchup: boolean) =>
       overlayView(input({ guess, matchup: withMatchup ? matchup : undefined }), english).guessTitle;
     expect(title(null, true)).toBeUndefined();
@@ -60,6 +60,28 @@ describe("the overlay's view of a match", () => {
     expect(title({ archetype: "Azorius Control", confidence: 0.8 }, true)).toBe(
       "Inferred from cards seen · 80% confidence · your record vs Azorius Control: 2–1 (67%) on this deck",
     );
+  });
+
+  // A narrow bar leaves out whole words of the guess, never a "·" without the word after it.
+  it.each<[string, OverlayViewInput["guess"], boolean, string[] | undefined]>([
+    ["no guess", null, true, undefined],
+    ["a name without confidence", { archetype: "Azorius Control" }, true, [" · Azorius", " Control"]],
+    ["with its confidence", { archetype: "Mono-Red Aggro", confidence: 0.524 }, true, [" · Mono-Red", " Aggro", " 52%"]],
+    ["with the matchup once expanded", { archetype: "Azorius Control", confidence: 0.8 }, false, [" · Azorius", " Control", " 80%", " · 67%"]],
+  ])("writes the bar's guess in pieces: %s", (_name, guess, compact, words) => {
+    const matchup = { rate: 67, wins: 2, losses: 1, guessed: 0, short: "67%", detail: "2–1 (67%) on this deck" };
+    expect(overlayView(input({ guess, compact, matchup }), english).guessWords).toEqual(words);
+  });
+
+  it.each([
+    ["", []],
+    ["Simic", ["Simic"]],
+    [" · Simic Ramp", [" · Simic", " Ramp"]],
+    [" · 67% (2–1)", [" · 67%", " (2–1)"]],
+    ["a  b", ["a", " ", " b"]],
+  ])("splits %j before each blank that no · comes before", (text, words) => {
+    expect(barWords(text)).toEqual(words);
+    expect(barWords(text).join("")).toBe(text);
   });
 
   it("says the turn, the play or draw and the queue in the page's language", () => {

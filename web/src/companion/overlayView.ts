@@ -33,9 +33,28 @@ export interface OverlayView {
   // The result once the match has ended.
   resultPill?: string;
   guessTitle?: string;
+  // The guess as the bar writes it, in the pieces a narrow bar leaves out whole: each word with the
+  // blank before it, a "·" kept with the word after it. Joined, they are the guess's text.
+  guessWords?: string[];
   turnTitle: string;
   playDraw?: { text: string; title: string };
   queueText?: string;
+}
+
+// The pieces of " · {archetype} {confidence} · {matchup}": the text split before each blank that does
+// not follow a "·".
+export function barWords(text: string): string[] {
+  const words: string[] = [];
+  let word = "";
+  for (const ch of text) {
+    if (ch === " " && word !== "" && !word.endsWith("·")) {
+      words.push(word);
+      word = "";
+    }
+    word += ch;
+  }
+  if (word !== "") words.push(word);
+  return words;
 }
 
 function resultKey(result: string | undefined): TranslationKey {
@@ -63,8 +82,11 @@ export function overlayView(input: OverlayViewInput, t: Translate): OverlayView 
     .join(" ");
 
   let guessTitle: string | undefined;
+  let guessWords: string[] | undefined;
   if (guess) {
     const pct = percentText(guess.confidence);
+    const confidence = guess.confidence !== undefined ? ` ${pct}` : "";
+    guessWords = barWords(` · ${guess.archetype}${confidence}${!compact && matchup ? ` · ${matchup.short}` : ""}`);
     if (guess.confidence !== undefined && matchup) guessTitle = t("overlay.inferredBoth", { pct, arch: guess.archetype, detail: matchup.detail });
     else if (guess.confidence !== undefined) guessTitle = t("overlay.inferredConf", { pct });
     else if (matchup) guessTitle = t("overlay.inferredMu", { arch: guess.archetype, detail: matchup.detail });
@@ -88,6 +110,7 @@ export function overlayView(input: OverlayViewInput, t: Translate): OverlayView 
     opponent: shown.opponentName?.trim() || t("overlay.opponent"),
     resultPill: ended ? t(resultKey(shown.result)) : undefined,
     guessTitle,
+    guessWords,
     turnTitle,
     playDraw,
     queueText: input.queueKind === "ranked" ? t("overlay.ranked") : input.queueKind === "unranked" ? t("overlay.unranked") : undefined,

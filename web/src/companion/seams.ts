@@ -27,6 +27,8 @@ export interface ArchetypeSplitRow {
   losses: number;
   games?: number;
   rate?: number | null;
+  // Of the decided matches, those whose opponent was named by a guess.
+  guessed?: number;
 }
 
 export interface GuessInput {
@@ -50,7 +52,8 @@ export interface GuessSeam {
   lastGoodMeta(): unknown;
   // The archetype the seen cards read like, or null.
   guess(input: GuessInput): OverlayGuess | null;
-  // Wins and losses against each inferred archetype over the given matches.
+  // Wins and losses against each opponent archetype over the given matches, each opponent named as the
+  // main window's pages name it.
   archetypeSplits(matches: readonly HistoryMatch[]): ArchetypeSplitRow[];
 }
 
@@ -69,6 +72,8 @@ export interface HistoryMatch {
   deckName?: string;
   deckHash?: string;
   myRank?: string;
+  // Whose matchup note may name their deck.
+  opponentName?: string;
   seasonOrdinal?: number;
   opponentSeen?: number[];
   opponentBasics?: string[];

@@ -1,14 +1,18 @@
 // The real services behind the companion pages' seams: card meta from the arena meta cache (looked up
 // in the background by the batch lookup), the archetype guess from the last good meta copy, and the
-// match-record helpers of the tracker views.
+// match-record helpers of the tracker views. Past matches' opponents are named as the main window's
+// pages name them.
 import { arenaMetaCache, type ArenaMetaCache, type ArenaMetaEntry } from "../cards/arena/arenaMeta";
 import { isCardImageUrl } from "../cards/cardImages";
-import { archetypeSplits, inferArchetypeForFormat } from "../archetypes";
+import { inferArchetypeForFormat } from "../archetypes";
+import { opponentContext } from "../archetypes/opponentContext";
+import { opponentSplits } from "../archetypes/opponentNames";
 import type { MetaBundle, PlayMode } from "../meta/bundleTypes";
 import { isUntrackedFormat, metaFormatOr } from "../meta/eventFormat";
 import { META_LAST_GOOD_KEY } from "../meta/metaKeys";
 import { defaultFormat, inferenceCandidates, inferenceCandidatesFromBundle } from "../meta/metaModel";
 import { readValidMetaBundle } from "../meta/bundleReader";
+import { readPrefs } from "../prefs/prefs";
 import { readText } from "../prefs/storage";
 import { parseRank, mythicAxisLabel, rankAxisRange, scoreLabel } from "../tracker/rank";
 import { isRankedQueue, queueKind, queueLabel } from "../tracker/queue";
@@ -79,7 +83,7 @@ const modeOf = (bestOf: number): PlayMode => (bestOf > 1 ? "bo3" : "bo1");
 // Candidate lists keep their identity per bundle, format and mode, so the inference's per-list facts
 // are computed once.
 const liveLists = new WeakMap<MetaBundle, Map<string, readonly unknown[]>>();
-const historyLists = new WeakMap<MetaBundle, readonly unknown[]>();
+const historyLists = new WeakMap<MetaBundle, Map<PlayMode, readonly unknown[]>>();
 
 function liveCandidates(bundle: MetaBundle, formatId: string, mode: PlayMode): readonly unknown[] {
   let byKey = liveLists.get(bundle);
@@ -94,9 +98,11 @@ function liveCandidates(bundle: MetaBundle, formatId: string, mode: PlayMode): r
   return list;
 }
 
-function historyCandidates(bundle: MetaBundle): readonly unknown[] {
-  let list = historyLists.get(bundle);
-  if (!list) historyLists.set(bundle, (list = inferenceCandidatesFromBundle(bundle)));
+function historyCandidates(bundle: MetaBundle, mode: PlayMode): readonly unknown[] {
+  let byMode = historyLists.get(bundle);
+  if (!byMode) historyLists.set(bundle, (byMode = new Map()));
+  let list = byMode.get(mode);
+  if (!list) byMode.set(mode, (list = inferenceCandidatesFromBundle(bundle, mode)));
   return list;
 }
 
@@ -126,10 +132,9 @@ export function metaGuessSeam(cache: ArenaMetaCache): GuessSeam {
       if (!bundle) return [];
       // A line without its games still counts by its result.
       const records = matches.map((m) => ({ ...m, bestOf: m.bestOf ?? 1, myTeamId: m.myTeamId ?? 0, games: m.games ?? [] }));
-      return archetypeSplits(records, resolve, historyCandidates(bundle), {
-        ...inferOptions,
-        formatOf: (m) => formatFor(bundle, m.eventId),
-      });
+      // The lists of the mode the main window opens in, which its pages read every match against.
+      const context = opponentContext(bundle, readPrefs().defaultMode, { resolve, candidatesOf: (_meta, mode) => historyCandidates(bundle, mode) });
+      return opponentSplits(records, context);
     },
   };
 }

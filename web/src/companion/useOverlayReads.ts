@@ -84,11 +84,11 @@ export function useOverlayReads(shown: LiveMatch | undefined, history: HistoryMa
     const g = guessed.guess;
     if (!g) return undefined;
     try {
-      return matchupLine(seams.guess.archetypeSplits(records.onDeck), g.archetype, 2);
+      return matchupLine(seams.guess.archetypeSplits(records.onDeck), g.archetype, t, 2);
     } catch {
       return undefined;
     }
-  }, [guessed, records, seams]);
+  }, [guessed, records, seams, t]);
   const summary = useMemo(
     () => (shown && withSummary ? measured("mlg:overlay-summary", () => buildSummary(shown, history, Date.now(), seams.records, t)) : undefined),
     [shown, withSummary, history, seams, t],

@@ -31,9 +31,9 @@ const englishKeys = englishEntries.map(([key]) => key).sort();
 const englishText = new Map(englishEntries as [string, string][]);
 
 describe("the English dictionary", () => {
-  it("has 24 sections and 381 keys", () => {
+  it("has 24 sections and 384 keys", () => {
     expect(Object.keys(en)).toHaveLength(24);
-    expect(englishKeys).toHaveLength(381);
+    expect(englishKeys).toHaveLength(384);
   });
 });
 

@@ -18,18 +18,23 @@ export function normaliseFormatId(text: string | null | undefined): "standard" |
 
 const SLUG_RE = /^[a-z0-9-]{1,80}$/;
 
-// The slug of an archetype of Standard or Pioneer ("standard-azorius-control"); null for other formats,
-// empty names or slugs that do not fit 80 characters.
-export function archetypeSlug(format: string, name: string): string | null {
-  const f = String(format ?? "").trim().toLowerCase();
-  if (f !== "standard" && f !== "pioneer") return null;
-  const part = String(name ?? "")
+// An archetype name as its slug spells it ("azorius-control"): two names of one slug are one archetype.
+export function nameSlug(name: string): string {
+  return String(name ?? "")
     .normalize("NFKD")
     .replace(/\p{M}/gu, "")
     .toLowerCase()
     .replace(/['’‘]/g, "")
     .replace(/[^a-z0-9]+/g, "-")
     .replace(/^-+|-+$/g, "");
+}
+
+// The slug of an archetype of Standard or Pioneer ("standard-azorius-control"); null for other formats,
+// empty names or slugs that do not fit 80 characters.
+export function archetypeSlug(format: string, name: string): string | null {
+  const f = String(format ?? "").trim().toLowerCase();
+  if (f !== "standard" && f !== "pioneer") return null;
+  const part = nameSlug(name);
   if (part === "") return null;
   const slug = `${f}-${part}`;
   return SLUG_RE.test(slug) ? slug : null;

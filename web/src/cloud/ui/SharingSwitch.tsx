@@ -2,55 +2,42 @@
 // and decklists are backed up; off, all of it is deleted from the account.
 import { useEffect, useState } from "react";
 import { useAppStore } from "../../store";
-import { clearCloudDeckCache } from "../cloudDecks";
 
 export function backupNote(decks: number): string {
   const saved = decks > 0 ? ` — ${decks} ${decks === 1 ? "list" : "lists"} saved` : "";
-  return `Your match history and your own decklists are backed up with this${saved}, and both come back on any machine you sign in on. Arena's logs rotate and take old matches and lists with them; this is what survives that. Opponent names and the cards they revealed are the exception — they stay on the PC that saw them and are never uploaded, so restored matches show your side only. Turning this off deletes all of it along with your shared matches.`;
+  return `Your match history and your own decklists are backed up with this${saved}, and both come back on any machine you sign in on. Arena's logs rotate and take old matches and lists with them; this is what survives that. Opponent names and the cards they revealed are the exception — they are never backed up or shared, so restored matches show your side only. Turning this off deletes all of it along with your shared matches.`;
 }
 
+// The switch shows the store's state of it, which every text about where the matches are kept reads.
 export function SharingSwitch() {
-  const setAuthResult = useAppStore((s) => s.setAuthResult);
-  const [on, setOn] = useState<boolean | null>(null);
+  const on = useAppStore((s) => s.sharingOn);
+  const refreshSharing = useAppStore((s) => s.refreshSharing);
+  const switchSharing = useAppStore((s) => s.switchSharing);
   const [busy, setBusy] = useState(false);
   const [decks, setDecks] = useState(0);
 
   useEffect(() => {
+    void refreshSharing();
+  }, [refreshSharing]);
+  useEffect(() => {
+    if (!on) {
+      setDecks(0);
+      return;
+    }
     let alive = true;
-    void import("../sync").then(async (sync) => {
-      const enabled = await sync.isCloudEnabled();
-      if (!alive) return;
-      setOn(enabled);
-      if (enabled) {
-        const runner = await import("../syncRunner");
-        const list = await runner.cloudDecksNow();
-        if (alive) setDecks(list.length);
-      }
+    void import("../syncRunner").then(async (runner) => {
+      const list = await runner.cloudDecksNow();
+      if (alive) setDecks(list.length);
     });
     return () => {
       alive = false;
     };
-  }, []);
+  }, [on]);
 
   const flip = async (next: boolean) => {
-    const before = on;
     setBusy(true);
-    setOn(next);
-    if (!next) setDecks(0);
     try {
-      const sync = await import("../sync");
-      await sync.setCloudEnabled(next);
-      clearCloudDeckCache();
-      const store = useAppStore.getState();
-      if (next) {
-        void store.syncCloudMatches?.();
-        void store.restoreCloudHistory();
-      } else {
-        store.forgetRestoredHistory();
-      }
-    } catch (err) {
-      setOn(before);
-      setAuthResult({ status: "error", message: err instanceof Error && err.message ? err.message : "Could not update sharing." });
+      await switchSharing(next);
     } finally {
       setBusy(false);
     }

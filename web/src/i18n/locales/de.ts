@@ -166,6 +166,9 @@ export const de: Dictionary = {
     unranked: "Ungewertet",
     drawChanceTitle: "Chance, dass dies die nächste gezogene Karte ist",
     youRecord: "du {detail}",
+    recordOnDeck: "{wins}–{losses} ({rate} %) mit diesem Deck",
+    recordGuess: "vermutet",
+    recordGuessed: "{guessed} von {games} vermutet",
     untrackedTitle: "{queue} — Marrowlight verfolgt die Metagames von Standard und Pioneer, daher gibt es keine Deckliste, mit der dieser Gegner verglichen werden kann. Eine Schätzung aus dem Standard-Feld würde ein Deck nennen, das er nicht spielt. Aufgedeckte Karten unten werden wie gewohnt erfasst.",
   },
   presence: {

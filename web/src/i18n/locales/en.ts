@@ -166,6 +166,9 @@ export const en = {
     unranked: "Unranked",
     drawChanceTitle: "Chance this is the next card drawn",
     youRecord: "you {detail}",
+    recordOnDeck: "{wins}–{losses} ({rate}%) on this deck",
+    recordGuess: "guess",
+    recordGuessed: "{guessed} of {games} guessed",
     untrackedTitle: "{queue} — Marrowlight tracks the Standard and Pioneer metagames, so there is no deck list to match this opponent against. Guessing from the Standard field would name a deck they are not playing. Revealed cards below are tracked as normal.",
   },
   presence: {

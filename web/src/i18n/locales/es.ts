@@ -166,6 +166,9 @@ export const es: Dictionary = {
     unranked: "Sin clasificar",
     drawChanceTitle: "Probabilidad de que sea la próxima carta robada",
     youRecord: "tú {detail}",
+    recordOnDeck: "{wins}–{losses} ({rate}%) con este mazo",
+    recordGuess: "estimado",
+    recordGuessed: "{guessed} de {games} estimados",
     untrackedTitle: "{queue} — Marrowlight sigue los metajuegos de Standard y Pioneer, así que no hay lista de mazos con la que comparar a este rival. Adivinar a partir de Standard nombraría un mazo que no está jugando. Las cartas reveladas abajo se registran como siempre.",
   },
   presence: {

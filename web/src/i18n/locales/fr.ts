@@ -166,6 +166,9 @@ export const fr: Dictionary = {
     unranked: "Non classé",
     drawChanceTitle: "Chance que ce soit la prochaine carte piochée",
     youRecord: "vous {detail}",
+    recordOnDeck: "{wins}–{losses} ({rate} %) avec ce deck",
+    recordGuess: "estimé",
+    recordGuessed: "{guessed} sur {games} estimés",
     untrackedTitle: "{queue} — Marrowlight suit les métas Standard et Pioneer : il n’y a donc aucune liste de decks à comparer avec cet adversaire. Deviner à partir du Standard nommerait un deck qu’il ne joue pas. Les cartes révélées ci-dessous sont suivies normalement.",
   },
   presence: {

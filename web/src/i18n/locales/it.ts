@@ -166,6 +166,9 @@ export const it: Dictionary = {
     unranked: "Non classificata",
     drawChanceTitle: "Probabilità che sia la prossima carta pescata",
     youRecord: "tu {detail}",
+    recordOnDeck: "{wins}–{losses} ({rate}%) con questo mazzo",
+    recordGuess: "stimato",
+    recordGuessed: "{guessed} su {games} stimati",
     untrackedTitle: "{queue} — Marrowlight segue i metagame di Standard e Pioneer, quindi non c’è una lista di mazzi con cui confrontare questo avversario. Indovinare dal campo Standard nominerebbe un mazzo che non sta giocando. Le carte rivelate qui sotto sono registrate come sempre.",
   },
   presence: {

@@ -166,6 +166,9 @@ export const ja: Dictionary = {
     unranked: "フリープレイ",
     drawChanceTitle: "次に引くカードである確率",
     youRecord: "あなた {detail}",
+    recordOnDeck: "このデッキで {wins}–{losses}（{rate}%）",
+    recordGuess: "推定",
+    recordGuessed: "{games}戦中{guessed}戦は推定",
     untrackedTitle: "{queue} — Marrowlightが追跡するのはスタンダードとパイオニアのメタゲームのため、この相手と照合するデッキリストがありません。スタンダードから推測すると、相手が使っていないデッキを挙げてしまいます。下の公開カードは通常どおり記録されます。",
   },
   presence: {

@@ -166,6 +166,9 @@ export const ko: Dictionary = {
     unranked: "일반",
     drawChanceTitle: "다음에 뽑을 카드일 확률",
     youRecord: "나 {detail}",
+    recordOnDeck: "이 덱으로 {wins}–{losses} ({rate}%)",
+    recordGuess: "추정",
+    recordGuessed: "{games}경기 중 {guessed}경기 추정",
     untrackedTitle: "{queue} — Marrowlight는 스탠더드와 파이오니어 메타게임을 추적하므로 이 상대와 비교할 덱 리스트가 없습니다. 스탠더드 기준으로 추측하면 상대가 쓰지 않는 덱을 지목하게 됩니다. 아래 공개된 카드는 평소처럼 기록됩니다.",
   },
   presence: {

@@ -166,6 +166,9 @@ export const ptBR: Dictionary = {
     unranked: "Sem ranque",
     drawChanceTitle: "Chance de ser a próxima carta comprada",
     youRecord: "você {detail}",
+    recordOnDeck: "{wins}–{losses} ({rate}%) com este deck",
+    recordGuess: "estimado",
+    recordGuessed: "{guessed} de {games} estimados",
     untrackedTitle: "{queue} — O Marrowlight acompanha os metagames de Standard e Pioneer, então não há lista de decks para comparar com este oponente. Adivinhar pelo Standard apontaria um deck que ele não está jogando. As cartas reveladas abaixo são registradas normalmente.",
   },
   presence: {

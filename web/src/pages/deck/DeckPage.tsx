@@ -14,7 +14,8 @@ import { fetchMetaForDate } from "../../meta/metaService";
 import { useAppStore } from "../../store";
 import { mainboardCount, sideboardCount } from "../decks/boardModel";
 import { deckArtCards } from "../decks/deckArt";
-import { ColorPips, TierBadge } from "../decks/DeckBits";
+import { ColorPips, recordGuesses, TierBadge } from "../decks/DeckBits";
+import { RowGuessMark } from "../GuessMark";
 import { useArchetypeRecords } from "../decks/records";
 import { hasPageSlot, PageSlot } from "../slots";
 import { setsBundleOf, standardRotation } from "../setsView";
@@ -218,10 +219,12 @@ function YourRecord({ deck }: { deck: DeckEntry }) {
   let body;
   if (record) {
     const rate = Math.round((record.wins / (record.wins + record.losses)) * 100);
+    const guesses = recordGuesses(record);
     body = (
       <>
         <p>
           vs {archetype}: {record.wins}–{record.losses} ({rate}%)
+          {guesses ? <RowGuessMark guessed={guesses.guessed} games={guesses.games} /> : null}
         </p>
         <button type="button" className="btn btn--small" title={`Open Matchups for “${archetype}”`} onClick={() => openMatchupTag(archetype)}>
           Matchups →

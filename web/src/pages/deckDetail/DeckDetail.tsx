@@ -22,7 +22,7 @@ import { useIdle } from "../useIdle";
 import { DeckCardShare } from "../../share/DeckShares";
 import { GameAnalytics } from "./GameAnalytics";
 import { VersionHistory } from "./VersionHistory";
-import { deckMetaFormat } from "./matchFormat";
+import { deckMetaFormat } from "../../meta/matchFormat";
 import "../../decklists/decklists.css";
 
 const NO_RUNS: ReadonlyMap<string, number> = new Map();

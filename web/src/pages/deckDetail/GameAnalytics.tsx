@@ -1,40 +1,24 @@
-import { useEffect, useMemo, useState } from "react";
-import { archetypeSplits, seenCardIds } from "../../archetypes";
-import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
-import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
+import { useMemo } from "react";
+import { seenCardIds } from "../../archetypes";
+import { opponentSplits } from "../../archetypes/opponentNames";
 import { useAppStore } from "../../store";
 import { firstLandSplit, mulliganSplit, percentLabel, pointsLabel, sideboardSplit } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
+import { RowGuessMark } from "../GuessMark";
+import { useOpponentContext } from "../opponentContext";
 import { accLabel, boardShares, fieldRate, fieldRateLine } from "./analytics";
-import { ROW_INFER_OPTIONS } from "./cardFactsSource";
-import { matchMetaFormat } from "./matchFormat";
 import type { MetaFormat } from "../../meta/eventFormat";
 import { MatchupsShare } from "../../share/DeckShares";
 
 // "Game analytics" of the visible matches: game 1 against post-board, mulligans, first land, the
-// expected rate against the deck's own board and the splits per inferred opponent archetype.
+// expected rate against the deck's own board and the splits per opponent archetype, each opponent
+// named as every page names it.
 export function GameAnalytics({ matches, deckFormat, deckName = "" }: { matches: readonly TrackedMatch[]; deckFormat: MetaFormat | undefined; deckName?: string }) {
   const meta = useAppStore((s) => s.meta);
   const openDeck = useAppStore((s) => s.openDeck);
-  const candidates = useMemo(() => inferenceCandidatesFromBundle(meta ?? null, "bo3"), [meta]);
+  const context = useOpponentContext(matches);
   const seen = useMemo(() => seenCardIds(matches), [matches]);
-  const [warmed, setWarmed] = useState(0);
-  useEffect(() => {
-    if (seen.length === 0) return;
-    let alive = true;
-    void resolveArenaMetaBatch(seen).then(() => alive && setWarmed((n) => n + 1));
-    return () => {
-      alive = false;
-    };
-  }, [seen]);
-  const rows = useMemo(
-    () =>
-      archetypeSplits(matches as TrackedMatch[], peekSeenCard, candidates, {
-        ...ROW_INFER_OPTIONS,
-        formatOf: (m) => matchMetaFormat(m, deckFormat) ?? null,
-      }),
-    [matches, candidates, deckFormat, warmed],
-  );
+  const rows = useMemo(() => opponentSplits(matches, context), [matches, context]);
   // Each walks every game of the visible matches: once per list, not at every draw of the page.
   const sb = useMemo(() => sideboardSplit(matches), [matches]);
   const mull = useMemo(() => mulliganSplit(matches), [matches]);
@@ -108,6 +92,7 @@ export function GameAnalytics({ matches, deckFormat, deckName = "" }: { matches:
                     ) : (
                       r.archetype
                     )}
+                    <RowGuessMark guessed={r.guessed} games={r.wins + r.losses} />
                   </td>
                   <td>{`${r.wins}–${r.losses}`}</td>
                   <td>{percentLabel(r.rate)}</td>
@@ -120,11 +105,13 @@ export function GameAnalytics({ matches, deckFormat, deckName = "" }: { matches:
               ))}
             </tbody>
           </table>
-          <p className="muted small">Opponent archetypes inferred from cards seen in your matches vs today's ranked lists. Thin evidence is skipped, not guessed.</p>
+          <p className="muted small">
+            Opponent archetypes are read from the cards seen in your matches, as on every page: against today's ranked lists, else by their colours and curve, marked as a guess.
+          </p>
         </>
       ) : seen.length > 0 ? (
         <p className="muted">
-          {candidates.length === 0
+          {context.candidates.length === 0
             ? "Opponent cards are recorded, but today's meta isn't loaded — matchup rows appear once the deck feed syncs."
             : "Opponent cards recorded, but none matched today's board closely enough to name a matchup yet."}
         </p>

@@ -5,7 +5,7 @@ import type { DeckEntry, MetaBundle } from "../../meta/bundleTypes";
 import { aMatch } from "../../testing/matches";
 import { boardShares, fieldRate, fieldRateLine, ppChange } from "./analytics";
 import { arenaCardFacts } from "./cardFactsSource";
-import { deckMetaFormat } from "./matchFormat";
+import { deckMetaFormat } from "../../meta/matchFormat";
 
 function metaOf(decks: DeckEntry[], featured = "standard"): MetaBundle {
   const table: Record<string, DeckEntry> = Object.create(null);
@@ -27,7 +27,7 @@ const entry = (d: ReturnType<typeof deck>, metaShare: number): DeckEntry =>
 
 const split = (archetype: string, wins: number, losses: number): ArchetypeSplit => {
   const acc = { wins: 0, games: 0, rate: null };
-  return { archetype, deckId: "", wins, losses, rate: wins + losses > 0 ? wins / (wins + losses) : null, g1: acc, post: acc, play: acc, draw: acc, form: "" };
+  return { archetype, deckId: "", wins, losses, rate: wins + losses > 0 ? wins / (wins + losses) : null, g1: acc, post: acc, play: acc, draw: acc, form: "", guessed: 0 };
 };
 
 const resolve = resolverOf({

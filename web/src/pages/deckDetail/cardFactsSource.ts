@@ -10,7 +10,7 @@ import type { MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import { trackedListText } from "../../decklists/trackedLists";
 import type { CardFact, CardFacts, CardLookup } from "../../tracker/cardFacts";
 import type { TrackedMatch } from "../../tracker/types";
-import { opponentContext } from "../opponentContext";
+import { opponentContext } from "../../archetypes/opponentContext";
 
 export const ROW_INFER_OPTIONS = { minHits: 2, minConfidence: 0.3 } as const;
 

@@ -1,51 +1,48 @@
 // The meta pages' record against an archetype, from the local match history: each match's opponent is
-// named against the lists of its own format (its event's Standard or Pioneer, the featured board for
-// an event of no known format), and counts on that format's board alone.
+// named as every page names it (`opponentContext`: the lists of the match's own format and of the
+// store's mode, the featured board for an event of no known format), and counts on that format's
+// board alone, with how many of its matches were named by a guess.
 import { seenCardIds } from "../../archetypes";
-import type { SlugContext } from "../../archetypes/matchSlugs";
 import { peekSeenCard, resolveArenaMetaBatch } from "../../cards/arena";
 import { inferenceCandidatesFromBundle } from "../../meta/metaModel";
 import type { AppState } from "../../store";
 import type { CardResolver } from "../../archetypes";
-import type { MetaBundle } from "../../meta/bundleTypes";
+import type { MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import type { TrackedMatch } from "../../tracker/types";
 import { archetypeRecordsChanged, setArchetypeRecordSource, type ArchetypeRecord, type RecordQuery } from "../decks/records";
 import { readMatchupTags } from "../../tracker/localTables";
 import { findRowForArchetype, personalRows, type PersonalRow } from "../matchups/matchupsModel";
-import { fallbackMetaFormat, matchMetaFormat } from "./matchFormat";
+import { opponentContext } from "../../archetypes/opponentContext";
+import { fallbackMetaFormat, matchMetaFormat } from "../../meta/matchFormat";
 
 type Board = PersonalRow[];
 
 interface Cache {
   matches: readonly TrackedMatch[];
   meta: AppState["meta"];
+  mode: PlayMode;
   boards: Map<string, Board>;
 }
 
 export interface TrackedRecordOptions {
   resolve?: CardResolver;
-  candidatesOf?: (meta: MetaBundle | null, mode: "bo1" | "bo3") => readonly unknown[];
+  candidatesOf?: (meta: MetaBundle | null, mode: PlayMode) => readonly unknown[];
   warm?: (ids: number[]) => Promise<unknown>;
   changed?: () => void;
   tags?: () => ReadonlyMap<string, string>;
 }
 
-type SourceState = Pick<AppState, "meta" | "trackerMatches">;
+type SourceState = Pick<AppState, "meta" | "trackerMatches" | "mode">;
 
 // The player's rows of one board: the opponent archetypes of the matches of that format, as the
 // Matchups page counts them (a note's tag first, else the deck the seen cards name among the format's
-// lists), so a deck's chip and the Matchups row it opens show one record.
-function boardRows(state: SourceState, formatId: string, mode: string, options: Required<TrackedRecordOptions>): Board {
+// lists, else their colours), so a deck's chip and the Matchups row it opens show one record.
+function boardRows(state: SourceState, formatId: string, options: Required<TrackedRecordOptions>): Board {
   const meta = state.meta ?? null;
   const fallback = fallbackMetaFormat(meta);
   const onBoard = state.trackerMatches.filter((m) => matchMetaFormat(m, fallback) === formatId);
   if (onBoard.length === 0) return [];
-  const context: SlugContext = {
-    formatOf: (m) => matchMetaFormat(m, fallback),
-    tags: options.tags(),
-    resolve: options.resolve,
-    candidates: options.candidatesOf(meta, mode === "bo3" ? "bo3" : "bo1"),
-  };
+  const context = opponentContext(meta, state.mode, { resolve: options.resolve, tags: options.tags(), candidatesOf: options.candidatesOf });
   return personalRows(onBoard, context);
 }
 
@@ -79,15 +76,16 @@ export function createTrackedRecordSource(
           });
       }
     }
-    if (!cache || cache.matches !== matches || cache.meta !== state.meta) cache = { matches, meta: state.meta, boards: new Map() };
-    const key = `${query.formatId}\u0000${query.mode}`;
-    let board = cache.boards.get(key);
+    if (!cache || cache.matches !== matches || cache.meta !== state.meta || cache.mode !== state.mode) {
+      cache = { matches, meta: state.meta, mode: state.mode, boards: new Map() };
+    }
+    let board = cache.boards.get(query.formatId);
     if (!board) {
-      board = boardRows({ meta: state.meta, trackerMatches: matches }, query.formatId, query.mode, options);
-      cache.boards.set(key, board);
+      board = boardRows({ meta: state.meta, trackerMatches: matches, mode: state.mode }, query.formatId, options);
+      cache.boards.set(query.formatId, board);
     }
     const row = findRowForArchetype(board, query.formatId, query.archetype.trim());
-    return row ? { wins: row.wins, losses: row.losses } : null;
+    return row ? { wins: row.wins, losses: row.losses, games: row.games, guessed: row.guessed } : null;
   };
 }
 

@@ -3,6 +3,7 @@ import { memo, type KeyboardEvent } from "react";
 import { CardArtStrip } from "../../cards/CardArt";
 import { pipClass } from "../../cards/pips";
 import type { DeckEntry } from "../../meta/bundleTypes";
+import { RowGuessMark, rowGuessTip } from "../GuessMark";
 import { recordFavor, type DeckMove } from "./boardModel";
 import { deckArtCards } from "./deckArt";
 import type { ArchetypeRecord } from "./records";
@@ -43,14 +44,21 @@ export function recordRate(record: ArchetypeRecord): number {
   return Math.round((record.wins / (record.wins + record.losses)) * 100);
 }
 
+// The record's guesses, in the words Matchups marks its row with; nothing without any.
+export function recordGuesses(record: ArchetypeRecord): { guessed: number; games: number } | null {
+  const guessed = record.guessed ?? 0;
+  return guessed > 0 ? { guessed, games: record.games ?? record.wins + record.losses } : null;
+}
+
 export function RecordChip({ record, archetype, onOpen }: { record: ArchetypeRecord | null; archetype: string; onOpen: (tag: string) => void }) {
   if (!record) return null;
   const favor = recordFavor(record.wins, record.losses);
+  const guesses = recordGuesses(record);
   return (
     <button
       type="button"
       className={`record-chip favor-${favor}`}
-      title={`Your record vs “${archetype}”: ${record.wins}–${record.losses} (${recordRate(record)}%) — open Matchups`}
+      title={`Your record vs “${archetype}”: ${record.wins}–${record.losses} (${recordRate(record)}%)${guesses ? ` · ${rowGuessTip(guesses.guessed, guesses.games)}` : ""} — open Matchups`}
       onClick={(event) => {
         event.stopPropagation();
         onOpen(archetype);
@@ -58,6 +66,7 @@ export function RecordChip({ record, archetype, onOpen }: { record: ArchetypeRec
       onKeyDown={(event) => event.stopPropagation()}
     >
       you {record.wins}–{record.losses}
+      {guesses ? <RowGuessMark guessed={guesses.guessed} games={guesses.games} /> : null}
     </button>
   );
 }
@@ -132,6 +141,8 @@ export const DeckCard = memo(
     a.move === b.move &&
     a.record?.wins === b.record?.wins &&
     a.record?.losses === b.record?.losses &&
+    a.record?.guessed === b.record?.guessed &&
+    a.record?.games === b.record?.games &&
     a.onOpen === b.onOpen &&
     a.onOpenMatchups === b.onOpenMatchups,
 );

@@ -7,6 +7,10 @@ import type { AppState } from "../../store";
 export interface ArchetypeRecord {
   wins: number;
   losses: number;
+  // The matches counted (draws too) and, of them, those whose opponent was named by a guess; a record
+  // with guesses is marked as its Matchups row is.
+  games?: number;
+  guessed?: number;
 }
 
 export interface RecordQuery {
@@ -54,8 +58,10 @@ export function archetypeRecord(state: AppState, query: RecordQuery): ArchetypeR
 
 // A lookup of records for one format and mode that follows the tracked matches of the store.
 export function useArchetypeRecords(formatId: string | undefined, mode: string): (archetype: string) => ArchetypeRecord | null {
-  // Subscribing to the matches (and the source's own changes) re-renders the board when a match is recorded.
+  // Subscribing to the matches, the mode the opponents are read in (and the source's own changes)
+  // re-renders the board when a match is recorded or the mode changes.
   useAppStore((s) => s.trackerMatches);
+  useAppStore((s) => s.mode);
   useSyncExternalStore(subscribe, () => version);
   return (archetype) => (formatId ? archetypeRecord(useAppStore.getState(), { formatId, mode, archetype }) : null);
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { recordCandidates, recordResolver } from "../../archetypes/fixtures.test-helpers";
 import type { FormatEntry, MetaBundle } from "../../meta/bundleTypes";
 import { aMatch } from "../../testing/matches";
-import { opponentContext } from "../opponentContext";
+import { opponentContext } from "../../archetypes/opponentContext";
 import { dailyFormat, edgeText, youVsMeta, youVsOpponents } from "./dailyPanels";
 
 const std: FormatEntry = { id: "standard", name: "Standard", featured: true, bo1DeckIds: ["std-azorius", "std-rakdos", "std-gruul"], bo3DeckIds: [] } as unknown as FormatEntry;

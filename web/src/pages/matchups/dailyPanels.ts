@@ -10,7 +10,7 @@ import type { FormatEntry, MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import { deckKey, isDecidedMatch } from "../../tracker/records";
 import { slugTitle } from "../../tracker/slug";
 import type { TrackedMatch } from "../../tracker/types";
-import { fallbackMetaFormat, matchMetaFormat } from "../deckDetail/matchFormat";
+import { fallbackMetaFormat, matchMetaFormat } from "../../meta/matchFormat";
 
 // The board the panels compare with: the daily format, else the featured, else the first.
 export function dailyFormat(meta: MetaBundle | null | undefined, dailyFormatId: string | null): FormatEntry | undefined {

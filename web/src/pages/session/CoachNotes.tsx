@@ -1,8 +1,8 @@
 // The coach's notes on the Decks page.
 import { useMemo } from "react";
-import { peekSeenCard } from "../../cards/arena";
 import { useAppStore } from "../../store";
-import { useSeenCards } from "../useSeenCards";
+import { RowGuessMark } from "../GuessMark";
+import { useOpponentContext } from "../opponentContext";
 import { coachNotes } from "./coach";
 import "./session.css";
 
@@ -11,11 +11,8 @@ export default function CoachNotes() {
   const meta = useAppStore((s) => s.meta);
   const mode = useAppStore((s) => s.mode);
   const setPage = useAppStore((s) => s.setPage);
-  const cards = useSeenCards(matches);
-  const notes = useMemo(() => {
-    void cards;
-    return coachNotes(matches, meta, mode, peekSeenCard);
-  }, [matches, meta, mode, cards]);
+  const context = useOpponentContext(matches);
+  const notes = useMemo(() => coachNotes(matches, meta, mode, context), [matches, meta, mode, context]);
   if (notes.length === 0) return null;
   return (
     <section className="panel coach-notes">
@@ -25,7 +22,10 @@ export default function CoachNotes() {
         {notes.map((n) => (
           <li key={n.id}>
             <button type="button" className={`coach-note coach-note--${n.kind}`} data-note={n.id} onClick={() => setPage(n.nav)}>
-              <strong>{n.label}</strong>
+              <strong>
+                {n.label}
+                {n.guessed ? <RowGuessMark guessed={n.guessed.guessed} games={n.guessed.games} /> : null}
+              </strong>
               <span className="muted small">{n.detail}</span>
             </button>
           </li>

@@ -1,11 +1,12 @@
 // The coach ("Grounded notes"): at most three plain observations from the player's own history and
 // today's board. Pure.
-import { archetypeRecords, type CardResolver } from "../../archetypes";
-import { decksForMode, defaultFormat, inferenceCandidatesFromBundle } from "../../meta/metaModel";
+import type { SlugContext } from "../../archetypes/matchSlugs";
+import { decksForMode, defaultFormat } from "../../meta/metaModel";
 import type { MetaBundle, PlayMode } from "../../meta/bundleTypes";
 import { deckKey, isDecidedMatch, matchRecord, percentLabel, sideboardSplit, tenMatchRuns } from "../../tracker/records";
 import type { TrackedMatch } from "../../tracker/types";
-import { fallbackMetaFormat, matchMetaFormat } from "../deckDetail/matchFormat";
+import { fallbackMetaFormat, matchMetaFormat } from "../../meta/matchFormat";
+import { findRowForArchetype, personalRows } from "../matchups/matchupsModel";
 import { oldestFirst } from "../stats/statsModel";
 
 export interface CoachNote {
@@ -14,43 +15,47 @@ export interface CoachNote {
   label: string;
   detail: string;
   nav: "climb" | "stats";
+  // A note on an opponent archetype: of its matches, those named by a guess (marked as Matchups marks
+  // its row).
+  guessed?: { guessed: number; games: number };
 }
 
 export const COACH_MIN_DECIDED = 5;
 export const SIDEBOARD_SWING = 0.08;
 export const MAX_NOTES = 3;
 
-// The note on today's most played archetype, over the matches of its own format.
-function fieldNote(matches: readonly TrackedMatch[], meta: MetaBundle | null | undefined, mode: PlayMode, resolve: CardResolver): CoachNote | null {
+export const FIELD_MIN_DECIDED = 3;
+
+// The note on today's most played archetype: the player's record against it as Matchups counts it, a
+// row of the matches of its own format, each opponent named as every page names it.
+function fieldNote(matches: readonly TrackedMatch[], meta: MetaBundle | null | undefined, mode: PlayMode, context: SlugContext): CoachNote | null {
   if (!meta || !Array.isArray(meta.formats)) return null;
   const format = defaultFormat(meta);
   if (!format) return null;
   const first = decksForMode(format, mode, meta.decks ?? {})[0];
   if (!first) return null;
   const fallback = fallbackMetaFormat(meta);
-  const own = matches.filter((m) => matchMetaFormat(m, fallback) === format.id);
-  const rows = archetypeRecords(own, resolve, inferenceCandidatesFromBundle(meta, mode), {
-    minHits: 2,
-    minConfidence: 0.3,
-    minGames: 3,
-    formatOf: (m) => matchMetaFormat(m, fallback) ?? null,
-  });
-  const row = rows.find((r) => r.archetype === first.archetype || r.archetype === first.name || (r.deckId !== "" && r.deckId === first.id));
-  if (!row) return null;
-  const record = `${row.wins}–${row.losses} (${percentLabel(row.winrate)})`;
-  if (row.winrate < 0.4) return { id: "field-cold", kind: "warning", label: `Cold vs ${row.archetype}`, detail: `${record} · field #1 on today's board`, nav: "stats" };
-  if (row.winrate >= 0.6) return { id: "field-hot", kind: "good", label: `Crushing ${row.archetype}`, detail: `${record} · field #1`, nav: "stats" };
+  const rows = personalRows(matches.filter((m) => matchMetaFormat(m, fallback) === format.id), context);
+  const row = findRowForArchetype(rows, format.id, first.archetype || first.name);
+  const decided = row ? row.wins + row.losses : 0;
+  if (!row || decided < FIELD_MIN_DECIDED) return null;
+  const rate = row.wins / decided;
+  const record = `${row.wins}–${row.losses} (${percentLabel(rate)})`;
+  const guessed = row.guessed > 0 ? { guessed: row.guessed, games: row.games } : undefined;
+  if (rate < 0.4) return { id: "field-cold", kind: "warning", label: `Cold vs ${row.label}`, detail: `${record} · field #1 on today's board`, nav: "stats", guessed };
+  if (rate >= 0.6) return { id: "field-hot", kind: "good", label: `Crushing ${row.label}`, detail: `${record} · field #1`, nav: "stats", guessed };
   return null;
 }
 
 const nameOf = (key: string, matches: readonly TrackedMatch[]) =>
   matches.find((m) => deckKey(m) === key && typeof m.deckName === "string" && m.deckName.trim() !== "")?.deckName?.trim() ?? "Unknown deck";
 
-export function coachNotes(matches: readonly TrackedMatch[], meta: MetaBundle | null | undefined, mode: PlayMode | null | undefined, resolve: CardResolver): CoachNote[] {
+// The notes, the opponents of `matches` read in `context` (the pages' one context, `opponentContext`).
+export function coachNotes(matches: readonly TrackedMatch[], meta: MetaBundle | null | undefined, mode: PlayMode | null | undefined, context: SlugContext): CoachNote[] {
   const decided = oldestFirst(matches.filter(isDecidedMatch));
   if (decided.length < COACH_MIN_DECIDED) return [];
   const notes: CoachNote[] = [];
-  const field = fieldNote(matches, meta, mode ?? "bo3", resolve);
+  const field = fieldNote(matches, meta, mode ?? "bo3", context);
   if (field) notes.push(field);
   const split = sideboardSplit(matches);
   // The size of the swing decides whether it is worth a note; its sign, which note.

@@ -4,10 +4,13 @@ import type { MetaBundle } from "../../meta/bundleTypes";
 import { aMatch } from "../../testing/matches";
 import { MemoryStorage } from "../../testing/memoryStorage";
 import type { TrackedMatch } from "../../tracker/types";
+import { opponentContext } from "../../archetypes/opponentContext";
 import { coachNotes } from "./coach";
 import { dismissWrap, readDismissedWraps, sessionWrap, WRAP_DISMISSED_KEY, wrapDetail, wrapTitle } from "./sessionWrap";
 
 const MIN = 60_000;
+// The pages' one context of opponents over the fixtures' cards.
+const contextOf = (meta: MetaBundle | null) => opponentContext(meta, "bo1", { resolve: recordResolver, tags: new Map() });
 const now = Date.UTC(2026, 5, 10, 20);
 
 beforeEach(() => {
@@ -100,7 +103,7 @@ describe("the coach", () => {
   }
 
   it("shows only the first three notes, in order, with one percent sign each", () => {
-    const notes = coachNotes(history(), meta, "bo1", recordResolver);
+    const notes = coachNotes(history(), meta, "bo1", contextOf(meta));
     expect(notes.map((n) => [n.id, n.kind, n.nav])).toEqual([
       ["field-cold", "warning", "stats"],
       ["sideboard", "good", "stats"],
@@ -118,13 +121,13 @@ describe("the coach", () => {
     ["a negative swing", [true, false, false], "Boards poorly", "warning"],
   ])("notes %s after sideboarding", (_, won, label, kind) => {
     const list = Array.from({ length: 5 }, (_, i) => aMatch({ endedAt: now - i * MIN, ...bo3(won as boolean[]), result: won[1] ? "win" : "loss" }));
-    const note = coachNotes(list, null, "bo1", recordResolver).find((n) => n.id === "sideboard");
+    const note = coachNotes(list, null, "bo1", contextOf(null)).find((n) => n.id === "sideboard");
     expect([note?.label, note?.kind]).toEqual([label, kind]);
   });
 
   it("counts only the featured format's matches against field #1", () => {
     const historic = history().map((m) => (m.opponentSeen ? { ...m, eventId: "Historic_Ladder" } : m));
-    expect(coachNotes(historic, meta, "bo1", recordResolver).map((n) => n.id)).not.toContain("field-cold");
+    expect(coachNotes(historic, meta, "bo1", contextOf(meta)).map((n) => n.id)).not.toContain("field-cold");
   });
 
   it.each([
@@ -133,12 +136,12 @@ describe("the coach", () => {
   ])("needs five decided matches: with %d gives %j", (n, ids) => {
     const list = Array.from({ length: 8 }, (_, i) => aMatch({ endedAt: now - i * MIN, deckId: "one", deckName: "Izzet", result: i < n ? "win" : "draw" }));
     const many = [...list, ...Array.from({ length: n >= 5 ? 3 : 0 }, (_, i) => aMatch({ endedAt: now - (20 + i) * MIN, deckId: "one", deckName: "Izzet", result: "loss" }))];
-    expect(coachNotes(many, null, "bo1", recordResolver).map((x) => x.id)).toEqual(ids);
+    expect(coachNotes(many, null, "bo1", contextOf(null)).map((x) => x.id)).toEqual(ids);
   });
 
   it("names the main list and opens Climb from a hot stretch", () => {
     const list = Array.from({ length: 12 }, (_, i) => aMatch({ endedAt: now - i * MIN, deckId: "one", deckName: " Izzet ", result: i < 9 ? "win" : "loss" }));
-    const notes = coachNotes(list, null, "bo1", recordResolver);
+    const notes = coachNotes(list, null, "bo1", contextOf(null));
     expect(notes.map((n) => [n.label, n.detail, n.nav])).toEqual([
       ["Hot stretch", "Best 10 · 90% (9–1)", "climb"],
       ["Main list: Izzet", "9–3 (75%) over 12 games", "stats"],

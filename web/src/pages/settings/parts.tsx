@@ -201,14 +201,22 @@ export function retentionLine(openDayCount: number, day2: boolean, day7: boolean
   );
 }
 
+// Where the About card says the player's own numbers are: with sharing on they are backed up too,
+// and while that is not known it says only what holds either way.
+export function aboutWhere(sharing: boolean | null): string {
+  if (sharing === true) return "kept on your PC and backed up to your account while sharing is on.";
+  return sharing === false ? "all local on your PC." : "kept on your PC.";
+}
+
 export function AboutPart() {
   const [retention] = useState(() => retentionSnapshot(readRetentionState(), Date.now()));
   const line = retentionLine(retention.openDayCount, retention.day2, retention.day7);
+  const sharing = useAppStore((s) => s.sharingOn);
   return (
     <>
       <p>
-        Daily <strong>Standard</strong> and <strong>Pioneer</strong> meta, matchup notes, climb tracking, and private win rates — all
-        local on your PC.
+        Daily <strong>Standard</strong> and <strong>Pioneer</strong> meta, matchup notes, climb tracking, and private win rates —{" "}
+        {aboutWhere(sharing)}
       </p>
       <p>Fan project · not affiliated with Wizards of the Coast</p>
       <p>

@@ -54,6 +54,7 @@ export default function StatsPage() {
   const matches = useAppStore((s) => s.trackerMatches);
   const status = useAppStore((s) => s.trackerStatus);
   const restoredCount = useAppStore((s) => s.restoredMatches.length);
+  const sharing = useAppStore((s) => s.sharingOn);
   const restoreChecked = useAppStore((s) => s.restoreChecked);
   const authName = useAppStore((s) => s.authName ?? null);
   const focusKey = useAppStore((s) => s.statsFocusDeckKey);
@@ -170,7 +171,7 @@ export default function StatsPage() {
         <DeckList decks={model.decks} onOpen={openDeck} now={now} />
         <MatchHistory matches={model.shown} resetKey={`${model.timeFilter}|${model.queueFilter ?? ""}`} now={now} onOpenDeck={openDeck} onOpenArchetype={openMatchupTag} />
         <footer className="stats-footer">
-          <p className="muted">{footerText(restoredCount, model.hidden)}</p>
+          <p className="muted">{footerText(restoredCount, model.hidden, sharing)}</p>
           <StatsActions exportDecks={model.exportDecks} restoredCount={restoredCount} onClear={clearTracker} />
         </footer>
       </>

@@ -54,7 +54,7 @@ describe("filters", () => {
     const runDeck = model.decks.find((d) => d.key === "run");
     expect(runDeck).toMatchObject({ runActive: true, matches: [] });
     expect(model.exportDecks.find((d) => d.key === "run")?.matches).toHaveLength(5);
-    expect(footerText(0, model.hidden)).toBe("Matches are read from Arena's own log and stored only on this PC. 5 matches hidden by fresh runs.");
+    expect(footerText(0, model.hidden, false)).toBe("Matches are read from Arena's own log and stored only on this PC. 5 matches hidden by fresh runs.");
   });
 
   it("offers only the queues of the time filter and drops a queue filter that left", () => {

@@ -548,11 +548,20 @@ export function listFilterLabel(timeFilter: TimeFilter, queueFilter: string | nu
   return parts.length > 0 ? parts.join(" · ") : null;
 }
 
-export function footerText(restoredCount: number, hidden: number): string {
-  let text =
-    restoredCount > 0
-      ? `Matches are read from Arena's own log on this PC. ${restoredCount} more ${restoredCount === 1 ? "was" : "were"} restored from your account — those show no opponent name or revealed cards, which never leave the PC that saw them.`
-      : "Matches are read from Arena's own log and stored only on this PC.";
+// Where the matches are kept follows the account's sharing switch (`sharing`, null while it is not
+// known): with it on they are backed up too, so "only on this PC" is said only with it known to be off.
+export function footerText(restoredCount: number, hidden: number, sharing: boolean | null): string {
+  const more = `${restoredCount} more ${restoredCount === 1 ? "was" : "were"} restored`;
+  let text: string;
+  if (sharing === true) {
+    text =
+      "Matches are read from Arena's own log on this PC and backed up to your account, your side only: opponent names and the cards they revealed are never uploaded.";
+    if (restoredCount > 0) text += ` ${more} from it and show your side only.`;
+  } else if (restoredCount > 0) {
+    text = `Matches are read from Arena's own log on this PC. ${more} from your account — those show no opponent name or revealed cards, which are never backed up.`;
+  } else {
+    text = sharing === false ? "Matches are read from Arena's own log and stored only on this PC." : "Matches are read from Arena's own log on this PC.";
+  }
   if (hidden > 0) text += ` ${hidden} ${hidden === 1 ? "match" : "matches"} hidden by fresh runs.`;
   return text;
 }

@@ -1,8 +1,7 @@
 // Which meta board a match or a deck is read against.
-import { eventFormat, metaFormatOr, type MetaFormat } from "../../meta/eventFormat";
-import { defaultFormat } from "../../meta/metaModel";
-import type { MetaBundle } from "../../meta/bundleTypes";
-import type { TrackedMatch } from "../../tracker/types";
+import { eventFormat, metaFormatOr, type MetaFormat } from "./eventFormat";
+import { defaultFormat } from "./metaModel";
+import type { MetaBundle } from "./bundleTypes";
 
 const asMetaFormat = (id: string | null | undefined): MetaFormat | undefined => (id === "standard" || id === "pioneer" ? id : undefined);
 
@@ -16,13 +15,13 @@ export function fallbackMetaFormat(meta: MetaBundle | null | undefined, preferre
 
 // The format a match's opponent is named in: Standard or Pioneer by its event, the fallback for an
 // event of no known format, none (the colour-and-plan guess alone) for any other known format.
-export function matchMetaFormat(m: Pick<TrackedMatch, "eventId">, fallback: MetaFormat | undefined): MetaFormat | undefined {
+export function matchMetaFormat(m: { eventId: string }, fallback: MetaFormat | undefined): MetaFormat | undefined {
   return metaFormatOr(m.eventId, fallback);
 }
 
 // A deck's own board: the meta format of the event of its newest match whose event names a format;
 // the featured format when no event names one; none for a deck last played in another known format.
-export function deckMetaFormat(matches: readonly TrackedMatch[], meta: MetaBundle | null | undefined): MetaFormat | undefined {
+export function deckMetaFormat(matches: readonly { eventId: string; endedAt: number }[], meta: MetaBundle | null | undefined): MetaFormat | undefined {
   let newest: { at: number; format: string } | undefined;
   for (const m of matches) {
     const format = eventFormat(m.eventId);
